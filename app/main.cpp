@@ -1,0 +1,23 @@
+#include "foundation/configman.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvaloom"));
+
+    QConfigManager config;
+    configMan = &config;
+
+    // The shell is not built yet: an empty main window, nothing more.
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Tarvaloom"));
+    window.resize(580, 750);
+    window.show();
+
+    const int result = application.exec();
+    configMan = nullptr;
+    return result;
+}

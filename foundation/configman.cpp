@@ -1,0 +1,3 @@
+#include "configman.h"
+
+QConfigManager* configMan = nullptr;

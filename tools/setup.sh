@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Installs what the build needs on a Debian 12 machine and fetches the luabind
+# source once. Safe to run repeatedly: when everything is present it installs
+# and fetches nothing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config dpkg-dev
+  qt6-base-dev libqt6opengl6-dev qt6-5compat-dev qt6-multimedia-dev qt6-l10n-tools
+  liblua5.1-0-dev libboost-dev libuchardet-dev zlib1g-dev
+  xvfb xauth
+)
+
+LUABIND_VERSION="0.9.1+git20150823+dfsg-3"
+LUABIND_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/tarvaloom"
+LUABIND_DIR="$LUABIND_CACHE/luabind-0.9.1+git20150823+dfsg"
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing_packages() {
+  local p
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      echo "$p"
+    fi
+  done
+}
+
+install_packages() {
+  local missing
+  missing=$(missing_packages)
+  [ -z "$missing" ] && return 0
+  echo "Installing missing packages:" $missing
+  as_root apt-get update -qq
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends $missing
+}
+
+# Derives a deb-src list from the machine's own apt sources, so that no mirror
+# is written anywhere and the system's apt configuration stays untouched.
+write_src_list() {
+  local out=$1
+  : > "$out"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    awk '
+      /^[[:space:]]*$/ { if (uris != "") emit(); next }
+      /^#/ { next }
+      /^Types:/ { next }
+      /^URIs:/ { $1=""; uris=$0 }
+      /^Suites:/ { $1=""; suites=$0 }
+      /^Components:/ { $1=""; comps=$0 }
+      /^Signed-By:/ { $1=""; signed=$0 }
+      function emit(   n, s, u, i, j, us) {
+        n = split(suites, s, " "); m = split(uris, us, " ")
+        for (j = 1; j <= m; j++) for (i = 1; i <= n; i++)
+          printf "deb-src %s%s %s%s\n", (signed != "" ? "[signed-by=" substr(signed, 2) "] " : ""), us[j], s[i], comps
+        uris=""; suites=""; comps=""; signed=""
+      }
+      END { if (uris != "") emit() }
+    ' /etc/apt/sources.list.d/debian.sources >> "$out"
+  fi
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list >> "$out"
+  fi
+  if [ ! -s "$out" ]; then
+    echo "setup: no apt sources found to derive a source list from" >&2
+    return 1
+  fi
+}
+
+fetch_luabind() {
+  [ -f "$LUABIND_DIR/src/class.cpp" ] && return 0
+  echo "Fetching the luabind $LUABIND_VERSION source package"
+  local work
+  work=$(mktemp -d)
+  mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$LUABIND_CACHE"
+  write_src_list "$work/sources.list"
+  local opts=(
+    -o Dir::Etc::SourceList="$work/sources.list"
+    -o Dir::Etc::SourceParts=/dev/null
+    -o Dir::State::Lists="$work/lists"
+    -o Dir::Cache="$work/cache"
+    -o APT::Sandbox::User="$(id -un)"
+  )
+  apt-get "${opts[@]}" -qq update
+  (cd "$work" && apt-get "${opts[@]}" -qq --download-only source "luabind=$LUABIND_VERSION")
+  (cd "$work" && dpkg-source -x ./luabind_*.dsc extracted >/dev/null)
+  rm -rf "$LUABIND_DIR"
+  mv "$work/extracted" "$LUABIND_DIR"
+  rm -rf "$work"
+}
+
+install_packages
+fetch_luabind
+echo "LUABIND_SOURCE_DIR=$LUABIND_DIR"
