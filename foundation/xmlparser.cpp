@@ -1,0 +1,50 @@
+#include "xmlparser.h"
+
+#include "foundation/prompt.h"
+
+#include <QFile>
+
+QXmlParser::QXmlParser(QIODevice* device)
+    : reader(device)
+{
+    reader.setNamespaceProcessing(false);
+}
+
+QXmlParser::QXmlParser(const QString& text)
+    : reader(text)
+{
+    reader.setNamespaceProcessing(false);
+}
+
+QXmlParser::~QXmlParser() = default;
+
+bool QXmlParser::start(const char* root)
+{
+    while (!reader.atEnd()) {
+        token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement)
+            return reader.name() == QString::fromUtf8(root);
+        if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument)
+            return false;
+    }
+    return false;
+}
+
+QXmlStreamReader::TokenType QXmlParser::nextElem()
+{
+    token = reader.readNext();
+    return token;
+}
+
+void QXmlParser::notifyError()
+{
+    if (!reader.hasError())
+        return;
+    QString text = QStringLiteral("%1 at line, %2, column %3")
+                       .arg(reader.errorString())
+                       .arg(reader.lineNumber())
+                       .arg(reader.columnNumber());
+    if (auto* file = qobject_cast<QFile*>(reader.device()))
+        text = QStringLiteral("%1 on '%2'").arg(text, file->fileName());
+    QPrompt::critical(nullptr, tr("XML Error"), text, QPrompt::Ok);
+}

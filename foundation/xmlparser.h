@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QXmlStreamReader>
+
+class QIODevice;
+
+// The one reader of every XML file of the program: a pull parser with a check
+// of the root element and a single, uniform error report. Callers walk the
+// elements themselves through `reader`:
+//
+//     QXmlParser xml(&file);
+//     if (!xml.start("config")) return false;
+//     while (!xml.reader.atEnd())
+//         if (xml.nextElem() == QXmlStreamReader::StartElement) { ... }
+//     xml.notifyError();
+//
+// Namespace processing is off: a prefix needs no declaration.
+class QXmlParser : public QObject
+{
+    Q_OBJECT
+public:
+    // Parses from an open device.
+    explicit QXmlParser(QIODevice* device);
+    // Parses the XML text held in the string (not a file name).
+    explicit QXmlParser(const QString& text);
+    ~QXmlParser() override;
+
+    // Reads up to the first start element; true only when one was reached and
+    // its name is `root`. A wrong root is no error: the caller decides.
+    bool start(const char* root);
+    // Reads one token; stores its type in `token` and returns it.
+    QXmlStreamReader::TokenType nextElem();
+    // Shows the reader's error, if it has one, in a critical box.
+    void notifyError();
+
+    QXmlStreamReader reader;
+    QXmlStreamReader::TokenType token = QXmlStreamReader::NoToken;
+};
