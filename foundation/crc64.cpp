@@ -1,0 +1,57 @@
+#include "crc64.h"
+
+#include <QtEndian>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr quint64 Poly = 0x95AC9329AC4BC9B5ULL; // reflected form
+
+using Table = std::array<std::array<quint64, 256>, 8>;
+
+// Slicing-by-8: table 0 is the classic byte table; table k advances a byte
+// that still has k more bytes to pass through the register, so eight bytes
+// are folded per step with eight independent look-ups.
+constexpr Table makeTable()
+{
+    Table t {};
+    for (unsigned n = 0; n < 256; ++n) {
+        quint64 c = n;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? (c >> 1) ^ Poly : c >> 1;
+        t[0][n] = c;
+    }
+    for (unsigned n = 0; n < 256; ++n) {
+        for (int k = 1; k < 8; ++k)
+            t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+    }
+    return t;
+}
+
+// Built at compile time: no first-use flag and nothing to destroy at exit.
+constexpr Table table = makeTable();
+
+} // namespace
+
+quint64 crc64(const char* data, unsigned int length)
+{
+    quint64 c = ~quint64(0);
+    if (length == 0)
+        return c;
+    const auto* p = reinterpret_cast<const uchar*>(data);
+    while (length >= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        c ^= qFromLittleEndian(word);
+        c = table[7][c & 0xFF] ^ table[6][(c >> 8) & 0xFF] ^ table[5][(c >> 16) & 0xFF]
+            ^ table[4][(c >> 24) & 0xFF] ^ table[3][(c >> 32) & 0xFF] ^ table[2][(c >> 40) & 0xFF]
+            ^ table[1][(c >> 48) & 0xFF] ^ table[0][c >> 56];
+        p += 8;
+        length -= 8;
+    }
+    while (length--)
+        c = table[0][(*p++ ^ c) & 0xFF] ^ (c >> 8);
+    return c;
+}
