@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// Helpers shared by the codec files of this folder; not part of the API.
+namespace imagecodec {
+
+// A new image of that size and format with every byte (row padding
+// included) zero. Null for a size of 0 or one the allocation limit refuses.
+QImage newZeroedImage(int width, int height, QImage::Format format);
+
+// Clears the bytes after the last pixel of every row.
+void zeroRowPadding(QImage& image);
+
+// Copies `rowBytes` bytes of each row of `src` (tightly packed, height rows)
+// into the start of each row of `image`, stopping when `src` runs out.
+void copyTightRows(QImage& image, const uchar* src, qsizetype srcSize, qsizetype rowBytes);
+
+// The first `rowBytes` bytes of each row, rows one after another. Shares the
+// image's memory when its rows have no padding beyond `rowBytes`.
+QByteArray tightRows(const QImage& image, qsizetype rowBytes);
+
+// Brings an image from the toolkit's readers to the three formats the rest
+// of the program handles: Indexed8 stays (grey images become Indexed8 with a
+// grey ramp), images with alpha become ARGB32, all others RGB32.
+QImage normalizeFormat(const QImage& image);
+
+} // namespace imagecodec

@@ -1,0 +1,102 @@
+#include "mugen/image_p.h"
+
+#include <QImageIOHandler>
+
+#include <cstring>
+
+namespace imagecodec {
+
+QImage newZeroedImage(int width, int height, QImage::Format format)
+{
+    QImage image;
+    if (width <= 0 || height <= 0 || format == QImage::Format_Invalid)
+        return image;
+    // Applies QImageReader::allocationLimit(), so a corrupt header cannot ask
+    // for gigabytes.
+    if (!QImageIOHandler::allocateImage(QSize(width, height), format, &image))
+        return QImage();
+    // QImage leaves its memory uninitialised; decoded bytes are hashed and
+    // compared whole, so nothing of it may stay random.
+    std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
+    return image;
+}
+
+void zeroRowPadding(QImage& image)
+{
+    if (image.isNull())
+        return;
+    const qsizetype used = (qsizetype(image.width()) * image.depth() + 7) / 8;
+    const qsizetype stride = image.bytesPerLine();
+    if (used >= stride)
+        return;
+    for (int y = 0; y < image.height(); ++y)
+        std::memset(image.scanLine(y) + used, 0, size_t(stride - used));
+}
+
+void copyTightRows(QImage& image, const uchar* src, qsizetype srcSize, qsizetype rowBytes)
+{
+    if (rowBytes <= 0)
+        return;
+    rowBytes = qMin(rowBytes, qsizetype(image.bytesPerLine()));
+    for (int y = 0; y < image.height() && srcSize > 0; ++y) {
+        const qsizetype n = qMin(rowBytes, srcSize);
+        std::memcpy(image.scanLine(y), src, size_t(n));
+        src += n;
+        srcSize -= n;
+    }
+}
+
+QByteArray tightRows(const QImage& image, qsizetype rowBytes)
+{
+    const qsizetype stride = image.bytesPerLine();
+    const int height = image.height();
+    if (image.isNull() || rowBytes <= 0)
+        return QByteArray();
+    if (rowBytes > stride)
+        rowBytes = stride;
+    const uchar* bits = image.constBits();
+    if (rowBytes == stride)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(bits), stride * height);
+    QByteArray out(rowBytes * height, Qt::Uninitialized);
+    char* dst = out.data();
+    for (int y = 0; y < height; ++y, dst += rowBytes)
+        std::memcpy(dst, image.constScanLine(y), size_t(rowBytes));
+    return out;
+}
+
+QImage normalizeFormat(const QImage& image)
+{
+    if (image.isNull())
+        return image;
+    QImage out;
+    switch (image.format()) {
+    case QImage::Format_Indexed8:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        out = image;
+        break;
+    case QImage::Format_Grayscale8: {
+        // The toolkit once read grey images as Indexed8 with a grey table;
+        // palette files and indexed sprites rely on that.
+        QList<QRgb> ramp(256);
+        for (int i = 0; i < 256; ++i)
+            ramp[i] = qRgb(i, i, i);
+        out = newZeroedImage(image.width(), image.height(), QImage::Format_Indexed8);
+        if (out.isNull())
+            return out;
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(out.scanLine(y), image.constScanLine(y), size_t(image.width()));
+        out.setColorTable(ramp);
+        break;
+    }
+    default:
+        out = image.convertToFormat(
+            image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        break;
+    }
+    if (out.format() == QImage::Format_Indexed8)
+        zeroRowPadding(out);
+    return out;
+}
+
+} // namespace imagecodec
