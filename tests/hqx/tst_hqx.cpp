@@ -1,0 +1,400 @@
+#include "hqx/hq2x.h"
+#include "hqx/hq2x_table.h"
+#include "hqxtestkit.h"
+
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+using namespace hqxtest;
+
+using Probe = std::function<Words()>;
+Q_DECLARE_METATYPE(Probe)
+Q_DECLARE_METATYPE(hqxtest::Words)
+Q_DECLARE_METATYPE(hqxtest::Turn)
+
+namespace {
+
+struct FilterInfo {
+    unsigned n;
+    Filter filter;
+    const hqx::Rule* (*rules)(unsigned pattern);
+};
+
+FilterInfo filterFor(unsigned n)
+{
+    switch (n) {
+    case 2:
+        return { 2, HQ2X_Filter, [](unsigned p) { return hqx::hq2x::kRules[p].data(); } };
+    }
+    return { 0, nullptr, nullptr };
+}
+
+const unsigned kFactors[] = { 2 };
+
+constexpr quint32 B = 0xFF000000; // opaque black
+constexpr quint32 W = 0xFFF8FCF8; // opaque white after masking
+
+Words filtered(unsigned n, Image src)
+{
+    return run(filterFor(n).filter, n, std::move(src)).px;
+}
+
+// Block of source pixel (bx, by) out of an image filtered by n.
+[[maybe_unused]] Words blockOf(unsigned n, const Image& src, unsigned bx, unsigned by)
+{
+    const Image out = run(filterFor(n).filter, n, src);
+    Words block;
+    for (unsigned y = 0; y < n; ++y)
+        for (unsigned x = 0; x < n; ++x)
+            block.push_back(out.at(n * bx + x, n * by + y));
+    return block;
+}
+
+std::vector<hqx::Rule> rulesOf(unsigned n, unsigned pattern)
+{
+    const hqx::Rule* r = filterFor(n).rules(pattern);
+    return std::vector<hqx::Rule>(r, r + n * n);
+}
+
+} // namespace
+
+class TestHqx : public QObject
+{
+    Q_OBJECT
+private slots:
+    void examples_data();
+    void examples();
+    void hq2xGrid();
+    void tellingRules_data();
+    void tellingRules();
+    void onlyEdgeTests_data();
+    void onlyEdgeTests();
+    void matchesReference_data();
+    void matchesReference();
+    void symmetry_data();
+    void symmetry();
+    void coverage_data();
+    void coverage();
+};
+
+// Worked examples: each row computes words and compares them with the values
+// worked out by hand from the kernel weights and the colour test.
+void TestHqx::examples_data()
+{
+    QTest::addColumn<Probe>("probe");
+    QTest::addColumn<Words>("expected");
+
+    for (unsigned n : kFactors) {
+        QTest::addRow("hq%ux 1x1 keeps the pixel, colour masked", n) << Probe([n] {
+            return filtered(n, { 1, 1, { 0x80123456 } });
+        }) << Words(n * n, 0x80103450);
+        QTest::addRow("hq%ux uniform (18,52,87) becomes (16,52,80)", n) << Probe([n] {
+            return filtered(n, { 4, 3, Words(12, 0xFF123457) });
+        }) << Words(std::size_t(n) * n * 12, 0xFF103450);
+    }
+
+    QTest::newRow("Blend211 of white, black, transparent black")
+        << Probe([] { return Words { hqx::blend<hqx::Blend211>(0xF8FCF8, 0, 0, 255, 255, 0) }; })
+        << Words { 0xBF7C7E7C };
+    QTest::newRow("Interp3 and Interp8 of white over transparent black") << Probe([] {
+        quint32 i3 = 0, i8 = 0;
+        hqx::Interp3(&i3, 0xFFFFFF, 0, 255, 0);
+        hqx::Interp8(&i8, 0xFFFFFF, 0, 255, 0);
+        return Words { i3, i8 };
+    }) << Words { 0xDFD9DCD9, 0x9F9B9D9B };
+    QTest::newRow("YUV of black, white, red, green") << Probe([] {
+        Words out;
+        for (quint32 w : { 0xFF000000u, 0xFFFFFFFFu, 0xFFFF0000u, 0xFF00FF00u }) {
+            const hqx::Yuv c = hqx::toYuv(w);
+            out.insert(out.end(), { quint32(c.y), quint32(c.u), quint32(c.v) });
+        }
+        return out;
+    }) << Words { 0, 128, 128, 191, 128, 191, 63, 191, 159, 127, 64, 159 };
+    QTest::newRow("Diff pairs, both argument orders") << Probe([] {
+        const quint32 pairs[][2] = {
+            { 0xFF000000, 0xFF181818 }, // V 128 and 134: alike
+            { 0xFF000000, 0xFF1C1C00 }, // V 128 and 135: different
+            { 0xFF0000FF, 0xFF000000 }, // blue takes no part
+            { 0x00FFFFFF, 0xFFFFFFFF }, // alpha takes no part
+            { 0xFF000000, 0xFF313131 }, // V 128 and 140
+            { 0xFF808080, 0xFF8C8080 }, // U 128 and 131, V 160 and 161: alike
+            { 0xFF800000, 0xFF00A000 }, // U far apart
+        };
+        Words out;
+        for (const auto& p : pairs)
+            out.insert(
+                out.end(), { quint32(hqx::Diff(p[0], p[1])), quint32(hqx::Diff(p[1], p[0])) });
+        return out;
+    }) << Words { 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1 };
+
+    {
+        Words expected(36, B);
+        for (unsigned i : { 14, 15, 20, 21 })
+            expected[i] = 0xFFD9DCD9;
+        QTest::newRow("hq2x lone white pixel in black") << Probe([] {
+            return filtered(2, { 3, 3, { B, B, B, B, 0xFFFFFFFF, B, B, B, B } });
+        }) << expected;
+    }
+    {
+        const quint32 D = 0xFF3E3F3E, E = 0xFFBABDBA;
+        QTest::newRow("hq2x checkerboard") << Probe([] {
+            return filtered(2, { 2, 2, { B, 0xFFFFFFFF, 0xFFFFFFFF, B } });
+        }) << Words { B, B, W, W, B, D, E, W, W, E, D, B, W, W, B, B };
+    }
+}
+
+void TestHqx::examples()
+{
+    QFETCH(Probe, probe);
+    QFETCH(Words, expected);
+    const Words actual = probe();
+    QCOMPARE(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        QVERIFY2(actual[i] == expected[i],
+            qPrintable(QStringLiteral("word %1: %2, expected %3")
+                           .arg(i)
+                           .arg(actual[i], 8, 16, QLatin1Char('0'))
+                           .arg(expected[i], 8, 16, QLatin1Char('0'))));
+}
+
+// The grid of the top-left sub-pixel and what the turned copies make of it.
+void TestHqx::hq2xGrid()
+{
+    std::map<char, int> counts;
+    for (unsigned p = 0; p < 256; ++p)
+        ++counts[hqx::hq2x::kGrid[p]];
+    const std::map<char, int> expected { { 'A', 64 }, { 'B', 32 }, { 'C', 32 }, { 'D', 27 },
+        { 'E', 27 }, { 'F', 10 }, { 'G', 2 }, { 'H', 20 }, { 'I', 14 }, { 'J', 4 }, { 'K', 6 },
+        { 'L', 8 }, { 'M', 5 }, { 'N', 5 } };
+    QCOMPARE(counts, expected);
+
+    std::vector<std::vector<hqx::Rule>> distinct;
+    for (unsigned p = 0; p < 256; ++p) {
+        const auto rules = rulesOf(2, p);
+        if (std::find(distinct.begin(), distinct.end(), rules) == distinct.end())
+            distinct.push_back(rules);
+    }
+    QCOMPARE(int(distinct.size()), 157);
+}
+
+// Rows of the tables written out in full, compared with the tables the
+// filters are built from. Sub-pixels row by row.
+void TestHqx::tellingRules_data()
+{
+    QTest::addColumn<unsigned>("n");
+    QTest::addColumn<unsigned>("pattern");
+    QTest::addColumn<QStringList>("rules");
+
+    QTest::newRow("hq2x 0") << 2u << 0u
+                            << QStringList { "Blend211(5,2,4)", "Blend211(5,2,6)",
+                                   "Blend211(5,4,8)", "Blend211(5,6,8)" };
+    QTest::newRow("hq2x 2") << 2u << 2u
+                            << QStringList { "Blend211(5,1,4)", "Blend211(5,3,6)",
+                                   "Blend211(5,4,8)", "Blend211(5,6,8)" };
+    QTest::newRow("hq2x 90") << 2u << 90u
+                             << QStringList {
+                                    "Blend31(5,1) if Diff(4,2), else Blend611(5,2,4)",
+                                    "Blend31(5,3) if Diff(2,6), else Blend611(5,2,6)",
+                                    "Blend31(5,7) if Diff(8,4), else Blend611(5,4,8)",
+                                    "Blend31(5,9) if Diff(6,8), else Blend611(5,6,8)",
+                                };
+    QTest::newRow("hq2x 255") << 2u << 255u
+                              << QStringList {
+                                     "Copy(5) if Diff(4,2), else Blend1411(5,2,4)",
+                                     "Copy(5) if Diff(2,6), else Blend1411(5,2,6)",
+                                     "Copy(5) if Diff(8,4), else Blend1411(5,4,8)",
+                                     "Copy(5) if Diff(6,8), else Blend1411(5,6,8)",
+                                 };
+    QTest::newRow("hq2x 219") << 2u << 219u
+                              << QStringList {
+                                     "Copy(5) if Diff(4,2), else Blend211(5,2,4)",
+                                     "Blend31(5,3)",
+                                     "Blend31(5,7)",
+                                     "Copy(5) if Diff(6,8), else Blend211(5,6,8)",
+                                 };
+    // Codes M and N lean on the tests of the neighbouring sub-pixels.
+    QTest::newRow("hq2x 19 (M at 00)")
+        << 2u << 19u
+        << QStringList { "Blend31(5,4) if Diff(2,6), else Blend521(5,2,4)",
+               "Blend31(5,3) if Diff(2,6), else Blend233(5,2,6)", "Blend211(5,4,8)",
+               "Blend211(5,8,9)" };
+}
+
+void TestHqx::tellingRules()
+{
+    QFETCH(unsigned, n);
+    QFETCH(unsigned, pattern);
+    QFETCH(QStringList, rules);
+    QCOMPARE(unsigned(rules.size()), n * n);
+    const auto actual = rulesOf(n, pattern);
+    for (unsigned s = 0; s < n * n; ++s) {
+        const hqx::Rule want = parseRule(rules[int(s)]);
+        QVERIFY2(want.yes.kernel < hqx::KernelCount, qPrintable("unreadable: " + rules[int(s)]));
+        QVERIFY2(actual[s] == want,
+            qPrintable(QStringLiteral("sub-pixel %1%2: %3, expected %4")
+                           .arg(s / n)
+                           .arg(s % n)
+                           .arg(describe(actual[s]), rules[int(s)])));
+    }
+}
+
+// Every conditional rule tests one of the four pairs of adjacent edge
+// neighbours; the numbers of cases naming 0..4 distinct tests are fixed.
+void TestHqx::onlyEdgeTests_data()
+{
+    QTest::addColumn<unsigned>("n");
+    QTest::addColumn<QList<int>>("casesByTestCount"); // empty: not checked
+    QTest::newRow("hq2x") << 2u << QList<int>();
+}
+
+void TestHqx::onlyEdgeTests()
+{
+    QFETCH(unsigned, n);
+    QFETCH(QList<int>, casesByTestCount);
+    QList<int> counts(5, 0);
+    for (unsigned p = 0; p < 256; ++p) {
+        unsigned mask = 0;
+        for (const hqx::Rule& r : rulesOf(n, p)) {
+            if (!r.conditional())
+                continue;
+            QVERIFY2(hqx::testIndex(r.t1, r.t2) != 0,
+                qPrintable(QStringLiteral("pattern %1: %2").arg(p).arg(describe(r))));
+            mask |= 1u << hqx::testIndex(r);
+        }
+        ++counts[qPopulationCount(mask)];
+    }
+    if (!casesByTestCount.isEmpty())
+        QCOMPARE(counts, casesByTestCount);
+}
+
+// The filters agree with a slow interpreter of the same tables that computes
+// each channel separately: this checks the walk, the edges, the pattern, the
+// colour tests and the packed kernels of every block writer together.
+void TestHqx::matchesReference_data()
+{
+    QTest::addColumn<unsigned>("n");
+    QTest::addColumn<unsigned>("w");
+    QTest::addColumn<unsigned>("h");
+    QTest::addColumn<int>("images");
+    for (unsigned n : kFactors) {
+        QTest::addRow("hq%ux 1x1", n) << n << 1u << 1u << 20;
+        QTest::addRow("hq%ux one row", n) << n << 9u << 1u << 20;
+        QTest::addRow("hq%ux one column", n) << n << 1u << 9u << 20;
+        QTest::addRow("hq%ux 2x3", n) << n << 2u << 3u << 40;
+        QTest::addRow("hq%ux 31x23", n) << n << 31u << 23u << 40;
+    }
+}
+
+void TestHqx::matchesReference()
+{
+    QFETCH(unsigned, n);
+    QFETCH(unsigned, w);
+    QFETCH(unsigned, h);
+    QFETCH(int, images);
+    const FilterInfo f = filterFor(n);
+    QRandomGenerator rng(1234 + n * 100 + w * 10 + h);
+    for (int i = 0; i < images; ++i) {
+        const Image src = randomImage(rng, w, h);
+        const Image want = reference(src, n, f.rules);
+        const Image got = run(f.filter, n, src);
+        for (std::size_t k = 0; k < got.px.size(); ++k)
+            QVERIFY2(got.px[k] == want.px[k],
+                qPrintable(QStringLiteral("image %1, word %2 (x %3, y %4): %5, expected %6")
+                               .arg(i)
+                               .arg(k)
+                               .arg(k % got.w)
+                               .arg(k / got.w)
+                               .arg(got.px[k], 8, 16, QLatin1Char('0'))
+                               .arg(want.px[k], 8, 16, QLatin1Char('0'))));
+    }
+}
+
+// Filtering a turned or mirrored image gives the filtered image turned or
+// mirrored the same way.
+void TestHqx::symmetry_data()
+{
+    QTest::addColumn<unsigned>("n");
+    QTest::addColumn<Turn>("turn");
+    const std::pair<const char*, Turn> turns[] = {
+        { "quarter turn", Turn::Quarter },
+        { "half turn", Turn::Half },
+        { "three quarter turns", Turn::ThreeQuarters },
+        { "mirror left-right", Turn::MirrorLeftRight },
+        { "mirror top-bottom", Turn::MirrorTopBottom },
+        { "mirror main diagonal", Turn::Transpose },
+        { "mirror other diagonal", Turn::AntiTranspose },
+    };
+    for (unsigned n : kFactors)
+        for (const auto& t : turns)
+            QTest::addRow("hq%ux %s", n, t.first) << n << t.second;
+}
+
+void TestHqx::symmetry()
+{
+    QFETCH(unsigned, n);
+    QFETCH(Turn, turn);
+    const Filter f = filterFor(n).filter;
+    QRandomGenerator rng(77 + n);
+    for (int i = 0; i < 30; ++i) {
+        const Image src = randomImage(rng, 9 + rng.bounded(8), 5 + rng.bounded(8));
+        QVERIFY2(run(f, n, turned(src, turn)) == turned(run(f, n, src), turn),
+            qPrintable(QStringLiteral("image %1").arg(i)));
+    }
+}
+
+// Every destination word of the enlarged image is written, nothing outside it
+// (guard bands before and after, row padding of a wider stride) is touched,
+// and the source is left as it was.
+void TestHqx::coverage_data()
+{
+    QTest::addColumn<unsigned>("n");
+    QTest::addColumn<unsigned>("w");
+    QTest::addColumn<unsigned>("h");
+    QTest::addColumn<unsigned>("padding"); // bytes past n·w·4 in each row
+    for (unsigned n : kFactors) {
+        QTest::addRow("hq%ux width 0", n) << n << 0u << 5u << 16u;
+        QTest::addRow("hq%ux height 0", n) << n << 5u << 0u << 0u;
+        QTest::addRow("hq%ux 1x1", n) << n << 1u << 1u << 0u;
+        QTest::addRow("hq%ux 7x1", n) << n << 7u << 1u << 0u;
+        QTest::addRow("hq%ux 1x7", n) << n << 1u << 7u << 0u;
+        QTest::addRow("hq%ux 13x9", n) << n << 13u << 9u << 0u;
+        QTest::addRow("hq%ux 13x9 wider rows", n) << n << 13u << 9u << 12u;
+    }
+}
+
+void TestHqx::coverage()
+{
+    QFETCH(unsigned, n);
+    QFETCH(unsigned, w);
+    QFETCH(unsigned, h);
+    QFETCH(unsigned, padding);
+    // Red 0xFF is beyond any masked or blended colour, so no output word can
+    // equal the sentinel.
+    constexpr quint32 sentinel = 0xA5FFFFFF;
+    constexpr std::size_t guard = 64; // words on each side
+
+    QRandomGenerator rng(5 + w * h);
+    Image src = randomImage(rng, w, h);
+    const Words original = src.px;
+    const std::size_t strideBytes = std::size_t(n) * w * 4 + padding;
+    const std::size_t strideWords = strideBytes / 4;
+    Words dst(guard + strideWords * n * h + guard, sentinel);
+
+    filterFor(n).filter(reinterpret_cast<unsigned char*>(src.px.data()),
+        reinterpret_cast<unsigned char*>(dst.data() + guard), w, h, unsigned(strideBytes));
+
+    QCOMPARE(src.px, original);
+    for (std::size_t i = 0; i < dst.size(); ++i) {
+        const bool inside = i >= guard && i < guard + strideWords * n * h
+            && (i - guard) % strideWords < std::size_t(n) * w;
+        if (inside)
+            QVERIFY2(dst[i] != sentinel, qPrintable(QStringLiteral("word %1 not written").arg(i)));
+        else
+            QVERIFY2(dst[i] == sentinel, qPrintable(QStringLiteral("word %1 overwritten").arg(i)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestHqx)
+#include "tst_hqx.moc"
