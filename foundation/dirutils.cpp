@@ -1,0 +1,34 @@
+#include "dirutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+
+bool removeDir(const QString& path)
+{
+    const QFileInfo self(path);
+    if (self.isSymLink())
+        return QFile::remove(path);
+    QDir dir(path);
+    if (!dir.exists())
+        return true;
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
+    for (const QFileInfo& entry : entries) {
+        const QString entryPath = entry.absoluteFilePath();
+        // isDir() follows links; a link is never descended into.
+        const bool removed
+            = entry.isDir() && !entry.isSymLink() ? removeDir(entryPath) : QFile::remove(entryPath);
+        if (!removed)
+            return false;
+    }
+    return dir.rmdir(dir.absolutePath());
+}
+
+bool connectUnique(
+    const QObject* sender, const char* signal, const QObject* receiver, const char* slot)
+{
+    QObject::disconnect(sender, signal, receiver, slot);
+    return bool(QObject::connect(sender, signal, receiver, slot));
+}

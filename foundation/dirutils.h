@@ -1,0 +1,17 @@
+#pragma once
+
+class QObject;
+class QString;
+
+// Removes a folder with everything in it, hidden and system entries included.
+// True at once when the folder does not exist. A symbolic link inside it, to
+// a folder or not, is removed as a link: the removal never follows one out of
+// the folder (a backup or test-run copy may link to the user's own files).
+// When `path` itself is a link, only the link is removed. The first entry
+// that cannot be removed stops the removal and gives false, leaving the rest.
+bool removeDir(const QString& path);
+
+// Connects a signal to a slot (SIGNAL()/SLOT() texts) so that repeated calls
+// leave exactly one connection; returns whether the connection was made.
+bool connectUnique(
+    const QObject* sender, const char* signal, const QObject* receiver, const char* slot);

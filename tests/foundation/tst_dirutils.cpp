@@ -1,0 +1,196 @@
+#include "foundation/dirutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes = "x")
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Sets or clears the immutable flag, which even the superuser cannot remove a
+// file past. False where the file system does not support it.
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+class Emitter : public QObject
+{
+    Q_OBJECT
+signals:
+    void fired(int);
+};
+
+class Receiver : public QObject
+{
+    Q_OBJECT
+public slots:
+    void take(int v) { got << v; }
+
+public:
+    QList<int> got;
+};
+
+class TestDirUtils : public QObject
+{
+    Q_OBJECT
+private slots:
+    void removesTreeWithHiddenEntries();
+    void missingFolderIsRemoved();
+    void neverFollowsSymlinks();
+    void linkAsTheFolderItselfRemovesOnlyTheLink();
+    void stopsAtFirstFailure();
+
+    void connectUniqueLeavesOneConnection();
+    void connectUniqueRejectsUnknownSlot();
+};
+
+void TestDirUtils::removesTreeWithHiddenEntries()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString root = tmp.filePath("run");
+    QVERIFY(QDir().mkpath(root + "/a/b/.hidden_dir"));
+    QVERIFY(QDir().mkpath(root + "/empty"));
+    QVERIFY(writeFile(root + "/kfm.def"));
+    QVERIFY(writeFile(root + "/.hidden"));
+    QVERIFY(writeFile(root + "/a/kfm.sff"));
+    QVERIFY(writeFile(root + "/a/b/.hidden_dir/x.cns"));
+
+    QVERIFY(removeDir(root));
+    QVERIFY(!QFileInfo::exists(root));
+    QVERIFY(QFileInfo::exists(tmp.path()));
+}
+
+void TestDirUtils::missingFolderIsRemoved()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QVERIFY(removeDir(tmp.filePath("nothing/here")));
+}
+
+// A test-run copy that links to the user's own folders must lose the links
+// only, never what they point at.
+void TestDirUtils::neverFollowsSymlinks()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString outside = tmp.filePath("user");
+    QVERIFY(QDir().mkpath(outside + "/sub"));
+    QVERIFY(writeFile(outside + "/keep.sff"));
+    QVERIFY(writeFile(outside + "/sub/keep.cns"));
+
+    const QString root = tmp.filePath("copy");
+    QVERIFY(QDir().mkpath(root + "/inner"));
+    QVERIFY(writeFile(root + "/own.def"));
+    QVERIFY(QFile::link(outside, root + "/linkdir"));
+    QVERIFY(QFile::link(outside + "/keep.sff", root + "/inner/linkfile"));
+    QVERIFY(QFile::link(tmp.filePath("gone"), root + "/dangling"));
+
+    QVERIFY(removeDir(root));
+    QVERIFY(!QFileInfo::exists(root));
+    QVERIFY(QFileInfo::exists(outside + "/keep.sff"));
+    QVERIFY(QFileInfo::exists(outside + "/sub/keep.cns"));
+}
+
+void TestDirUtils::linkAsTheFolderItselfRemovesOnlyTheLink()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString outside = tmp.filePath("user");
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(writeFile(outside + "/keep.sff"));
+    const QString link = tmp.filePath("link");
+    QVERIFY(QFile::link(outside, link));
+
+    QVERIFY(removeDir(link));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo::exists(outside + "/keep.sff"));
+}
+
+void TestDirUtils::stopsAtFirstFailure()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString root = tmp.filePath("run");
+    const QString locked = root + "/locked";
+    QVERIFY(QDir().mkpath(locked));
+    QVERIFY(writeFile(locked + "/stuck.air"));
+    QVERIFY(writeFile(root + "/zz.def"));
+
+    // Folders go first, so the file beside the locked folder is never reached.
+    bool immutable = false;
+    if (::geteuid() == 0) {
+        immutable = setImmutable(locked + "/stuck.air", true);
+        if (!immutable)
+            QSKIP("cannot make a file unremovable for the superuser here");
+    } else {
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    }
+
+    const bool result = removeDir(root);
+    if (immutable)
+        setImmutable(locked + "/stuck.air", false);
+    else
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY(!result);
+    QVERIFY(QFileInfo::exists(locked + "/stuck.air"));
+    QVERIFY(QFileInfo::exists(root + "/zz.def"));
+}
+
+void TestDirUtils::connectUniqueLeavesOneConnection()
+{
+    Emitter e;
+    Receiver r;
+    QVERIFY(connectUnique(&e, SIGNAL(fired(int)), &r, SLOT(take(int))));
+    QVERIFY(connectUnique(&e, SIGNAL(fired(int)), &r, SLOT(take(int))));
+    emit e.fired(1);
+    QCOMPARE(r.got, QList<int>({ 1 }));
+
+    // A plain connection made before is replaced too.
+    Receiver r2;
+    QObject::connect(&e, SIGNAL(fired(int)), &r2, SLOT(take(int)));
+    QObject::connect(&e, SIGNAL(fired(int)), &r2, SLOT(take(int)));
+    QVERIFY(connectUnique(&e, SIGNAL(fired(int)), &r2, SLOT(take(int))));
+    emit e.fired(2);
+    QCOMPARE(r.got, QList<int>({ 1, 2 }));
+    QCOMPARE(r2.got, QList<int>({ 2 }));
+}
+
+void TestDirUtils::connectUniqueRejectsUnknownSlot()
+{
+    Emitter e;
+    Receiver r;
+    // Once for the disconnect, once for the connect.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such slot"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such slot"));
+    QVERIFY(!connectUnique(&e, SIGNAL(fired(int)), &r, SLOT(missing(int))));
+}
+
+QTEST_GUILESS_MAIN(TestDirUtils)
+#include "tst_dirutils.moc"
