@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// A document whose file is watched for changes by other programs. The
+// document calls fileNameChanging() before its file name changes (loading
+// another file, clearing, destruction) and fileNameChanged() after, and sets
+// `ownWrite` right after it has opened its own file for writing, so that the
+// change notice of its own save asks nothing.
+class QFileWatchObject : public QObject
+{
+public:
+    explicit QFileWatchObject(QObject* parent = nullptr);
+    // Forgets the object in watchMan, should the document not have done so.
+    ~QFileWatchObject() override;
+
+    // The watched path; empty when the document has no file.
+    virtual QString fileName() const = 0;
+    // Reloads the document from `path`.
+    virtual void reload(const QString& path) = 0;
+
+    void fileNameChanging();
+    void fileNameChanged();
+
+    bool ownWrite = false;
+};
+
+// Watches the files of the open documents and, when one changes on disk,
+// offers to reload every document that shows it. Questions go to
+// parentWidget() (the main window, once there is one). The setting
+// "enable_file_watcher" turns the offer on.
+class QFileWatcherManager : public QObject
+{
+    Q_OBJECT
+public:
+    QFileWatcherManager();
+    ~QFileWatcherManager() override;
+
+    // Registers the document under its fileName(); a document registered
+    // twice is listed twice.
+    void add(QFileWatchObject* object);
+    // Unregisters every occurrence of the document. Its file stays watched
+    // while another registered document shows it.
+    void remove(QFileWatchObject* object);
+
+    QWidget* parentWidget() const { return m_parent; }
+    void setParentWidget(QWidget* parent) { m_parent = parent; }
+
+    QStringList watchedFiles() const { return watcher.files(); }
+    const QList<QFileWatchObject*>& watchedDocuments() const { return documents; }
+
+private slots:
+    void fileChanged(const QString& path);
+
+private:
+    friend class QFileWatchObject;
+    void forget(QFileWatchObject* object);
+    bool isShown(const QString& path) const;
+
+    QFileSystemWatcher watcher;
+    QList<QFileWatchObject*> documents; // not owned
+    QWidget* m_parent = nullptr;
+};
+
+// Created by the main window at start-up, deleted at shutdown.
+extern QFileWatcherManager* watchMan;
