@@ -1,4 +1,5 @@
 #include "foundation/configman.h"
+#include "foundation/txtutils.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -10,6 +11,8 @@ int main(int argc, char* argv[])
 
     QConfigManager config;
     configMan = &config;
+    // Documents store their encoding as an index into this list.
+    initCodecs();
 
     // The shell is not built yet: an empty main window, nothing more.
     QMainWindow window;
