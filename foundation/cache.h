@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QSet>
+#include <QString>
+#include <QTemporaryFile>
 
 // A pool of reusable objects of one type. alloc() hands out the most recently
 // given-back object as it is (not constructed again) or a new default one.
@@ -46,4 +49,110 @@ public:
         objects.clear();
         freeObjects.clear();
     }
+};
+
+// Where a stream cache keeps its bytes.
+enum QStreamCacheType {
+    QStreamCacheMemory = 0, // "Memory (maximum speed)"
+    QStreamCacheFile = 1, // "Hard disk (low memory usage)": one temporary file
+};
+
+// Decode filters of encoded payloads; the sprite archive registers them.
+enum QStreamCacheFilterType {
+    QStreamCacheFilterNone = 0,
+    QStreamCacheFilterPCX = 1,
+    QStreamCacheFilterRLE8 = 2,
+    QStreamCacheFilterRLE5 = 3,
+    QStreamCacheFilterLZ5 = 4,
+    QStreamCacheFilterPNG = 5,
+};
+
+// Decodes an encoded payload with the item's filter parameter.
+class QStreamCacheFilter
+{
+public:
+    // Virtual so that the filter table, which owns its filters, deletes the
+    // concrete filter and its members.
+    virtual ~QStreamCacheFilter() = default;
+    virtual QByteArray process(const QByteArray& data, void* param) = 0;
+};
+
+// One stored payload. Items come from the process-wide pool cacheAlloc() and
+// go back there when removed; a recycled item keeps its old field values
+// until the cache stores into it again.
+struct QStreamCacheItem {
+    QByteArray data; // the stored bytes in memory mode; empty in file mode
+    quint64 key = 0; // content key; 0 while not computed
+    QStreamCacheFilterType filter = QStreamCacheFilterNone;
+    void* param = nullptr; // filter parameter, not owned
+    quint64 offset = 0; // position of the stored bytes in the temporary file
+    quint32 size = 0; // number of stored bytes (after compression)
+    quint32 dataSize = 0; // length of the payload as given (before compression)
+};
+
+// The pool every stream cache takes its items from. It is made on first use
+// and never destroyed, so caches that live until exit (the undo caches) can
+// still give their items back while static objects are being torn down; the
+// controller frees the items with QStreamCache::release() at shutdown.
+QRecycleAllocator<QStreamCacheItem>& cacheAlloc();
+
+// Storage for encoded sprite and sound payloads, keyed by CRC-64 of the
+// decoded payload so that identical payloads can be found and shared. Type 0
+// keeps the bytes in memory, type 1 appends them to one temporary file named
+// after the cache. Only plain payloads (filter 0) are compressed.
+class QStreamCache
+{
+public:
+    QStreamCache(QStreamCacheType type, const QString& name, bool compress, int level = -1);
+    ~QStreamCache();
+
+    QStreamCache(const QStreamCache&) = delete;
+    QStreamCache& operator=(const QStreamCache&) = delete;
+
+    QStreamCacheItem* addItem(
+        const QByteArray& data, QStreamCacheFilterType filter, void* param, quint64 key = 0);
+    void setItemData(QStreamCacheItem* item, const QByteArray& data, QStreamCacheFilterType filter,
+        void* param, quint64 key = 0);
+
+    // The bytes as stored (compressed or encoded); empty for a null item. A
+    // short read of the file yields only the bytes that arrived.
+    QByteArray itemRawData(QStreamCacheItem* item);
+    // The usable payload: decoded by the item's filter, else uncompressed
+    // when the cache compresses, else the stored bytes.
+    QByteArray itemData(QStreamCacheItem* item);
+    QStreamCacheFilterType itemFilter(QStreamCacheItem* item) const;
+
+    bool isEqual(QStreamCacheItem* a, QStreamCacheItem* b);
+    // The first item other than `except` whose decoded payload equals data.
+    QStreamCacheItem* find(const QByteArray& data, QStreamCacheItem* except = nullptr);
+
+    void deleteItem(QStreamCacheItem* item);
+    // Cuts the item's bytes out of the temporary file and moves later items
+    // down; the item's own fields stay as they were.
+    void removeData(QStreamCacheItem* item);
+    void clear();
+
+    QStreamCacheType cacheType() const { return type; }
+    bool compressed() const { return compress; }
+    int count() const { return int(items.size()); }
+    QString fileName() const { return file.fileName(); }
+
+    // Takes ownership of the filter (replacing one registered before).
+    static void registerFilter(QStreamCacheFilterType id, QStreamCacheFilter* filter);
+    static QStreamCacheFilter* registeredFilter(QStreamCacheFilterType id);
+    // Frees the unused items of the pool (a project tab closed).
+    static void flush();
+    // Frees every item and filter; once, at shutdown.
+    static void release();
+
+    QStreamCacheType type;
+    QList<QStreamCacheItem*> items; // in order of addition; owned by the pool
+    QTemporaryFile file;
+    bool compress;
+    int level;
+
+private:
+    void store(QStreamCacheItem* item, const QByteArray& data, QStreamCacheFilterType filter,
+        void* param, quint64 key);
+    void recycle(QStreamCacheItem* item);
 };

@@ -1,0 +1,444 @@
+#include "foundation/cache.h"
+#include "foundation/crc64.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A payload whose bytes depend on a seed and their position, so that moved or
+// mixed-up bytes show.
+QByteArray payload(int size, int seed)
+{
+    QByteArray d(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        d[i] = char((i * 31 + seed * 7 + (i >> 8)) & 0xFF);
+    return d;
+}
+
+// Decodes by reversing the bytes and appending the parameter's byte; counts
+// its calls so tests can see when the cache decodes.
+struct ReverseFilter : QStreamCacheFilter {
+    static int calls;
+    QByteArray process(const QByteArray& data, void* param) override
+    {
+        ++calls;
+        QByteArray out = data;
+        std::reverse(out.begin(), out.end());
+        if (param)
+            out.append(*static_cast<char*>(param));
+        return out;
+    }
+};
+int ReverseFilter::calls = 0;
+
+QByteArray reversed(QByteArray d)
+{
+    std::reverse(d.begin(), d.end());
+    return d;
+}
+
+} // namespace
+
+class TestCache : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void storesAndReturnsPayloads_data();
+    void storesAndReturnsPayloads();
+    void deleteMovesLaterItemsDown_data();
+    void deleteMovesLaterItemsDown();
+    void deleteMovesLargeTailInChunks();
+    void offsetsBeyondFourGiB();
+    void setItemDataReplacesInPlace();
+    void shortReadGivesOnlyArrivedBytes();
+    void keyIsCrcOfDecodedPayload();
+    void isEqualComparesContent();
+    void findMatchesDecodedPayload();
+    void deletedItemIsReused();
+    void clearEmptiesCacheAndFile();
+    void temporaryFileLivesWithCache();
+    void nullAndForeignItemsAreHarmless();
+
+private:
+    QTemporaryDir tmp;
+    QByteArray oldTmpDir;
+};
+
+void TestCache::initTestCase()
+{
+    QVERIFY(tmp.isValid());
+    oldTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    QCOMPARE(QDir::tempPath(), QDir(tmp.path()).canonicalPath());
+    QStreamCache::registerFilter(QStreamCacheFilterPCX, new ReverseFilter);
+}
+
+void TestCache::cleanupTestCase()
+{
+    QStreamCache::release();
+    qputenv("TMPDIR", oldTmpDir);
+}
+
+void TestCache::init()
+{
+    ReverseFilter::calls = 0;
+}
+
+void TestCache::storesAndReturnsPayloads_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("compress");
+    QTest::newRow("memory") << int(QStreamCacheMemory) << false;
+    QTest::newRow("memory, compressed") << int(QStreamCacheMemory) << true;
+    QTest::newRow("file") << int(QStreamCacheFile) << false;
+    QTest::newRow("file, compressed") << int(QStreamCacheFile) << true;
+}
+
+void TestCache::storesAndReturnsPayloads()
+{
+    QFETCH(int, type);
+    QFETCH(bool, compress);
+    QStreamCache cache(QStreamCacheType(type), "store", compress, -1);
+    const QByteArray d = QByteArray(2000, 'x') + payload(100, 1);
+    const QByteArray empty;
+    QStreamCacheItem* a = cache.addItem(d, QStreamCacheFilterNone, nullptr);
+    QStreamCacheItem* e = cache.addItem(empty, QStreamCacheFilterNone, nullptr);
+    char tail = '!';
+    QStreamCacheItem* f = cache.addItem("abc", QStreamCacheFilterPCX, &tail);
+
+    QCOMPARE(cache.items, QList<QStreamCacheItem*>({ a, e, f }));
+    QCOMPARE(cache.itemData(a), d);
+    QCOMPARE(a->dataSize, quint32(d.size()));
+    QVERIFY(cache.itemData(e).isEmpty());
+    QCOMPARE(e->dataSize, 0u);
+    if (compress) {
+        QCOMPARE(cache.itemRawData(a), qCompress(d, -1));
+        QVERIFY(a->size < a->dataSize);
+    } else {
+        QCOMPARE(cache.itemRawData(a), d);
+        QCOMPARE(a->size, a->dataSize);
+    }
+    // An encoded payload is kept as given and decoded on every read.
+    QCOMPARE(cache.itemRawData(f), QByteArray("abc"));
+    QCOMPARE(f->size, 3u);
+    QCOMPARE(cache.itemFilter(f), QStreamCacheFilterPCX);
+    QCOMPARE(cache.itemData(f), QByteArray("cba!"));
+
+    if (type == QStreamCacheMemory) {
+        QCOMPARE(a->offset, quint64(0));
+        QCOMPARE(f->offset, quint64(0));
+    } else {
+        QVERIFY(a->data.isEmpty()); // file mode keeps no bytes in memory
+        QCOMPARE(a->offset, quint64(0));
+        QCOMPARE(e->offset, quint64(a->size));
+        QCOMPARE(f->offset, quint64(a->size + e->size));
+        QCOMPARE(cache.file.size(), qint64(a->size + e->size + f->size));
+    }
+}
+
+void TestCache::deleteMovesLaterItemsDown_data()
+{
+    QTest::addColumn<int>("victim");
+    QTest::addColumn<QList<quint64>>("offsets"); // of the items left, in order
+    QTest::addColumn<qint64>("fileSize");
+    // Items of 1000, 300 and 50 bytes.
+    QTest::newRow("first") << 0 << QList<quint64> { 0, 300 } << qint64(350);
+    QTest::newRow("middle") << 1 << QList<quint64> { 0, 1000 } << qint64(1050);
+    QTest::newRow("last only truncates") << 2 << QList<quint64> { 0, 1000 } << qint64(1300);
+}
+
+void TestCache::deleteMovesLaterItemsDown()
+{
+    QFETCH(int, victim);
+    QFETCH(QList<quint64>, offsets);
+    QFETCH(qint64, fileSize);
+    QStreamCache cache(QStreamCacheFile, "mugenspr", false, -1);
+    const QList<QByteArray> data { payload(1000, 1), payload(300, 2), payload(50, 3) };
+    QList<QStreamCacheItem*> items;
+    for (const QByteArray& d : data)
+        items << cache.addItem(d, QStreamCacheFilterNone, nullptr);
+    QCOMPARE(cache.file.size(), qint64(1350));
+
+    QStreamCacheItem* gone = items.takeAt(victim);
+    const quint64 goneOffset = gone->offset;
+    QList<QByteArray> left = data;
+    left.removeAt(victim);
+    cache.deleteItem(gone);
+
+    QCOMPARE(cache.items, items);
+    QCOMPARE(cache.file.size(), fileSize);
+    for (int i = 0; i < items.size(); ++i) {
+        QCOMPARE(items[i]->offset, offsets[i]);
+        QCOMPARE(cache.itemData(items[i]), left[i]);
+    }
+    QCOMPARE(gone->offset, goneOffset); // the removed item's fields stay
+}
+
+void TestCache::deleteMovesLargeTailInChunks()
+{
+    // A tail several times the move buffer, with a length that is not a
+    // multiple of it.
+    QStreamCache cache(QStreamCacheFile, "large", false, -1);
+    QList<QByteArray> data;
+    QList<QStreamCacheItem*> items;
+    for (int i = 0; i < 5; ++i) {
+        data << payload(700 * 1024 + 13 * i, 10 + i);
+        items << cache.addItem(data.last(), QStreamCacheFilterNone, nullptr);
+    }
+    cache.deleteItem(items.takeFirst());
+    data.removeFirst();
+    quint64 expected = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        QCOMPARE(items[i]->offset, expected);
+        QCOMPARE(cache.itemData(items[i]), data[i]);
+        expected += quint64(data[i].size());
+    }
+    QCOMPARE(cache.file.size(), qint64(expected));
+}
+
+void TestCache::offsetsBeyondFourGiB()
+{
+    // A sparse file: the cache of a long session can pass 4 GiB, and offsets
+    // must neither wrap at 32 bits nor lose the items past that mark.
+    QStreamCache cache(QStreamCacheFile, "huge", false, -1);
+    const qint64 hole = (qint64(1) << 32) + 4096;
+    if (!cache.file.resize(hole))
+        QSKIP("the temporary folder cannot hold a sparse file of 4 GiB");
+    QStreamCacheItem* a = cache.addItem(payload(100, 1), QStreamCacheFilterNone, nullptr);
+    QStreamCacheItem* b = cache.addItem(payload(60, 2), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(a->offset, quint64(hole));
+    QCOMPARE(b->offset, quint64(hole) + 100);
+    QCOMPARE(cache.itemData(b), payload(60, 2));
+
+    cache.deleteItem(a);
+    QCOMPARE(b->offset, quint64(hole));
+    QCOMPARE(cache.itemData(b), payload(60, 2));
+    QCOMPARE(cache.file.size(), hole + 60);
+    cache.clear();
+}
+
+void TestCache::setItemDataReplacesInPlace()
+{
+    QStreamCache cache(QStreamCacheFile, "replace", false, -1);
+    QStreamCacheItem* a = cache.addItem(payload(500, 1), QStreamCacheFilterNone, nullptr);
+    QStreamCacheItem* b = cache.addItem(payload(200, 2), QStreamCacheFilterNone, nullptr);
+    cache.setItemData(a, payload(80, 3), QStreamCacheFilterNone, nullptr);
+
+    QCOMPARE(cache.items, QList<QStreamCacheItem*>({ a, b })); // same item, same place
+    QCOMPARE(b->offset, quint64(0));
+    QCOMPARE(a->offset, quint64(200)); // appended after the others
+    QCOMPARE(cache.itemData(a), payload(80, 3));
+    QCOMPARE(cache.itemData(b), payload(200, 2));
+    QCOMPARE(a->key, crc64(payload(80, 3)));
+    QCOMPARE(cache.file.size(), qint64(280));
+
+    QStreamCache mem(QStreamCacheMemory, "replace", true, -1);
+    QStreamCacheItem* m = mem.addItem(payload(300, 4), QStreamCacheFilterNone, nullptr);
+    mem.setItemData(m, payload(30, 5), QStreamCacheFilterNone, nullptr, 42);
+    QCOMPARE(mem.itemData(m), payload(30, 5));
+    QCOMPARE(m->key, quint64(42));
+    QCOMPARE(m->dataSize, 30u);
+}
+
+void TestCache::shortReadGivesOnlyArrivedBytes()
+{
+    QStreamCache cache(QStreamCacheFile, "short", false, -1);
+    QStreamCacheItem* a = cache.addItem(payload(100, 1), QStreamCacheFilterNone, nullptr);
+    QStreamCacheItem* b = cache.addItem(payload(100, 2), QStreamCacheFilterNone, nullptr);
+    // The file loses its end behind the cache's back.
+    QVERIFY(cache.file.resize(140));
+    QCOMPARE(cache.itemRawData(b), payload(100, 2).left(40));
+    QVERIFY(cache.file.resize(90));
+    QVERIFY(cache.itemRawData(b).isEmpty());
+    QCOMPARE(cache.itemData(a), payload(100, 1).left(90));
+
+    // Cutting an item whose bytes are gone leaves the file as it is.
+    cache.deleteItem(b);
+    QCOMPARE(cache.file.size(), qint64(90));
+}
+
+void TestCache::keyIsCrcOfDecodedPayload()
+{
+    QStreamCache cache(QStreamCacheMemory, "keys", true, -1);
+    char bang = '!';
+    QStreamCacheItem* f = cache.addItem("xyz", QStreamCacheFilterPCX, &bang);
+    QCOMPARE(ReverseFilter::calls, 1); // the filter runs once when stored
+    QCOMPARE(f->key, crc64(QByteArray("zyx!")));
+    QCOMPARE(cache.itemRawData(f), QByteArray("xyz")); // encoded payloads are not compressed
+
+    QStreamCacheItem* p = cache.addItem("plain", QStreamCacheFilterNone, nullptr);
+    QCOMPARE(p->key, crc64(QByteArray("plain")));
+
+    // A given key is kept even when it is not the payload's checksum.
+    QStreamCacheItem* k = cache.addItem("plain", QStreamCacheFilterPCX, nullptr, 7);
+    QCOMPARE(k->key, quint64(7));
+    QCOMPARE(ReverseFilter::calls, 1);
+
+    // A filter nobody registered decodes to nothing instead of crashing.
+    QStreamCacheItem* u = cache.addItem("abc", QStreamCacheFilterLZ5, nullptr);
+    QCOMPARE(u->key, crc64(QByteArray()));
+    QVERIFY(cache.itemData(u).isEmpty());
+}
+
+void TestCache::isEqualComparesContent()
+{
+    QStreamCache cache(QStreamCacheMemory, "equal", false, -1);
+
+    // Equal given keys, same filter, identical stored bytes: no decoding.
+    QStreamCacheItem* a = cache.addItem("same", QStreamCacheFilterPCX, nullptr, 99);
+    QStreamCacheItem* b = cache.addItem("same", QStreamCacheFilterPCX, nullptr, 99);
+    QVERIFY(cache.isEqual(a, b));
+    QCOMPARE(ReverseFilter::calls, 0);
+
+    // Equal given keys but different bytes: not equal.
+    QStreamCacheItem* c = cache.addItem("other", QStreamCacheFilterPCX, nullptr, 99);
+    QVERIFY(!cache.isEqual(a, c));
+
+    // Different keys: not equal without looking at the bytes.
+    QStreamCacheItem* d = cache.addItem("same", QStreamCacheFilterPCX, nullptr, 98);
+    QVERIFY(!cache.isEqual(a, d));
+
+    // The same decoded payload stored raw and encoded, with the same key.
+    const QByteArray decoded("emas");
+    QStreamCacheItem* raw = cache.addItem(decoded, QStreamCacheFilterNone, nullptr);
+    QStreamCacheItem* enc = cache.addItem("same", QStreamCacheFilterPCX, nullptr);
+    QCOMPARE(raw->key, enc->key);
+    QVERIFY(cache.isEqual(raw, enc));
+
+    // Keys not known yet are computed from the decoded payload and kept.
+    raw->key = 0;
+    enc->key = 0;
+    QVERIFY(cache.isEqual(enc, raw));
+    QCOMPARE(raw->key, crc64(decoded));
+    QCOMPARE(enc->key, crc64(decoded));
+
+    // Two empty payloads with the same filter are equal (equal stored bytes);
+    // an empty decoded payload never equals through decoding.
+    QStreamCacheItem* e1 = cache.addItem(QByteArray(), QStreamCacheFilterNone, nullptr);
+    QStreamCacheItem* e2 = cache.addItem(QByteArray(), QStreamCacheFilterNone, nullptr);
+    QVERIFY(cache.isEqual(e1, e2));
+    QStreamCacheItem* u1 = cache.addItem("x", QStreamCacheFilterLZ5, nullptr);
+    QStreamCacheItem* u2 = cache.addItem(QByteArray(), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(u1->key, u2->key);
+    QVERIFY(!cache.isEqual(u1, u2));
+}
+
+void TestCache::findMatchesDecodedPayload()
+{
+    QStreamCache cache(QStreamCacheFile, "find", true, -1);
+    QStreamCacheItem* empty = cache.addItem(QByteArray(), QStreamCacheFilterNone, nullptr);
+    QStreamCacheItem* a = cache.addItem(payload(64, 1), QStreamCacheFilterNone, nullptr);
+    QStreamCacheItem* enc = cache.addItem(reversed(payload(64, 2)), QStreamCacheFilterPCX, nullptr);
+    QStreamCacheItem* a2 = cache.addItem(payload(64, 1), QStreamCacheFilterNone, nullptr);
+    // A given key that collides with a payload's checksum: the bytes decide.
+    QStreamCacheItem* fake
+        = cache.addItem(payload(64, 3), QStreamCacheFilterNone, nullptr, crc64(payload(64, 4)));
+
+    QVERIFY(!cache.find(QByteArray()));
+    QVERIFY(empty);
+    QCOMPARE(cache.find(payload(64, 1)), a);
+    QCOMPARE(cache.find(payload(64, 1), a), a2);
+    QCOMPARE(cache.find(payload(64, 2)), enc);
+    QVERIFY(!cache.find(payload(64, 4)));
+    QVERIFY(fake);
+    QVERIFY(!cache.find(payload(64, 5)));
+
+    // Items whose key is not known yet get it on the way.
+    a->key = 0;
+    QCOMPARE(cache.find(payload(64, 1)), a);
+    QCOMPARE(a->key, crc64(payload(64, 1)));
+}
+
+void TestCache::deletedItemIsReused()
+{
+    QStreamCache first(QStreamCacheMemory, "one", false, -1);
+    QStreamCache second(QStreamCacheFile, "two", true, -1);
+    QStreamCacheItem* a = first.addItem("first", QStreamCacheFilterNone, nullptr);
+    first.deleteItem(a);
+    QVERIFY(a->data.isEmpty()); // the next user sees none of the old bytes
+    QVERIFY(first.items.isEmpty());
+    QCOMPARE(cacheAlloc().freeObjects.last(), a);
+
+    QStreamCacheItem* b = second.addItem("second", QStreamCacheFilterNone, nullptr);
+    QCOMPARE(b, a);
+    QCOMPARE(second.itemData(b), QByteArray("second"));
+    QCOMPARE(b->offset, quint64(0));
+
+    // flush() frees the items nobody uses; those in use stay.
+    second.deleteItem(b);
+    QStreamCacheItem* kept = first.addItem("kept", QStreamCacheFilterNone, nullptr);
+    QStreamCache::flush();
+    QVERIFY(cacheAlloc().freeObjects.isEmpty());
+    QVERIFY(cacheAlloc().objects.contains(kept));
+    QCOMPARE(first.itemData(kept), QByteArray("kept"));
+}
+
+void TestCache::clearEmptiesCacheAndFile()
+{
+    QStreamCache cache(QStreamCacheFile, "clear", false, -1);
+    QList<QStreamCacheItem*> items;
+    for (int i = 0; i < 3; ++i)
+        items << cache.addItem(payload(100, i), QStreamCacheFilterNone, nullptr);
+    const qsizetype freeBefore = cacheAlloc().freeObjects.size();
+    cache.clear();
+    QVERIFY(cache.items.isEmpty());
+    QCOMPARE(cache.file.size(), qint64(0));
+    QCOMPARE(cacheAlloc().freeObjects.mid(freeBefore), items);
+
+    // The cache works on after a clear, from the start of the file.
+    QStreamCacheItem* again = cache.addItem(payload(10, 9), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(again->offset, quint64(0));
+    QCOMPARE(cache.itemData(again), payload(10, 9));
+}
+
+void TestCache::temporaryFileLivesWithCache()
+{
+    const QDir dir(QDir::tempPath());
+    const auto cacheFiles = [&] { return dir.entryList({ "mugensnd*" }, QDir::Files); };
+    QString path;
+    {
+        QStreamCache memory(QStreamCacheMemory, "mugensnd", true, -1);
+        memory.addItem("bytes", QStreamCacheFilterNone, nullptr);
+        QVERIFY(cacheFiles().isEmpty()); // memory mode never opens its file
+
+        QStreamCache cache(QStreamCacheFile, "mugensnd", true, -1);
+        path = cache.fileName();
+        QCOMPARE(QFileInfo(path).absolutePath(), QDir::tempPath());
+        QVERIFY(QFileInfo(path).fileName().startsWith("mugensnd"));
+        QVERIFY(QFileInfo::exists(path)); // opened at construction
+        QCOMPARE(cacheFiles().size(), 1);
+        cache.addItem("bytes", QStreamCacheFilterNone, nullptr);
+    }
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(cacheFiles().isEmpty());
+}
+
+void TestCache::nullAndForeignItemsAreHarmless()
+{
+    QStreamCache cache(QStreamCacheFile, "null", false, -1);
+    QStreamCache other(QStreamCacheFile, "other", false, -1);
+    QVERIFY(cache.itemData(nullptr).isEmpty());
+    QVERIFY(cache.itemRawData(nullptr).isEmpty());
+    QCOMPARE(cache.itemFilter(nullptr), QStreamCacheFilterNone);
+    QVERIFY(!cache.isEqual(nullptr, nullptr));
+    cache.deleteItem(nullptr);
+    cache.setItemData(nullptr, "x", QStreamCacheFilterNone, nullptr);
+
+    // Deleting an item of another cache must not cut bytes out of this one.
+    QStreamCacheItem* mine = cache.addItem(payload(50, 1), QStreamCacheFilterNone, nullptr);
+    QStreamCacheItem* theirs = other.addItem(payload(50, 2), QStreamCacheFilterNone, nullptr);
+    cache.deleteItem(theirs);
+    QCOMPARE(cache.items, QList<QStreamCacheItem*>({ mine }));
+    QCOMPARE(other.itemData(theirs), payload(50, 2));
+    QCOMPARE(cache.file.size(), qint64(50));
+}
+
+QTEST_GUILESS_MAIN(TestCache)
+#include "tst_cache.moc"
