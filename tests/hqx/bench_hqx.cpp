@@ -4,6 +4,7 @@
 // source pixels per second.
 
 #include "hqx/hq2x.h"
+#include "hqx/hq3x.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -72,6 +73,7 @@ void BenchHqx::throughput_data()
     QTest::addColumn<unsigned>("n");
     QTest::addColumn<void*>("filter");
     QTest::newRow("hq2x") << 2u << reinterpret_cast<void*>(&HQ2X_Filter);
+    QTest::newRow("hq3x") << 3u << reinterpret_cast<void*>(&HQ3X_Filter);
 }
 
 void BenchHqx::throughput()

@@ -1,9 +1,12 @@
 #include "hqx/hq2x.h"
 #include "hqx/hq2x_table.h"
+#include "hqx/hq3x.h"
+#include "hqx/hq3x_table.h"
 #include "hqxtestkit.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -27,11 +30,13 @@ FilterInfo filterFor(unsigned n)
     switch (n) {
     case 2:
         return { 2, HQ2X_Filter, [](unsigned p) { return hqx::hq2x::kRules[p].data(); } };
+    case 3:
+        return { 3, HQ3X_Filter, [](unsigned p) { return hqx::hq3x::kRules[p].data(); } };
     }
     return { 0, nullptr, nullptr };
 }
 
-const unsigned kFactors[] = { 2 };
+const unsigned kFactors[] = { 2, 3 };
 
 constexpr quint32 B = 0xFF000000; // opaque black
 constexpr quint32 W = 0xFFF8FCF8; // opaque white after masking
@@ -42,7 +47,7 @@ Words filtered(unsigned n, Image src)
 }
 
 // Block of source pixel (bx, by) out of an image filtered by n.
-[[maybe_unused]] Words blockOf(unsigned n, const Image& src, unsigned bx, unsigned by)
+Words blockOf(unsigned n, const Image& src, unsigned bx, unsigned by)
 {
     const Image out = run(filterFor(n).filter, n, src);
     Words block;
@@ -67,6 +72,7 @@ private slots:
     void examples_data();
     void examples();
     void hq2xGrid();
+    void hq3xClasses();
     void tellingRules_data();
     void tellingRules();
     void onlyEdgeTests_data();
@@ -143,6 +149,22 @@ void TestHqx::examples_data()
             return filtered(2, { 2, 2, { B, 0xFFFFFFFF, 0xFFFFFFFF, B } });
         }) << Words { B, B, W, W, B, D, E, W, W, E, D, B, W, W, B, B };
     }
+    {
+        // Centre has pattern 10: w2 and w4 transparent black, alike each other.
+        const quint32 T = 0x00000000, O = 0xFFFFFFFF;
+        const Image img { 3, 3, { O, T, O, T, O, O, O, O, O } };
+        QTest::newRow("hq3x case 10, alike edge pair, clear edge neighbours")
+            << Probe([img] { return blockOf(3, img, 1, 1); })
+            << Words { 0x1F1F1F1F, 0xDFD9DCD9, W, 0xDFD9DCD9, W, W, W, W, W };
+    }
+    {
+        const Image img { 3, 3, { B, B, B, B, 0xFFFFFFFF, B, B, B, B } };
+        const quint32 H = 0xFF7C7E7C; // half white, half black
+        QTest::newRow("hq3x lone white pixel in black") << Probe(
+            [img] { return blockOf(3, img, 1, 1); }) << Words { H, W, H, W, W, W, H, W, H };
+        QTest::newRow("hq3x black above a lone white pixel")
+            << Probe([img] { return blockOf(3, img, 1, 0); }) << Words(9, B);
+    }
 }
 
 void TestHqx::examples()
@@ -175,6 +197,97 @@ void TestHqx::hq2xGrid()
         const auto rules = rulesOf(2, p);
         if (std::find(distinct.begin(), distinct.end(), rules) == distinct.end())
             distinct.push_back(rules);
+    }
+    QCOMPARE(int(distinct.size()), 157);
+}
+
+// The symmetry classes of hq3x, each listed with all its patterns, and the
+// facts the expanded table obeys.
+void TestHqx::hq3xClasses()
+{
+    const std::vector<std::vector<unsigned>> classes = {
+        { 0 },
+        { 1, 4, 32, 128 },
+        { 2, 8, 16, 64 },
+        { 3, 6, 9, 20, 40, 96, 144, 192 },
+        { 5, 33, 132, 160 },
+        { 7, 41, 148, 224 },
+        { 10, 18, 72, 80 },
+        { 11, 22, 104, 208 },
+        { 12, 17, 34, 48, 65, 68, 130, 136 },
+        { 13, 21, 35, 97, 134, 168, 176, 196 },
+        { 14, 19, 42, 73, 84, 112, 146, 200 },
+        { 15, 23, 43, 105, 150, 212, 232, 240 },
+        { 24, 66 },
+        { 25, 28, 56, 67, 70, 98, 152, 194 },
+        { 26, 74, 82, 88 },
+        { 27, 30, 75, 86, 106, 120, 210, 216 },
+        { 29, 99, 184, 198 },
+        { 31, 107, 214, 248 },
+        { 36, 129 },
+        { 37, 133, 161, 164 },
+        { 38, 44, 52, 100, 131, 137, 145, 193 },
+        { 39, 45, 135, 149, 169, 180, 225, 228 },
+        { 46, 116, 147, 201 },
+        { 47, 151, 233, 244 },
+        { 49, 69, 140, 162 },
+        { 50, 76, 81, 138 },
+        { 51, 77, 85, 113, 142, 170, 178, 204 },
+        { 53, 101, 141, 163, 166, 172, 177, 197 },
+        { 54, 108, 139, 209 },
+        { 55, 109, 143, 171, 182, 213, 236, 241 },
+        { 57, 71, 156, 226 },
+        { 58, 78, 83, 89, 92, 114, 154, 202 },
+        { 59, 79, 87, 121, 158, 220, 234, 242 },
+        { 60, 102, 153, 195 },
+        { 61, 103, 157, 185, 188, 199, 227, 230 },
+        { 62, 110, 118, 124, 155, 203, 211, 217 },
+        { 63, 111, 159, 215, 235, 246, 249, 252 },
+        { 90 },
+        { 91, 94, 122, 218 },
+        { 93, 115, 186, 206 },
+        { 95, 123, 222, 250 },
+        { 117, 174, 179, 205 },
+        { 119, 125, 187, 190, 207, 221, 238, 243 },
+        { 126, 219 },
+        { 127, 223, 251, 254 },
+        { 165 },
+        { 167, 173, 181, 229 },
+        { 175, 183, 237, 245 },
+        { 189, 231 },
+        { 191, 239, 247, 253 },
+        { 255 },
+    };
+    QCOMPARE(int(std::size(hqx::hq3x::kClasses)), 51);
+    QCOMPARE(int(classes.size()), 51);
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        const unsigned rep = hqx::hq3x::kClasses[i].pattern;
+        std::vector<unsigned> orbit;
+        for (int g = 0; g < 8; ++g)
+            orbit.push_back(hqx::hq3x::pushed(rep, hqx::hq3x::symmetryMap(g).k));
+        std::sort(orbit.begin(), orbit.end());
+        orbit.erase(std::unique(orbit.begin(), orbit.end()), orbit.end());
+        QCOMPARE(orbit, classes[i]);
+    }
+
+    std::vector<std::vector<hqx::Rule>> distinct;
+    std::vector<unsigned> firstOf;
+    for (unsigned p = 0; p < 256; ++p) {
+        const auto rules = rulesOf(3, p);
+        QCOMPARE(describe(rules[4]), QStringLiteral("Copy(5)"));
+        const auto it = std::find(distinct.begin(), distinct.end(), rules);
+        if (it == distinct.end()) {
+            distinct.push_back(rules);
+            firstOf.push_back(p);
+        } else {
+            // Cases that share all nine rules agree in the flags of w2, w4, w6, w8.
+            QCOMPARE(p & 0x5A, firstOf[std::size_t(it - distinct.begin())] & 0x5A);
+        }
+        // A test between wi and wj is named only when both are flagged.
+        for (const hqx::Rule& r : rules)
+            if (r.conditional())
+                QVERIFY2((p & hqx::bitOf(r.t1)) && (p & hqx::bitOf(r.t2)),
+                    qPrintable(QStringLiteral("pattern %1: %2").arg(p).arg(describe(r))));
     }
     QCOMPARE(int(distinct.size()), 157);
 }
@@ -220,6 +333,40 @@ void TestHqx::tellingRules_data()
         << QStringList { "Blend31(5,4) if Diff(2,6), else Blend521(5,2,4)",
                "Blend31(5,3) if Diff(2,6), else Blend233(5,2,6)", "Blend211(5,4,8)",
                "Blend211(5,8,9)" };
+
+    QTest::newRow("hq3x 80 (half turn of 10)")
+        << 3u << 80u
+        << QStringList { "Blend211(5,4,2)", "Blend31(5,2)", "Blend31(5,3)", "Blend31(5,4)",
+               "Copy(5)", "Copy(5) if Diff(6,8), else Interp3(5,6)", "Blend31(5,7)",
+               "Copy(5) if Diff(6,8), else Interp3(5,8)",
+               "Blend31(5,9) if Diff(6,8), else Blend277(5,6,8)" };
+    QTest::newRow("hq3x 18 (mirror of 10)")
+        << 3u << 18u
+        << QStringList { "Blend31(5,1)", "Copy(5) if Diff(2,6), else Interp3(5,2)",
+               "Blend31(5,3) if Diff(2,6), else Blend277(5,2,6)", "Blend31(5,4)", "Copy(5)",
+               "Copy(5) if Diff(2,6), else Interp3(5,6)", "Blend211(5,8,4)", "Blend31(5,8)",
+               "Blend31(5,9)" };
+    QTest::newRow("hq3x 90") << 3u << 90u
+                             << QStringList { "Blend31(5,1) if Diff(4,2), else Blend211(5,4,2)",
+                                    "Copy(5)", "Blend31(5,3) if Diff(2,6), else Blend211(5,2,6)",
+                                    "Copy(5)", "Copy(5)", "Copy(5)",
+                                    "Blend31(5,7) if Diff(8,4), else Blend211(5,8,4)", "Copy(5)",
+                                    "Blend31(5,9) if Diff(6,8), else Blend211(5,6,8)" };
+    QTest::newRow("hq3x 255") << 3u << 255u
+                              << QStringList { "Copy(5) if Diff(4,2), else Blend211(5,4,2)",
+                                     "Copy(5)", "Copy(5) if Diff(2,6), else Blend211(5,2,6)",
+                                     "Copy(5)", "Copy(5)", "Copy(5)",
+                                     "Copy(5) if Diff(8,4), else Blend211(5,8,4)", "Copy(5)",
+                                     "Copy(5) if Diff(6,8), else Blend211(5,6,8)" };
+    // Diagonal flags alone change nothing; a diagonal next to a flagged edge does.
+    QTest::newRow("hq3x 165 like 0")
+        << 3u << 165u
+        << QStringList { "Blend211(5,4,2)", "Blend31(5,2)", "Blend211(5,2,6)", "Blend31(5,4)",
+               "Copy(5)", "Blend31(5,6)", "Blend211(5,8,4)", "Blend31(5,8)", "Blend211(5,6,8)" };
+    QTest::newRow("hq3x 3") << 3u << 3u
+                            << QStringList { "Blend31(5,4)", "Copy(5)", "Blend31(5,3)",
+                                   "Blend31(5,4)", "Copy(5)", "Blend31(5,6)", "Blend211(5,8,4)",
+                                   "Blend31(5,8)", "Blend211(5,6,8)" };
 }
 
 void TestHqx::tellingRules()
@@ -247,6 +394,7 @@ void TestHqx::onlyEdgeTests_data()
     QTest::addColumn<unsigned>("n");
     QTest::addColumn<QList<int>>("casesByTestCount"); // empty: not checked
     QTest::newRow("hq2x") << 2u << QList<int>();
+    QTest::newRow("hq3x") << 3u << QList<int> { 112, 88, 46, 4, 6 };
 }
 
 void TestHqx::onlyEdgeTests()
