@@ -55,3 +55,49 @@ QByteArray savePNG(const QImage& image);
 // Best LZ5 copy source for the pixel at `current`, which is pixel `pos` of a
 // buffer of `count` pixels. Not found: copy 0, length 1.
 QPack lzFind(const uchar* current, uint pos, uint count);
+
+class QIODevice;
+class QString;
+
+// The 128-byte header of a PCX file, in file order.
+struct QPCXHeader {
+    struct RGB {
+        uchar r = 0, g = 0, b = 0;
+    };
+    uchar manufacturer = 10;
+    uchar version = 5;
+    uchar encoding = 1;
+    uchar bitsPerPixel = 8;
+    quint16 xMin = 0;
+    quint16 yMin = 0;
+    quint16 xMax = 0;
+    quint16 yMax = 0;
+    quint16 hRes = 0;
+    quint16 vRes = 0;
+    RGB colorMap[16];
+    uchar reserved = 0;
+    uchar planes = 1;
+    quint16 bytesPerLine = 0;
+    quint16 paletteInfo = 1;
+    uchar filler[58] = {};
+
+    static constexpr int Size = 128;
+    // False when fewer than 128 bytes are given.
+    bool read(const QByteArray& data);
+    QByteArray write() const;
+};
+
+// PCX codec: 8-bit (one plane), 24-bit (three planes) and 32-bit (four
+// planes) files. A refused header gives a null image.
+QImage loadPCX(const QByteArray& data);
+// Writes Indexed8, RGB32 or ARGB32 (other formats are converted first).
+// True when every byte was written.
+bool savePCX(QImage image, QIODevice* device);
+// Size and format from the header alone; all zero for fewer than 128 bytes.
+QImageInfo infoFromPCX(const QByteArray& data);
+
+// Image files: the exact suffix "pcx" uses the codec above, any other goes
+// to the toolkit's readers and writers. Loaded images come as Indexed8,
+// RGB32 or ARGB32.
+QImage loadImage(const QString& path);
+bool saveImage(const QString& path, const QImage& image);
