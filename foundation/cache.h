@@ -52,13 +52,13 @@ public:
 };
 
 // Where a stream cache keeps its bytes.
-enum QStreamCacheType {
+enum QStreamCacheType : int {
     QStreamCacheMemory = 0, // "Memory (maximum speed)"
     QStreamCacheFile = 1, // "Hard disk (low memory usage)": one temporary file
 };
 
 // Decode filters of encoded payloads; the sprite archive registers them.
-enum QStreamCacheFilterType {
+enum QStreamCacheFilterType : int {
     QStreamCacheFilterNone = 0,
     QStreamCacheFilterPCX = 1,
     QStreamCacheFilterRLE8 = 2,

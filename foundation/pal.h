@@ -115,7 +115,7 @@ void getRGBPal(QVector<QRgb>& table, QRGBA (&pal)[256]);
 
 // Values of QRGBPalette::applyEffect. The palette editor passes the row of its
 // effect list plus one; values outside 1..14 do nothing.
-enum QRGBPaletteEffect {
+enum QRGBPaletteEffect : int {
     QRGBEffectNone = 0,
     QRGBEffectBlueToRed = 1,
     QRGBEffectBlueToGreen = 2,
