@@ -67,12 +67,12 @@ void TestCrc64::emptyInputReadsNothing()
 
 void TestCrc64::matchesBytewiseDefinition()
 {
-    // Every length around the eight-byte steps, at every alignment.
+    // Every length around the sixteen-byte steps, at every alignment.
     QRandomGenerator rng(1234);
-    QByteArray buffer(80, Qt::Uninitialized);
+    QByteArray buffer(96, Qt::Uninitialized);
     for (char& c : buffer)
         c = char(rng.bounded(256));
-    for (int start = 0; start < 8; ++start) {
+    for (int start = 0; start < 16; ++start) {
         for (int length = 0; length <= 70; ++length) {
             const QByteArray piece = buffer.mid(start, length);
             QCOMPARE(crc64(buffer.constData() + start, unsigned(length)), referenceCrc(piece));
