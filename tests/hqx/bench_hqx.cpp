@@ -5,6 +5,7 @@
 
 #include "hqx/hq2x.h"
 #include "hqx/hq3x.h"
+#include "hqx/hq4x.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -74,6 +75,7 @@ void BenchHqx::throughput_data()
     QTest::addColumn<void*>("filter");
     QTest::newRow("hq2x") << 2u << reinterpret_cast<void*>(&HQ2X_Filter);
     QTest::newRow("hq3x") << 3u << reinterpret_cast<void*>(&HQ3X_Filter);
+    QTest::newRow("hq4x") << 4u << reinterpret_cast<void*>(&HQ4X_Filter);
 }
 
 void BenchHqx::throughput()

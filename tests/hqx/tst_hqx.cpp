@@ -2,6 +2,8 @@
 #include "hqx/hq2x_table.h"
 #include "hqx/hq3x.h"
 #include "hqx/hq3x_table.h"
+#include "hqx/hq4x.h"
+#include "hqx/hq4x_table.h"
 #include "hqxtestkit.h"
 
 #include <QTest>
@@ -32,11 +34,13 @@ FilterInfo filterFor(unsigned n)
         return { 2, HQ2X_Filter, [](unsigned p) { return hqx::hq2x::kRules[p].data(); } };
     case 3:
         return { 3, HQ3X_Filter, [](unsigned p) { return hqx::hq3x::kRules[p].data(); } };
+    case 4:
+        return { 4, HQ4X_Filter, [](unsigned p) { return hqx::hq4x::kRules[p].data(); } };
     }
     return { 0, nullptr, nullptr };
 }
 
-const unsigned kFactors[] = { 2, 3 };
+const unsigned kFactors[] = { 2, 3, 4 };
 
 constexpr quint32 B = 0xFF000000; // opaque black
 constexpr quint32 W = 0xFFF8FCF8; // opaque white after masking
@@ -73,6 +77,7 @@ private slots:
     void examples();
     void hq2xGrid();
     void hq3xClasses();
+    void hq4xCornerRules();
     void tellingRules_data();
     void tellingRules();
     void onlyEdgeTests_data();
@@ -164,6 +169,38 @@ void TestHqx::examples_data()
             [img] { return blockOf(3, img, 1, 1); }) << Words { H, W, H, W, W, W, H, W, H };
         QTest::newRow("hq3x black above a lone white pixel")
             << Probe([img] { return blockOf(3, img, 1, 0); }) << Words(9, B);
+    }
+    {
+        // Pattern 0 around a transparent centre: colours alike, words not.
+        const quint32 O = 0xFFFFFFFF, T = 0x00FFFFFF;
+        const Image img { 3, 3, { O, O, O, O, T, O, O, O, O } };
+        const quint32 a127 = 0x7FF8FCF8, a95 = 0x5FF8FCF8, a63 = 0x3FF8FCF8;
+        QTest::newRow("hq4x transparent centre among opaque neighbours")
+            << Probe([img] { return blockOf(4, img, 1, 1); })
+            << Words { a127, a95, a95, a127, a95, a63, a63, a95, a95, a63, a63, a95, a127, a95, a95,
+                   a127 };
+    }
+    {
+        // Pattern 255 with every edge pair different: the block copies the centre.
+        // Making w4 alike w2 changes sub-pixel 00 alone, to Blend211(5,2,4).
+        const quint32 O = 0xFFFFFFFF, R = 0xFFFF0000, G = 0xFF00FF00, K = 0xFF000000;
+        const Image allDifferent { 3, 3, { K, R, K, G, O, G, K, R, K } };
+        const Image leftAlikeTop { 3, 3, { K, R, K, 0xFFF80000, O, G, K, K, K } };
+        QTest::newRow("hq4x 255, all edge pairs different")
+            << Probe([allDifferent] { return blockOf(4, allDifferent, 1, 1); }) << Words(16, W);
+        Words one(16, W);
+        one[0] = 0xFFF87E7C;
+        QTest::newRow("hq4x 255, only w4 and w2 alike")
+            << Probe([leftAlikeTop] { return blockOf(4, leftAlikeTop, 1, 1); }) << one;
+    }
+    {
+        // Pattern 10 with w4 and w2 alike: 00 takes nothing of the centre, 11 copies it.
+        const quint32 T = 0x00000000, O = 0xFFFFFFFF;
+        const Image img { 3, 3, { O, T, O, T, O, O, O, O, O } };
+        QTest::newRow("hq4x case 10, alike edge pair") << Probe([img] {
+            const Words b = blockOf(4, img, 1, 1);
+            return Words { b[0], b[5] };
+        }) << Words { 0x00000000, W };
     }
 }
 
@@ -292,6 +329,41 @@ void TestHqx::hq3xClasses()
     QCOMPARE(int(distinct.size()), 157);
 }
 
+// The corner rules of hq4x and what the four corner views make of them.
+void TestHqx::hq4xCornerRules()
+{
+    // Every view pattern with positions 2 and 4 flagged is listed exactly once.
+    int listed[256] = {};
+    for (const auto& list : hqx::hq4x::kBothEdgeRules)
+        for (int i = 1; i < 21 && list[i] != 0; ++i)
+            ++listed[list[i]];
+    for (unsigned t = 0; t < 256; ++t) {
+        const bool bothEdges = (t & 2) && (t & 8);
+        QVERIFY2(listed[t] == (bothEdges ? 1 : 0), qPrintable(QString::number(t)));
+        QVERIFY(hqx::hq4x::cornerRule(t) >= 1 && hqx::hq4x::cornerRule(t) <= 16);
+    }
+
+    std::vector<std::vector<hqx::Rule>> distinct;
+    for (unsigned p = 0; p < 256; ++p) {
+        const auto rules = rulesOf(4, p);
+        if (std::find(distinct.begin(), distinct.end(), rules) == distinct.end())
+            distinct.push_back(rules);
+    }
+    QCOMPARE(int(distinct.size()), 157);
+
+    // Flags of corner neighbours alone change nothing.
+    for (unsigned p : { 1, 4, 5, 32, 33, 36, 37, 128, 129, 132, 133, 160, 161, 164, 165 })
+        QVERIFY2(rulesOf(4, p) == rulesOf(4, 0), qPrintable(QString::number(p)));
+
+    // 19 and 83 differ only in w8, yet their top-left quadrants differ: 19 leans
+    // on the top-right corner's test, 83 makes none.
+    const auto r19 = rulesOf(4, 19), r83 = rulesOf(4, 83);
+    for (int s : { 0, 1, 4, 5 })
+        QVERIFY(!r83[std::size_t(s)].conditional());
+    QCOMPARE(describe(r83[0]), QStringLiteral("Interp8(5,4)"));
+    QCOMPARE(describe(r19[0]), QStringLiteral("Interp8(5,4) if Diff(2,6), else Blend31(5,2)"));
+}
+
 // Rows of the tables written out in full, compared with the tables the
 // filters are built from. Sub-pixels row by row.
 void TestHqx::tellingRules_data()
@@ -367,6 +439,64 @@ void TestHqx::tellingRules_data()
                             << QStringList { "Blend31(5,4)", "Copy(5)", "Blend31(5,3)",
                                    "Blend31(5,4)", "Copy(5)", "Blend31(5,6)", "Blend211(5,8,4)",
                                    "Blend31(5,8)", "Blend211(5,6,8)" };
+
+    QTest::newRow("hq4x 19") << 4u << 19u
+                             << QStringList {
+                                    "Interp8(5,4) if Diff(2,6), else Blend31(5,2)",
+                                    "Interp3(5,4) if Diff(2,6), else Blend31(2,5)",
+                                    "Blend31(5,3) if Diff(2,6), else Interp8(2,6)",
+                                    "Interp8(5,3) if Diff(2,6), else Blend11(2,6)",
+                                    "Interp8(5,4)",
+                                    "Interp3(5,4)",
+                                    "Interp3(5,3) if Diff(2,6), else Blend611(5,2,6)",
+                                    "Blend31(5,3) if Diff(2,6), else Blend211(6,2,5)",
+                                    "Blend521(5,4,8)",
+                                    "Blend611(5,4,8)",
+                                    "Interp3(5,9)",
+                                    "Blend31(5,9)",
+                                    "Blend211(5,4,8)",
+                                    "Blend521(5,8,4)",
+                                    "Blend521(5,8,9)",
+                                    "Interp8(5,9)",
+                                };
+    QTest::newRow("hq4x 0") << 4u << 0u
+                            << QStringList {
+                                   "Blend211(5,2,4)",
+                                   "Blend521(5,2,4)",
+                                   "Blend521(5,2,6)",
+                                   "Blend211(5,2,6)",
+                                   "Blend521(5,4,2)",
+                                   "Blend611(5,2,4)",
+                                   "Blend611(5,2,6)",
+                                   "Blend521(5,6,2)",
+                                   "Blend521(5,4,8)",
+                                   "Blend611(5,4,8)",
+                                   "Blend611(5,6,8)",
+                                   "Blend521(5,6,8)",
+                                   "Blend211(5,4,8)",
+                                   "Blend521(5,8,4)",
+                                   "Blend521(5,8,6)",
+                                   "Blend211(5,6,8)",
+                               };
+    QTest::newRow("hq4x 255") << 4u << 255u
+                              << QStringList {
+                                     "Copy(5) if Diff(4,2), else Blend211(5,2,4)",
+                                     "Copy(5)",
+                                     "Copy(5)",
+                                     "Copy(5) if Diff(2,6), else Blend211(5,2,6)",
+                                     "Copy(5)",
+                                     "Copy(5)",
+                                     "Copy(5)",
+                                     "Copy(5)",
+                                     "Copy(5)",
+                                     "Copy(5)",
+                                     "Copy(5)",
+                                     "Copy(5)",
+                                     "Copy(5) if Diff(8,4), else Blend211(5,4,8)",
+                                     "Copy(5)",
+                                     "Copy(5)",
+                                     "Copy(5) if Diff(6,8), else Blend211(5,6,8)",
+                                 };
 }
 
 void TestHqx::tellingRules()
@@ -395,6 +525,7 @@ void TestHqx::onlyEdgeTests_data()
     QTest::addColumn<QList<int>>("casesByTestCount"); // empty: not checked
     QTest::newRow("hq2x") << 2u << QList<int>();
     QTest::newRow("hq3x") << 3u << QList<int> { 112, 88, 46, 4, 6 };
+    QTest::newRow("hq4x") << 4u << QList<int> { 112, 88, 46, 4, 6 };
 }
 
 void TestHqx::onlyEdgeTests()
