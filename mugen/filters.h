@@ -1,0 +1,57 @@
+#pragma once
+
+#include "foundation/cache.h"
+
+// Decode filters of the stream cache: sprite payloads stay encoded in the
+// cache and are decoded whenever their pixels are read. Each returns the
+// decoded image's bytes, bytesPerLine x height with rows padded to 4 bytes
+// (padding zero), or an empty array when the payload does not decode.
+//
+// The parameter is the one given when the item was added: a pointer to the
+// sprite's image data record, which starts with its QImageInfo (width,
+// height, format). The record's info must be filled in before the item is
+// added, because adding runs the filter once to key the payload.
+
+// A whole PCX file; no parameter.
+class QPCXCacheFilter : public QStreamCacheFilter
+{
+public:
+    QByteArray process(const QByteArray& data, void* param) override;
+};
+
+// RLE8 pixels; width, height and format from the parameter.
+class QRLE8CacheFilter : public QStreamCacheFilter
+{
+public:
+    QByteArray process(const QByteArray& data, void* param) override;
+};
+
+// RLE5 pixels; width and height from the parameter.
+class QRLE5CacheFilter : public QStreamCacheFilter
+{
+public:
+    QByteArray process(const QByteArray& data, void* param) override;
+};
+
+// LZ5 pixels; width and height from the parameter.
+class QLZ5CacheFilter : public QStreamCacheFilter
+{
+public:
+    QByteArray process(const QByteArray& data, void* param) override;
+};
+
+// A PNG file. With a parameter the result has exactly the bytes of an image
+// of the record's size and format (converted when the PNG holds another
+// format); a PNG of another size gives an empty array. Without one, the
+// decoded image's bytes as they are.
+class QPNGCacheFilter : public QStreamCacheFilter
+{
+public:
+    QByteArray process(const QByteArray& data, void* param) override;
+};
+
+// Registers the five filters with the stream cache under ids 1 to 5 (the
+// cache owns them from then on) and lets palette files read indexed images
+// through loadImage. Called once at start-up, before any archive is loaded;
+// the sprite archive's init calls it.
+void registerSpriteFilters();
