@@ -71,6 +71,9 @@ QImage resizeImageBilinear(QImage image, QSize size, QRGBA (&palette)[256]);
 // Scale2x/Scale3x by the larger of the two ratios, then the second filter
 // (nearest or bilinear) when the size still differs.
 QImage resizeImageEPX(QImage image, QSize size, QRGBA (&palette)[256], QImageResizeFilter second);
+// hq2x/hq3x/hq4x by the larger of the two ratios, then the second filter when
+// the size still differs. Indexed results are mapped back onto the palette.
+QImage resizeImageHQxX(QImage image, QSize size, QRGBA (&palette)[256], QImageResizeFilter second);
 // Pixel type: uchar for 8-bit images, uint for 32-bit images.
 template<typename T> QImage resizeImageEPX2(QImage image);
 template<typename T> QImage resizeImageEPX3(QImage image);

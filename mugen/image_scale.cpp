@@ -1,10 +1,15 @@
 #include "foundation/prompt.h"
+#include "hqx/hq2x.h"
+#include "hqx/hq3x.h"
+#include "hqx/hq4x.h"
 #include "mugen/image_ops.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -60,6 +65,10 @@ QImage resizeImage(QImage image, QSize size, QRGBA (&palette)[256], QImageResize
         return resizeImageEPX(image, size, palette, QImageResizeNearest);
     case QImageResizeEPXBilinear:
         return resizeImageEPX(image, size, palette, QImageResizeBilinear);
+    case QImageResizeHQxNearest:
+        return resizeImageHQxX(image, size, palette, QImageResizeNearest);
+    case QImageResizeHQxBilinear:
+        return resizeImageHQxX(image, size, palette, QImageResizeBilinear);
     default:
         return QImage();
     }
@@ -257,6 +266,79 @@ QImage resizeImageEPX(QImage image, QSize size, QRGBA (&palette)[256], QImageRes
         enlarged = bytes ? resizeImageEPX3<uchar>(image) : resizeImageEPX3<uint>(image);
     } else {
         enlarged = bytes ? resizeImageEPX2<uchar>(image) : resizeImageEPX2<uint>(image);
+    }
+    if (enlarged.isNull() || enlarged.size() == size)
+        return enlarged;
+    return resizeImage(enlarged, size, palette, second);
+}
+
+QImage resizeImageHQxX(QImage image, QSize size, QRGBA (&palette)[256], QImageResizeFilter second)
+{
+    if (!validScaleArgs(image, size) || !scaledSizeAllowed(size.width(), size.height()))
+        return QImage();
+    const double f = magnification(image, size);
+    const int n = f > 3.0 ? 4 : f > 2.0 ? 3 : 2;
+    const int w = image.width(), h = image.height();
+    if (!scaledSizeAllowed(qint64(w) * n, qint64(h) * n))
+        return QImage();
+    const bool indexed = pixelBytes(image) == 1;
+
+    // Source as tightly packed 0xAARRGGBB rows; indexed pixels take the
+    // palette's colours, alpha included.
+    std::vector<quint32> src(size_t(w) * size_t(h));
+    if (indexed) {
+        for (int y = 0; y < h; ++y) {
+            const uchar* row = image.constScanLine(y);
+            quint32* out = src.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                out[x] = palette[row[x]].toQRgb();
+        }
+    } else {
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        if (argb.isNull())
+            return QImage();
+        for (int y = 0; y < h; ++y)
+            std::memcpy(src.data() + size_t(y) * size_t(w), argb.constScanLine(y), size_t(w) * 4);
+    }
+
+    const size_t dw = size_t(n) * size_t(w), dh = size_t(n) * size_t(h);
+    std::vector<quint32> dst(dw * dh);
+    auto* in = reinterpret_cast<unsigned char*>(src.data());
+    auto* out = reinterpret_cast<unsigned char*>(dst.data());
+    const unsigned int rowBytes = unsigned(dw * 4);
+    if (n == 4)
+        HQ4X_Filter(in, out, unsigned(w), unsigned(h), rowBytes);
+    else if (n == 3)
+        HQ3X_Filter(in, out, unsigned(w), unsigned(h), rowBytes);
+    else
+        HQ2X_Filter(in, out, unsigned(w), unsigned(h), rowBytes);
+    src = std::vector<quint32>();
+
+    QImage enlarged;
+    if (indexed) {
+        enlarged = QImage(int(dw), int(dh), image.format());
+        if (enlarged.isNull())
+            return enlarged;
+        QRGBPalette pal(&palette);
+        QHash<quint32, uchar> nearest;
+        for (size_t y = 0; y < dh; ++y) {
+            uchar* row = enlarged.scanLine(int(y));
+            const quint32* colours = dst.data() + y * dw;
+            for (size_t x = 0; x < dw; ++x) {
+                auto it = nearest.constFind(colours[x]);
+                if (it == nearest.constEnd())
+                    it = nearest.insert(colours[x], pal.index(QRGBA(colours[x])));
+                row[x] = it.value();
+            }
+        }
+    } else {
+        QImage argb(int(dw), int(dh), QImage::Format_ARGB32);
+        if (argb.isNull())
+            return argb;
+        for (size_t y = 0; y < dh; ++y)
+            std::memcpy(argb.scanLine(int(y)), dst.data() + y * dw, dw * 4);
+        enlarged
+            = image.format() == QImage::Format_ARGB32 ? argb : argb.convertToFormat(image.format());
     }
     if (enlarged.isNull() || enlarged.size() == size)
         return enlarged;

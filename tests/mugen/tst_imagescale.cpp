@@ -1,8 +1,12 @@
+#include "hqx/hq2x.h"
+#include "hqx/hq3x.h"
+#include "hqx/hq4x.h"
 #include "mugen/image_ops.h"
 #include "promptrecorder.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <QVector>
 
 namespace {
 
@@ -59,6 +63,20 @@ void greyPalette(QRGBA (&pal)[256])
         pal[i] = QRGBA(uchar(i), uchar(i), uchar(i), 255);
 }
 
+// The hq filter's own n-times enlargement of an ARGB32 image.
+QImage hqEnlarged(const QImage& argb, int n)
+{
+    const int w = argb.width(), h = argb.height();
+    QVector<quint32> src(w * h);
+    for (int y = 0; y < h; ++y)
+        memcpy(src.data() + y * w, argb.constScanLine(y), size_t(w) * 4);
+    QImage out(n * w, n * h, QImage::Format_ARGB32);
+    auto* in = reinterpret_cast<unsigned char*>(src.data());
+    auto filter = n == 2 ? HQ2X_Filter : n == 3 ? HQ3X_Filter : HQ4X_Filter;
+    filter(in, out.bits(), unsigned(w), unsigned(h), unsigned(out.bytesPerLine()));
+    return out;
+}
+
 } // namespace
 
 class TestImageScale : public QObject
@@ -76,6 +94,9 @@ private slots:
     void epxTrueColourComparesWholeWords();
     void filterStages_data();
     void filterStages();
+    void hqxStages_data();
+    void hqxStages();
+    void hqxIndexedMapsOntoPalette();
     void invalidArguments_data();
     void invalidArguments();
     void oversizeRefusedWithMessage_data();
@@ -260,13 +281,80 @@ void TestImageScale::filterStages()
     QVERIFY(samePixels(out, expected));
 }
 
+void TestImageScale::hqxStages_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("n");
+    // f = the larger ratio: 1.5 gives hq2x, 2.5 hq3x, 3.5 hq4x.
+    QTest::newRow("hq2x then nearest") << 4 << QSize(150, 75) << 2;
+    QTest::newRow("hq2x then bilinear") << 5 << QSize(150, 75) << 2;
+    QTest::newRow("hq2x exact") << 4 << QSize(200, 100) << 2;
+    QTest::newRow("hq3x then nearest") << 4 << QSize(250, 60) << 3;
+    QTest::newRow("hq3x exact") << 5 << QSize(300, 150) << 3;
+    QTest::newRow("hq4x then bilinear") << 5 << QSize(100, 175) << 4;
+    QTest::newRow("hq4x shrink width") << 4 << QSize(50, 175) << 4;
+}
+
+void TestImageScale::hqxStages()
+{
+    QFETCH(int, filter);
+    QFETCH(QSize, size);
+    QFETCH(int, n);
+    const QImage src = blotchy(100, 50, 11, QImage::Format_ARGB32);
+    QRGBA pal[256];
+    greyPalette(pal);
+    const QImage enlarged = hqEnlarged(src, n);
+    const QImage expected = enlarged.size() == size
+        ? enlarged
+        : resizeImage(enlarged, size, pal, QImageResizeFilter(filter - 4));
+    const QImage out = resizeImage(src, size, pal, QImageResizeFilter(filter));
+    QCOMPARE(out.size(), size);
+    QCOMPARE(out.format(), QImage::Format_ARGB32);
+    QVERIFY(samePixels(out, expected));
+
+    // An RGB32 source keeps its format.
+    const QImage rgb = resizeImage(
+        src.convertToFormat(QImage::Format_RGB32), size, pal, QImageResizeFilter(filter));
+    QCOMPARE(rgb.format(), QImage::Format_RGB32);
+    QCOMPARE(rgb.size(), size);
+}
+
+void TestImageScale::hqxIndexedMapsOntoPalette()
+{
+    // Indexed pixels take the palette argument's colours (not the image's
+    // table) and the enlarged colours are mapped back onto that palette.
+    QRGBA pal[256];
+    for (int i = 0; i < 256; ++i)
+        pal[i] = QRGBA(uchar(i), uchar(255 - i), uchar(i / 2), 255);
+    pal[0] = QRGBA(0, 0, 0, 0);
+    pal[2] = QRGBA(250, 20, 20, 255);
+    QImage idx = blotchy(12, 9, 5);
+    idx.setColorTable(QList<QRgb>(4, 0xFF00FF00u));
+    QList<QRgb> table;
+    for (int i = 0; i < 4; ++i)
+        table << pal[i].toQRgb();
+    QImage asArgb = idx;
+    asArgb.setColorTable(table);
+    asArgb = asArgb.convertToFormat(QImage::Format_ARGB32);
+
+    const QImage out = resizeImageHQxX(idx, QSize(24, 18), pal, QImageResizeNearest);
+    QCOMPARE(out.format(), QImage::Format_Indexed8);
+    QVERIFY(out.colorTable().isEmpty());
+    const QImage colours = hqEnlarged(asArgb, 2);
+    QRGBPalette wrapper(&pal);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 24; ++x)
+            QCOMPARE(out.constScanLine(y)[x], wrapper.index(QRGBA(uint(colours.pixel(x, y)))));
+}
+
 void TestImageScale::invalidArguments_data()
 {
     QTest::addColumn<QImage>("src");
     QTest::addColumn<int>("filter");
     QTest::addColumn<QSize>("size");
     const QImage img = blotchy(4, 4, 1);
-    for (int f = 0; f < 4; ++f) {
+    for (int f = 0; f < 6; ++f) {
         QTest::addRow("width 0, filter %d", f) << img << f << QSize(0, 4);
         QTest::addRow("height 0, filter %d", f) << img << f << QSize(4, 0);
         QTest::addRow("null source, filter %d", f) << QImage() << f << QSize(4, 4);
@@ -297,6 +385,8 @@ void TestImageScale::oversizeRefusedWithMessage_data()
     QTest::newRow("nearest, too many pixels") << small << 0 << QSize(10000, 10000);
     QTest::newRow("bilinear, side too long") << small << 1 << QSize(40000, 2);
     QTest::newRow("epx, result too large") << small << 2 << QSize(9000, 9000);
+    QTest::newRow("hqx, result too large") << small << 4 << QSize(9000, 9000);
+    QTest::newRow("hqx, intermediate too large") << blotchy(3000, 3000, 5) << 5 << QSize(12000, 5);
     // The requested size is fine, the 4x intermediate is not.
     QTest::newRow("epx, intermediate too large") << blotchy(3000, 3000, 4) << 2 << QSize(12000, 5);
 }
