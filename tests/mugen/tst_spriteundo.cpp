@@ -1,0 +1,383 @@
+#include "mugen/spr.h"
+#include "mugen/spr_undo.h"
+#include "promptrecorder.h"
+#include "sprfixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+using Operation = std::function<void(QSprites&)>;
+
+namespace {
+
+// Every recorded operation, applied to the fixture of sprfixture.h.
+const std::map<QString, Operation>& operations()
+{
+    static const std::map<QString, Operation> ops {
+        { "add", [](QSprites& s) { s.add(); } },
+        { "insert(2)", [](QSprites& s) { s.insert(2); } },
+        { "insert(count + 5)", [](QSprites& s) { s.insert(uint(s.count() + 5)); } },
+        { "remove(3) sharing with 7", [](QSprites& s) { s.remove(3); } },
+        { "remove(0)", [](QSprites& s) { s.remove(0); } },
+        { "remove(9) without image", [](QSprites& s) { s.remove(9); } },
+        { "move(0, 5)", [](QSprites& s) { s.move(0, 5); } },
+        { "move(8, 1)", [](QSprites& s) { s.move(8, 1); } },
+        { "removeGroup(3, 2..4)", [](QSprites& s) { s.removeGroup(3, false, 2, 4); } },
+        { "removeGroup(3, all)", [](QSprites& s) { s.removeGroup(3, true, 0, 0); } },
+        { "renameGroup(3 -> 40)", [](QSprites& s) { s.renameGroup(3, 40, false, 1, 3); } },
+        { "autoOrganize", [](QSprites& s) { s.autoOrganize(); } },
+        { "autoOrganize 1.01",
+            [](QSprites& s) {
+                s.setVersion(0x01000100);
+                s.autoOrganize();
+            } },
+        { "duplicate", [](QSprites& s) { s.at(3)->duplicate(); } },
+        { "setItem", [](QSprites& s) { s.at(2)->setItem(QSubItem(11, 12)); } },
+        { "setItemGroup", [](QSprites& s) { s.at(2)->setItemGroup(77); } },
+        { "setItemIndex", [](QSprites& s) { s.at(2)->setItemIndex(77); } },
+        { "setOffset", [](QSprites& s) { s.at(2)->setOffset(QPoint(-4, 9)); } },
+        { "setOffsetX", [](QSprites& s) { s.at(2)->setOffsetX(13); } },
+        { "setOffsetY", [](QSprites& s) { s.at(2)->setOffsetY(-13); } },
+        { "setPalette", [](QSprites& s) { s.at(2)->setPalette(s.paletteAt(3)); } },
+        { "setPalette(null)", [](QSprites& s) { s.at(2)->setPalette(nullptr); } },
+        { "setFlags", [](QSprites& s) { s.at(2)->setFlags(6); } },
+        { "setFlag", [](QSprites& s) { s.at(8)->setFlag(DecompressOnLoad, false); } },
+        { "setProperties",
+            [](QSprites& s) {
+                s.at(4)->setProperties(QSubItem(1, 2), QPoint(3, 4), s.paletteAt(1), 1);
+            } },
+        { "first setImage on an empty sprite",
+            [](QSprites& s) {
+                s.at(9)->setImage(indexedImage(3, 2, 5, 3), Share, false, Ignore, QSubItem());
+            } },
+        { "setImage rgb on an empty sprite",
+            [](QSprites& s) {
+                s.at(9)->setImage(rgbImage(2, 2, 0xff445566), Share, false, Ignore, QSubItem());
+            } },
+        { "setImage sharing existing pixels",
+            [](QSprites& s) {
+                s.at(9)->setImage(s.at(6)->image(Default), Share, false, Ignore, QSubItem());
+            } },
+        { "setImage Share on shared data",
+            [](QSprites& s) {
+                s.at(3)->setImage(indexedImage(2, 2, 9), Share, false, Ignore, QSubItem());
+            } },
+        { "setImage NoShare on shared data",
+            [](QSprites& s) {
+                s.at(3)->setImage(indexedImage(2, 2, 9), NoShare, false, Ignore, QSubItem());
+            } },
+        { "setImage AskToShare",
+            [](QSprites& s) {
+                s.at(7)->setImage(indexedImage(5, 5, 9), AskToShare, false, Ignore, QSubItem());
+            } },
+        { "setImage overwrite",
+            [](QSprites& s) {
+                s.at(7)->setImage(
+                    indexedImage(5, 5, 9), OverwriteShared, false, Ignore, QSubItem());
+            } },
+        { "setImage null",
+            [](QSprites& s) { s.at(3)->setImage(QImage(), Share, false, Ignore, QSubItem()); } },
+        { "setImage inverted, own new palette",
+            [](QSprites& s) {
+                s.at(0)->setImage(indexedImage(4, 4, 8, 5), Share, true, OwnPalette, QSubItem());
+            } },
+        { "setImage swap palette",
+            [](QSprites& s) {
+                s.at(1)->setImage(
+                    rgbImage(3, 1, 0xff010203), Share, false, SwapPalette, QSubItem(3, 0));
+            } },
+        { "addPalette",
+            [](QSprites& s) { s.addPalette(QVector<QRgb>(256, 0xff123456), 0, 5, -1); } },
+        { "insertPalette(1)",
+            [](QSprites& s) { s.insertPalette(1, QVector<QRgb>(256, 0xff654321), 0, 5, 5); } },
+        { "insertPalette sharing colours",
+            [](QSprites& s) { s.insertPalette(0, s.paletteAt(3)->colors(), 0, 6, 6); } },
+        { "removePalette(0)", [](QSprites& s) { s.removePalette(0); } },
+        { "removePalette(3)", [](QSprites& s) { s.removePalette(3); } },
+        { "removeDuplicatePalettes", [](QSprites& s) { s.removeDuplicatePalettes(); } },
+        { "clearUnusedPalettes", [](QSprites& s) { s.clearUnusedPalettes(); } },
+        { "palette setSubItem", [](QSprites& s) { s.paletteAt(1)->setSubItem(QSubItem(8, 8)); } },
+        { "palette setItemGroup", [](QSprites& s) { s.paletteAt(1)->setItemGroup(8); } },
+        { "palette setItemIndex", [](QSprites& s) { s.paletteAt(1)->setItemIndex(8); } },
+        { "palette setColorCount", [](QSprites& s) { s.paletteAt(1)->setColorCount(32); } },
+        { "palette setColors Share",
+            [](QSprites& s) {
+                QRGBA c[256];
+                makeColors(c, 7, 7);
+                s.paletteAt(2)->setColors(c, Share);
+            } },
+        { "palette setColors NoShare",
+            [](QSprites& s) {
+                QRGBA c[256];
+                makeColors(c, 7, 7);
+                s.paletteAt(2)->setColors(c, NoShare);
+            } },
+        { "palette setColorTable joining another",
+            [](QSprites& s) {
+                s.paletteAt(1)->setColorTable(s.paletteAt(3)->colorTable(), Share);
+            } },
+        { "bracket of several changes",
+            [](QSprites& s) {
+                s.beginChange();
+                s.at(1)->setItemIndex(50);
+                s.remove(4);
+                s.add()->setImage(indexedImage(2, 1, 1), Share, false, Ignore, QSubItem());
+                s.paletteAt(0)->setItemIndex(9);
+                s.endChange();
+            } },
+    };
+    return ops;
+}
+
+} // namespace
+
+class TestSpriteUndo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void undoRestoresExactlyAndRedoRepeats_data();
+    void undoRestoresExactlyAndRedoRepeats();
+    void pushingChangesNothing();
+    void removedSharerComesBackSharing();
+    void stalePositionsDoNothing();
+    void commandsKeepImagesInTheUndoCache();
+    void clearDropsTheHistory();
+    void modelsStayConsistentThroughRandomEditing();
+};
+
+void TestSpriteUndo::undoRestoresExactlyAndRedoRepeats_data()
+{
+    QTest::addColumn<QString>("op");
+    for (const auto& entry : operations())
+        QTest::newRow(qPrintable(entry.first)) << entry.first;
+}
+
+void TestSpriteUndo::undoRestoresExactlyAndRedoRepeats()
+{
+    QFETCH(QString, op);
+    PromptRecorder prompts;
+    QSprites s(nullptr, QStreamCacheMemory, false, -1);
+    buildArchive(s);
+    // AskToShare: the receiver keeps the list, so every sharer follows.
+    connect(
+        &s, &QSprites::dataSharing, this, [](QList<uint>&) {}, Qt::DirectConnection);
+    const uint version = s.getVersion();
+    const QStringList before = snapshot(s);
+    operations().at(op)(s);
+    const QStringList after = snapshot(s);
+    QVERIFY2(after != before, "the operation changed nothing");
+    QCOMPARE(s.undoStack()->count(), 1);
+    QCOMPARE(s.undoStack()->index(), 1);
+
+    s.setModified(false);
+    s.undo();
+    QVERIFY(s.isModified());
+    s.setVersion(version); // the version is not part of the history
+    QCOMPARE(snapshot(s), before);
+    s.redo();
+    QCOMPARE(snapshot(s), after);
+    s.undo();
+    QCOMPARE(snapshot(s), before);
+    s.redo();
+    QCOMPARE(snapshot(s), after);
+    // Stepping records nothing new.
+    QCOMPARE(s.undoStack()->count(), 1);
+}
+
+void TestSpriteUndo::pushingChangesNothing()
+{
+    QSprites s(nullptr, QStreamCacheMemory, false, -1);
+    buildArchive(s);
+    const QStringList before = snapshot(s);
+    // A command pushed by hand: the stack's first redo must not apply it.
+    s.undoStack()->push(new SpriteMove(&s, 0, 5));
+    s.undoStack()->push(
+        new SpriteRemove(&s, 2, s.at(2)->properties(), 2, s.at(2)->image(QSpriteImagePalette(0))));
+    s.undoStack()->push(new PaletteRemove(&s, 0, s.paletteAt(0)->colors(), 1, 1, 256));
+    QCOMPARE(snapshot(s), before);
+    QCOMPARE(s.undoStack()->count(), 3);
+}
+
+void TestSpriteUndo::removedSharerComesBackSharing()
+{
+    QSprites s(nullptr, QStreamCacheFile, true, -1);
+    buildArchive(s);
+    QSpriteImageData* rec = s.at(7)->imageData();
+    QCOMPARE(rec->refCount, 2);
+    s.remove(3);
+    QCOMPARE(rec->refCount, 1);
+    s.undo();
+    QCOMPARE(s.at(3)->imageData(), s.at(7)->imageData());
+    QCOMPARE(s.at(7)->imageData()->refCount, 2);
+    QCOMPARE(s.at(3)->subItem(), QSubItem(3, 3));
+    QCOMPARE(s.at(3)->offset(), QPoint(2, 2));
+    QCOMPARE(s.at(3)->palette(), s.paletteAt(0));
+}
+
+void TestSpriteUndo::stalePositionsDoNothing()
+{
+    QSprites s(nullptr, QStreamCacheMemory, false, -1);
+    buildArchive(s);
+    s.at(9)->setItemIndex(1);
+    s.paletteAt(3)->setItemIndex(1);
+    s.paletteAt(3)->setColorTable(QVector<QRgb>(256, 0xff000001), NoShare);
+    s.at(9)->setImage(indexedImage(1, 1, 1), Share, false, Ignore, QSubItem());
+    // Deleted without history: the commands now name nothing.
+    s.clearPalettes();
+    {
+        QSprites::BusyGuard guard(&s);
+        s.remove(9);
+    }
+    const QStringList before = snapshot(s);
+    for (int i = 0; i < 4; ++i)
+        s.undo();
+    QCOMPARE(snapshot(s), before);
+    for (int i = 0; i < 4; ++i)
+        s.redo();
+    QCOMPARE(snapshot(s), before);
+}
+
+void TestSpriteUndo::commandsKeepImagesInTheUndoCache()
+{
+    QStreamCache& cache = spriteUndoCache();
+    QCOMPARE(cache.cacheType(), QStreamCacheFile);
+    QVERIFY(cache.compressed());
+    const int start = cache.count();
+    {
+        QSprites s(nullptr, QStreamCacheMemory, false, -1);
+        buildArchive(s);
+        s.remove(0);
+        s.remove(0); // an RGB sprite
+        QCOMPARE(cache.count(), start + 2);
+        s.at(0)->setImage(indexedImage(9, 9, 1), Share, false, Ignore, QSubItem());
+        QCOMPARE(cache.count(), start + 3);
+        s.undo(); // the image comes back; the command now keeps the new one
+        QCOMPARE(cache.count(), start + 3);
+        s.undo();
+        s.undo();
+        QCOMPARE(s.at(1)->image(Default).pixel(1, 1), 0xff102030u);
+        // Dropping commands off the stack deletes their items.
+        s.undoStack()->clear();
+        QCOMPARE(cache.count(), start);
+        s.remove(0);
+        QCOMPARE(cache.count(), start + 1);
+    }
+    // The archive's history dies with it.
+    QCOMPARE(cache.count(), start);
+}
+
+void TestSpriteUndo::clearDropsTheHistory()
+{
+    QSprites s(nullptr, QStreamCacheMemory, false, -1);
+    buildArchive(s);
+    s.remove(1);
+    s.at(0)->setItemGroup(3);
+    s.clear();
+    QCOMPARE(s.undoStack()->count(), 0);
+    s.undo();
+    QCOMPARE(s.count(), 0);
+}
+
+void TestSpriteUndo::modelsStayConsistentThroughRandomEditing()
+{
+    PromptRecorder prompts;
+    QSprites s(nullptr, QStreamCacheFile, true, -1);
+    buildArchive(s);
+    QAbstractItemModelTester spriteTester(
+        &s, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester paletteTester(
+        s.palettes(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester remapTester(
+        s.remapModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QRandomGenerator rng(20240601);
+    auto pick = [&](int n) { return n > 0 ? uint(rng.bounded(n)) : 0u; };
+    auto sprite = [&]() { return s.count() ? s.at(pick(s.count())) : s.add(); };
+    auto palette = [&]() -> QSpritePalette* {
+        return s.paletteCount() ? s.paletteAt(pick(s.paletteCount())) : nullptr;
+    };
+    QList<QStringList> states { snapshot(s) };
+    for (int step = 0; step < 200; ++step) {
+        switch (rng.bounded(16)) {
+        case 0:
+            s.insert(pick(s.count() + 2));
+            break;
+        case 1:
+            s.remove(pick(s.count() + 1));
+            break;
+        case 2:
+            s.move(pick(s.count()), pick(s.count()));
+            break;
+        case 3:
+            sprite()->setItem(QSubItem(int(pick(4)), int(pick(4))));
+            break;
+        case 4:
+            sprite()->setImage(
+                indexedImage(1 + int(pick(4)), 1 + int(pick(3)), int(pick(3)), int(pick(2))),
+                QSpriteShareMode(pick(4)), pick(2), QSpritePaletteMode(pick(4)),
+                QSubItem(int(pick(4)), int(pick(4))));
+            break;
+        case 5:
+            sprite()->setPalette(palette());
+            break;
+        case 6:
+            s.at(0) ? s.at(0)->duplicate() : void();
+            break;
+        case 7:
+            s.addPalette(
+                QVector<QRgb>(256, qRgb(int(pick(3)), 0, 0)), int(pick(3)), int(pick(3)), -1);
+            break;
+        case 8:
+            s.removePalette(pick(s.paletteCount() + 1));
+            break;
+        case 9:
+            if (QSpritePalette* p = palette())
+                p->setColorTable(
+                    QVector<QRgb>(256, qRgb(int(pick(3)), 1, 1)), QSpriteShareMode(pick(2)));
+            break;
+        case 10:
+            s.palettes()->move(pick(s.paletteCount()), pick(s.paletteCount()));
+            break;
+        case 11:
+            s.removeGroup(int(pick(4)), pick(2), 0, 1);
+            break;
+        case 12:
+            s.renameGroup(int(pick(4)), int(pick(4)), true, 0, 0);
+            break;
+        case 13:
+            s.removeDuplicatePalettes();
+            s.clearUnusedPalettes();
+            break;
+        case 14:
+            s.undo();
+            break;
+        default:
+            s.redo();
+            break;
+        }
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("model contract broken at step %1").arg(step)));
+    }
+    s.autoOrganize();
+    s.palettes()->autoOrganize();
+    // Walk the whole history back and forth.
+    while (s.undoStack()->canUndo())
+        s.undo();
+    while (s.undoStack()->canRedo())
+        s.redo();
+    s.remapModel()->add();
+    s.remapModel()->insert(0);
+    s.remapModel()->remove(1);
+    s.clear();
+    s.clearPalettes();
+    QCOMPARE(s.rowCount(), 0);
+    QCOMPARE(s.palettes()->rowCount(), 0);
+}
+
+QTEST_MAIN(TestSpriteUndo)
+#include "tst_spriteundo.moc"
