@@ -453,7 +453,7 @@ int undoLimit()
 
 QSprites::QSprites(QProject* project, QStreamCacheType type, bool compress, int level)
     : QOrganizableObject(nullptr)
-    , QProjectFile(project, QProjectFileType(1))
+    , QProjectFile(project, QProjectFileSff)
     , cache(type, QStringLiteral("mugenspr"), compress, level)
     , paletteList(this)
 {
