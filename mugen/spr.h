@@ -320,6 +320,10 @@ public:
     QSprites(QProject* project, QStreamCacheType type, bool compress, int level);
     ~QSprites() override;
 
+    // Registers the decode filters of sprite payloads; once at start-up,
+    // before any archive is read.
+    static void init();
+
     using QOrganizableObject::index;
 
     // Organizable list.

@@ -1,0 +1,7 @@
+#include "mugen/filters.h"
+#include "mugen/spr.h"
+
+void QSprites::init()
+{
+    registerSpriteFilters();
+}
