@@ -4,6 +4,7 @@
 #include <QBuffer>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace imagecodec;
@@ -152,77 +153,99 @@ QImage loadRLE5(ushort width, ushort height, const QByteArray& data)
 
 QImage loadLZ5(ushort width, ushort height, const QByteArray& data)
 {
-    QImage image = newZeroedImage(width, height, QImage::Format_Indexed8);
+    // The hottest decoder: every sprite of a version 2 archive goes through
+    // it each time its pixels are read. The image is not zeroed up front;
+    // whatever the payload does not reach is cleared at the end.
+    QImage image = newImage(width, height, QImage::Format_Indexed8);
     if (image.isNull())
         return image;
-    FlatTarget target(image, width);
-    uchar* out = target.data();
-    const qsizetype total = target.size();
+    const qsizetype total = qsizetype(width) * height;
+    const bool direct = image.bytesPerLine() == width;
+    std::unique_ptr<uchar[]> buffer(direct ? nullptr : new uchar[size_t(total)]);
+    uchar* const out = direct ? image.bits() : buffer.get();
     const uchar* p = reinterpret_cast<const uchar*>(data.constData());
-    const uchar* end = p + data.size();
+    const uchar* const end = p + data.size();
     qsizetype o = 0;
-    int flagBit = 0;
-    uchar flags = 0;
     int shortCount = 0;
     uchar distanceBits = 0;
     while (p < end && o < total) {
-        if (flagBit == 0)
-            flags = *p++;
-        if (p >= end)
-            break;
-        const bool isCopy = (flags >> flagBit) & 1;
-        flagBit = (flagBit + 1) & 7;
-        const uchar b = *p++;
-        if (!isCopy) {
-            qsizetype length = b >> 5;
-            if (length == 0) {
-                if (p >= end)
-                    break;
-                length = qsizetype(*p++) + 8;
+        const uint flags = *p++;
+        // Bits from the least significant up: 1 copy, 0 run.
+        for (int bit = 0; bit < 8; ++bit) {
+            if (p >= end || o >= total)
+                goto done;
+            const uchar b = *p++;
+            if (!((flags >> bit) & 1)) {
+                const uchar colour = b & 0x1F;
+                qsizetype length = b >> 5;
+                if (length == 0) {
+                    if (p >= end)
+                        goto done;
+                    length = qsizetype(*p++) + 8;
+                    if (length > total - o)
+                        length = total - o;
+                    std::memset(out + o, colour, size_t(length));
+                } else if (total - o >= 8) {
+                    // One 8-byte store covers every short run; the bytes past
+                    // the run are written again by what follows (or cleared
+                    // at the end).
+                    std::memset(out + o, colour, 8);
+                } else {
+                    if (length > total - o)
+                        length = total - o;
+                    for (qsizetype i = 0; i < length; ++i)
+                        out[o + i] = colour;
+                }
+                o += length;
+                continue;
             }
-            length = qMin(length, total - o);
-            std::memset(out + o, b & 0x1F, size_t(length));
-            o += length;
-            continue;
-        }
-        const uchar low = b & 0x3F;
-        const uchar high = b >> 6;
-        qsizetype length;
-        qsizetype distance;
-        if (low != 0) {
-            length = qsizetype(low) + 1;
-            if (shortCount == 3) {
-                distance = qsizetype(distanceBits | high) + 1;
-                shortCount = 0;
-                distanceBits = 0;
+            const uchar low = b & 0x3F;
+            const uchar high = b >> 6;
+            qsizetype length;
+            qsizetype distance;
+            if (low != 0) {
+                length = qsizetype(low) + 1;
+                if (shortCount == 3) {
+                    distance = qsizetype(distanceBits | high) + 1;
+                    shortCount = 0;
+                    distanceBits = 0;
+                } else {
+                    if (p >= end)
+                        goto done;
+                    distance = qsizetype(*p++) + 1;
+                    distanceBits |= uchar(high << (6 - 2 * shortCount));
+                    ++shortCount;
+                }
             } else {
-                if (p >= end)
-                    break;
-                distance = qsizetype(*p++) + 1;
-                distanceBits |= uchar(high << (6 - 2 * shortCount));
-                ++shortCount;
+                if (end - p < 2)
+                    goto done;
+                distance = (qsizetype(high) << 8 | p[0]) + 1;
+                length = qsizetype(p[1]) + 3;
+                p += 2;
             }
-        } else {
-            if (end - p < 2)
-                break;
-            distance = (qsizetype(high) << 8 | p[0]) + 1;
-            length = qsizetype(p[1]) + 3;
-            p += 2;
+            // A copy reaching before the first pixel can only come from a
+            // damaged payload: skip it.
+            if (distance > o)
+                continue;
+            if (length > total - o)
+                length = total - o;
+            uchar* dst = out + o;
+            const uchar* src = dst - distance;
+            if (distance >= length) {
+                std::memcpy(dst, src, size_t(length));
+            } else {
+                // Overlapping: each byte may be one this copy just wrote.
+                for (qsizetype i = 0; i < length; ++i)
+                    dst[i] = src[i];
+            }
+            o += length;
         }
-        // A copy reaching before the first pixel can only come from a damaged
-        // payload: leave those pixels as they are.
-        if (distance > o)
-            continue;
-        length = qMin(length, total - o);
-        uchar* dst = out + o;
-        const uchar* src = dst - distance;
-        if (distance >= length) {
-            std::memcpy(dst, src, size_t(length));
-        } else {
-            for (qsizetype i = 0; i < length; ++i)
-                dst[i] = src[i];
-        }
-        o += length;
+    }
+done:
+    std::memset(out + o, 0, size_t(total - o));
+    if (!direct) {
+        copyTightRows(image, out, total, width);
+        zeroRowPadding(image);
     }
     return image;
 }

@@ -9,6 +9,8 @@ namespace imagecodec {
 // A new image of that size and format with every byte (row padding
 // included) zero. Null for a size of 0 or one the allocation limit refuses.
 QImage newZeroedImage(int width, int height, QImage::Format format);
+// The same without clearing: for decoders that write or clear every byte.
+QImage newImage(int width, int height, QImage::Format format);
 
 // Clears the bytes after the last pixel of every row.
 void zeroRowPadding(QImage& image);

@@ -6,7 +6,7 @@
 
 namespace imagecodec {
 
-QImage newZeroedImage(int width, int height, QImage::Format format)
+QImage newImage(int width, int height, QImage::Format format)
 {
     QImage image;
     if (width <= 0 || height <= 0 || format == QImage::Format_Invalid)
@@ -15,9 +15,16 @@ QImage newZeroedImage(int width, int height, QImage::Format format)
     // for gigabytes.
     if (!QImageIOHandler::allocateImage(QSize(width, height), format, &image))
         return QImage();
+    return image;
+}
+
+QImage newZeroedImage(int width, int height, QImage::Format format)
+{
+    QImage image = newImage(width, height, format);
     // QImage leaves its memory uninitialised; decoded bytes are hashed and
     // compared whole, so nothing of it may stay random.
-    std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
+    if (!image.isNull())
+        std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
     return image;
 }
 
