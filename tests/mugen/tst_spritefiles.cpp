@@ -1,6 +1,7 @@
 #include "mugen/spr.h"
 #include "sprfixture.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,6 +11,7 @@ class TestSpriteFiles : public QObject
 
 private slots:
     void saveAlignedPlacesTheAxis();
+    void paletteFilesRoundTripWithUndo();
 };
 
 void TestSpriteFiles::saveAlignedPlacesTheAxis()
@@ -29,6 +31,34 @@ void TestSpriteFiles::saveAlignedPlacesTheAxis()
     QCOMPARE(out.pixel(0, 3), img.pixel(0, 0));
     QCOMPARE(out.pixel(2, 5), img.pixel(2, 2));
     QVERIFY(!s.at(9)->saveAligned(dir.filePath(QStringLiteral("b.png")), axis, extent));
+}
+
+void TestSpriteFiles::paletteFilesRoundTripWithUndo()
+{
+    QSprites s(nullptr, QStreamCacheMemory, false, -1);
+    buildArchive(s);
+    QTemporaryDir dir;
+    const QString act = dir.filePath(QStringLiteral("c.act"));
+    QVERIFY(s.paletteAt(3)->toFile(act));
+    QCOMPARE(QFileInfo(act).size(), qint64(768));
+
+    // Palettes 0 and 2 share one record: loading into it changes both.
+    const QStringList before = snapshot(s);
+    s.setModified(false);
+    QVERIFY(s.paletteAt(2)->fromFile(act));
+    QVERIFY(s.isModified());
+    for (int k = 1; k < 256; ++k) {
+        QCOMPARE(s.paletteAt(0)->colors()[k].toRGB(), s.paletteAt(3)->colors()[k].toRGB());
+        QCOMPARE(s.paletteAt(2)->colors()[k].toRGB(), s.paletteAt(3)->colors()[k].toRGB());
+    }
+    QCOMPARE(s.undoStack()->count(), 1);
+    s.undo();
+    QCOMPARE(snapshot(s), before);
+
+    // A failed read reports it; the archive already counts as modified.
+    s.setModified(false);
+    QVERIFY(!s.paletteAt(3)->fromFile(dir.filePath(QStringLiteral("missing.act"))));
+    QVERIFY(s.isModified());
 }
 
 QTEST_MAIN(TestSpriteFiles)
