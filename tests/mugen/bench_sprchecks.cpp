@@ -1,0 +1,84 @@
+#include "mugen/proj.h"
+#include "mugen/spr.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+// The checks run after every change of an archive, so a large character's
+// archive must be checked in well under a frame: 10,000 sprites in < 20 ms
+// (Release build).
+class BenchSprChecks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void checkTenThousandSprites();
+};
+
+namespace {
+
+// A version 1.01 character archive of n sprites: twelve character palettes
+// and a few others, every required sprite, one number in a hundred used
+// twice, and some sprites without image.
+void fill(QSprites& s, int n)
+{
+    QSprites::BusyGuard guard(&s);
+    s.beginChange();
+    s.setVersion(0x01000100);
+    QList<QSpritePalette*> pals;
+    for (int p = 0; p < 16; ++p) {
+        QRGBA c[256];
+        for (int k = 0; k < 256; ++k)
+            c[k] = QRGBA(uchar(k), uchar(p), uchar(k ^ p), k == 0 ? 0 : 255);
+        pals << s.addPalette(c, 0, p < 12 ? 1 : 2, p);
+    }
+    QImage img(8, 8, QImage::Format_Indexed8);
+    img.setColorCount(256);
+    const int required[] = { 5000, 5001, 5002, 5010, 5011, 5012, 5020, 5030, 5031, 5032, 5040, 5041,
+        5042, 5060, 5061, 5062, 5070, 5071, 5072 };
+    int made = 0;
+    for (int g : required) {
+        for (int i = 0; i <= 50; i += 10, ++made) {
+            QSprite* sp = s.add();
+            img.fill(uint(made & 0xff));
+            sp->setImage(img, NoShare, false, Ignore, QSubItem());
+            sp->setProperties(QSubItem(g, i), QPoint(made, -made), pals.at(made % 16), 0);
+        }
+    }
+    for (int i = 0; made < n; ++i, ++made) {
+        QSprite* sp = s.add();
+        if (i % 250 != 7) {
+            img.fill(uint(i & 0xff));
+            sp->setImage(img, NoShare, false, Ignore, QSubItem());
+        }
+        const int number = i % 100 == 99 ? i - 1 : i;
+        sp->setProperties(
+            QSubItem(number / 50, number % 50), QPoint(i, i), pals.at((i / 40) % 16), 0);
+    }
+    s.endChange();
+}
+
+} // namespace
+
+void BenchSprChecks::checkTenThousandSprites()
+{
+    QProject project;
+    QSprites s(&project, QStreamCacheMemory, false, -1);
+    fill(s, 10000);
+    QCOMPARE(s.count(), 10000);
+    QElapsedTimer timer;
+    qint64 best = -1;
+    QBENCHMARK
+    {
+        timer.start();
+        s.checkErrors();
+        const qint64 ns = timer.nsecsElapsed();
+        best = best < 0 ? ns : qMin(best, ns);
+    }
+    QVERIFY(s.messages()->count(QMsgWarning) > 100);
+    QVERIFY(s.messages()->count(QMsgError) > 10);
+    qInfo("checkErrors of 10000 sprites: best %.2f ms, %d messages", double(best) / 1e6,
+        s.messages()->size());
+}
+
+QTEST_GUILESS_MAIN(BenchSprChecks)
+#include "bench_sprchecks.moc"
