@@ -199,6 +199,11 @@ public:
     bool imageIsShared() const;
     bool saveAligned(const QString& fileName, QPoint axis, QPoint extent);
 
+    // Editing: the sprite's red channel stays, green and blue follow as new
+    // sprites; crop cuts the empty border and keeps the picture in place.
+    void splitRGB();
+    void crop();
+
 private:
     friend class QSprites;
     friend class SpriteChangeImage;
@@ -420,6 +425,11 @@ public:
     bool containsIndexed() const;
     bool fixImage(QImage& image, uchar maxIndex, QVector<QRgb> table);
     void doDataSharing(QList<uint>& items) { emit dataSharing(items); }
+
+    // Editing: a sprite from the clipboard's image, and cropping of every
+    // sprite or of one group's sprites, each as one undo step.
+    bool paste();
+    void crop(bool all, int group, bool allIndexes, int from, int to);
 
 signals:
     void changed();
