@@ -33,6 +33,16 @@ inline QRGBA gradientColor(const QRGB& c1, const QRGB& c2, int k, int n)
         gradientChannel(c1.b, c2.b, k, n), 255);
 }
 
+// Brightens (d > 0) or darkens r, g and b with clamping; alpha stays.
+template<class Colour>
+Colour& shiftChannels(Colour& c, int d)
+{
+    c.r = intToByte(c.r + d);
+    c.g = intToByte(c.g + d);
+    c.b = intToByte(c.b + d);
+    return c;
+}
+
 } // namespace
 
 void QRGB::fromColor(const QColor& c)
@@ -44,18 +54,12 @@ void QRGB::fromColor(const QColor& c)
 
 QRGB& QRGB::operator+=(uchar v)
 {
-    r = intToByte(r + v);
-    g = intToByte(g + v);
-    b = intToByte(b + v);
-    return *this;
+    return shiftChannels(*this, v);
 }
 
 QRGB& QRGB::operator-=(uchar v)
 {
-    r = intToByte(r - v);
-    g = intToByte(g - v);
-    b = intToByte(b - v);
-    return *this;
+    return shiftChannels(*this, -int(v));
 }
 
 void QRGBA::fromColor(const QColor& c)
@@ -68,18 +72,12 @@ void QRGBA::fromColor(const QColor& c)
 
 QRGBA& QRGBA::operator+=(uchar v)
 {
-    r = intToByte(r + v);
-    g = intToByte(g + v);
-    b = intToByte(b + v);
-    return *this;
+    return shiftChannels(*this, v);
 }
 
 QRGBA& QRGBA::operator-=(uchar v)
 {
-    r = intToByte(r - v);
-    g = intToByte(g - v);
-    b = intToByte(b - v);
-    return *this;
+    return shiftChannels(*this, -int(v));
 }
 
 uchar intToByte(int v)

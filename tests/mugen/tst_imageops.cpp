@@ -1,3 +1,4 @@
+#include "imagerows.h"
 #include "mugen/image_ops.h"
 
 #include <QTest>
@@ -11,41 +12,6 @@ QImage indexed(int w, int h, uchar fill = 0)
     QImage img(w, h, QImage::Format_Indexed8);
     img.fill(fill);
     return img;
-}
-
-// Rows of digits (and letters for 10+) as an Indexed8 image.
-QImage fromRows(const QStringList& rows)
-{
-    QImage img(int(rows.first().size()), int(rows.size()), QImage::Format_Indexed8);
-    for (int y = 0; y < rows.size(); ++y)
-        for (int x = 0; x < rows.at(y).size(); ++x)
-            img.scanLine(y)[x] = uchar(QString(rows.at(y).at(x)).toInt(nullptr, 36));
-    return img;
-}
-
-QStringList toRows(const QImage& img)
-{
-    QStringList rows;
-    for (int y = 0; y < img.height(); ++y) {
-        QString row;
-        for (int x = 0; x < img.width(); ++x)
-            row += QString::number(img.constScanLine(y)[x], 36);
-        rows << row;
-    }
-    return rows;
-}
-
-// Pixel bytes equal (QImage's own comparison needs a colour table for
-// indexed images).
-bool samePixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.format() != b.format())
-        return false;
-    const size_t row = size_t(a.width()) * size_t(a.depth() / 8);
-    for (int y = 0; y < a.height(); ++y)
-        if (memcmp(a.constScanLine(y), b.constScanLine(y), row) != 0)
-            return false;
-    return true;
 }
 
 } // namespace
@@ -142,7 +108,9 @@ void TestImageOps::cropRejectsWhatItCannotCut()
     QPoint offset(4, 5);
     QVERIFY(!cropImage(img, offset));
     QCOMPARE(offset, QPoint(4, 5));
-    QVERIFY(samePixels(img, image));
+    // The image is left as it was.
+    QCOMPARE(img.isNull(), image.isNull());
+    QVERIFY(image.isNull() || samePixels(img, image));
 }
 
 void TestImageOps::rotateQuarterTurnMovesPixels()

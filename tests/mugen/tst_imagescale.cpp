@@ -1,6 +1,7 @@
 #include "hqx/hq2x.h"
 #include "hqx/hq3x.h"
 #include "hqx/hq4x.h"
+#include "imagerows.h"
 #include "mugen/image_ops.h"
 #include "promptrecorder.h"
 
@@ -9,39 +10,6 @@
 #include <QVector>
 
 namespace {
-
-// Rows of digits as an Indexed8 image (no colour table).
-QImage fromRows(const QStringList& rows)
-{
-    QImage img(int(rows.first().size()), int(rows.size()), QImage::Format_Indexed8);
-    for (int y = 0; y < rows.size(); ++y)
-        for (int x = 0; x < rows.at(y).size(); ++x)
-            img.scanLine(y)[x] = uchar(rows.at(y).at(x).digitValue());
-    return img;
-}
-
-QStringList toRows(const QImage& img)
-{
-    QStringList rows;
-    for (int y = 0; y < img.height(); ++y) {
-        QString row;
-        for (int x = 0; x < img.width(); ++x)
-            row += QString::number(img.constScanLine(y)[x]);
-        rows << row;
-    }
-    return rows;
-}
-
-bool samePixels(const QImage& a, const QImage& b)
-{
-    if (a.isNull() || a.size() != b.size() || a.format() != b.format())
-        return false;
-    const size_t row = size_t(a.width()) * size_t(a.depth() / 8);
-    for (int y = 0; y < a.height(); ++y)
-        if (memcmp(a.constScanLine(y), b.constScanLine(y), row) != 0)
-            return false;
-    return true;
-}
 
 // Blotches of a few indexes, so that neighbours are often equal.
 QImage blotchy(int w, int h, quint32 seed, QImage::Format format = QImage::Format_Indexed8)
