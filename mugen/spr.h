@@ -207,6 +207,8 @@ public:
 private:
     friend class QSprites;
     friend class SpriteChangeImage;
+    friend class QSffLoader; // SFF reading and writing
+    friend class QSffSaver;
 
     void recordInfo();
     void changed(bool rowChanged);
@@ -267,6 +269,8 @@ private:
     friend class QSprites;
     friend class QSprite;
     friend class PaletteChangeColors;
+    friend class QSffLoader; // SFF reading and writing
+    friend class QSffSaver;
 
     void recordInfo();
     void setColorData(QSpritePaletteData* data);
@@ -310,6 +314,8 @@ public:
 private:
     friend class QSprites;
     friend class QSpritePalette;
+    friend class QSffLoader; // SFF reading and writing
+    friend class QSffSaver;
 
     QSprites* m_owner;
     QList<QSpritePalette*> palettes;
@@ -424,6 +430,11 @@ public:
     int findBasePalette(QSpritePaletteData* data, int last) const;
     bool containsIndexed() const;
     bool fixImage(QImage& image, uchar maxIndex, QVector<QRgb> table);
+
+    // SFF files (spr_load.cpp, spr_save.cpp).
+    bool fromFile(const QString& path, bool withoutName = false);
+    bool toFile(const QString& path, uint version = 0, bool asCopy = false);
+    bool fixVersion(bool character);
     void doDataSharing(QList<uint>& items) { emit dataSharing(items); }
 
     // Editing: a sprite from the clipboard's image, and cropping of every
@@ -442,6 +453,9 @@ private:
     friend class QSprite;
     friend class QSpritePalette;
     friend class QPaletteObject;
+    friend class QSffLoader; // SFF reading and writing
+    friend class QSffSaver;
+    friend class QSpritesLoadGuard;
 
     void pushCommand(QUndoCommand* cmd) { m_undoStack.push(cmd); }
     QSpritePalette* makePalette(

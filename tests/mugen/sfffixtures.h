@@ -67,11 +67,11 @@ inline QByteArray v2Sprite0Payload()
     return QByteArray::fromHex("0E000000"
                                "04254602020700");
 }
-// The RLE8 payload of sprite 2 (3 x 2): rows 07 07 07 / 07 80 FF.
+// The RLE8 payload of sprite 2 (3 x 2): rows 07 07 07 / 07 09 1F.
 inline QByteArray v2Sprite2Payload()
 {
     return QByteArray::fromHex("06000000"
-                               "440780FF");
+                               "4407091F");
 }
 
 // Offsets of the version 2 fixture.

@@ -1,0 +1,547 @@
+// Reading SFF archives (versions 1.01, 2.00 and 2.01) into the model.
+//
+// The file is read into memory once and every offset is checked against its
+// size before anything is read or allocated: node tables must fit in the
+// file, payloads are cut to the bytes the file has, and counts never drive
+// allocations beyond what the file can hold. Encoded payloads go into the
+// stream cache as they are, with the decode filter of their code, so that a
+// sprite is decoded only for its key and when it is shown.
+
+#include "foundation/crc64.h"
+#include "foundation/prompt.h"
+#include "mugen/image.h"
+#include "mugen/image_p.h"
+#include "mugen/proj.h"
+#include "mugen/sff.h"
+#include "mugen/spr.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cstring>
+
+namespace {
+
+void loadMessage(const QString& text)
+{
+    QPrompt::critical(nullptr, QSprites::tr("Sprite loading error"), text, QPrompt::Ok);
+}
+
+// How many whole records of `recordSize` bytes fit in the file from `offset`,
+// at most `count`.
+quint32 recordsThatFit(quint32 offset, quint32 count, int recordSize, qint64 fileSize)
+{
+    if (qint64(offset) >= fileSize)
+        return 0;
+    const qint64 room = (fileSize - qint64(offset)) / recordSize;
+    return quint32(qMin<qint64>(count, room));
+}
+
+// Sprites whose pixels may be identical: same key, geometry and format.
+struct ShareBucket {
+    quint64 key;
+    ushort width;
+    ushort height;
+    int format;
+    bool operator==(const ShareBucket& o) const
+    {
+        return key == o.key && width == o.width && height == o.height && format == o.format;
+    }
+};
+
+size_t qHash(const ShareBucket& b, size_t seed = 0)
+{
+    return ::qHash(
+        b.key ^ (quint64(b.width) << 48) ^ (quint64(b.height) << 32) ^ quint64(b.format), seed);
+}
+
+} // namespace
+
+// Keeps the archive from recording undo commands and from notifying while a
+// file is read; restores both on every way out.
+class QSpritesLoadGuard
+{
+public:
+    explicit QSpritesLoadGuard(QSprites* s)
+        : o(s)
+        , wasChanging(s->changing)
+    {
+        ++o->busy;
+        o->changing = true;
+    }
+    ~QSpritesLoadGuard()
+    {
+        --o->busy;
+        o->changing = wasChanging;
+    }
+    Q_DISABLE_COPY(QSpritesLoadGuard)
+
+private:
+    QSprites* o;
+    bool wasChanging;
+};
+
+// One load: the file's bytes, the sprites read so far (not yet in the list)
+// and the archive being filled.
+class QSffLoader
+{
+public:
+    QSffLoader(QSprites* sprites, const QString& path, const QByteArray& bytes)
+        : o(sprites)
+        , data(bytes)
+        , size(bytes.size())
+        , name(QFileInfo(path).fileName())
+        , stream(bytes)
+    {
+        stream.setByteOrder(QDataStream::LittleEndian);
+    }
+    ~QSffLoader() { discard(); }
+    Q_DISABLE_COPY(QSffLoader)
+
+    bool load();
+    // Deletes the sprites read so far; they never reached the list.
+    void discard();
+
+private:
+    bool loadV1();
+    bool loadV2(quint32 version);
+    // Appends the sprites read to the archive, announcing the rows once.
+    void publish();
+    void shareIdenticalImages();
+    bool step(uint pos, uint total);
+    bool isCharacterArchive() const;
+    QSpriteImageData* newImageData(ushort width, ushort height, QImage::Format format,
+        const QByteArray& payload, QStreamCacheFilterType filter, quint64 key = 0);
+    // A message text with the file's name and a position filled in.
+    QString msg(const QString& text, qint64 pos) const { return text.arg(name).arg(pos); }
+
+    QSprites* o;
+    const QByteArray& data;
+    const qint64 size;
+    const QString name;
+    QDataStream stream;
+    QList<QSprite*> loaded;
+};
+
+bool QSprites::fromFile(const QString& path, bool withoutName)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    clear();
+    bool ok;
+    {
+        QSpritesLoadGuard guard(this);
+        QSffLoader loader(this, path, bytes);
+        ok = loader.load();
+        if (!ok) {
+            loader.discard();
+            clear();
+        }
+    }
+    if (!ok)
+        return false;
+    if (!withoutName)
+        m_fileName = path;
+    setModified(false);
+    return true;
+}
+
+bool QSffLoader::load()
+{
+    QSFFHeader header;
+    stream >> header;
+    // A file that turns out not to be a readable archive must not leave its
+    // version behind: a later save would write a layout nothing can read.
+    const uint previous = o->version;
+    o->version = header.version;
+    if (stream.status() != QDataStream::Ok || !header.hasSignature()) {
+        o->version = previous;
+        return false;
+    }
+    bool ok = false;
+    if (header.version == SFFVersion101) {
+        ok = loadV1();
+    } else if (header.version == SFFVersion200 || header.version == SFFVersion201) {
+        ok = loadV2(header.version);
+    } else {
+        loadMessage(QSprites::tr("%1(0): SFF version '%2.%3.%4.%5' not supported yet")
+                        .arg(name)
+                        .arg(header.version >> 24)
+                        .arg((header.version >> 16) & 0xFF)
+                        .arg((header.version >> 8) & 0xFF)
+                        .arg(header.version & 0xFF));
+        o->version = previous;
+        return false;
+    }
+    if (!ok)
+        return false;
+    publish();
+    shareIdenticalImages();
+    return true;
+}
+
+bool QSffLoader::step(uint pos, uint total)
+{
+    bool allow = true;
+    emit o->progress(pos, total, allow);
+    return allow;
+}
+
+bool QSffLoader::isCharacterArchive() const
+{
+    return !o->project() || o->project()->type() == QProjectCharacter;
+}
+
+QSpriteImageData* QSffLoader::newImageData(ushort width, ushort height, QImage::Format format,
+    const QByteArray& payload, QStreamCacheFilterType filter, quint64 key)
+{
+    auto* rec = new QSpriteImageData(&o->cache);
+    rec->info.width = width;
+    rec->info.height = height;
+    rec->info.format = format;
+    // The record is the filter's parameter: it starts with its QImageInfo.
+    rec->item = o->cache.addItem(payload, filter, rec, key);
+    return rec;
+}
+
+void QSffLoader::publish()
+{
+    if (loaded.isEmpty())
+        return;
+    const int n = int(loaded.size());
+    o->beginInsertRows(QModelIndex(), 0, n - 1);
+    o->sprites = loaded;
+    loaded.clear();
+    o->endInsertRows();
+}
+
+void QSffLoader::discard()
+{
+    // The cache is emptied as a whole by the caller's clear().
+    for (QSprite* s : std::as_const(loaded)) {
+        if (s->m_data)
+            s->m_data->releaseKeepItem();
+        s->m_data = nullptr;
+        delete s;
+    }
+    loaded.clear();
+}
+
+void QSffLoader::shareIdenticalImages()
+{
+    // Each sprite takes the image of the nearest earlier sprite with the same
+    // pixels. Candidates are bucketed by key, size and format; a bucket lists
+    // its distinct records by the position of their latest sprite, newest
+    // last, which gives the same winner as scanning all earlier sprites
+    // backwards. The buckets hold a reference so no record dies under them.
+    QHash<ShareBucket, QList<QSpriteImageData*>> buckets;
+    QStreamCache& cache = o->cache;
+    for (QSprite* s : std::as_const(o->sprites)) {
+        QSpriteImageData* own = s->m_data;
+        if (!own || !own->item)
+            continue;
+        const ShareBucket key { own->item->key, own->info.width, own->info.height,
+            int(own->info.format) };
+        QList<QSpriteImageData*>& bucket = buckets[key];
+        qsizetype at = -1;
+        for (qsizetype k = bucket.size() - 1; k >= 0; --k) {
+            QSpriteImageData* d = bucket.at(k);
+            if (d != own && cache.isEqual(d->item, own->item)) {
+                at = k;
+                break;
+            }
+        }
+        if (at >= 0) {
+            QSpriteImageData* winner = bucket.takeAt(at);
+            s->setData(winner);
+            bucket.append(winner);
+        } else if ((at = bucket.indexOf(own)) >= 0) {
+            bucket.move(at, bucket.size() - 1);
+        } else {
+            ++own->refCount;
+            bucket.append(own);
+        }
+    }
+    for (const QList<QSpriteImageData*>& bucket : std::as_const(buckets))
+        for (QSpriteImageData* d : bucket)
+            d->release();
+}
+
+// ---- version 2 ------------------------------------------------------------
+
+bool QSffLoader::loadV2(quint32 version)
+{
+    o->clearPalettes();
+    QSFFv2Header h;
+    stream >> h;
+    if (stream.status() != QDataStream::Ok) {
+        loadMessage(msg(QSprites::tr("%1(%2): The file ends inside its header"), 0));
+        return false;
+    }
+    // A count the file cannot hold would otherwise make objects until memory
+    // runs out.
+    const quint32 palCount
+        = recordsThatFit(h.paletteOffset, h.paletteCount, SFFv2PaletteSize, size);
+    const quint32 sprCount = recordsThatFit(h.spriteOffset, h.spriteCount, SFFv2SpriteSize, size);
+    if (palCount < h.paletteCount || sprCount < h.spriteCount) {
+        loadMessage(QSprites::tr("%1(0): The file ends before its list of %2 palettes and %3 "
+                                 "sprites")
+                        .arg(name)
+                        .arg(h.paletteCount)
+                        .arg(h.spriteCount));
+        return false;
+    }
+    const uint total = palCount + sprCount;
+    if (!step(0, total))
+        return false;
+
+    QList<QSFFv2Palette> palNodes(palCount);
+    stream.device()->seek(h.paletteOffset);
+    for (QSFFv2Palette& n : palNodes)
+        stream >> n;
+    QList<QSFFv2Sprite> sprNodes(sprCount);
+    stream.device()->seek(h.spriteOffset);
+    for (QSFFv2Sprite& n : sprNodes)
+        stream >> n;
+
+    uint done = 0;
+    QList<QSpritePalette*>& palettes = o->paletteList.palettes;
+    for (quint32 i = 0; i < palCount; ++i) {
+        const QSFFv2Palette& n = palNodes.at(i);
+        auto* p = new QSpritePalette(o);
+        p->m_group = n.group;
+        p->m_index = n.index;
+        p->m_count = qMin<ushort>(n.colors, 256);
+        if (n.length != 0) {
+            const qint64 start = qint64(h.ldataOffset) + n.offset;
+            if (start >= size) {
+                loadMessage(msg(QSprites::tr("%1(%2): Palette data lies outside the file"), i));
+            } else {
+                auto* colors = new QSpritePaletteData();
+                // Only 256 colours fit; the rest of a longer block is ignored.
+                const qint64 bytes = qMin<qint64>(qMin<qint64>(n.length, 1024), size - start);
+                std::memcpy(
+                    static_cast<void*>(colors->colors), data.constData() + start, size_t(bytes));
+                if (version == SFFVersion200) {
+                    colors->colors[0].a = 0;
+                    for (int c = 1; c < 256; ++c)
+                        colors->colors[c].a = 255;
+                }
+                p->m_colors = colors;
+            }
+        } else if (n.link < i && palettes.at(n.link)->m_colors) {
+            p->m_colors = palettes.at(n.link)->m_colors;
+            ++p->m_colors->refCount;
+        }
+        o->paletteList.beginInsertRows(QModelIndex(), int(i), int(i));
+        palettes.append(p);
+        o->paletteList.endInsertRows();
+        if (!step(++done, total))
+            return false;
+    }
+
+    loaded.reserve(sprCount);
+    for (quint32 i = 0; i < sprCount; ++i) {
+        const QSFFv2Sprite& n = sprNodes.at(i);
+        auto* s = new QSprite(o);
+        loaded.append(s);
+        s->m_group = n.group;
+        s->m_index = n.index;
+        s->m_x = n.x;
+        s->m_y = n.y;
+        s->m_flags = n.flags;
+        if (n.depth <= 8) {
+            if (n.palette < uint(palettes.size()))
+                s->m_palette = palettes.at(n.palette);
+            else
+                loadMessage(msg(
+                    QSprites::tr("%1(%2): Sprite incorrectly linked to the palette index %3"), i)
+                                .arg(n.palette));
+        }
+        if (n.length != 0) {
+            const qint64 block = (n.flags & DecompressOnLoad) ? h.tdataOffset : h.ldataOffset;
+            const qint64 start = block + n.offset + 4; // the size prefix is not trusted
+            const qint64 payloadSize = qMin<qint64>(qint64(n.length) - 4, size - start);
+            const QImage::Format format = depthToFormat(n.depth);
+            const uint filter = compressionToFilter(n.compression);
+            const uchar codeDepth = compressionToDepth(n.compression);
+            // The decoders hand back Indexed8 for RLE8, RLE5 and LZ5 and the
+            // code's own format for PNG; a node whose depth says otherwise
+            // would describe bytes of another layout.
+            const bool known = format != QImage::Format_Invalid
+                && (n.compression == SFFRaw || filter != 0)
+                && (codeDepth == 0 || depthToFormat(codeDepth) == format)
+                && (n.compression != SFFRLE5 || format == QImage::Format_Indexed8);
+            if (payloadSize <= 0) {
+                loadMessage(msg(QSprites::tr("%1(%2): Sprite data lies outside the file"), i));
+            } else if (!known) {
+                loadMessage(
+                    msg(QSprites::tr(
+                            "%1(%2): Sprite data of an unknown kind (compression %3, depth %4)"),
+                        i)
+                        .arg(n.compression)
+                        .arg(n.depth));
+            } else if (n.compression == SFFRaw) {
+                // Raw rows are laid out like a decoded image. Five-bit pixels
+                // take one byte each; 24-bit pixels are three bytes in the
+                // order of the decoded image's memory (blue, green, red) and
+                // receive an opaque fourth byte, as other 24-bit decoders give.
+                QImage image = imagecodec::newZeroedImage(n.width, n.height, format);
+                if (image.isNull()) {
+                    loadMessage(msg(QSprites::tr("%1(%2): Sprite image too large or empty"), i));
+                } else {
+                    const uchar* src = reinterpret_cast<const uchar*>(data.constData() + start);
+                    qint64 left = payloadSize;
+                    const int pixelBytes = n.depth == 5 ? 1 : n.depth / 8;
+                    const qint64 rowBytes = qint64(n.width) * pixelBytes;
+                    for (int y = 0; y < n.height && left > 0; ++y) {
+                        const qint64 take = qMin(rowBytes, left);
+                        uchar* dst = image.scanLine(y);
+                        if (n.depth == 24) {
+                            for (qint64 x = 0; x + 3 <= take; x += 3, dst += 4) {
+                                dst[0] = src[x];
+                                dst[1] = src[x + 1];
+                                dst[2] = src[x + 2];
+                                dst[3] = 0xFF;
+                            }
+                        } else {
+                            std::memcpy(dst, src, size_t(take));
+                        }
+                        src += take;
+                        left -= take;
+                    }
+                    const QByteArray pixels(
+                        reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+                    s->m_data
+                        = newImageData(n.width, n.height, format, pixels, QStreamCacheFilterNone);
+                }
+            } else {
+                s->m_data = newImageData(n.width, n.height, format, data.mid(start, payloadSize),
+                    QStreamCacheFilterType(filter));
+            }
+        } else if (n.link < i) {
+            s->setData(loaded.at(n.link)->m_data);
+        } else {
+            loadMessage(msg(QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3"), i)
+                            .arg(n.link));
+        }
+        if (!step(++done, total))
+            return false;
+    }
+    return true;
+}
+
+// ---- version 1 ------------------------------------------------------------
+
+bool QSffLoader::loadV1()
+{
+    QSFFv1Header h;
+    stream >> h;
+    if (stream.status() != QDataStream::Ok) {
+        loadMessage(msg(QSprites::tr("%1(%2): The file ends inside its header"), 0));
+        return false;
+    }
+    const quint32 images = h.imageCount;
+    if (!step(0, images))
+        return false;
+
+    const bool character = isCharacterArchive();
+    const int found = o->findPalette(0, 1, 1);
+    QSpritePalette* charPalette = found >= 0 ? o->paletteAt(uint(found)) : nullptr;
+    QSpritePalette* previous = nullptr;
+
+    qint64 pos = SFFFirstRecord;
+    for (quint32 i = 0; i < images; ++i) {
+        if (pos + SFFv1SubHeaderSize > size) {
+            loadMessage(QSprites::tr("%1(%2): The file ends before all images were read: %2 of %3")
+                            .arg(name)
+                            .arg(i)
+                            .arg(images));
+            break;
+        }
+        QSFFv1SubHeader sub;
+        stream.device()->seek(pos);
+        stream >> sub;
+        pos += SFFv1SubHeaderSize;
+
+        auto* s = new QSprite(o);
+        loaded.append(s);
+        s->m_group = sub.group;
+        s->m_index = sub.index;
+        s->m_x = sub.x;
+        s->m_y = sub.y;
+
+        if (sub.length == 0) {
+            if (sub.link < i) {
+                QSprite* src = loaded.at(sub.link);
+                s->setData(src->m_data);
+                s->m_palette = sub.samePalette == 1 ? previous : src->m_palette;
+            } else {
+                loadMessage(
+                    msg(QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3"), i)
+                        .arg(sub.link));
+            }
+        } else {
+            // The next header's offset bounds the payload; a negative or
+            // overlong size is cut to the bytes the file has left.
+            qint64 length = sub.next != 0 ? qint64(sub.next) - pos : qint64(sub.length);
+            if (length < 0 || length > size - pos)
+                length = size - pos;
+            const QByteArray pcx = data.mid(pos, length);
+            pos += length;
+            const QImage image = loadPCX(pcx);
+
+            QSpritePalette* palette;
+            QVector<QRgb> table = image.colorTable();
+            if (character && (s->m_group == 0 || s->m_group == 9000) && s->m_index == 0) {
+                if (!charPalette) {
+                    QRGBA colors[256];
+                    if (!table.isEmpty())
+                        getRGBPal(table, colors);
+                    else
+                        emit o->charPalette(&colors);
+                    charPalette = o->addPalette(colors, 0, 1, 1);
+                }
+                palette = charPalette;
+            } else if (i > 0 && sub.samePalette == 1) {
+                palette = previous;
+            } else {
+                QRGBA colors[256];
+                getRGBPal(table, colors);
+                palette = o->addPalette(colors, 2, s->m_group, -1);
+            }
+            s->m_palette = palette;
+
+            // A refused PCX leaves the sprite without image, so that saving
+            // names it instead of writing an empty payload.
+            if (image.width() > 0xFFFF || image.height() > 0xFFFF) {
+                loadMessage(msg(QSprites::tr("%1(%2): Sprite image too large or empty"), i));
+            } else if (!image.isNull()) {
+                const quint64 key = crc64(
+                    reinterpret_cast<const char*>(image.constBits()), uint(image.sizeInBytes()));
+                QByteArray payload = pcx;
+                QStreamCacheFilterType filter = QStreamCacheFilterPCX;
+                if (palette && palette->m_count < 256) {
+                    QImage fixed = image.copy();
+                    if (o->fixImage(fixed, uchar(palette->m_count), palette->colorTable())) {
+                        payload = QByteArray(
+                            reinterpret_cast<const char*>(fixed.constBits()), fixed.sizeInBytes());
+                        filter = QStreamCacheFilterNone;
+                    }
+                }
+                s->m_data = newImageData(ushort(image.width()), ushort(image.height()),
+                    image.format(), payload, filter, key);
+            }
+        }
+        previous = s->m_palette;
+        if (!step(i + 1, images))
+            return false;
+    }
+    return true;
+}
