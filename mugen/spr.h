@@ -431,10 +431,14 @@ public:
     bool containsIndexed() const;
     bool fixImage(QImage& image, uchar maxIndex, QVector<QRgb> table);
 
-    // SFF files (spr_load.cpp, spr_save.cpp).
+    // SFF files, sprite-definition lists and sprite export (spr_load.cpp,
+    // spr_save.cpp, spr_import.cpp, spr_export.cpp).
     bool fromFile(const QString& path, bool withoutName = false);
     bool toFile(const QString& path, uint version = 0, bool asCopy = false);
     bool fixVersion(bool character);
+    void import(const QString& path, int position = -1);
+    void exportGroup(int group, const QString& path);
+    void exportAll(const QString& path);
     void doDataSharing(QList<uint>& items) { emit dataSharing(items); }
 
     // Editing: a sprite from the clipboard's image, and cropping of every
@@ -456,6 +460,9 @@ private:
     friend class QSffLoader; // SFF reading and writing
     friend class QSffSaver;
     friend class QSpritesLoadGuard;
+
+    void exportSprites(const QList<QSprite*>& chosen, const QList<QSpritePalette*>& palettes,
+                       const QString& path);
 
     void pushCommand(QUndoCommand* cmd) { m_undoStack.push(cmd); }
     QSpritePalette* makePalette(

@@ -55,3 +55,13 @@ struct Archive {
     QSprites* operator->() const { return sprites.get(); }
     QSprites* get() const { return sprites.get(); }
 };
+
+// An RGB32 image whose pixels differ from each other.
+inline QImage rgbImage(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(10 + x * 40, 20 + y * 40, 30 + (x + y) * 10));
+    return img;
+}

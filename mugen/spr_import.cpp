@@ -1,0 +1,209 @@
+// Reading a sprite definition list: the program's own text format that names
+// image and palette files with the numbers, axes and flags of each sprite.
+
+#include "foundation/pal.h"
+#include "foundation/tokenizer.h"
+#include "mugen/image.h"
+#include "mugen/spr.h"
+#include "mugen/spr_undo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+// Walks the list line by line; `tok` is always the token at hand.
+class ListReader
+{
+public:
+    explicit ListReader(const QString& text)
+        : t(text)
+    {
+        tok = t.getToken();
+    }
+
+    QTokenizer t;
+    int tok;
+
+    // Leaves the rest of the current line and reads the first token of the
+    // next line that has any.
+    void nextLine()
+    {
+        if (tok != tokEndOfLine && tok != tokEnd)
+            t.nextLine();
+        tok = t.getToken();
+        while (tok == tokEndOfLine)
+            tok = t.getToken();
+    }
+
+    bool atLineStart() const { return tok == tokIdentifier || tok == tokLeftBracket; }
+
+    // After a key: '=' and an integer.
+    bool readInt(int& value)
+    {
+        if ((tok = t.getToken()) != tokEqual)
+            return false;
+        if ((tok = t.getToken()) != tokInteger)
+            return false;
+        value = t.getTokenInt();
+        return true;
+    }
+
+    // After a key: '=', an integer, ',' and an integer.
+    bool readPair(int& a, int& b)
+    {
+        int first;
+        if (!readInt(first))
+            return false;
+        if ((tok = t.getToken()) != tokComma)
+            return false;
+        if ((tok = t.getToken()) != tokInteger)
+            return false;
+        a = first;
+        b = t.getTokenInt();
+        return true;
+    }
+
+    // After a key: '=' and the rest of the line up to a comment, trimmed.
+    bool readName(QString& name)
+    {
+        if ((tok = t.getToken()) != tokEqual)
+            return false;
+        QString text;
+        tok = t.skipLine(text, QLatin1Char('\n'));
+        name = text.trimmed();
+        return true;
+    }
+};
+
+} // namespace
+
+void QSprites::import(const QString& path, int position)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+
+    const QString folder = QFileInfo(path).path() + QLatin1Char('/');
+    uint pos = position < 0 ? uint(sprites.size()) : uint(position);
+    bool noDuplicates = false;
+    m_undoStack.beginMacro(QStringLiteral("import"));
+
+    // Image files loaded by this import and the record each gave; a failed
+    // load gives none. The table holds a reference to every record.
+    QHash<QString, QSpriteImageData*> loadedImages;
+    QRGBA table[256];
+    qint16 palGroup = 0;
+    qint16 palIndex = 0;
+
+    ListReader r(text);
+    while (r.tok != tokEnd && !r.atLineStart())
+        r.nextLine();
+
+    while (r.atLineStart()) {
+        if (r.tok == tokIdentifier) {
+            int value;
+            if (r.t.getTokenString() == QLatin1String("noDuplicatePal") && r.readInt(value))
+                noDuplicates = value > 0;
+            r.nextLine();
+            continue;
+        }
+        r.tok = r.t.getToken();
+        const QString section = r.tok == tokIdentifier ? r.t.getTokenString() : QString();
+        r.nextLine();
+
+        if (section == QLatin1String("PaletteDef")) {
+            std::fill(std::begin(table), std::end(table), QRGBA());
+            while (r.tok == tokIdentifier) {
+                const QString key = r.t.getTokenString().toLower();
+                int value;
+                QString name;
+                if (key == QLatin1String("group")) {
+                    if (r.readInt(value))
+                        palGroup = qint16(value);
+                } else if (key == QLatin1String("number")) {
+                    if (r.readInt(value))
+                        palIndex = qint16(value);
+                } else if (key == QLatin1String("file")) {
+                    if (r.readName(name)) {
+                        QRGBPalette pal(&table);
+                        pal.fromFile(folder + name);
+                    }
+                }
+                r.nextLine();
+            }
+            addPalette(table, noDuplicates ? 1 : 0, palGroup, palIndex);
+        } else if (section == QLatin1String("SpriteDef")) {
+            QSprite* s;
+            {
+                BusyGuard guard(this);
+                s = insert(pos);
+            }
+            while (r.tok == tokIdentifier) {
+                const QString key = r.t.getTokenString().toLower();
+                int value, second;
+                QString name;
+                if (key == QLatin1String("group")) {
+                    if (r.readInt(value))
+                        s->m_group = value;
+                } else if (key == QLatin1String("number") || key == QLatin1String("image")) {
+                    if (r.readInt(value))
+                        s->m_index = value;
+                } else if (key == QLatin1String("xaxis")) {
+                    if (r.readInt(value))
+                        s->m_x = value;
+                } else if (key == QLatin1String("yaxis")) {
+                    if (r.readInt(value))
+                        s->m_y = value;
+                } else if (key == QLatin1String("flags")) {
+                    if (r.readInt(value))
+                        s->m_flags = ushort(value);
+                } else if (key == QLatin1String("palette")) {
+                    if (r.readPair(value, second)) {
+                        const int found = findPalette(0, qint16(value), second);
+                        if (found >= 0)
+                            s->m_palette = paletteAt(uint(found));
+                    }
+                } else if (key == QLatin1String("file") || key == QLatin1String("pcxfile")) {
+                    if (r.readName(name)) {
+                        auto known = loadedImages.constFind(name);
+                        if (known == loadedImages.cend()) {
+                            const QImage image = loadImage(folder + name);
+                            {
+                                BusyGuard guard(this);
+                                s->setImage(image, Share, false, Ignore, QSubItem());
+                            }
+                            if (s->m_data)
+                                ++s->m_data->refCount;
+                            loadedImages.insert(name, s->m_data);
+                        } else {
+                            // A name whose first load failed has no record to
+                            // share: the sprite stays without image.
+                            s->setData(known.value());
+                        }
+                    }
+                }
+                r.nextLine();
+            }
+            sprChanged(s);
+            if (busy == 0)
+                pushCommand(new SpriteInsert(this, pos, s->properties(),
+                    palettePosition(s->m_palette), s->image(QSpriteImagePalette(0))));
+            ++pos;
+        } else {
+            // Lines of other sections are skipped one by one above.
+            while (r.tok != tokEnd && !r.atLineStart())
+                r.nextLine();
+        }
+    }
+
+    for (QSpriteImageData* d : std::as_const(loadedImages)) {
+        if (d)
+            d->release();
+    }
+    m_undoStack.endMacro();
+    setModified(true);
+}
