@@ -1,0 +1,153 @@
+#include "codectestutil.h"
+#include "corpus.h"
+#include "mugen/image.h"
+#include "promptrecorder.h"
+#include "sfffixtures.h"
+#include "sfftestutil.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace sfffixture;
+
+// Speed of reading and writing sprite archives. Run in a Release build: each
+// case prints its times besides QtTest's own.
+class BenchSff : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void loadGenerated();
+    void saveGeneratedFromRLE8();
+    void loadCorpusArchives();
+
+private:
+    // A 2.01 archive of `count` different 128x128 LZ5 sprites.
+    QByteArray generated(int count) const;
+    QTemporaryDir dir;
+};
+
+void BenchSff::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QSprites::init();
+}
+
+void BenchSff::cleanupTestCase()
+{
+    QStreamCache::release();
+}
+
+QByteArray BenchSff::generated(int count) const
+{
+    // A few distinct images, each made different per sprite by one pixel.
+    QList<QImage> bases;
+    for (int k = 0; k < 8; ++k)
+        bases << structuredIndexedImage(128, 128, 32, quint32(k + 1));
+    QList<QByteArray> payloads;
+    qint64 total = 0;
+    for (int i = 0; i < count; ++i) {
+        QImage img = bases.at(i % bases.size()).copy();
+        img.scanLine(i / 128 % 128)[i % 128] = uchar((i / 16384 + 1) & 31);
+        const QByteArray p = QByteArray::fromHex("00400000") + saveLZ5(img, true);
+        payloads << p;
+        total += p.size();
+    }
+    Bytes b;
+    b.raw(fileHeader(0x02000100));
+    const int ldata = 512 + 16 + 28 * count;
+    b.u32(0).u32(0).u32(0x02000100).u32(0).u32(0);
+    b.u32(512 + 16).u32(count).u32(512).u32(1);
+    b.u32(ldata).u32(quint32(128 + total)).u32(quint32(ldata + 128 + total)).u32(0);
+    b.padTo(512);
+    b.u16(1).u16(1).u16(32).u16(0).u32(0).u32(128);
+    quint32 offset = 128;
+    for (int i = 0; i < count; ++i) {
+        b.u16(i / 100)
+            .u16(i % 100)
+            .u16(128)
+            .u16(128)
+            .s16(64)
+            .s16(120)
+            .u16(0)
+            .u8(4)
+            .u8(5)
+            .u32(offset)
+            .u32(payloads.at(i).size())
+            .u16(0)
+            .u16(0);
+        offset += quint32(payloads.at(i).size());
+    }
+    for (int i = 0; i < 32; ++i)
+        b.u8(i * 8).u8(i * 4).u8(i * 2).u8(i ? 255 : 0);
+    for (const QByteArray& p : payloads)
+        b.raw(p);
+    return b.data;
+}
+
+void BenchSff::loadGenerated()
+{
+    const QString p = dir.filePath("gen5000.sff");
+    QVERIFY(writeFile(p, generated(5000)));
+    qint64 best = -1;
+    for (int run = 0; run < 3; ++run) {
+        Archive a;
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(a->fromFile(p));
+        const qint64 ns = t.nsecsElapsed();
+        QCOMPARE(a->count(), 5000);
+        best = best < 0 ? ns : qMin(best, ns);
+    }
+    qInfo("load of 5000 LZ5 sprites 128x128 (2.01, memory cache): %.1f ms (best of 3)",
+        double(best) / 1e6);
+}
+
+void BenchSff::saveGeneratedFromRLE8()
+{
+    const QString p = dir.filePath("gen5000.sff");
+    if (!QFile::exists(p))
+        QVERIFY(writeFile(p, generated(5000)));
+    Archive a;
+    QVERIFY(a->fromFile(p));
+    // The payloads become RLE8 first (a 2.00 save that keeps its encodings),
+    // then the 2.01 save encodes every image as PNG.
+    a->paletteAt(0)->setColorCount(256);
+    QVERIFY(a->toFile(dir.filePath("gen200.sff"), 0x02000000, false));
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(a->toFile(dir.filePath("gen201.sff"), 0x02000100, true));
+    qInfo(
+        "save of 5000 sprites as 2.01 from RLE8 payloads: %.1f ms", double(t.nsecsElapsed()) / 1e6);
+}
+
+void BenchSff::loadCorpusArchives()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.sff");
+    PromptRecorder prompts;
+    QDirIterator it(corpusPath("mugen11a"), { "*.sff" }, QDir::Files, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString& file : files) {
+        qint64 best = -1;
+        int sprites = 0;
+        for (int run = 0; run < 5; ++run) {
+            Archive a(QProjectCharacter);
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(a->fromFile(file));
+            const qint64 ns = t.nsecsElapsed();
+            sprites = a->count();
+            best = best < 0 ? ns : qMin(best, ns);
+        }
+        qInfo("%-40s %4d sprites %8.2f ms (best of 5)",
+            qPrintable(file.mid(corpusPath("mugen11a").size() + 1)), sprites, double(best) / 1e6);
+    }
+}
+
+QTEST_MAIN(BenchSff)
+#include "bench_sff.moc"
