@@ -43,15 +43,20 @@ quint64 crc64(const char* data, unsigned int length)
     if (length == 0)
         return c;
     const auto* p = reinterpret_cast<const uchar*>(data);
-    while (length >= 8) {
-        quint64 word;
-        std::memcpy(&word, p, 8);
-        c ^= qFromLittleEndian(word);
-        c = table[7][c & 0xFF] ^ table[6][(c >> 8) & 0xFF] ^ table[5][(c >> 16) & 0xFF]
-            ^ table[4][(c >> 24) & 0xFF] ^ table[3][(c >> 32) & 0xFF] ^ table[2][(c >> 40) & 0xFF]
-            ^ table[1][(c >> 48) & 0xFF] ^ table[0][c >> 56];
-        p += 8;
-        length -= 8;
+    while (length >= 16) {
+        quint64 lo, hi;
+        std::memcpy(&lo, p, 8);
+        std::memcpy(&hi, p + 8, 8);
+        c ^= qFromLittleEndian(lo);
+        hi = qFromLittleEndian(hi);
+        c = table[15][c & 0xFF] ^ table[14][(c >> 8) & 0xFF] ^ table[13][(c >> 16) & 0xFF]
+            ^ table[12][(c >> 24) & 0xFF] ^ table[11][(c >> 32) & 0xFF]
+            ^ table[10][(c >> 40) & 0xFF] ^ table[9][(c >> 48) & 0xFF] ^ table[8][c >> 56]
+            ^ table[7][hi & 0xFF] ^ table[6][(hi >> 8) & 0xFF] ^ table[5][(hi >> 16) & 0xFF]
+            ^ table[4][(hi >> 24) & 0xFF] ^ table[3][(hi >> 32) & 0xFF]
+            ^ table[2][(hi >> 40) & 0xFF] ^ table[1][(hi >> 48) & 0xFF] ^ table[0][hi >> 56];
+        p += 16;
+        length -= 16;
     }
     while (length--)
         c = table[0][(*p++ ^ c) & 0xFF] ^ (c >> 8);
