@@ -2,9 +2,15 @@
 # Builds the editor (Release) and starts it, on a .def when one is given.
 # Installs what is missing first.
 set -euo pipefail
-cd "$(dirname "$0")"
-here=$PWD
 
+# Paths given by the user are relative to where they called us from.
+args=()
+for a in "$@"; do
+  if [ -e "$a" ]; then args+=("$(cd "$(dirname "$a")" && pwd)/$(basename "$a")"); else args+=("$a"); fi
+done
+
+here=$(cd "$(dirname "$0")" && pwd)
+cd "$here"
 luabind_dir=$(./tools/setup.sh | sed -n 's/^LUABIND_SOURCE_DIR=//p')
 build=build/release
 
@@ -12,10 +18,4 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_TESTS=OFF \
       -DLUABIND_SOURCE_DIR="$luabind_dir" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target tarvaloom
 
-args=()
-for a in "$@"; do
-  # Relative paths are taken from where the user called us.
-  if [ -e "$a" ]; then args+=("$(cd "$(dirname "$a")" && pwd)/$(basename "$a")"); else args+=("$a"); fi
-done
-cd "$OLDPWD" 2>/dev/null || true
-exec "$here/$build/bin/tarvaloom" "${args[@]}"
+exec "$here/$build/bin/tarvaloom" "${args[@]+"${args[@]}"}"

@@ -1,7 +1,14 @@
 # luabind 0.9.1, built from Debian's source package (fetched by tools/setup.sh)
 # as a static library of our own against Lua 5.1 compiled as C++. Its own
 # CMakeLists appends -std=c++11 after our flags, so it is not used.
-set(LUABIND_SOURCE_DIR "$ENV{HOME}/.cache/tarvaloom/luabind-0.9.1+git20150823+dfsg"
+# tools/setup.sh fetches it and the scripts pass its folder; the default is
+# the same folder, for a build configured by hand.
+if(DEFINED ENV{XDG_CACHE_HOME})
+  set(_tq_cache "$ENV{XDG_CACHE_HOME}")
+else()
+  set(_tq_cache "$ENV{HOME}/.cache")
+endif()
+set(LUABIND_SOURCE_DIR "${_tq_cache}/tarvaloom/luabind-0.9.1+git20150823+dfsg"
     CACHE PATH "Extracted luabind source package")
 if(NOT EXISTS "${LUABIND_SOURCE_DIR}/src/class.cpp")
   message(FATAL_ERROR "luabind source not found in ${LUABIND_SOURCE_DIR}: run tools/setup.sh")

@@ -20,11 +20,13 @@ as_root() {
 }
 
 missing_packages() {
-  local p
+  # One query for all: packages dpkg does not know at all are simply absent
+  # from its answer.
+  local installed p
+  installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null \
+              | awk '$2 == "installed" { print $1 }')
   for p in "${PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-      echo "$p"
-    fi
+    grep -qx "$p" <<<"$installed" || echo "$p"
   done
 }
 
