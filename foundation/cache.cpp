@@ -143,14 +143,8 @@ bool QStreamCache::isEqual(QStreamCacheItem* a, QStreamCacheItem* b)
         return false;
     QByteArray da;
     QByteArray db;
-    if (a->key == 0) {
-        da = itemData(a);
-        a->key = crc64(da);
-    }
-    if (b->key == 0) {
-        db = itemData(b);
-        b->key = crc64(db);
-    }
+    ensureKey(a, da);
+    ensureKey(b, db);
     if (a->key != b->key)
         return false;
 
@@ -166,6 +160,14 @@ bool QStreamCache::isEqual(QStreamCacheItem* a, QStreamCacheItem* b)
     return !da.isEmpty() && da == db;
 }
 
+void QStreamCache::ensureKey(QStreamCacheItem* item, QByteArray& decoded)
+{
+    if (item->key != 0)
+        return;
+    decoded = itemData(item);
+    item->key = crc64(decoded);
+}
+
 QStreamCacheItem* QStreamCache::find(const QByteArray& data, QStreamCacheItem* except)
 {
     const quint64 key = crc64(data);
@@ -173,15 +175,11 @@ QStreamCacheItem* QStreamCache::find(const QByteArray& data, QStreamCacheItem* e
         if (item == except)
             continue;
         QByteArray decoded;
-        bool haveDecoded = false;
-        if (item->key == 0) {
-            decoded = itemData(item);
-            item->key = crc64(decoded);
-            haveDecoded = true;
-        }
+        const bool known = item->key != 0;
+        ensureKey(item, decoded);
         if (item->key != key)
             continue;
-        if (!haveDecoded)
+        if (known)
             decoded = itemData(item);
         if (decoded.isEmpty())
             continue;

@@ -152,6 +152,9 @@ public:
     int level;
 
 private:
+    // Computes the item's key from its decoded payload when it has none yet;
+    // `decoded` receives that payload (left untouched when the key was known).
+    void ensureKey(QStreamCacheItem* item, QByteArray& decoded);
     void store(QStreamCacheItem* item, const QByteArray& data, QStreamCacheFilterType filter,
         void* param, quint64 key);
     void recycle(QStreamCacheItem* item);

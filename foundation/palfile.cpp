@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QtEndian>
 
 #include <cmath>
 #include <cstring>
@@ -24,6 +25,15 @@ uchar roundToByte(double v)
     if (r > 255)
         return 255;
     return uchar(r);
+}
+
+// A text palette line's captures 1-3 (red, green, blue) and optional 4
+// (alpha, opaque when absent).
+QRGBA colourFromMatch(const QRegularExpressionMatch& m)
+{
+    return QRGBA(intToByte(m.captured(1).toInt()), intToByte(m.captured(2).toInt()),
+        intToByte(m.captured(3).toInt()),
+        m.capturedLength(4) > 0 ? intToByte(m.captured(4).toInt()) : 255);
 }
 
 } // namespace
@@ -56,8 +66,7 @@ bool QRIFFPalette::fromFile(QIODevice* device, QRGBA (*pal)[256])
     if (header.size() < 24 || header.mid(8, 8) != "PAL data")
         return false;
     const uchar* h = reinterpret_cast<const uchar*>(header.constData());
-    const qint32 chunkSize = qint32(
-        quint32(h[16]) | quint32(h[17]) << 8 | quint32(h[18]) << 16 | quint32(h[19]) << 24);
+    const qint32 chunkSize = qFromLittleEndian<qint32>(h + 16);
     // Chunk size minus 8 bytes are read: of a full 256-colour file the last
     // stored colour, which becomes the transparent entry 0, is left out. A
     // size below 8 is damage, not an empty palette.
@@ -88,11 +97,7 @@ bool QJascPalette::fromFile(QIODevice* device, QRGBA (*pal)[256])
         const QRegularExpressionMatch m = line.match(lines.at(i));
         if (!m.hasMatch())
             continue;
-        QRGBA& c = (*pal)[i - 3];
-        c.r = intToByte(m.captured(1).toInt());
-        c.g = intToByte(m.captured(2).toInt());
-        c.b = intToByte(m.captured(3).toInt());
-        c.a = m.capturedLength(4) > 0 ? intToByte(m.captured(4).toInt()) : 255;
+        (*pal)[i - 3] = colourFromMatch(m);
     }
     return true;
 }
@@ -110,11 +115,7 @@ bool QPainterPalette::fromFile(QIODevice* device, QRGBA (*pal)[256])
         const QRegularExpressionMatch m = line.match(text);
         if (!m.hasMatch())
             continue;
-        QRGBA& c = (*pal)[entry++];
-        c.r = intToByte(m.captured(1).toInt());
-        c.g = intToByte(m.captured(2).toInt());
-        c.b = intToByte(m.captured(3).toInt());
-        c.a = m.capturedLength(4) > 0 ? intToByte(m.captured(4).toInt()) : 255;
+        (*pal)[entry++] = colourFromMatch(m);
     }
     return true;
 }
@@ -279,13 +280,11 @@ bool QRGBPalette::toFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    QRGBA copy[256];
-    for (int i = 0; i < 256; ++i)
-        copy[i] = at(uchar(i));
-    invertPalette(&copy);
+    // Last entry first.
     QByteArray bytes;
     bytes.reserve(768);
-    for (const QRGBA& c : copy) {
+    for (int i = 255; i >= 0; --i) {
+        const QRGBA c = at(uchar(i));
         bytes.append(char(c.r));
         bytes.append(char(c.g));
         bytes.append(char(c.b));

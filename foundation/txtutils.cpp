@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QRegExp>
-#include <QStringDecoder>
+#include <QByteArrayView>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -31,12 +31,10 @@ bool isPureAscii(const QByteArray& data)
     return true;
 }
 
+// Checks without decoding: the file is decoded once, after detection.
 bool isStrictUtf8(const QByteArray& data)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(data);
-    Q_UNUSED(decoded);
-    return !decoder.hasError();
+    return QByteArrayView(data).isValidUtf8();
 }
 
 QByteArray runUchardet(const QByteArray& data)
@@ -242,11 +240,7 @@ QTextCodec* getCodec(const QByteArray& data, unsigned int fallback)
     const QByteArray detected = detectCharset(data);
     if (!detected.isEmpty())
         codec = QTextCodec::codecForName(detected);
-    if (!codec && fallback != 0)
-        codec = QTextCodec::codecForName(codecs.at(int(fallback) - 1));
-    if (!codec)
-        codec = QTextCodec::codecForLocale();
-    return codec;
+    return codec ? codec : codecAt(int(fallback));
 }
 
 QString stringFromData(const QByteArray& data, int fallback, int* index)
