@@ -11,18 +11,11 @@ const QImageInfo* infoOf(void* param)
     return static_cast<const QImageInfo*>(param);
 }
 
-QByteArray imageBytes(const QImage& image)
-{
-    if (image.isNull())
-        return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
-}
-
 } // namespace
 
 QByteArray QPCXCacheFilter::process(const QByteArray& data, void*)
 {
-    return imageBytes(loadPCX(data));
+    return imagecodec::imageBytes(loadPCX(data));
 }
 
 QByteArray QRLE8CacheFilter::process(const QByteArray& data, void* param)
@@ -30,7 +23,7 @@ QByteArray QRLE8CacheFilter::process(const QByteArray& data, void* param)
     const QImageInfo* info = infoOf(param);
     if (!info)
         return QByteArray();
-    return imageBytes(loadRLE8(info->width, info->height, info->format, data));
+    return imagecodec::imageBytes(loadRLE8(info->width, info->height, info->format, data));
 }
 
 QByteArray QRLE5CacheFilter::process(const QByteArray& data, void* param)
@@ -38,7 +31,7 @@ QByteArray QRLE5CacheFilter::process(const QByteArray& data, void* param)
     const QImageInfo* info = infoOf(param);
     if (!info)
         return QByteArray();
-    return imageBytes(loadRLE5(info->width, info->height, data));
+    return imagecodec::imageBytes(loadRLE5(info->width, info->height, data));
 }
 
 QByteArray QLZ5CacheFilter::process(const QByteArray& data, void* param)
@@ -46,7 +39,7 @@ QByteArray QLZ5CacheFilter::process(const QByteArray& data, void* param)
     const QImageInfo* info = infoOf(param);
     if (!info)
         return QByteArray();
-    return imageBytes(loadLZ5(info->width, info->height, data));
+    return imagecodec::imageBytes(loadLZ5(info->width, info->height, data));
 }
 
 QByteArray QPNGCacheFilter::process(const QByteArray& data, void* param)
@@ -54,7 +47,7 @@ QByteArray QPNGCacheFilter::process(const QByteArray& data, void* param)
     QImage image = loadPNG(data);
     const QImageInfo* info = infoOf(param);
     if (image.isNull() || !info)
-        return imageBytes(image);
+        return imagecodec::imageBytes(image);
     // Readers of the cache lay an image of the record's size and format over
     // these bytes: anything else would be read out of bounds.
     if (image.width() != info->width || image.height() != info->height)
@@ -69,7 +62,7 @@ QByteArray QPNGCacheFilter::process(const QByteArray& data, void* param)
     }
     // Same size and format as the record, row padding zero: exactly the
     // record's bytesPerLine x height.
-    return imageBytes(image);
+    return imagecodec::imageBytes(image);
 }
 
 void registerSpriteFilters()

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 
+struct QImageInfo;
+
 // Helpers shared by the codec files of this folder; not part of the API.
 namespace imagecodec {
 
@@ -27,5 +29,12 @@ QByteArray tightRows(const QImage& image, qsizetype rowBytes);
 // of the program handles: Indexed8 stays (grey images become Indexed8 with a
 // grey ramp), images with alpha become ARGB32, all others RGB32.
 QImage normalizeFormat(const QImage& image);
+
+// Every scan line of the image, row padding included (height × bytesPerLine
+// bytes); empty for a null image.
+QByteArray imageBytes(const QImage& image);
+// An image of that geometry over its own copy of the first sizeInBytes() of
+// `bytes`; null when the geometry is empty or the bytes cannot fill it.
+QImage imageFromBytes(const QImageInfo& info, const QByteArray& bytes);
 
 } // namespace imagecodec

@@ -1,3 +1,4 @@
+#include "mugen/image.h"
 #include "mugen/image_p.h"
 
 #include <QImageIOHandler>
@@ -69,6 +70,24 @@ QByteArray tightRows(const QImage& image, qsizetype rowBytes)
     for (int y = 0; y < height; ++y, dst += rowBytes)
         std::memcpy(dst, image.constScanLine(y), size_t(rowBytes));
     return out;
+}
+
+QByteArray imageBytes(const QImage& image)
+{
+    if (image.isNull())
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+}
+
+QImage imageFromBytes(const QImageInfo& info, const QByteArray& bytes)
+{
+    if (info.width == 0 || info.height == 0 || info.format == QImage::Format_Invalid)
+        return QImage();
+    QImage image(info.width, info.height, info.format);
+    if (image.isNull() || bytes.size() < image.sizeInBytes())
+        return QImage();
+    std::memcpy(image.bits(), bytes.constData(), size_t(image.sizeInBytes()));
+    return image;
 }
 
 QImage normalizeFormat(const QImage& image)

@@ -3,6 +3,7 @@
 
 #include "foundation/prompt.h"
 #include "mugen/image_ops.h"
+#include "mugen/image_p.h"
 #include "mugen/spr.h"
 #include "mugen/spr_undo.h"
 
@@ -26,23 +27,8 @@ void tableToColors(QVector<QRgb> table, QRGBA (&colors)[256])
     getRGBPal(table, colors);
 }
 
-QImage imageOver(const QImageInfo& info, const QByteArray& bytes)
-{
-    // Never built over the byte array itself: the image gets its own copy,
-    // and bytes that cannot fill it give no image at all.
-    if (bytes.isEmpty() || info.width == 0 || info.height == 0)
-        return QImage();
-    QImage img(info.width, info.height, info.format);
-    if (img.isNull() || bytes.size() < img.sizeInBytes())
-        return QImage();
-    std::memcpy(img.bits(), bytes.constData(), size_t(img.sizeInBytes()));
-    return img;
-}
-
-QByteArray imageBytes(const QImage& img)
-{
-    return QByteArray(reinterpret_cast<const char*>(img.constBits()), qsizetype(img.sizeInBytes()));
-}
+using imagecodec::imageBytes;
+using imagecodec::imageFromBytes;
 
 } // namespace
 
@@ -52,7 +38,7 @@ QImage QSprite::image(QSpriteImagePalette mode) const
 {
     if (!m_data)
         return QImage();
-    QImage img = imageOver(m_data->info, m_data->bytes());
+    QImage img = imageFromBytes(m_data->info, m_data->bytes());
     if (img.isNull() || img.format() != QImage::Format_Indexed8)
         return img;
     QSpritePalette* pal = nullptr;

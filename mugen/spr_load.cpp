@@ -416,8 +416,7 @@ bool QSffLoader::loadV2(quint32 version)
                         src += take;
                         left -= take;
                     }
-                    const QByteArray pixels(
-                        reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+                    const QByteArray pixels = imagecodec::imageBytes(image);
                     s->m_data
                         = newImageData(n.width, n.height, format, pixels, QStreamCacheFilterNone);
                 }
@@ -530,8 +529,7 @@ bool QSffLoader::loadV1()
                 if (palette && palette->m_count < 256) {
                     QImage fixed = image.copy();
                     if (o->fixImage(fixed, uchar(palette->m_count), palette->colorTable())) {
-                        payload = QByteArray(
-                            reinterpret_cast<const char*>(fixed.constBits()), fixed.sizeInBytes());
+                        payload = imagecodec::imageBytes(fixed);
                         filter = QStreamCacheFilterNone;
                     }
                 }

@@ -7,6 +7,7 @@
 #include "foundation/colorquant.h"
 #include "foundation/prompt.h"
 #include "mugen/image.h"
+#include "mugen/image_p.h"
 #include "mugen/proj.h"
 #include "mugen/sff.h"
 #include "mugen/spr.h"
@@ -29,19 +30,6 @@ void saveMessage(const QString& text)
 bool isKnownVersion(uint v)
 {
     return v == SFFVersion101 || v == SFFVersion200 || v == SFFVersion201;
-}
-
-// An image of that geometry over a copy of the decoded bytes; null when the
-// bytes cannot fill it.
-QImage imageOver(const QImageInfo& info, const QByteArray& bytes)
-{
-    if (info.width == 0 || info.height == 0 || info.format == QImage::Format_Invalid)
-        return QImage();
-    QImage image(info.width, info.height, info.format);
-    if (image.isNull() || bytes.size() < image.sizeInBytes())
-        return QImage();
-    std::memcpy(image.bits(), bytes.constData(), size_t(image.sizeInBytes()));
-    return image;
 }
 
 // The nearest of the first `count` colours after entry 0 for every opaque
@@ -316,7 +304,7 @@ QByteArray QSffSaver::encode(QSprite* s, uint code, uint filter, int i)
             saveMessage(spriteError(i, QSprites::tr("Can't compress the image.")));
         return stored;
     }
-    const QImage image = imageOver(data->info, data->bytes());
+    const QImage image = imagecodec::imageFromBytes(data->info, data->bytes());
     QByteArray encoded;
     if (!image.isNull()) {
         switch (code) {

@@ -1,5 +1,7 @@
 #include "mugen/spr_undo.h"
 
+#include "mugen/image_p.h"
+
 #include <cstring>
 
 QStreamCache& spriteUndoCache()
@@ -35,33 +37,24 @@ void UndoImage::store(const QImage& img)
         if (item)
             cache.deleteItem(item);
         item = nullptr;
-        width = height = 0;
-        format = QImage::Format_Invalid;
+        info = QImageInfo();
         return;
     }
-    const QByteArray bytes(
-        reinterpret_cast<const char*>(img.constBits()), qsizetype(img.sizeInBytes()));
+    const QByteArray bytes = imagecodec::imageBytes(img);
     if (item)
         cache.setItemData(item, bytes, QStreamCacheFilterNone, nullptr);
     else
         item = cache.addItem(bytes, QStreamCacheFilterNone, nullptr);
-    width = ushort(img.width());
-    height = ushort(img.height());
-    format = img.format();
+    info.width = ushort(img.width());
+    info.height = ushort(img.height());
+    info.format = img.format();
 }
 
 QImage UndoImage::restore() const
 {
-    if (!item || width == 0 || height == 0)
+    if (!item || info.width == 0 || info.height == 0)
         return QImage();
-    const QByteArray bytes = spriteUndoCache().itemData(item);
-    if (bytes.isEmpty())
-        return QImage();
-    QImage img(width, height, QImage::Format(format));
-    if (img.isNull() || bytes.size() < img.sizeInBytes())
-        return QImage();
-    std::memcpy(img.bits(), bytes.constData(), size_t(img.sizeInBytes()));
-    return img;
+    return imagecodec::imageFromBytes(info, spriteUndoCache().itemData(item));
 }
 
 namespace {

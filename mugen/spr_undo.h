@@ -44,9 +44,7 @@ public:
     bool isNull() const { return item == nullptr; }
 
     QStreamCacheItem* item = nullptr;
-    ushort width = 0;
-    ushort height = 0;
-    int format = QImage::Format_Invalid;
+    QImageInfo info;
 };
 
 class SpriteInsert : public SpriteUndoCommand
