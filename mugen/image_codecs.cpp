@@ -81,7 +81,26 @@ QImage loadRAW(ushort width, ushort height, QImage::Format format, const QByteAr
     if (image.isNull())
         return image;
     const qsizetype rowBytes = qsizetype(formatToDepth(format)) * width / 8;
-    copyTightRows(image, reinterpret_cast<const uchar*>(data.constData()), data.size(), rowBytes);
+    const uchar* src = reinterpret_cast<const uchar*>(data.constData());
+    if (format != QImage::Format_RGB32) {
+        copyTightRows(image, src, data.size(), rowBytes);
+        return image;
+    }
+    // 24-bit rows hold three bytes a pixel in the order of the image's memory
+    // (blue, green, red); each pixel receives an opaque fourth byte.
+    qsizetype left = data.size();
+    for (int y = 0; y < height && left > 0; ++y) {
+        const qsizetype take = qMin(rowBytes, left);
+        uchar* dst = image.scanLine(y);
+        for (qsizetype x = 0; x + 3 <= take; x += 3, dst += 4) {
+            dst[0] = src[x];
+            dst[1] = src[x + 1];
+            dst[2] = src[x + 2];
+            dst[3] = 0xFF;
+        }
+        src += take;
+        left -= take;
+    }
     return image;
 }
 

@@ -388,34 +388,11 @@ bool QSffLoader::loadV2(quint32 version)
                         .arg(n.compression)
                         .arg(n.depth));
             } else if (n.compression == SFFRaw) {
-                // Raw rows are laid out like a decoded image. Five-bit pixels
-                // take one byte each; 24-bit pixels are three bytes in the
-                // order of the decoded image's memory (blue, green, red) and
-                // receive an opaque fourth byte, as other 24-bit decoders give.
-                QImage image = imagecodec::newZeroedImage(n.width, n.height, format);
+                const QImage image = loadRAW(n.width, n.height, format,
+                    QByteArray::fromRawData(data.constData() + start, payloadSize));
                 if (image.isNull()) {
                     loadMessage(msg(QSprites::tr("%1(%2): Sprite image too large or empty"), i));
                 } else {
-                    const uchar* src = reinterpret_cast<const uchar*>(data.constData() + start);
-                    qint64 left = payloadSize;
-                    const int pixelBytes = n.depth == 5 ? 1 : n.depth / 8;
-                    const qint64 rowBytes = qint64(n.width) * pixelBytes;
-                    for (int y = 0; y < n.height && left > 0; ++y) {
-                        const qint64 take = qMin(rowBytes, left);
-                        uchar* dst = image.scanLine(y);
-                        if (n.depth == 24) {
-                            for (qint64 x = 0; x + 3 <= take; x += 3, dst += 4) {
-                                dst[0] = src[x];
-                                dst[1] = src[x + 1];
-                                dst[2] = src[x + 2];
-                                dst[3] = 0xFF;
-                            }
-                        } else {
-                            std::memcpy(dst, src, size_t(take));
-                        }
-                        src += take;
-                        left -= take;
-                    }
                     const QByteArray pixels = imagecodec::imageBytes(image);
                     s->m_data
                         = newImageData(n.width, n.height, format, pixels, QStreamCacheFilterNone);

@@ -16,6 +16,8 @@ private slots:
 
     void decodeFixtures_data();
     void decodeFixtures();
+    void rawRowsOfEachFormat_data();
+    void rawRowsOfEachFormat();
     void lz5ShortCopyDistanceFromPackedBits();
     void rle5ReadsSevenBitDataCount();
     void lz5CopyBeforeFirstPixelIsIgnored();
@@ -120,6 +122,39 @@ void TestCodecs::decodeFixtures()
     QCOMPARE(image.bytesPerLine(), (width + 3) / 4 * 4);
     QCOMPARE(pixelRows(image).toHex(' '), pixels.toHex(' '));
     QVERIFY(paddingIsZero(image));
+}
+
+void TestCodecs::rawRowsOfEachFormat_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QByteArray>("pixels");
+    // Three bytes a pixel (blue, green, red) become opaque four-byte pixels.
+    QTest::newRow("24-bit") << QImage::Format_RGB32 << 2 << 2
+                            << hexBytes("01 02 03 04 05 06  07 08 09 0A 0B 0C  0D")
+                            << hexBytes("01 02 03 FF 04 05 06 FF  07 08 09 FF 0A 0B 0C FF");
+    // A pixel the payload ends inside stays zero, as do the pixels after it.
+    QTest::newRow("24-bit short") << QImage::Format_RGB32 << 2 << 2
+                                  << hexBytes("01 02 03 04 05 06  07 08")
+                                  << hexBytes("01 02 03 FF 04 05 06 FF  00 00 00 00 00 00 00 00");
+    QTest::newRow("32-bit") << QImage::Format_ARGB32 << 1 << 2
+                            << hexBytes("01 02 03 04  05 06 07 08 09")
+                            << hexBytes("01 02 03 04  05 06 07 08");
+}
+
+void TestCodecs::rawRowsOfEachFormat()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QByteArray, payload);
+    QFETCH(QByteArray, pixels);
+    const QImage image = loadRAW(ushort(width), ushort(height), format, payload);
+    QCOMPARE(image.size(), QSize(width, height));
+    QCOMPARE(image.format(), format);
+    QCOMPARE(pixelRows(image).toHex(' '), pixels.toHex(' '));
 }
 
 void TestCodecs::lz5ShortCopyDistanceFromPackedBits()
