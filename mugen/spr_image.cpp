@@ -17,16 +17,6 @@ bool sameColors(const QRGBA* a, const QRGBA* b)
     return std::memcmp(a, b, 256 * sizeof(QRGBA)) == 0;
 }
 
-// 256 colours starting opaque black, filled from a colour table.
-void tableToColors(QVector<QRgb> table, QRGBA (&colors)[256])
-{
-    for (QRGBA& c : colors)
-        c = QRGBA();
-    if (table.size() > 256)
-        table.resize(256);
-    getRGBPal(table, colors);
-}
-
 using imagecodec::imageBytes;
 using imagecodec::imageFromBytes;
 
@@ -155,8 +145,9 @@ void QSprite::setImage(QImage img, QSpriteShareMode share, bool invert,
             }
         }
         if (work.format() == QImage::Format_Indexed8 && (paletteMode == OwnPalette || !m_palette)) {
+            QVector<QRgb> table = work.colorTable();
             QRGBA colors[256];
-            tableToColors(work.colorTable(), colors);
+            getRGBPal(table, colors);
             if (!o->findPalette(colors, uint(o->paletteCount()))) {
                 // A new palette records its own insertion: one undo step
                 // must take back both it and the image.
@@ -302,7 +293,7 @@ void QSpritePalette::setColors(QRGBA* colors, QSpriteShareMode share)
 void QSpritePalette::setColorTable(QVector<QRgb> table, QSpriteShareMode share)
 {
     QRGBA colors[256];
-    tableToColors(table, colors);
+    getRGBPal(table, colors);
     setColors(colors, share);
 }
 
@@ -371,7 +362,7 @@ QSpritePalette* QSprites::addPalette(
     QVector<QRgb> table, QSpritePaletteShareMode mode, int group, int index)
 {
     QRGBA colors[256];
-    tableToColors(table, colors);
+    getRGBPal(table, colors);
     return makePalette(-1, colors, mode, group, index);
 }
 
@@ -387,7 +378,7 @@ QSpritePalette* QSprites::insertPalette(
     uint pos, QVector<QRgb> table, QSpritePaletteShareMode mode, int group, int index)
 {
     QRGBA colors[256];
-    tableToColors(table, colors);
+    getRGBPal(table, colors);
     return insertPalette(pos, colors, mode, group, index);
 }
 

@@ -337,7 +337,7 @@ void PaletteChangeColors::doRedo()
         p->setColorData(nullptr);
     } else {
         // A record of its own, then the palettes that shared with it before.
-        QVector<QRgb> t = table.mid(0, 256);
+        QVector<QRgb> t = table;
         QRGBA colors[256];
         getRGBPal(t, colors);
         QSpritePaletteData* rec = new QSpritePaletteData(colors);
