@@ -37,4 +37,9 @@ QByteArray imageBytes(const QImage& image);
 // `bytes`; null when the geometry is empty or the bytes cannot fill it.
 QImage imageFromBytes(const QImageInfo& info, const QByteArray& bytes);
 
+// The entry of table[first..last] (last cut to the table) nearest to c by
+// squared RGB distance, the first of equals; `fallback` when the range is
+// empty.
+int nearestColor(QRgb c, const QVector<QRgb>& table, int first, int last, int fallback);
+
 } // namespace imagecodec

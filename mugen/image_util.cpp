@@ -3,6 +3,7 @@
 
 #include <QImageIOHandler>
 
+#include <climits>
 #include <cstring>
 
 namespace imagecodec {
@@ -88,6 +89,25 @@ QImage imageFromBytes(const QImageInfo& info, const QByteArray& bytes)
         return QImage();
     std::memcpy(image.bits(), bytes.constData(), size_t(image.sizeInBytes()));
     return image;
+}
+
+int nearestColor(QRgb c, const QVector<QRgb>& table, int first, int last, int fallback)
+{
+    last = qMin(last, int(table.size()) - 1);
+    int best = fallback;
+    int bestDist = INT_MAX;
+    for (int k = first; k <= last; ++k) {
+        const QRgb e = table.at(k);
+        const int dr = qRed(c) - qRed(e);
+        const int dg = qGreen(c) - qGreen(e);
+        const int db = qBlue(c) - qBlue(e);
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDist) {
+            bestDist = d;
+            best = k;
+        }
+    }
+    return best;
 }
 
 QImage normalizeFormat(const QImage& image)

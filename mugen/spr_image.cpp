@@ -530,21 +530,8 @@ bool QSprites::fixImage(QImage& image, uchar maxIndex, QVector<QRgb> table)
         if (p <= maxIndex)
             continue;
         int best = 0;
-        if (p < table.size() && last >= 1) {
-            const QRgb c = table.at(p);
-            int bestDist = INT_MAX;
-            for (int k = 1; k <= last; ++k) {
-                const QRgb e = table.at(k);
-                const int dr = qRed(c) - qRed(e);
-                const int dg = qGreen(c) - qGreen(e);
-                const int db = qBlue(c) - qBlue(e);
-                const int d = dr * dr + dg * dg + db * db;
-                if (d < bestDist) {
-                    bestDist = d;
-                    best = k;
-                }
-            }
-        }
+        if (p < table.size())
+            best = imagecodec::nearestColor(table.at(p), table, 1, last, 0);
         remap[p] = uchar(best);
     }
     bool changed = false;

@@ -53,17 +53,7 @@ QImage toIndexed(const QImage& argb, const QVector<QRgb>& table, int count)
             const QRgb key = c | 0xFF000000u;
             auto it = nearest.constFind(key);
             if (it == nearest.cend()) {
-                int best = 1, bestDist = INT_MAX;
-                for (int k = 1; k <= count && k < table.size(); ++k) {
-                    const int dr = qRed(c) - qRed(table[k]);
-                    const int dg = qGreen(c) - qGreen(table[k]);
-                    const int db = qBlue(c) - qBlue(table[k]);
-                    const int d = dr * dr + dg * dg + db * db;
-                    if (d < bestDist) {
-                        bestDist = d;
-                        best = k;
-                    }
-                }
+                const int best = imagecodec::nearestColor(c, table, 1, count, 1);
                 it = nearest.insert(key, uchar(best));
             }
             line[x] = it.value();
