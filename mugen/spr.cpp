@@ -652,7 +652,7 @@ void QSprites::renameGroup(int group, int newGroup, bool all, int from, int to)
 
 int QSprites::palOrgCompare(QSprite* a, QSprite* b) const
 {
-    if (version == 0x01000100) {
+    if (version == SFFVersion101) {
         const bool a9 = a->m_group == 9000;
         const bool b9 = b->m_group == 9000;
         if (a9 && b9)

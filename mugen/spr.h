@@ -5,6 +5,7 @@
 #include "foundation/proj_file.h"
 #include "mugen/image.h"
 #include "mugen/remap.h"
+#include "mugen/sff.h"
 
 #include <QAbstractListModel>
 #include <QImage>
@@ -474,7 +475,7 @@ private:
     int busy = 0;
     QStreamCache cache;
     QString m_fileName;
-    uint version = 0x02000100;
+    uint version = SFFVersion201;
     bool modified = false;
     bool changing = false;
     QUndoStack m_undoStack;

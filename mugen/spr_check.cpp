@@ -92,7 +92,7 @@ void QSprites::checkErrors()
 
     const int type = m_project ? int(m_project->type()) : int(QProjectCharacter);
     const bool character = type == QProjectCharacter;
-    const bool v101 = version == 0x01000100;
+    const bool v101 = version == SFFVersion101;
 
     // Translated once per check, not once per message.
     const QString emptySprite = tr("Empty sprite!");
@@ -114,7 +114,7 @@ void QSprites::checkErrors()
             msgs.add(QMsgError, emptySprite, i, 0);
         if (d && d->info.format == QImage::Format_Indexed8 && !s->m_palette)
             msgs.add(QMsgError, noPalette, i, 0);
-        if (version != 0x02000100 && d && d->info.format != QImage::Format_Indexed8)
+        if (version != SFFVersion201 && d && d->info.format != QImage::Format_Indexed8)
             msgs.add(QMsgError, badFormat, i, 0);
         if (character && v101 && i >= 1 && hasCharacterPalette(s) && !isSpecial(s)) {
             // A 1.01 sprite takes the character palette only by continuing
@@ -167,7 +167,7 @@ bool QSprites::canSave(uint version) const
             tr("You can't save an empty SFF because M.U.G.E.N. will not open it."), QPrompt::Ok);
         return false;
     }
-    if (version == 0x02000100 && !containsIndexed())
+    if (version == SFFVersion201 && !containsIndexed())
         return true;
     if (!paletteList.palettes.isEmpty())
         return true;

@@ -75,7 +75,7 @@ void QSprite::setImage(QImage img, QSpriteShareMode share, bool invert,
 
     // 1. Archives below 2.01 store indexed sprites only; say so, then go on.
     if (!img.isNull() && img.format() != QImage::Format_Indexed8 && paletteMode != AdaptImage
-        && o->version < 0x02000100) {
+        && o->version < SFFVersion201) {
         QPrompt::warning(nullptr, tr("Warning!"),
             tr("The image to be set to the sprite %1, %2 (#%3) isn't color "
                "indexed.\nFor the current SFF version, the image will be converted "
