@@ -36,21 +36,21 @@ uchar compressionToDepth(uint code)
     }
 }
 
-uint compressionToFilter(uint code)
+QStreamCacheFilterType compressionToFilter(uint code)
 {
     switch (code) {
     case SFFRLE8:
-        return 2;
+        return QStreamCacheFilterRLE8;
     case SFFRLE5:
-        return 3;
+        return QStreamCacheFilterRLE5;
     case SFFLZ5:
-        return 4;
+        return QStreamCacheFilterLZ5;
     case SFFPNG8:
     case SFFPNG24:
     case SFFPNG32:
-        return 5;
+        return QStreamCacheFilterPNG;
     default:
-        return 0;
+        return QStreamCacheFilterNone;
     }
 }
 

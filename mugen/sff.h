@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/cache.h"
+
 #include <QDataStream>
 #include <QString>
 #include <QtGlobal>
@@ -44,7 +46,7 @@ enum : int {
 uchar compressionToDepth(uint code);
 // The stream cache's decode filter for a payload code: 2 RLE8, 3 RLE5,
 // 4 LZ5, 5 PNG, 0 (none) for raw, linked and unknown codes.
-uint compressionToFilter(uint code);
+QStreamCacheFilterType compressionToFilter(uint code);
 
 // "1.0.1.0" for 1.01: the four bytes of the value from the most significant.
 QString sffVersionText(quint32 version);

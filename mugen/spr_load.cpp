@@ -369,13 +369,13 @@ bool QSffLoader::loadV2(quint32 version)
             const qint64 start = block + n.offset + 4; // the size prefix is not trusted
             const qint64 payloadSize = qMin<qint64>(qint64(n.length) - 4, size - start);
             const QImage::Format format = depthToFormat(n.depth);
-            const uint filter = compressionToFilter(n.compression);
+            const QStreamCacheFilterType filter = compressionToFilter(n.compression);
             const uchar codeDepth = compressionToDepth(n.compression);
             // The decoders hand back Indexed8 for RLE8, RLE5 and LZ5 and the
             // code's own format for PNG; a node whose depth says otherwise
             // would describe bytes of another layout.
             const bool known = format != QImage::Format_Invalid
-                && (n.compression == SFFRaw || filter != 0)
+                && (n.compression == SFFRaw || filter != QStreamCacheFilterNone)
                 && (codeDepth == 0 || depthToFormat(codeDepth) == format)
                 && (n.compression != SFFRLE5 || format == QImage::Format_Indexed8);
             if (payloadSize <= 0) {
@@ -398,8 +398,8 @@ bool QSffLoader::loadV2(quint32 version)
                         = newImageData(n.width, n.height, format, pixels, QStreamCacheFilterNone);
                 }
             } else {
-                s->m_data = newImageData(n.width, n.height, format, data.mid(start, payloadSize),
-                    QStreamCacheFilterType(filter));
+                s->m_data
+                    = newImageData(n.width, n.height, format, data.mid(start, payloadSize), filter);
             }
         } else if (n.link < i) {
             s->setData(loaded.at(n.link)->m_data);

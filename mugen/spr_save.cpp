@@ -83,7 +83,7 @@ public:
     bool step(uint pos, uint total);
 
 private:
-    QByteArray encode(QSprite* s, uint code, uint filter, int i);
+    QByteArray encode(QSprite* s, uint code, QStreamCacheFilterType filter, int i);
     QString spriteError(int i, const QString& reason) const
     {
         return QSprites::tr("An error occurred when saving the sprite %1.\n%2").arg(i).arg(reason);
@@ -283,11 +283,11 @@ bool QSffSaver::writeV1()
 
 // ---- version 2 ------------------------------------------------------------
 
-QByteArray QSffSaver::encode(QSprite* s, uint code, uint filter, int i)
+QByteArray QSffSaver::encode(QSprite* s, uint code, QStreamCacheFilterType filter, int i)
 {
     QSpriteImageData* data = s->m_data;
     QStreamCache& cache = o->cache;
-    if (data->item && uint(cache.itemFilter(data->item)) == filter) {
+    if (data->item && cache.itemFilter(data->item) == filter) {
         const QByteArray stored = cache.itemRawData(data->item);
         // Nothing stored would be written as a link to sprite 0.
         if (stored.isEmpty())
@@ -316,9 +316,9 @@ QByteArray QSffSaver::encode(QSprite* s, uint code, uint filter, int i)
     // The next save can then copy the bytes as they are.
     if (!asCopy) {
         if (data->item)
-            cache.setItemData(data->item, encoded, QStreamCacheFilterType(filter), data);
+            cache.setItemData(data->item, encoded, filter, data);
         else
-            data->item = cache.addItem(encoded, QStreamCacheFilterType(filter), data);
+            data->item = cache.addItem(encoded, filter, data);
     }
     return encoded;
 }

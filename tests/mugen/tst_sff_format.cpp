@@ -273,7 +273,7 @@ void TestSffFormat::compressionTable()
     QFETCH(int, depth);
     QFETCH(uint, filter);
     QCOMPARE(int(compressionToDepth(code)), depth);
-    QCOMPARE(compressionToFilter(code), filter);
+    QCOMPARE(uint(compressionToFilter(code)), filter);
 }
 
 QTEST_GUILESS_MAIN(TestSffFormat)
