@@ -356,9 +356,6 @@ public:
     void setVersion(uint v) { version = v; }
     int index() const { return current; }
     void setIndex(uint pos) { current = int(pos); }
-    // The palette the palettes panel shows; not clamped.
-    int paletteIndex() const { return currentPalette; }
-    void setPaletteIndex(int pos) { currentPalette = pos; }
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& name) { m_fileName = name; }
     void setModified(bool m);
@@ -480,7 +477,6 @@ private:
     bool changing = false;
     QUndoStack m_undoStack;
     int current = 0;
-    int currentPalette = 0;
     QList<QSprite*> sprites;
     QPaletteObject paletteList;
 };
