@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 // -- shared records -----------------------------------------------------------
 
@@ -418,9 +419,14 @@ int QPaletteObject::orgCompare(QSpritePalette* a, QSpritePalette* b)
 
 void QPaletteObject::autoOrganize()
 {
+    // Palette moves record nothing; the bracket, opened at the first move,
+    // only joins their notifications.
+    std::optional<QSprites::ChangeBracket> bracket;
     for (int i = 1; i < palettes.size(); ++i) {
         for (int j = 0; j < i; ++j) {
             if (orgCompare(palettes.at(i), palettes.at(j)) < 0) {
+                if (!bracket)
+                    bracket.emplace(m_owner);
                 move(uint(i), uint(j));
                 break;
             }
@@ -479,7 +485,24 @@ bool QSprites::isEmpty() const
 void QSprites::setModified(bool m)
 {
     modified = m;
-    if (changing)
+    if (changing || changeDepth > 0)
+        return;
+    emit changed();
+    checkErrors();
+}
+
+void QSprites::openChange(bool macro, const QString& text)
+{
+    if (macro)
+        m_undoStack.beginMacro(text);
+    ++changeDepth;
+}
+
+void QSprites::closeChange(bool macro)
+{
+    if (macro)
+        m_undoStack.endMacro();
+    if (--changeDepth > 0 || changing)
         return;
     emit changed();
     checkErrors();
@@ -487,26 +510,28 @@ void QSprites::setModified(bool m)
 
 void QSprites::beginChange()
 {
-    m_undoStack.beginMacro(QString());
-    changing = true;
+    openChange(true, QString());
 }
 
 void QSprites::endChange()
 {
-    changing = false;
-    m_undoStack.endMacro();
-    emit changed();
-    checkErrors();
+    // An unmatched close has no macro to end and no bracket to leave.
+    if (changeDepth <= 0)
+        return;
+    closeChange(true);
 }
 
 void QSprites::undo()
 {
+    // One refresh and one check pass however many steps the undo takes back.
+    ChangeBracket bracket(this);
     m_undoStack.undo();
     setModified(true);
 }
 
 void QSprites::redo()
 {
+    ChangeBracket bracket(this);
     m_undoStack.redo();
     setModified(true);
 }
@@ -622,19 +647,18 @@ void QSprites::clear()
 
 void QSprites::removeGroup(int group, bool all, int from, int to)
 {
-    m_undoStack.beginMacro(QStringLiteral("removeGroup"));
+    ChangeBracket bracket(this, QStringLiteral("removeGroup"));
     for (int i = int(sprites.size()) - 1; i >= 0; --i) {
         const QSprite* s = sprites.at(i);
         if (s->m_group == group && (all || (s->m_index >= from && s->m_index <= to)))
             remove(uint(i));
     }
-    m_undoStack.endMacro();
     setModified(true);
 }
 
 void QSprites::renameGroup(int group, int newGroup, bool all, int from, int to)
 {
-    m_undoStack.beginMacro(QStringLiteral("renameGroup"));
+    ChangeBracket bracket(this, QStringLiteral("renameGroup"));
     for (int i = int(sprites.size()) - 1; i >= 0; --i) {
         QSprite* s = sprites.at(i);
         if (s->m_group == group && (all || (s->m_index >= from && s->m_index <= to))) {
@@ -646,7 +670,6 @@ void QSprites::renameGroup(int group, int newGroup, bool all, int from, int to)
             sprChanged(s);
         }
     }
-    m_undoStack.endMacro();
     setModified(true);
 }
 
@@ -685,7 +708,7 @@ int QSprites::palOrgCompare(QSprite* a, QSprite* b) const
 
 void QSprites::autoOrganize()
 {
-    m_undoStack.beginMacro(QStringLiteral("autoOrganize"));
+    ChangeBracket bracket(this, QStringLiteral("autoOrganize"));
     for (int i = 1; i < sprites.size(); ++i) {
         for (int j = 0; j < i; ++j) {
             if (palOrgCompare(sprites.at(i), sprites.at(j)) < 0) {
@@ -694,7 +717,6 @@ void QSprites::autoOrganize()
             }
         }
     }
-    m_undoStack.endMacro();
 }
 
 int QSprites::groupCount() const

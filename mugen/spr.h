@@ -385,6 +385,46 @@ public:
         QSprites* sprites;
     };
 
+    // Holds change notifications back for its lifetime. Brackets nest: only
+    // the outermost one, when it closes, tells views (changed()) and runs
+    // the checks, once, so a bulk edit costs one refresh and one check pass
+    // instead of one per step. beginChange/endChange open and close one.
+    class ChangeBracket
+    {
+    public:
+        // Groups the commands recorded meanwhile into one undo step named
+        // text.
+        ChangeBracket(QSprites* s, const QString& text)
+            : o(s)
+            , macro(true)
+        {
+            o->openChange(true, text);
+        }
+        // Groups nothing: the steps taken meanwhile stay separate undo steps.
+        explicit ChangeBracket(QSprites* s)
+            : o(s)
+            , macro(false)
+        {
+            o->openChange(false, QString());
+        }
+        ~ChangeBracket() { close(); }
+        Q_DISABLE_COPY(ChangeBracket)
+
+        // Closes before the end of the scope; later calls do nothing.
+        void close()
+        {
+            if (!o)
+                return;
+            QSprites* s = o;
+            o = nullptr;
+            s->closeChange(macro);
+        }
+
+    private:
+        QSprites* o;
+        bool macro;
+    };
+
     // Sprite list.
     int count() const { return int(sprites.size()); }
     QSprite* at(uint pos) const
@@ -463,6 +503,8 @@ private:
                        const QString& path);
 
     void pushCommand(QUndoCommand* cmd) { m_undoStack.push(cmd); }
+    void openChange(bool macro, const QString& text);
+    void closeChange(bool macro);
     QSpritePalette* makePalette(
         int pos, QRGBA* colors, QSpritePaletteShareMode mode, int group, int index);
     void takePalette(int pos);
@@ -474,7 +516,11 @@ private:
     QString m_fileName;
     uint version = SFFVersion201;
     bool modified = false;
+    // Set while a file is read and while the document dies: nothing
+    // notifies, not even the close of the outermost change bracket.
     bool changing = false;
+    // Open change brackets; notifications wait while above 0.
+    int changeDepth = 0;
     QUndoStack m_undoStack;
     int current = 0;
     QList<QSprite*> sprites;

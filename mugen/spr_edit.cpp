@@ -52,7 +52,7 @@ bool QSprites::paste()
     if (img.isNull())
         return false;
 
-    m_undoStack.beginMacro(QStringLiteral("paste"));
+    ChangeBracket bracket(this, QStringLiteral("paste"));
     const uint pos = sprites.isEmpty() ? 0u : qMin(uint(sprites.size()), uint(current));
     QSprite* s = insert(pos);
     const int flags = textNumber(img, "flags");
@@ -63,7 +63,6 @@ bool QSprites::paste()
     s->setProperties(QSubItem(group, index), QPoint(x, y), nullptr, ushort(flags));
     s->setImage(img, Share, false, OwnPalette, QSubItem());
     ++current;
-    m_undoStack.endMacro();
     return true;
 }
 
@@ -82,7 +81,7 @@ void QSprite::splitRGB()
     const QSpriteProperties P = properties();
     const int palPos = o->palettePosition(P.palette);
 
-    o->m_undoStack.beginMacro(QStringLiteral("splitRGB"));
+    QSprites::ChangeBracket bracket(o, QStringLiteral("splitRGB"));
     o->pushCommand(new SpriteChangeInfo(p, o, P, palPos));
     o->pushCommand(new SpriteChangeImage(p, o, image(QSpriteImagePalette(0)), palPos));
 
@@ -112,7 +111,6 @@ void QSprite::splitRGB()
         o->pushCommand(
             new SpriteInsert(o, at, s->properties(), o->palettePosition(s->m_palette), channel));
     }
-    o->m_undoStack.endMacro();
     o->setModified(true);
 }
 
@@ -131,7 +129,7 @@ void QSprite::crop()
     const int palPos = o->palettePosition(m_palette);
     // The commands go in whatever the busy counter says: a group crop raises
     // it only to keep setImage from recording a second copy.
-    o->m_undoStack.beginMacro(QStringLiteral("crop"));
+    QSprites::ChangeBracket bracket(o, QStringLiteral("crop"));
     o->pushCommand(new SpriteChangeImage(pos, o, before, palPos));
     o->pushCommand(new SpriteChangeInfo(pos, o, properties(), palPos));
     {
@@ -154,14 +152,13 @@ void QSprite::crop()
         s->m_x -= offset.x();
         s->m_y -= offset.y();
     }
-    o->m_undoStack.endMacro();
     if (o->busy == 0)
         o->setModified(true);
 }
 
 void QSprites::crop(bool all, int group, bool allIndexes, int from, int to)
 {
-    m_undoStack.beginMacro(QStringLiteral("cropAll"));
+    ChangeBracket bracket(this, QStringLiteral("cropAll"));
     const uint n = uint(sprites.size());
     bool allow = true;
     emit progress(0, n, allow);
@@ -182,6 +179,5 @@ void QSprites::crop(bool all, int group, bool allIndexes, int from, int to)
         if (!allow)
             break;
     }
-    m_undoStack.endMacro();
     setModified(true);
 }

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -89,16 +90,15 @@ void QSprite::setImage(QImage img, QSpriteShareMode share, bool invert,
     // 2. The command keeps the image before the change. It is pushed at the
     // end, after any palette the palette step adds, and both form one step.
     SpriteChangeImage* cmd = nullptr;
-    bool macro = false;
+    std::optional<QSprites::ChangeBracket> bracket;
     if (o->busy == 0)
         cmd = new SpriteChangeImage(
             pos, o, image(QSpriteImagePalette(0)), o->palettePosition(m_palette));
     auto finish = [&]() {
         if (cmd)
             o->pushCommand(cmd);
-        if (macro)
-            o->m_undoStack.endMacro();
         o->setModified(true);
+        bracket.reset();
     };
 
     // 3. A null image removes the sprite's image.
@@ -151,8 +151,7 @@ void QSprite::setImage(QImage img, QSpriteShareMode share, bool invert,
             if (!o->findPalette(colors, uint(o->paletteCount()))) {
                 // A new palette records its own insertion: one undo step
                 // must take back both it and the image.
-                o->m_undoStack.beginMacro(QString());
-                macro = true;
+                bracket.emplace(o, QString());
             }
             m_palette = o->addPalette(colors, 1, 0, -1);
         }
@@ -409,8 +408,11 @@ void QSprites::removePalette(uint pos)
         return;
     QSpritePalette* p = list.at(int(pos));
     const bool record = busy == 0;
+    std::optional<ChangeBracket> bracket;
     if (record)
-        m_undoStack.beginMacro(QStringLiteral("removePalette"));
+        bracket.emplace(this, QStringLiteral("removePalette"));
+    else
+        bracket.emplace(this);
     QSpritePalette* other = nullptr;
     for (QSpritePalette* q : std::as_const(list)) {
         if (q != p) {
@@ -428,15 +430,13 @@ void QSprites::removePalette(uint pos)
         pushCommand(new PaletteRemove(this, pos, colors, p->m_group, p->m_index, p->m_count));
     }
     takePalette(int(pos));
-    if (record)
-        m_undoStack.endMacro();
     setModified(true);
 }
 
 void QSprites::removeDuplicatePalettes()
 {
     QList<QSpritePalette*>& list = paletteList.palettes;
-    bool removed = false;
+    std::optional<ChangeBracket> bracket;
     for (int i = int(list.size()) - 1; i >= 0; --i) {
         QSpritePalette* p = list.at(i);
         if (!p->m_colors)
@@ -452,10 +452,8 @@ void QSprites::removeDuplicatePalettes()
             q = findPalette(p->m_colors->colors, uint(i));
         if (!q)
             continue;
-        if (!removed) {
-            m_undoStack.beginMacro(QStringLiteral("removeDuplicatePalettes"));
-            removed = true;
-        }
+        if (!bracket)
+            bracket.emplace(this, QStringLiteral("removeDuplicatePalettes"));
         for (QSprite* s : std::as_const(sprites)) {
             if (s->m_palette == p)
                 s->setPalette(q);
@@ -465,10 +463,8 @@ void QSprites::removeDuplicatePalettes()
                 this, uint(i), p->m_colors->colors, p->m_group, p->m_index, p->m_count));
         takePalette(i);
     }
-    if (removed) {
-        m_undoStack.endMacro();
+    if (bracket)
         setModified(true);
-    }
 }
 
 void QSprites::clearUnusedPalettes()
@@ -479,15 +475,13 @@ void QSprites::clearUnusedPalettes()
             used.insert(s->m_palette);
     }
     QList<QSpritePalette*>& list = paletteList.palettes;
-    bool removed = false;
+    std::optional<ChangeBracket> bracket;
     for (int i = int(list.size()) - 1; i >= 0; --i) {
         QSpritePalette* p = list.at(i);
         if (used.contains(p) || p->m_group == 1)
             continue;
-        if (!removed) {
-            m_undoStack.beginMacro(QStringLiteral("removeUnusedPalettes"));
-            removed = true;
-        }
+        if (!bracket)
+            bracket.emplace(this, QStringLiteral("removeUnusedPalettes"));
         if (busy == 0) {
             QRGBA colors[256];
             keptColors(p, colors);
@@ -496,10 +490,8 @@ void QSprites::clearUnusedPalettes()
         }
         takePalette(i);
     }
-    if (removed) {
-        m_undoStack.endMacro();
+    if (bracket)
         setModified(true);
-    }
 }
 
 void QSprites::clearPalettes()

@@ -90,7 +90,7 @@ void QSprites::import(const QString& path, int position)
     const QString folder = QFileInfo(path).path() + QLatin1Char('/');
     uint pos = position < 0 ? uint(sprites.size()) : uint(position);
     bool noDuplicates = false;
-    m_undoStack.beginMacro(QStringLiteral("import"));
+    ChangeBracket bracket(this, QStringLiteral("import"));
 
     // Image files loaded by this import and the record each gave; a failed
     // load gives none. The table holds a reference to every record.
@@ -204,6 +204,5 @@ void QSprites::import(const QString& path, int position)
         if (d)
             d->release();
     }
-    m_undoStack.endMacro();
     setModified(true);
 }

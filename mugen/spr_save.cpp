@@ -19,6 +19,7 @@
 
 #include <climits>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -120,7 +121,10 @@ bool QSprites::fixVersion(bool character)
     if (version != SFFVersion101 && version != SFFVersion200)
         return true;
 
-    // These versions hold indexed sprites only.
+    // These versions hold indexed sprites only. The conversions stay undo
+    // steps of their own; the bracket, opened at the first one, only joins
+    // their notifications.
+    std::optional<ChangeBracket> bracket;
     for (QSprite* s : std::as_const(sprites)) {
         QSpriteImageData* data = s->m_data;
         if (data->info.format == QImage::Format_Indexed8)
@@ -128,6 +132,8 @@ bool QSprites::fixVersion(bool character)
         const QImage argb = s->image(QSpriteImagePalette(0)).convertToFormat(QImage::Format_ARGB32);
         if (argb.isNull())
             continue;
+        if (!bracket)
+            bracket.emplace(this);
         // Entry 0 is the transparent colour of an indexed sprite: the colours
         // go to entries 1-255, and only clear pixels take entry 0.
         QColorQuantizer quantizer(255, 8);
@@ -148,6 +154,10 @@ bool QSprites::fixVersion(bool character)
                 t->m_palette = addPalette(indexed.colorTable(), 1, 0, -1);
         }
     }
+    // Views and checks see the converted archive before anyone is asked to
+    // reorder it.
+    if (bracket)
+        bracket->close();
     if (version == SFFVersion200 || !character)
         return true;
 
