@@ -817,3 +817,10 @@ bool QSprites::containsIndexed() const
     }
     return false;
 }
+
+bool QSprites::reportProgress(uint pos, uint max)
+{
+    bool allow = true;
+    emit progress(pos, max, allow);
+    return allow;
+}

@@ -499,12 +499,14 @@ private:
     friend class QSffSaver;
     friend class QSpritesLoadGuard;
 
-    void exportSprites(const QList<QSprite*>& chosen, const QList<QSpritePalette*>& palettes,
-                       const QString& path);
+    void exportSprites(
+        const QList<QSprite*>& chosen, const QList<QSpritePalette*>& palettes, const QString& path);
 
     void pushCommand(QUndoCommand* cmd) { m_undoStack.push(cmd); }
     void openChange(bool macro, const QString& text);
     void closeChange(bool macro);
+    // Emits progress and returns whether its receivers let the work go on.
+    bool reportProgress(uint pos, uint max);
     QSpritePalette* makePalette(
         int pos, QRGBA* colors, QSpritePaletteShareMode mode, int group, int index);
     void takePalette(int pos);

@@ -160,8 +160,7 @@ void QSprites::crop(bool all, int group, bool allIndexes, int from, int to)
 {
     ChangeBracket bracket(this, QStringLiteral("cropAll"));
     const uint n = uint(sprites.size());
-    bool allow = true;
-    emit progress(0, n, allow);
+    bool allow = reportProgress(0, n);
     // Records already cropped: their sharers' axes moved with them.
     QSet<QSpriteImageData*> done;
     for (uint k = 0; k < n && k < uint(sprites.size()); ++k) {
@@ -175,7 +174,8 @@ void QSprites::crop(bool all, int group, bool allIndexes, int from, int to)
             }
             done.insert(s->m_data);
         }
-        emit progress(k + 1, n, allow);
+        // A refusal given at the start stops after the first sprite.
+        allow = reportProgress(k + 1, n) && allow;
         if (!allow)
             break;
     }

@@ -94,14 +94,9 @@ void QSprites::exportSprites(
     ListWriter out(&file, makerList);
     const uint total = uint(palettes.size() + chosen.size());
     uint done = 0;
-    bool allow = true;
-    emit progress(0, total, allow);
-    if (!allow)
+    if (!reportProgress(0, total))
         return;
-    auto step = [&]() {
-        emit progress(++done, 0, allow);
-        return allow;
-    };
+    auto step = [&]() { return reportProgress(++done, 0); };
 
     if (makerList) {
         out.write(QStringLiteral("[Output]\r\n;filename = "));

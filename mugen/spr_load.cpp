@@ -110,7 +110,6 @@ private:
     // Appends the sprites read to the archive, announcing the rows once.
     void publish();
     void shareIdenticalImages();
-    bool step(uint pos, uint total);
     bool isCharacterArchive() const;
     QSpriteImageData* newImageData(ushort width, ushort height, QImage::Format format,
         const QByteArray& payload, QStreamCacheFilterType filter, quint64 key = 0);
@@ -184,13 +183,6 @@ bool QSffLoader::load()
     publish();
     shareIdenticalImages();
     return true;
-}
-
-bool QSffLoader::step(uint pos, uint total)
-{
-    bool allow = true;
-    emit o->progress(pos, total, allow);
-    return allow;
 }
 
 bool QSffLoader::isCharacterArchive() const
@@ -298,7 +290,7 @@ bool QSffLoader::loadV2(quint32 version)
         return false;
     }
     const uint total = palCount + sprCount;
-    if (!step(0, total))
+    if (!o->reportProgress(0, total))
         return false;
 
     QList<QSFFv2Palette> palNodes(palCount);
@@ -342,7 +334,7 @@ bool QSffLoader::loadV2(quint32 version)
         o->paletteList.beginInsertRows(QModelIndex(), int(i), int(i));
         palettes.append(p);
         o->paletteList.endInsertRows();
-        if (!step(++done, total))
+        if (!o->reportProgress(++done, total))
             return false;
     }
 
@@ -407,7 +399,7 @@ bool QSffLoader::loadV2(quint32 version)
             loadMessage(msg(QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3"), i)
                             .arg(n.link));
         }
-        if (!step(++done, total))
+        if (!o->reportProgress(++done, total))
             return false;
     }
     return true;
@@ -424,7 +416,7 @@ bool QSffLoader::loadV1()
         return false;
     }
     const quint32 images = h.imageCount;
-    if (!step(0, images))
+    if (!o->reportProgress(0, images))
         return false;
 
     const bool character = isCharacterArchive();
@@ -515,7 +507,7 @@ bool QSffLoader::loadV1()
             }
         }
         previous = s->m_palette;
-        if (!step(i + 1, images))
+        if (!o->reportProgress(i + 1, images))
             return false;
     }
     return true;

@@ -81,7 +81,6 @@ public:
 
     bool writeV1();
     bool writeV2();
-    bool step(uint pos, uint total);
 
 private:
     QByteArray encode(QSprite* s, uint code, QStreamCacheFilterType filter, int i);
@@ -201,7 +200,7 @@ bool QSprites::toFile(const QString& path, uint newVersion, bool asCopy)
         return false;
 
     QSffSaver saver(this, &file, asCopy);
-    bool ok = saver.step(0, uint(sprites.size() + paletteList.palettes.size()));
+    bool ok = reportProgress(0, uint(sprites.size() + paletteList.palettes.size()));
     if (ok)
         ok = version == SFFVersion101 ? saver.writeV1() : saver.writeV2();
     if (!ok) {
@@ -215,13 +214,6 @@ bool QSprites::toFile(const QString& path, uint newVersion, bool asCopy)
         m_fileName = path;
     setModified(false);
     return true;
-}
-
-bool QSffSaver::step(uint pos, uint total)
-{
-    bool allow = true;
-    emit o->progress(pos, total, allow);
-    return allow;
 }
 
 // ---- version 1 ------------------------------------------------------------
@@ -285,7 +277,7 @@ bool QSffSaver::writeV1()
         pos = sub.next;
         if (stream.status() != QDataStream::Ok)
             return false;
-        if (!step(palettes + uint(i) + 1, 0))
+        if (!o->reportProgress(palettes + uint(i) + 1, 0))
             return false;
     }
     return true;
@@ -364,7 +356,7 @@ bool QSffSaver::writeV2()
             lstream.writeRawData(reinterpret_cast<const char*>(p->m_colors->colors), count * 4);
         }
         palNodes.append(n);
-        if (!step(uint(i) + 1, 0))
+        if (!o->reportProgress(uint(i) + 1, 0))
             return false;
     }
 
@@ -416,7 +408,7 @@ bool QSffSaver::writeV2()
             block.writeRawData(encoded.constData(), int(encoded.size()));
         }
         sprNodes.append(n);
-        if (!step(uint(palettes.size() + i) + 1, 0))
+        if (!o->reportProgress(uint(palettes.size() + i) + 1, 0))
             return false;
     }
 
