@@ -824,3 +824,16 @@ bool QSprites::reportProgress(uint pos, uint max)
     emit progress(pos, max, allow);
     return allow;
 }
+
+QList<uint> QSprites::imageSharers(const QSprite* sprite) const
+{
+    QList<uint> out;
+    if (!sprite || !sprite->m_data)
+        return out;
+    for (int i = 0; i < sprites.size(); ++i) {
+        const QSprite* s = sprites.at(i);
+        if (s != sprite && s->m_data == sprite->m_data)
+            out.append(uint(i));
+    }
+    return out;
+}

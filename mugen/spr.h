@@ -431,6 +431,9 @@ public:
     {
         return pos < uint(sprites.size()) ? sprites.at(int(pos)) : nullptr;
     }
+    // Positions of the other sprites that hold the image data of sprite;
+    // none when it has no image.
+    QList<uint> imageSharers(const QSprite* sprite) const;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     int find(uint from, int group, int index) const;

@@ -143,12 +143,10 @@ void QSprite::crop()
     m_x -= offset.x();
     m_y -= offset.y();
     // The picture of every sharer moved as well: keep it in place.
-    for (int i = 0; i < o->sprites.size(); ++i) {
-        QSprite* s = o->sprites.at(i);
-        if (s == this || s->m_data != m_data)
-            continue;
+    for (uint i : o->imageSharers(this)) {
+        QSprite* s = o->sprites.at(int(i));
         o->pushCommand(
-            new SpriteChangeInfo(uint(i), o, s->properties(), o->palettePosition(s->m_palette)));
+            new SpriteChangeInfo(i, o, s->properties(), o->palettePosition(s->m_palette)));
         s->m_x -= offset.x();
         s->m_y -= offset.y();
     }

@@ -211,11 +211,7 @@ void QSprite::setImage(QImage img, QSpriteShareMode share, bool invert,
     } else {
         QSpriteImageData* old = m_data;
         if (share == AskToShare) {
-            QList<uint> positions;
-            for (int i = 0; i < o->sprites.size(); ++i) {
-                if (o->sprites.at(i) != this && o->sprites.at(i)->m_data == old)
-                    positions.append(uint(i));
-            }
+            QList<uint> positions = o->imageSharers(this);
             o->doDataSharing(positions);
             // Only sprites that really shared the old record may follow.
             for (uint p : std::as_const(positions)) {

@@ -69,20 +69,6 @@ int positionOf(QSpritePalette* p)
     return p ? int(p->index()) : -1;
 }
 
-// Positions of the other sprites that hold the image data of the sprite at pos.
-QList<uint> imageSharers(QSprites* owner, uint pos)
-{
-    QList<uint> out;
-    const QSprite* s = owner->at(pos);
-    if (!s || !s->imageData())
-        return out;
-    for (int i = 0; i < owner->count(); ++i) {
-        if (uint(i) != pos && owner->at(uint(i))->imageData() == s->imageData())
-            out.append(uint(i));
-    }
-    return out;
-}
-
 QList<uint> colorSharers(QSprites* owner, uint pos)
 {
     QList<uint> out;
@@ -211,7 +197,7 @@ SpriteChangeImage::SpriteChangeImage(uint pos, QSprites* o, const QImage& img, i
     , owner(o)
     , image(img)
     , palette(pal)
-    , sharers(imageSharers(o, pos))
+    , sharers(o->imageSharers(o->at(pos)))
 {
 }
 
@@ -223,7 +209,7 @@ void SpriteChangeImage::doRedo()
     QSprites::BusyGuard guard(owner);
     const QImage cur = s->image(QSpriteImagePalette(0));
     const int curPalette = positionOf(s->palette());
-    const QList<uint> curSharers = imageSharers(owner, position);
+    const QList<uint> curSharers = owner->imageSharers(owner->at(position));
     // A record of its own, then the sprites that shared with it before.
     s->setImage(image.restore(), NoShare, false, Ignore, QSubItem(0, 0));
     for (uint pos : std::as_const(sharers)) {
