@@ -10,6 +10,53 @@
 #include <algorithm>
 #include <optional>
 
+namespace {
+
+// Position of the first item after pos whose group differs from group; 0
+// when there is none.
+template<typename T> uint nextGroupIn(const QList<T*>& list, int pos, int group)
+{
+    for (int i = pos + 1; i < list.size(); ++i) {
+        if (list.at(i)->itemGroup() != group)
+            return uint(i);
+    }
+    return 0;
+}
+
+// Position of the first item of the group before the items of group that end
+// at pos; 0 when there is none.
+template<typename T> uint previousGroupIn(const QList<T*>& list, int pos, int group)
+{
+    int k = pos - 1;
+    if (k < 1)
+        return 0;
+    while (k >= 0 && list.at(k)->itemGroup() == group)
+        --k;
+    if (k < 0)
+        return 0;
+    const int g = list.at(k)->itemGroup();
+    while (k >= 0 && list.at(k)->itemGroup() == g)
+        --k;
+    return uint(k + 1);
+}
+
+// Insertion sort by moves: each item goes before the first earlier one that
+// compares greater.
+template<typename T, typename Compare, typename Move>
+void organizeByMoves(const QList<T*>& list, Compare compare, Move moveItem)
+{
+    for (int i = 1; i < list.size(); ++i) {
+        for (int j = 0; j < i; ++j) {
+            if (compare(list.at(i), list.at(j)) < 0) {
+                moveItem(uint(i), uint(j));
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
 // -- shared records -----------------------------------------------------------
 
 QByteArray QSpriteImageData::bytes() const
@@ -185,29 +232,12 @@ void QSprite::setProperties(const QSpriteProperties& p)
 
 uint QSprite::nextGroup() const
 {
-    const QList<QSprite*>& list = m_owner->sprites;
-    const int pos = int(index());
-    for (int i = pos + 1; i < list.size(); ++i) {
-        if (list.at(i)->m_group != m_group)
-            return uint(i);
-    }
-    return 0;
+    return nextGroupIn(m_owner->sprites, int(index()), m_group);
 }
 
 uint QSprite::previousGroup() const
 {
-    const QList<QSprite*>& list = m_owner->sprites;
-    int k = int(index()) - 1;
-    if (k < 1)
-        return 0;
-    while (k >= 0 && list.at(k)->m_group == m_group)
-        --k;
-    if (k < 0)
-        return 0;
-    const int g = list.at(k)->m_group;
-    while (k >= 0 && list.at(k)->m_group == g)
-        --k;
-    return uint(k + 1);
+    return previousGroupIn(m_owner->sprites, int(index()), m_group);
 }
 
 void QSprite::duplicate()
@@ -331,29 +361,12 @@ void QSpritePalette::setColorCount(ushort count)
 
 uint QSpritePalette::nextGroup() const
 {
-    const QList<QSpritePalette*>& list = m_owner->paletteList.palettes;
-    const int pos = int(index());
-    for (int i = pos + 1; i < list.size(); ++i) {
-        if (list.at(i)->m_group != m_group)
-            return uint(i);
-    }
-    return 0;
+    return nextGroupIn(m_owner->paletteList.palettes, int(index()), m_group);
 }
 
 uint QSpritePalette::previousGroup() const
 {
-    const QList<QSpritePalette*>& list = m_owner->paletteList.palettes;
-    int k = int(index()) - 1;
-    if (k < 1)
-        return 0;
-    while (k >= 0 && list.at(k)->m_group == m_group)
-        --k;
-    if (k < 0)
-        return 0;
-    const int g = list.at(k)->m_group;
-    while (k >= 0 && list.at(k)->m_group == g)
-        --k;
-    return uint(k + 1);
+    return previousGroupIn(m_owner->paletteList.palettes, int(index()), m_group);
 }
 
 // -- QPaletteObject ------------------------------------------------------------
@@ -422,16 +435,11 @@ void QPaletteObject::autoOrganize()
     // Palette moves record nothing; the bracket, opened at the first move,
     // only joins their notifications.
     std::optional<QSprites::ChangeBracket> bracket;
-    for (int i = 1; i < palettes.size(); ++i) {
-        for (int j = 0; j < i; ++j) {
-            if (orgCompare(palettes.at(i), palettes.at(j)) < 0) {
-                if (!bracket)
-                    bracket.emplace(m_owner);
-                move(uint(i), uint(j));
-                break;
-            }
-        }
-    }
+    organizeByMoves(palettes, orgCompare, [&](uint from, uint to) {
+        if (!bracket)
+            bracket.emplace(m_owner);
+        move(from, to);
+    });
 }
 
 void QPaletteObject::palChanged(QSpritePalette* palette)
@@ -709,14 +717,9 @@ int QSprites::palOrgCompare(QSprite* a, QSprite* b) const
 void QSprites::autoOrganize()
 {
     ChangeBracket bracket(this, QStringLiteral("autoOrganize"));
-    for (int i = 1; i < sprites.size(); ++i) {
-        for (int j = 0; j < i; ++j) {
-            if (palOrgCompare(sprites.at(i), sprites.at(j)) < 0) {
-                move(uint(i), uint(j));
-                break;
-            }
-        }
-    }
+    organizeByMoves(
+        sprites, [this](QSprite* a, QSprite* b) { return palOrgCompare(a, b); },
+        [this](uint from, uint to) { move(from, to); });
 }
 
 int QSprites::groupCount() const
