@@ -7,7 +7,6 @@
 #include "mugen/spr.h"
 #include "mugen/spr_undo.h"
 
-#include <climits>
 #include <cstring>
 #include <optional>
 

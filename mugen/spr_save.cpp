@@ -17,7 +17,6 @@
 #include <QHash>
 #include <QSaveFile>
 
-#include <climits>
 #include <cstring>
 #include <optional>
 
