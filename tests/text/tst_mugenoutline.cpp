@@ -150,6 +150,8 @@ void TestMugenOutline::sections_data()
     QTest::newRow("quotes")
         << "[Quotes]\nvictory1 = \"Yes\"\nvictory2 = 3\nvictory3 = \"No\"\n"
         << "Quotes [quote] @1\n  Yes [] @2\n  No [] @4" << 0;
+    QTest::newRow("quote line without value keeps the next")
+        << "[Quotes]\nvictory1 =\nvictory2 = \"Two\"\n" << "Quotes [quote] @1\n  Two [] @3" << 0;
     QTest::newRow("commands grouped where the first stands")
         << "[Remap]\nx = x\n[Command]\nname = \"a\"\ncommand = x\n[Statedef -1]\n"
            "[Command]\nname = \"a\"\n[Command]\nname = \"A\"\n[Command]\ncommand = y\n"
