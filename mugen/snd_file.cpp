@@ -35,10 +35,10 @@ bool QSounds::fromFile(const QString& path, bool keepName)
 {
     stop();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read piece by piece: each sound is copied once, straight into the
+    // store, and the whole file is never held in memory besides.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
 
     clear();
     BusyGuard guard(this);
@@ -59,14 +59,15 @@ bool QSounds::fromFile(const QString& path, bool keepName)
         return false;
     };
 
-    const qint64 size = bytes.size();
-    const char* data = bytes.constData();
-    if (size < 12 || std::memcmp(data, signatureBytes, sizeof signatureBytes) != 0)
+    const qint64 size = file.size();
+    char header[SNDHeaderSize];
+    const qint64 got = file.read(header, SNDHeaderSize);
+    if (got < 12 || std::memcmp(header, signatureBytes, sizeof signatureBytes) != 0)
         return fail(QString());
     // The version bytes vary between makers and are not examined.
-    if (size < SNDHeaderSize)
+    if (got < SNDHeaderSize)
         return fail(tr("The file ends inside its header."));
-    const quint32 n = u32At(data + 16);
+    const quint32 n = u32At(header + 16);
     // Each sound takes at least its 16-byte head.
     if (n > quint64(size - SNDHeaderSize) / SNDSubHeaderSize)
         return fail(tr("The file cannot hold the %1 sounds its header announces.").arg(n));
@@ -78,13 +79,14 @@ bool QSounds::fromFile(const QString& path, bool keepName)
     // header says of the first one's place.
     qint64 pos = SNDHeaderSize;
     for (quint32 i = 0; i < n; ++i) {
-        if (pos + SNDSubHeaderSize > size)
+        char raw[SNDSubHeaderSize];
+        if (pos + SNDSubHeaderSize > size || file.read(raw, SNDSubHeaderSize) != SNDSubHeaderSize)
             return fail(tr("The file ends inside the head of sound #%1.").arg(i + 1));
         QSNDv1SubHeader head;
-        head.next = u32At(data + pos);
-        head.length = u32At(data + pos + 4);
-        head.group = qint32(u32At(data + pos + 8));
-        head.number = qint32(u32At(data + pos + 12));
+        head.next = u32At(raw);
+        head.length = u32At(raw + 4);
+        head.group = qint32(u32At(raw + 8));
+        head.number = qint32(u32At(raw + 12));
         pos += SNDSubHeaderSize;
 
         auto* s = new QSample;
@@ -99,12 +101,14 @@ bool QSounds::fromFile(const QString& path, bool keepName)
             const qint64 take = (head.next != 0 && qint64(head.next) >= pos && qint64(head.next) <= size)
                 ? qint64(head.next) - pos
                 : qMin<qint64>(head.length, remaining);
+            QByteArray sound(take, Qt::Uninitialized);
+            // A file that shrinks while it is read gives what it still has.
+            sound.truncate(qMax<qint64>(0, file.read(sound.data(), take)));
             // A sound that turns out to have no bytes reads as an empty one.
-            if (take > 0) {
-                const QByteArray sound = bytes.mid(pos, take);
+            if (!sound.isEmpty()) {
                 s->item = cache.addItem(sound, QStreamCacheFilterNone, nullptr);
                 getWAVInfoFromData(sound, s->wav);
-                pos += take;
+                pos += sound.size();
             }
         }
         if (!reportProgress(i + 1, n))
