@@ -378,9 +378,13 @@ void QSounds::renameGroup(int group, int newGroup, bool all, int from, int to)
 
 int QSounds::orgCompare(const QSample* a, const QSample* b)
 {
+    // Compared, not subtracted: numbers come from files and may lie far
+    // apart, and a difference could overflow.
     if (a->group != b->group)
-        return a->group - b->group;
-    return a->number - b->number;
+        return a->group < b->group ? -1 : 1;
+    if (a->number != b->number)
+        return a->number < b->number ? -1 : 1;
+    return 0;
 }
 
 void QSounds::autoOrganize()

@@ -71,6 +71,8 @@ private slots:
     void groupNavigation_data();
     void groupNavigation();
     void findStartsAt();
+    void orderRelation_data();
+    void orderRelation();
     void undoRedoRestoresState_data();
     void undoRedoRestoresState();
     void undoCommandsRecordedPerOperation_data();
@@ -124,6 +126,39 @@ void TestSoundEdit::findStartsAt()
     QCOMPARE(s.find(1, 5, 4), 4);
     QCOMPARE(s.find(5, 5, 4), -1);
     QCOMPARE(s.find(0, 6, 0), -1);
+}
+
+void TestSoundEdit::orderRelation_data()
+{
+    QTest::addColumn<int>("groupA");
+    QTest::addColumn<int>("numberA");
+    QTest::addColumn<int>("groupB");
+    QTest::addColumn<int>("numberB");
+    QTest::addColumn<int>("sign");
+    QTest::newRow("group decides") << 1 << 9 << 2 << 0 << -1;
+    QTest::newRow("number next") << 3 << 5 << 3 << 4 << 1;
+    QTest::newRow("equal") << 3 << 5 << 3 << 5 << 0;
+    // Group and number are any 32-bit values a file holds.
+    QTest::newRow("far apart groups") << INT_MIN << 0 << 1 << 0 << -1;
+    QTest::newRow("far apart numbers") << 0 << INT_MAX << 0 << -2 << 1;
+}
+
+void TestSoundEdit::orderRelation()
+{
+    QFETCH(int, groupA);
+    QFETCH(int, numberA);
+    QFETCH(int, groupB);
+    QFETCH(int, numberB);
+    QFETCH(int, sign);
+    QSample a;
+    a.group = groupA;
+    a.number = numberA;
+    QSample b;
+    b.group = groupB;
+    b.number = numberB;
+    const int r = QSounds::orgCompare(&a, &b);
+    QCOMPARE((r > 0) - (r < 0), sign);
+    QCOMPARE(-((QSounds::orgCompare(&b, &a) > 0) - (QSounds::orgCompare(&b, &a) < 0)), sign);
 }
 
 void TestSoundEdit::undoRedoRestoresState_data()
