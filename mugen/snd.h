@@ -1,0 +1,223 @@
+#pragma once
+
+#include "foundation/cache.h"
+#include "foundation/proj_file.h"
+#include "mugen/spr.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <memory>
+
+class QSoundEffect;
+class QUndoCommand;
+
+// A sound's name in the engine: its group and its number within the group.
+struct QSoundInfo {
+    int group = 0;
+    int number = 0;
+};
+
+// The basic facts of a sound's WAV bytes. All zero for an empty sound and for
+// bytes whose format is not PCM.
+struct QWAVInfo {
+    uchar channels = 0;
+    quint32 sampleRate = 0; // Hz
+    uchar bitsPerSample = 0;
+    float duration = 0.0f; // seconds
+};
+
+// One sound of an archive: its numbers and its bytes (a complete WAV file)
+// in the archive's store.
+struct QSample {
+    QStreamCacheItem* item = nullptr; // null for an empty sound
+    int group = 0;
+    int number = 0;
+    QWAVInfo wav;
+};
+
+// The record after the signature and version of an SND file.
+struct QSNDv1Header {
+    quint32 count = 0; // number of sounds
+    quint32 firstOffset = 512; // offset of the first subfile
+    char comment[488] = {}; // free text, NUL-terminated, zero-padded
+};
+
+// The head of each subfile; the sound's bytes follow it.
+struct QSNDv1SubHeader {
+    quint32 next = 0; // offset of the next subfile (the file's end after the last)
+    quint32 length = 0; // byte count of the sound
+    qint32 group = 0;
+    qint32 number = 0;
+};
+
+enum : int {
+    SNDHeaderSize = 512, // signature, version, header record and comment area
+    SNDSubHeaderSize = 16,
+};
+
+// Facts of WAV bytes; a short or odd file gives zeros where its fields are
+// missing, never a read past its end.
+void getWAVInfoFromData(const QByteArray& bytes, QWAVInfo& info);
+
+// The document of a project's sound archive (SND): an ordered list of sounds,
+// each a group, a number and a WAV file's bytes, with its own undo history,
+// checks and a preview player.
+class QSounds : public QOrganizableObject, public QProjectFile
+{
+    Q_OBJECT
+
+public:
+    QSounds(QProject* project, QStreamCacheType type, bool compress, int level);
+    ~QSounds() override;
+
+    // Organizable list.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    void beginChange() override;
+    void endChange() override;
+    void remove(uint pos) override;
+    void move(uint from, uint to) override;
+    void autoOrganize() override;
+
+    // Project file.
+    bool isModified() const override { return modified; }
+    void checkErrors() override;
+    bool isEmpty() const override { return samples.isEmpty(); }
+    bool canDiscard() const override;
+    bool canSave(uint version) const override;
+
+    // Holds undo recording off for its lifetime: file reading, undo commands
+    // replaying an edit, and the internal steps of duplicate and import.
+    class BusyGuard
+    {
+    public:
+        explicit BusyGuard(QSounds* s)
+            : o(s)
+        {
+            ++o->busy;
+        }
+        ~BusyGuard() { --o->busy; }
+        Q_DISABLE_COPY(BusyGuard)
+
+    private:
+        QSounds* o;
+    };
+
+    // Holds change notifications back for its lifetime. Brackets nest: the
+    // outermost one, when it closes, emits changed() and runs the check once.
+    class ChangeBracket
+    {
+    public:
+        // Groups the commands recorded meanwhile into one undo step.
+        ChangeBracket(QSounds* s, const QString& text)
+            : o(s)
+            , macro(true)
+        {
+            o->openChange(true, text);
+        }
+        // Groups nothing: the steps taken meanwhile stay separate.
+        explicit ChangeBracket(QSounds* s)
+            : o(s)
+            , macro(false)
+        {
+            o->openChange(false, QString());
+        }
+        ~ChangeBracket() { o->closeChange(macro); }
+        Q_DISABLE_COPY(ChangeBracket)
+
+    private:
+        QSounds* o;
+        bool macro;
+    };
+
+    uint count() const { return uint(samples.size()); }
+    QSoundInfo info(uint pos) const;
+    void setInfo(uint pos, QSoundInfo info);
+    QWAVInfo wavInfo(uint pos) const;
+    QByteArray sampleData(uint pos) const;
+    // Empty bytes make the sound empty, as an empty subfile reads.
+    void setSampleData(uint pos, const QByteArray& bytes);
+    // Loads a WAV file into the sound; false for a missing or unreadable file.
+    bool change(uint pos, const QString& path);
+    bool saveSample(uint pos, const QString& path);
+    int find(uint start, int group, int number) const;
+    uint previousGroup(uint pos) const;
+    uint nextGroup(uint pos) const;
+
+    void add();
+    void insert(uint pos);
+    void duplicate(uint pos);
+    void clear();
+    void removeGroup(int group, bool all, int from, int to);
+    void renameGroup(int group, int newGroup, bool all, int from, int to);
+    static int orgCompare(const QSample* a, const QSample* b);
+
+    void undo();
+    void redo();
+    QUndoStack* undoStack() { return &m_undoStack; }
+    // Above 0 while nothing may record an undo command.
+    int undoBusy() const { return busy; }
+    void setModified(bool m);
+
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString& name) { m_fileName = name; }
+    QStreamCache* streamCache() { return &cache; }
+
+    // SND files. A damaged file is refused with a message in messages().
+    bool fromFile(const QString& path, bool keepName = false);
+    // Nothing replaces the previous file unless the whole archive was
+    // written; false on any write error.
+    bool toFile(const QString& path, bool keepName = false);
+    bool save();
+
+    // Sound lists (sndlist.cpp): "def" lists in the engine's dialect, any
+    // other suffix in the own one, which import() reads back.
+    void exportAll(const QString& path);
+    void exportGroup(int group, const QString& path);
+    void import(const QString& path, int index = -1);
+
+    // Preview. A preview that does not loop emits stopped() one second after
+    // its sound's duration has passed.
+    void play(uint pos, bool loop);
+    void stop();
+    // The temporary WAV file of the preview; empty before the first play.
+    QString playFileName() const { return playFile.fileName(); }
+    bool isTimerActive() const { return stopTimer.isActive(); }
+    int timerInterval() const { return stopTimer.interval(); }
+
+    // The sound the sound editor shows.
+    int current = 0;
+
+signals:
+    void changed();
+    void stopped();
+    void progress(uint pos, uint max, bool& allow);
+
+private:
+    void openChange(bool macro, const QString& text);
+    void closeChange(bool macro);
+    void pushCommand(QUndoCommand* cmd);
+    bool reportProgress(uint pos, uint max);
+    void storeBytes(QSample* s, const QByteArray& bytes);
+    void exportSounds(const QList<uint>& chosen, const QString& path);
+
+    int busy = 0;
+    QList<QSample*> samples;
+    QStreamCache cache;
+    QString m_fileName;
+    QUndoStack m_undoStack;
+    bool modified = false;
+    // Set while a file is read and while the document dies: nothing
+    // notifies, not even the close of the outermost change bracket.
+    bool changing = false;
+    int changeDepth = 0;
+    QByteArray playBytes;
+    QTimer stopTimer;
+    QTemporaryFile playFile;
+    std::unique_ptr<QSoundEffect> player;
+};

@@ -1,0 +1,146 @@
+// Sound lists: the engine's sound-maker list (suffix "def") and the program's
+// own "[SoundDef]" list, each written beside one WAV file per sound. Only the
+// own list is read back.
+
+#include "mugen/listreader_p.h"
+#include "mugen/snd.h"
+#include "mugen/snd_undo.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString wavName(const QSample* s)
+{
+    return QStringLiteral("%1-%2.wav").arg(s->group).arg(s->number);
+}
+
+} // namespace
+
+void QSounds::exportAll(const QString& path)
+{
+    QList<uint> chosen;
+    for (uint i = 0; i < count(); ++i)
+        chosen.append(i);
+    exportSounds(chosen, path);
+}
+
+void QSounds::exportGroup(int group, const QString& path)
+{
+    QList<uint> chosen;
+    for (uint i = 0; i < count(); ++i) {
+        if (samples.at(int(i))->group == group)
+            chosen.append(i);
+    }
+    exportSounds(chosen, path);
+}
+
+void QSounds::exportSounds(const QList<uint>& chosen, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const QFileInfo info(path);
+    const QString folder = info.path() + QLatin1Char('/');
+    // Letter case counts: "DEF" gives the own dialect.
+    const bool makerList = info.suffix() == QLatin1String("def");
+    // Written piece by piece, so that a cancel leaves the sounds done so far.
+    auto write = [&](const QString& text) {
+        file.write(makerList ? text.toLatin1() : text.toUtf8());
+    };
+
+    bool allow = true;
+    emit progress(0, uint(chosen.size()), allow);
+    if (makerList)
+        write(info.completeBaseName() + QLatin1Char('\n'));
+    uint done = 0;
+    for (uint i : chosen) {
+        const QSample* s = samples.at(int(i));
+        const QString name = wavName(s);
+        if (makerList)
+            write(QStringLiteral("%1\n%2\n%3\n").arg(name).arg(s->group).arg(s->number));
+        else
+            write(QStringLiteral("\n[SoundDef]\ngroup = %1\nsample = %2\n")
+                      .arg(s->group)
+                      .arg(s->number)
+                + QStringLiteral("file = %1\n").arg(name));
+        // Two sounds with the same numbers share a name: the later one's
+        // bytes are the ones left in the file.
+        saveSample(i, folder + name);
+        allow = true;
+        emit progress(++done, 0, allow);
+        if (!allow)
+            return;
+    }
+}
+
+void QSounds::import(const QString& path, int index)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+
+    const QString folder = QFileInfo(path).path() + QLatin1Char('/');
+    uint p = index < 0 ? count() : uint(index);
+    ChangeBracket bracket(this, QStringLiteral("import"));
+
+    ListReader r(text);
+    auto skipToHeader = [&r]() {
+        while (r.tok != tokEnd && r.tok != tokLeftBracket)
+            r.nextLine();
+    };
+    skipToHeader();
+
+    while (r.tok == tokLeftBracket) {
+        r.tok = r.t.getToken();
+        // The rest of the header line is not examined: "[SoundDef" counts.
+        if (r.tok != tokIdentifier || r.t.getTokenString() != QLatin1String("SoundDef")) {
+            r.nextLine();
+            skipToHeader();
+            continue;
+        }
+        r.nextLine();
+
+        const uint at = qMin(p, count());
+        {
+            BusyGuard guard(this);
+            insert(at);
+        }
+        QSample* s = samples.at(int(at));
+        while (r.tok == tokIdentifier) {
+            const QString key = r.t.getTokenString().toLower();
+            int value;
+            QString name;
+            if (key == QLatin1String("group")) {
+                if (r.readInt(value))
+                    s->group = value;
+            } else if (key == QLatin1String("number") || key == QLatin1String("sample")) {
+                if (r.readInt(value))
+                    s->number = value;
+            } else if (key == QLatin1String("file")) {
+                if (r.readName(name)) {
+                    BusyGuard guard(this);
+                    change(at, folder + name);
+                }
+            }
+            // A '[' where a value belongs starts the next block.
+            if (r.tok == tokLeftBracket)
+                break;
+            r.nextLine();
+        }
+
+        if (s->item) {
+            if (busy == 0)
+                pushCommand(new SoundInsert(this, at, sampleData(at), QSoundInfo { s->group, s->number }));
+            ++p;
+        } else {
+            BusyGuard guard(this);
+            remove(at);
+        }
+        skipToHeader();
+    }
+    setModified(true);
+}
