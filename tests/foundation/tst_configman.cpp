@@ -250,13 +250,16 @@ void TestConfigMan::writtenInMapOrder()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     // Upper case sorts first; index 10 before index 1 ('0' < '_').
-    QVERIFY(text.indexOf("name=\"Z\" value=\"&lt;&amp;>\"") < text.indexOf("name=\"a\" value=\"1\""));
-    QVERIFY(text.indexOf("name=\"a\"") < text.indexOf("name=\"b\" value=\"\""));
-    QVERIFY(text.indexOf("mugen_10_exe") < text.indexOf("mugen_1_exe"));
-    QVERIFY(text.indexOf("mugen_1_exe") < text.indexOf("mugen_1_icon"));
-    QVERIFY(text.indexOf("mugen_1_icon") < text.indexOf("mugen_1_name"));
-    QVERIFY(text.indexOf("mugen_1_name") < text.indexOf("mugen_1_params"));
-    QVERIFY(text.indexOf("mugen_1_params") < text.indexOf("mugen_2_exe"));
+    const QStringList order = {
+        "name=\"Z\" value=\"&lt;&amp;&gt;\"", "name=\"a\" value=\"1\"", "name=\"b\" value=\"\"",
+        "mugen_0_exe", "mugen_10_exe", "mugen_1_exe", "mugen_1_icon", "mugen_1_name",
+        "mugen_1_params", "mugen_2_exe"};
+    qsizetype at = -1;
+    for (const QString& piece : order) {
+        const qsizetype next = text.indexOf(piece);
+        QVERIFY2(next > at, qPrintable(piece));
+        at = next;
+    }
 }
 
 void TestConfigMan::everyEngineIndexIsReadBack()
