@@ -20,6 +20,7 @@ private slots:
     void cleanup() { delete dir; }
 
     void listsPacks();
+    void theShippedPackIsListed();
     void activatesInNameOrder();
     void unlistedIdsChangeNothing_data();
     void unlistedIdsChangeNothing();
@@ -36,7 +37,8 @@ void TestLangMan::init()
 {
     dir = new QTemporaryDir;
     QVERIFY(dir->isValid());
-    if (qstrcmp(QTest::currentTestFunction(), "listsPacks") != 0
+    const QByteArray test = QTest::currentTestFunction();
+    if (test != "listsPacks" && test != "theShippedPackIsListed"
         && !QFile::exists(QStringLiteral(TQ_TEST_QM_DIR "/first.qm")))
         QSKIP("the test translations were not built (lrelease not found)");
 }
@@ -96,6 +98,17 @@ void TestLangMan::listsPacks()
     QCOMPARE(langs[0]->name, QString("Broken"));
     QCOMPARE(prompts.count(), 1);
     QCOMPARE(prompts.last().title, QString("XML Error"));
+}
+
+void TestLangMan::theShippedPackIsListed()
+{
+    QLanguageManager langs(qApp, QStringLiteral(TQ_SOURCE_DIR "/data/languages"));
+    const int i = langs.find("en-us");
+    QVERIFY(i >= 0);
+    QCOMPARE(langs[i]->name, QString("English"));
+    QSignalSpy changed(&langs, &QLanguageManager::langChanged);
+    langs.setActive("en-us");
+    QCOMPARE(changed.size(), 1);
 }
 
 void TestLangMan::activatesInNameOrder()

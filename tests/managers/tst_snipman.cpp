@@ -86,6 +86,7 @@ private slots:
     void listsAndReadsFiles();
     void genTSWritesTheTexts();
     void genTSOfAForeignDocument();
+    void theShippedSnippetsExpand();
 
 private:
     void write(const QString& name, const QByteArray& bytes);
@@ -309,6 +310,20 @@ void TestSnipMan::genTSOfAForeignDocument()
     const QString ts = snippets.genTS("<other><field title=\"T\"/></other>", "N");
     QCOMPARE(ts.count("<message>"), 1);
     QVERIFY(ts.endsWith("</context>\n</TS>"));
+    QCOMPARE(prompts.count(), 0);
+}
+
+void TestSnipMan::theShippedSnippetsExpand()
+{
+    PromptRecorder prompts;
+    QSnippetManager snippets(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data/snippets"));
+    QVERIFY(snippets.count() > 0);
+    for (int i = 0; i < snippets.count(); ++i) {
+        DialogFiller filler({});
+        const QString code = snippets.snippet(unsigned(i));
+        QVERIFY2(!code.isEmpty(), qPrintable(snippets[i]));
+        QVERIFY2(!code.contains('@'), qPrintable(code));
+    }
     QCOMPARE(prompts.count(), 0);
 }
 
