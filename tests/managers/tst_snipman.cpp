@@ -13,6 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
+
+#ifndef TQ_TEST_QM_DIR
+#define TQ_TEST_QM_DIR ""
+#endif
 
 // Answers the field dialog of an expansion: fills the fields by name, notes
 // where the grid put them, then accepts or cancels.
@@ -87,6 +92,7 @@ private slots:
     void genTSWritesTheTexts();
     void genTSOfAForeignDocument();
     void theShippedSnippetsExpand();
+    void textsAreTranslatedPerSnippet();
 
 private:
     void write(const QString& name, const QByteArray& bytes);
@@ -325,6 +331,32 @@ void TestSnipMan::theShippedSnippetsExpand()
         QVERIFY2(!code.contains('@'), qPrintable(code));
     }
     QCOMPARE(prompts.count(), 0);
+}
+
+void TestSnipMan::textsAreTranslatedPerSnippet()
+{
+    QTranslator translator;
+    if (!translator.load(QStringLiteral(TQ_TEST_QM_DIR "/snippets.qm")))
+        QSKIP("the test translations were not built (lrelease not found)");
+    QCoreApplication::installTranslator(&translator);
+    write("Jump.xml", "<snippet><field name=\"h\" type=\"items\" title=\"Height\" value=\"1,2\" "
+                      "value_title=\"Low,High\"/><code>@h</code></snippet>");
+    QSnippetManager snippets(nullptr, dir->path());
+    QCOMPARE(snippets.data(snippets.index(0)).toString(), QString("Sprung"));
+    QString label, items;
+    QTimer::singleShot(0, this, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            label = dialog->findChild<QLabel*>()->text();
+            auto* combo = dialog->findChild<QComboBox*>("h");
+            items = combo->itemText(0) + '|' + combo->itemText(1);
+            dialog->accept();
+        }
+    });
+    QCOMPARE(snippets.snippet(0u), QString("1\n"));
+    QCOMPARE(label, QString::fromUtf8("Höhe"));
+    // The untranslated title stays as it is.
+    QCOMPARE(items, QString("Niedrig|High"));
+    QCoreApplication::removeTranslator(&translator);
 }
 
 QTEST_MAIN(TestSnipMan)
