@@ -255,9 +255,9 @@ void TestConfigMan::writtenInMapOrder()
         "mugen_0_exe", "mugen_10_exe", "mugen_1_exe", "mugen_1_icon", "mugen_1_name",
         "mugen_1_params", "mugen_2_exe"};
     qsizetype at = -1;
-    for (const QString& piece : order) {
-        const qsizetype next = text.indexOf(piece);
-        QVERIFY2(next > at, qPrintable(piece));
+    for (const QString& fragment : order) {
+        const qsizetype next = text.indexOf(fragment);
+        QVERIFY2(next > at, qPrintable(fragment));
         at = next;
     }
 }

@@ -59,9 +59,9 @@ void TestLangMan::makePack(const QString& id, const QByteArray& bytes, const QSt
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    for (const QString& spec : qm) {
-        const QString source = spec.section(':', 0, 0);
-        const QString target = spec.contains(':') ? spec.section(':', 1) : source;
+    for (const QString& entry : qm) {
+        const QString source = entry.section(':', 0, 0);
+        const QString target = entry.contains(':') ? entry.section(':', 1) : source;
         QVERIFY(QFile::copy(QStringLiteral(TQ_TEST_QM_DIR "/") + source,
                             dir->filePath(id + '/' + target)));
     }
