@@ -24,7 +24,10 @@ int codecIndex(const char* name);
 QByteArray stringToData(const QString& text, int index);
 
 // The codec of the bytes: what the detector finds, else the encoding of the
-// fallback index (when not 0), else the locale codec. Never null.
+// fallback index (when not 0), else the locale codec. Never null. Text whose
+// only non-ASCII content is one double-byte character (possibly repeated)
+// reads validly in several encodings: there a fallback index other than 0
+// decides, and the detector's guess serves only without one.
 QTextCodec* getCodec(const QByteArray& data, unsigned int fallback);
 
 // Decodes with getCodec(data, fallback); `index`, when given, receives the
