@@ -168,7 +168,9 @@ void QOGLRenderWidget::paintGL()
 
 void QOGLRenderWidget::resizeEvent(QResizeEvent* event)
 {
-    // The base resizes the framebuffer before the renderer lays out anew.
+    // The base resizes the framebuffer and repaints at once, before the
+    // renderer has laid out for the new size: draw that frame again.
     QOpenGLWidget::resizeEvent(event);
     m_renderer->sizeChanged();
+    update();
 }

@@ -86,11 +86,19 @@ public:
     void sizeChanged() override
     {
         log << QStringLiteral("size %1x%2").arg(hostWidget()->width()).arg(hostWidget()->height());
+        laidOut = hostWidget()->size();
     }
+    // Paints what sizeChanged() laid out, as real renderers do.
     void render(QPainter* p, QPaintEvent*) override
     {
-        p->fillRect(QRect(0, 0, hostWidget()->width(), hostWidget()->height()), Qt::darkCyan);
+        p->fillRect(QRect(QPoint(0, 0), laidOut), Qt::darkCyan);
+        lastPaint = laidOut;
+        ++paints;
     }
+
+    QSize laidOut;
+    QSize lastPaint;
+    int paints = 0;
     void initialize() override { ++initialized; }
 };
 
@@ -210,8 +218,10 @@ void TestGlRenderWidget::forwardsInput()
 
     // The new size is in effect when the renderer hears of it.
     r.log.clear();
-    host->resize(150, 90);
-    QCOMPARE(r.log, QStringList { "size 150x90" });
+    host->resize(60, 50);
+    QCOMPARE(r.log, QStringList { "size 60x50" });
+    // And the frame shown afterwards is drawn from the new layout.
+    QTRY_COMPARE(r.lastPaint, QSize(60, 50));
 }
 
 void TestGlRenderWidget::unacceptedKeysReachParent_data()
