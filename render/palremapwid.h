@@ -25,8 +25,9 @@ public:
     void setCurrentRow(uchar row);
     // A row outside the table is ignored. No repaint.
     void setRow(uchar row, uchar source, uchar target);
-    int source(int row) const { return m_rows[row].source; }
-    int target(int row) const { return m_rows[row].target; }
+    // 0 for a row outside the table.
+    int source(int row) const { return validRow(row) ? m_rows[row].source : 0; }
+    int target(int row) const { return validRow(row) ? m_rows[row].target : 0; }
     void setSelectable(bool on) { m_selectable = on; }
     bool isSelectable() const { return m_selectable; }
     // The row under a position, -1 above the widget; may be past the rows.
@@ -38,6 +39,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    static bool validRow(int row) { return row >= 0 && row < rowCount; }
+
     struct Row {
         int source = 0;
         int target = 0;

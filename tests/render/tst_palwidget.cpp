@@ -555,6 +555,8 @@ void TestPalWidget::remapCurrentRow()
     QCOMPARE(w.target(2), 200);
     w.setRow(5, 1, 1);
     w.setRow(255, 1, 1);
+    QCOMPARE(w.source(5), 0);
+    QCOMPARE(w.target(-1), 0);
     for (int r = 0; r < QPalRemapWidget::rowCount; ++r)
         QVERIFY(r == 2 || (w.source(r) == 0 && w.target(r) == 0));
 }
