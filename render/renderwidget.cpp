@@ -1,0 +1,176 @@
+#include "renderwidget.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QSurfaceFormat>
+#include <QWheelEvent>
+
+// Outside any namespace: the macro declares the resource's init function.
+static void registerRenderResources()
+{
+    Q_INIT_RESOURCE(render);
+}
+
+void initRenderResources()
+{
+    static const bool registered = (registerRenderResources(), true);
+    Q_UNUSED(registered);
+}
+
+QRenderer::QRenderer()
+    : QObject(nullptr)
+{
+    initRenderResources();
+}
+
+void QRenderer::updateHost()
+{
+    if (host)
+        host->update();
+}
+
+void QRenderer::repaintHost()
+{
+    if (host)
+        host->repaint();
+}
+
+namespace {
+
+// Common set-up of both hosts; the renderer is told last, once the host is
+// ready to be drawn on and asked for its size.
+template<class Host> void adopt(Host* host, QRenderer* renderer)
+{
+    // The renderer paints every pixel itself.
+    host->setAutoFillBackground(false);
+    host->setMouseTracking(true);
+    renderer->setHostWidget(host);
+    renderer->initialize();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+QRenderWidget::QRenderWidget(QRenderer* renderer, QWidget* parent)
+    : QWidget(parent)
+    , m_renderer(renderer)
+{
+    adopt(this, renderer);
+}
+
+void QRenderWidget::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    m_renderer->mousePressed(event);
+}
+
+void QRenderWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    m_renderer->mouseReleased(event);
+}
+
+void QRenderWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    m_renderer->mouseMoved(event);
+}
+
+void QRenderWidget::wheelEvent(QWheelEvent* event)
+{
+    QWidget::wheelEvent(event);
+    m_renderer->mouseWheel(event);
+}
+
+void QRenderWidget::keyPressEvent(QKeyEvent* event)
+{
+    QWidget::keyPressEvent(event);
+    m_renderer->keyPressed(event);
+}
+
+void QRenderWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    QWidget::keyReleaseEvent(event);
+    m_renderer->keyReleased(event);
+}
+
+void QRenderWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    m_renderer->render(&painter, event);
+}
+
+void QRenderWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_renderer->sizeChanged();
+}
+
+// ---------------------------------------------------------------------------
+
+QOGLRenderWidget::QOGLRenderWidget(QRenderer* renderer, QWidget* parent)
+    : QOpenGLWidget(parent)
+    , m_renderer(renderer)
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSamples(0);
+    setFormat(format);
+    adopt(this, renderer);
+}
+
+void QOGLRenderWidget::mousePressEvent(QMouseEvent* event)
+{
+    QOpenGLWidget::mousePressEvent(event);
+    m_renderer->mousePressed(event);
+}
+
+void QOGLRenderWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QOpenGLWidget::mouseReleaseEvent(event);
+    m_renderer->mouseReleased(event);
+}
+
+void QOGLRenderWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    QOpenGLWidget::mouseMoveEvent(event);
+    m_renderer->mouseMoved(event);
+}
+
+void QOGLRenderWidget::wheelEvent(QWheelEvent* event)
+{
+    QOpenGLWidget::wheelEvent(event);
+    m_renderer->mouseWheel(event);
+}
+
+void QOGLRenderWidget::keyPressEvent(QKeyEvent* event)
+{
+    QOpenGLWidget::keyPressEvent(event);
+    m_renderer->keyPressed(event);
+}
+
+void QOGLRenderWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    QOpenGLWidget::keyReleaseEvent(event);
+    m_renderer->keyReleased(event);
+}
+
+void QOGLRenderWidget::paintGL()
+{
+    // The renderer expects a paint event; the whole surface is redrawn.
+    QPaintEvent event(rect());
+    QPainter painter(this);
+    m_renderer->render(&painter, &event);
+}
+
+void QOGLRenderWidget::resizeEvent(QResizeEvent* event)
+{
+    // The base resizes the framebuffer and repaints at once, before the
+    // renderer has laid out for the new size: draw that frame again.
+    QOpenGLWidget::resizeEvent(event);
+    m_renderer->sizeChanged();
+    update();
+}

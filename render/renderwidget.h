@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QObject>
+#include <QOpenGLWidget>
+#include <QPointer>
+#include <QWidget>
+
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
+class QPainter;
+class QWheelEvent;
+
+// Registers the built-in images under ":/imgs/Imgs/" (resolution guides and
+// cross-hairs). They live in this static library, whose resource object the
+// linker keeps only when something calls this. Safe to call repeatedly.
+void initRenderResources();
+
+// A drawing engine behind an interactive view: it keeps the view state, draws
+// with the painter its host hands it and interprets the host's input. It never
+// knows whether the host is the plain or the OpenGL widget, so one renderer
+// runs on both paint engines.
+//
+// The renderer belongs to whoever created it and outlives its host; an owner
+// may replace the host (a new host adopts the renderer and calls initialize()
+// again). Constructing a renderer registers the built-in images.
+class QRenderer : public QObject
+{
+    Q_OBJECT
+
+public:
+    QRenderer();
+
+    // The widget that hosts the renderer, null until a host adopts it and
+    // again once that host is deleted.
+    QWidget* hostWidget() const { return host; }
+    void setHostWidget(QWidget* widget) { host = widget; }
+
+    virtual void keyPressed(QKeyEvent* event) = 0;
+    virtual void keyReleased(QKeyEvent* event) = 0;
+    // A double click arrives here as a second press.
+    virtual void mousePressed(QMouseEvent* event) = 0;
+    virtual void mouseReleased(QMouseEvent* event) = 0;
+    // Also without a button held: the hosts track the mouse.
+    virtual void mouseMoved(QMouseEvent* event) = 0;
+    virtual void mouseWheel(QWheelEvent* event) = 0;
+    // The host's new width and height are already in effect.
+    virtual void sizeChanged() = 0;
+    // The painter is already begun on the host.
+    virtual void render(QPainter* painter, QPaintEvent* event) = 0;
+    // Called at the end of every host's construction.
+    virtual void initialize() { }
+    // Not called by the hosts: a renderer cleans up in its destructor.
+    virtual void finalize() { }
+
+protected:
+    // Repaint requests that do nothing while no host exists, so that an owner
+    // may set state up before hosting the renderer.
+    void updateHost();
+    void repaintHost();
+
+private:
+    // Guarded: a replaced host is deleted before its successor adopts us.
+    QPointer<QWidget> host;
+};
+
+// Hosts a renderer in a plain widget. Owns nothing: every event goes first to
+// the base handler (which leaves it unaccepted) and then to the renderer, so
+// an event the renderer does not accept reaches the parent widget.
+class QRenderWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QRenderWidget(QRenderer* renderer, QWidget* parent = nullptr);
+
+    QRenderer* renderer() const { return m_renderer; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QRenderer* m_renderer;
+};
+
+// Hosts a renderer in an OpenGL widget without multisampling. The renderer
+// paints through the OpenGL paint engine; the host issues no GL calls itself.
+class QOGLRenderWidget : public QOpenGLWidget
+{
+    Q_OBJECT
+
+public:
+    QOGLRenderWidget(QRenderer* renderer, QWidget* parent = nullptr);
+
+    QRenderer* renderer() const { return m_renderer; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // QOpenGLWidget's own paintEvent binds the framebuffer and calls this.
+    void paintGL() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QRenderer* m_renderer;
+};

@@ -1,0 +1,92 @@
+#include "render/palwidget.h"
+#include "render/sheet_render.h"
+
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace {
+
+// Best of five runs of `repeats` calls, in milliseconds per call.
+double bestOfFive(int repeats, const std::function<void()>& work)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < repeats; ++i)
+            work();
+        best = std::min(best, timer.nsecsElapsed());
+    }
+    return double(best) / 1e6 / repeats;
+}
+
+} // namespace
+
+// Frame times of the views that repaint while the user drags: the sheet view
+// pans a large sheet, the palette grid follows a dragged colour.
+class BenchRender : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sheetFrame_data();
+    void sheetFrame();
+    void paletteFrame();
+};
+
+void BenchRender::sheetFrame_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("1x") << 2;
+    QTest::newRow("4x") << 5;
+}
+
+void BenchRender::sheetFrame()
+{
+    QFETCH(int, zoom);
+
+    // A 1024 x 1024 sheet of 400 sprites in a 1280 x 720 view.
+    QImage sheet(1024, 1024, QImage::Format_ARGB32);
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            sheet.setPixel(x, y, qRgba(x & 255, y & 255, (x ^ y) & 255, 255));
+    QSprSheetRender r;
+    QRenderWidget host(&r);
+    host.resize(1280, 720);
+    r.setImage(sheet);
+    r.setZoom(uchar(zoom));
+    for (int i = 0; i < 400; ++i)
+        r.rects << QRect((i % 20) * 51 + 2, (i / 20) * 51 + 2, 40, 44);
+
+    QImage target(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    QPaintEvent event(QRect(0, 0, 1280, 720));
+    const double ms = bestOfFive(20, [&] {
+        QPainter p(&target);
+        r.render(&p, &event);
+    });
+    qInfo("sheet view frame at %s: %.2f ms", QTest::currentDataTag(), ms);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+void BenchRender::paletteFrame()
+{
+    QPaletteWidget w;
+    w.resize(16 * QPaletteWidget::cellSize, 16 * QPaletteWidget::cellSize);
+    for (int i = 0; i < 256; ++i)
+        w.palette()->setColor(uchar(i), QRGBA(uchar(i), uchar(255 - i), uchar(i / 2), uchar(i)));
+    for (int i = 0; i < 256; i += 3)
+        (*w.selection())[i] = true;
+
+    QImage target(w.size(), QImage::Format_ARGB32_Premultiplied);
+    const double ms = bestOfFive(50, [&] { w.render(&target); });
+    qInfo("palette grid frame: %.3f ms", ms);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+QTEST_MAIN(BenchRender)
+#include "bench_render.moc"
