@@ -280,6 +280,10 @@ QGroupParam* QParamGroup::removeParam(QGroupParam* param)
     for (QTextElement* e = next(QTextGroupParam, QTextGroupHeader); e;
          e = e->next(QTextGroupParam, QTextGroupHeader)) {
         auto* q = static_cast<QGroupParam*>(e);
+        // A parameter taken out of a deleted group is still in the walk; it
+        // cannot stand in for itself.
+        if (q == param)
+            continue;
         const int i = int(m_params.indexOf(q));
         if (i >= 0)
             remembered = i;

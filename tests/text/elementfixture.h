@@ -36,7 +36,8 @@ inline QString kindName(const QTextElement* e)
 }
 
 // What the groups were told, in order: "removed@<header line>: keys" and
-// "updated@<header line>: key@line, ...".
+// "updated@<header line>: key@line, ...". A group reported removed in the
+// same batch has lost its line and shows -1.
 inline QStringList& notifications()
 {
     static QStringList log;
@@ -56,18 +57,20 @@ public:
         for (QGroupParam* p : params)
             names << p->name();
         notifications() << QStringLiteral("removed@%1: %2")
-                               .arg(block.blockNumber())
+                               .arg(line())
                                .arg(names.join(QLatin1String(", ")));
     }
     void paramsUpdated(const QList<QGroupParam*>& params) override
     {
         QStringList names;
         for (QGroupParam* p : params)
-            names << QStringLiteral("%1@%2").arg(p->name()).arg(p->block.blockNumber());
+            names << QStringLiteral("%1@%2").arg(p->name()).arg(
+                p->valid ? p->block.blockNumber() : -1);
         notifications() << QStringLiteral("updated@%1: %2")
-                               .arg(block.blockNumber())
+                               .arg(line())
                                .arg(names.join(QLatin1String(", ")));
     }
+    int line() const { return valid ? block.blockNumber() : -1; }
 };
 
 inline QRecycleAllocator<LoggingGroup>& loggingPool()
