@@ -43,8 +43,7 @@ void readList(const QList<QTextToken>& tokens, unsigned char& count, T* values, 
         values[count++] = read(tokens.at(i).text);
 }
 
-template<class T, class Write>
-QString listText(const T* values, int count, Write write)
+template<class T, class Write> QString listText(const T* values, int count, Write write)
 {
     QString text;
     for (int i = 0; i < count; ++i) {
@@ -174,8 +173,8 @@ void QIntParam::setValue(int v)
 
 void QIntNParam::update(const QList<QTextToken>& tokens)
 {
-    readList(tokens, count, values, MaxValues,
-        [](const QString& t) { return t.toInt(nullptr, 10); });
+    readList(
+        tokens, count, values, MaxValues, [](const QString& t) { return t.toInt(nullptr, 10); });
 }
 
 QVariant QIntNParam::getValue() const
@@ -212,7 +211,8 @@ void QFloatParam::setValue(double v)
 
 void QFloatNParam::update(const QList<QTextToken>& tokens)
 {
-    readList(tokens, count, values, MaxValues, [](const QString& t) { return double(t.toFloat()); });
+    readList(
+        tokens, count, values, MaxValues, [](const QString& t) { return double(t.toFloat()); });
 }
 
 QVariant QFloatNParam::getValue() const

@@ -126,8 +126,16 @@ public:
 // One step of a command sequence.
 struct QCommandElement {
     enum Key : quint32 {
-        Up = 1, Down = 2, Back = 4, Forward = 8,
-        ButtonA = 16, ButtonB = 32, ButtonC = 64, ButtonX = 128, ButtonY = 256, ButtonZ = 512,
+        Up = 1,
+        Down = 2,
+        Back = 4,
+        Forward = 8,
+        ButtonA = 16,
+        ButtonB = 32,
+        ButtonC = 64,
+        ButtonX = 128,
+        ButtonY = 256,
+        ButtonZ = 512,
         ButtonS = 1024,
     };
     // Written "/", "~", "$" and ">".

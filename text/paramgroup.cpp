@@ -140,9 +140,13 @@ void QParamGroup::clean()
     m_editing = false;
 }
 
-void QParamGroup::paramsRemoved(const QList<QGroupParam*>&) {}
+void QParamGroup::paramsRemoved(const QList<QGroupParam*>&)
+{
+}
 
-void QParamGroup::paramsUpdated(const QList<QGroupParam*>&) {}
+void QParamGroup::paramsUpdated(const QList<QGroupParam*>&)
+{
+}
 
 QGroupParam* QParamGroup::parameter(int index) const
 {
@@ -264,7 +268,8 @@ void QParamGroup::setParamValue(QGroupParamID id, const QString& name, const QSt
         if (p)
             p->remove(false);
     } else if (!p) {
-        QTextElement* anchor = m_params.isEmpty() ? static_cast<QTextElement*>(this) : m_params.last();
+        QTextElement* anchor
+            = m_params.isEmpty() ? static_cast<QTextElement*>(this) : m_params.last();
         editor->insertAfter(anchor, line, true);
     } else {
         p->changeText(line, true);

@@ -61,7 +61,7 @@ class QUnknownGroup : public QGroupHeader
 public:
     unsigned int groupType() const override { return QTextUnknownGroup; }
     void clean() override;
-    void update(const QList<QTextToken>&) override {}
+    void update(const QList<QTextToken>&) override { }
 };
 
 // A group that owns parameters: one listed parameter per id, the first valid
@@ -123,7 +123,7 @@ public:
     unsigned int groupType() const override { return QTextSingletonGroup; }
     QTextElementSubType subType() const override { return m_kind; }
     void clean() override;
-    void update(const QList<QTextToken>&) override {}
+    void update(const QList<QTextToken>&) override { }
 
     void setKind(QTextElementSubType kind) { m_kind = kind; }
 

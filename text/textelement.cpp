@@ -226,8 +226,8 @@ QElementTextEditor::QElementTextEditor(bool parse)
     , m_document(new QTextDocument(nullptr))
 {
     if (parse)
-        connect(m_document, &QTextDocument::contentsChange, this,
-            &QElementTextEditor::contentsChanged);
+        connect(
+            m_document, &QTextDocument::contentsChange, this, &QElementTextEditor::contentsChanged);
     m_document->setDocumentLayout(new QTextDocLayout(m_document));
     m_cursor = QElementTextCursor(this);
     m_suppress = 0;
@@ -281,8 +281,7 @@ void QElementTextEditor::insertAfter(QTextElement* element, const QString& text,
         // A group that reaches the end of the document ends one past its last
         // line. When that line is empty the position above is the end of the
         // text before it; otherwise it would split the last line.
-        if (element->lastLine() >= m_document->blockCount()
-            && m_document->lastBlock().length() > 1)
+        if (element->lastLine() >= m_document->blockCount() && m_document->lastBlock().length() > 1)
             position = count - 1;
     }
     m_cursor.setPosition(position);
@@ -420,8 +419,7 @@ int QElementTextEditor::processBlock(
 
     QList<QTextToken> tokens;
     QTextElementReg* reg = regMatch(block, &tk, token, tokens);
-    if (old
-        && (!reg || reg->type() != old->groupType() || reg->subType() != old->subType()))
+    if (old && (!reg || reg->type() != old->groupType() || reg->subType() != old->subType()))
         drop();
     if (!reg)
         return flags;

@@ -206,7 +206,8 @@ private:
 
     QTextElementReg* regMatch(
         const QTextBlock& block, QTokenizer* tokenizer, int first, QList<QTextToken>& tokens);
-    int processBlock(const QTextBlock& block, QTextElement*& last, QList<QTextElementChange>& changes);
+    int processBlock(
+        const QTextBlock& block, QTextElement*& last, QList<QTextElementChange>& changes);
     void finishParse(int flags, QList<QTextElementChange>& changes);
     void linkAfter(QTextElement* element, QTextElement* last);
 

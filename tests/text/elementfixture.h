@@ -56,9 +56,8 @@ public:
         QStringList names;
         for (QGroupParam* p : params)
             names << p->name();
-        notifications() << QStringLiteral("removed@%1: %2")
-                               .arg(line())
-                               .arg(names.join(QLatin1String(", ")));
+        notifications()
+            << QStringLiteral("removed@%1: %2").arg(line()).arg(names.join(QLatin1String(", ")));
     }
     void paramsUpdated(const QList<QGroupParam*>& params) override
     {
@@ -66,9 +65,8 @@ public:
         for (QGroupParam* p : params)
             names << QStringLiteral("%1@%2").arg(p->name()).arg(
                 p->valid ? p->block.blockNumber() : -1);
-        notifications() << QStringLiteral("updated@%1: %2")
-                               .arg(line())
-                               .arg(names.join(QLatin1String(", ")));
+        notifications()
+            << QStringLiteral("updated@%1: %2").arg(line()).arg(names.join(QLatin1String(", ")));
     }
     int line() const { return valid ? block.blockNumber() : -1; }
 };
@@ -147,7 +145,7 @@ public:
     }
 
     QString fileName() const override { return QString(); }
-    void reload(const QString&) override {}
+    void reload(const QString&) override { }
 
     // Sets the whole text as a user edit would, then forgets what it reported.
     void load(const QString& text)

@@ -274,7 +274,8 @@ void TestGroupParam::commandFollowsEdits()
     QCOMPARE(cmd->elements.size(), 1);
     QCOMPARE(cmd->length(), 3);
     QCOMPARE(cmd->elements[0].keys, quint32(QCommandElement::Forward));
-    QCOMPARE(cmd->elements[0].modifiers, quint16(QCommandElement::Release | QCommandElement::NoneBetween));
+    QCOMPARE(cmd->elements[0].modifiers,
+        quint16(QCommandElement::Release | QCommandElement::NoneBetween));
     // "~" takes the number after it as its time, kept in 16 bits.
     e.type(e.pos(1, 10), 3, QStringLiteral("~65537a, /b"));
     QCOMPARE(cmd->elements.size(), 2);

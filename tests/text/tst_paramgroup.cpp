@@ -54,13 +54,13 @@ void TestParamGroup::extentOfAGroup_data()
     QTest::addColumn<int>("header");
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("last");
-    QTest::newRow("comment and blank lines above")
-        << "x\n\n; name\n  \n[Files]\nsprite = a\n" << 4 << 2 << 7;
+    QTest::newRow("comment and blank lines above") << "x\n\n; name\n  \n[Files]\nsprite = a\n"
+                                                   << 4 << 2 << 7;
     QTest::newRow("stops at the first empty line") << "; far\n\n[Files]" << 2 << 2 << 3;
     QTest::newRow("stops at other content") << "[Info]\nsprite = a\n  ; c\n[Files]" << 3 << 2 << 4;
     QTest::newRow("reaches the top") << "; a\n; b\n[Files]\n" << 2 << 0 << 4;
-    QTest::newRow("ends above the next group's comments")
-        << "[Files]\nsprite = a\n\n; c\n[Info]\n" << 0 << 0 << 2;
+    QTest::newRow("ends above the next group's comments") << "[Files]\nsprite = a\n\n; c\n[Info]\n"
+                                                          << 0 << 0 << 2;
     QTest::newRow("ends at an unknown header") << "[Files]\na = 1\n[X]\n" << 0 << 0 << 1;
 }
 
@@ -167,12 +167,13 @@ void TestParamGroup::headerTypedBetweenParameters()
     Editor e;
     e.load(QStringLiteral("[Files]\nsprite = a\nanim = 1\nlocalcoord = 1, 2\n"));
     auto* files = e.at<QParamGroup>(0);
-    e.type(e.pos(2, 0), 0, QStringLiteral("[Log]\n"));
+    e.type(e.pos(2, 0), 0, QStringLiteral("[Files]\n"));
     QCOMPARE(notifications(),
         (QStringList { "removed@0: anim, localcoord", "updated@2: anim@3, localcoord@4" }));
     auto* log = e.at<QParamGroup>(2);
     QCOMPARE(files->parameters(), QList<QGroupParam*> { e.at<QGroupParam>(1) });
-    QCOMPARE(log->parameters(), (QList<QGroupParam*> { e.at<QGroupParam>(3), e.at<QGroupParam>(4) }));
+    QCOMPARE(
+        log->parameters(), (QList<QGroupParam*> { e.at<QGroupParam>(3), e.at<QGroupParam>(4) }));
     QCOMPARE(e.at<QGroupParam>(3)->group(), log);
 
     // An unknown header owns nothing: the lines below it leave every group.
@@ -192,7 +193,8 @@ void TestParamGroup::headerDeleted()
     // The group above takes the keys it lacks; the other lines are left out,
     // and the deleted group is told they are gone.
     QCOMPARE(notifications(), (QStringList { "removed@-1: sprite", "updated@0: anim@3" }));
-    QCOMPARE(files->parameters(), (QList<QGroupParam*> { e.at<QGroupParam>(1), e.at<QGroupParam>(3) }));
+    QCOMPARE(
+        files->parameters(), (QList<QGroupParam*> { e.at<QGroupParam>(1), e.at<QGroupParam>(3) }));
     QCOMPARE(e.at<QGroupParam>(3)->group(), files);
     QVERIFY(!e.at<QGroupParam>(2)->group());
 

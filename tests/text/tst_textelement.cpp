@@ -100,16 +100,26 @@ void TestTextElement::firstCharacterRules_data()
     QTest::addColumn<QString>("chars");
     QTest::addColumn<QString>("accepted");
     // Each character of `chars` is tried; `accepted` marks the ones let in.
-    QTest::newRow("header") << 0x5B03u << "[a(" << "1..";
-    QTest::newRow("rule 6 takes both cases") << 0x4106u << "aAbB" << "11..";
-    QTest::newRow("rule 7") << 0x424107u << "aAbBcC" << "1111..";
-    QTest::newRow("rule 8") << 0x43424108u << "aAbBcCdD" << "111111..";
-    QTest::newRow("rule 4") << 0x7A7904u << "yzYZ" << "11..";
-    QTest::newRow("rule 5") << 0x7A797805u << "xyzX" << "111.";
-    QTest::newRow("digits and minus") << 0x02u << "7-+a" << "11..";
-    QTest::newRow("any") << 0x01u << "x;[" << "111";
-    QTest::newRow("rule 0 takes nothing") << 0x5B00u << "[a" << "..";
-    QTest::newRow("rule 9 takes nothing") << 0x5B09u << "[a" << "..";
+    QTest::newRow("header") << 0x5B03u << "[a("
+                            << "1..";
+    QTest::newRow("rule 6 takes both cases") << 0x4106u << "aAbB"
+                                             << "11..";
+    QTest::newRow("rule 7") << 0x424107u << "aAbBcC"
+                            << "1111..";
+    QTest::newRow("rule 8") << 0x43424108u << "aAbBcCdD"
+                            << "111111..";
+    QTest::newRow("rule 4") << 0x7A7904u << "yzYZ"
+                            << "11..";
+    QTest::newRow("rule 5") << 0x7A797805u << "xyzX"
+                            << "111.";
+    QTest::newRow("digits and minus") << 0x02u << "7-+a"
+                                      << "11..";
+    QTest::newRow("any") << 0x01u << "x;["
+                         << "111";
+    QTest::newRow("rule 0 takes nothing") << 0x5B00u << "[a"
+                                          << "..";
+    QTest::newRow("rule 9 takes nothing") << 0x5B09u << "[a"
+                                          << "..";
 }
 
 void TestTextElement::firstCharacterRules()
@@ -195,15 +205,21 @@ void TestTextElement::tokensOfALine_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("tokens");
     QTest::addColumn<QString>("offered");
-    QTest::newRow("columns") << "@ ab = 12, \"q\"\nx" << "2@0'@' 3@2'ab' 19@5'=' 4@7'12' 26@9',' 6@13'q'"
+    QTest::newRow("columns") << "@ ab = 12, \"q\"\nx"
+                             << "2@0'@' 3@2'ab' 19@5'=' 4@7'12' 26@9',' 6@13'q'"
                              << "0:2 1:3 2:19 3:4 4:26 5:6 6:1";
-    QTest::newRow("comment above a header")
-        << "@ x ; note\n\n[Info]" << "2@0'@' 3@2'x' 1@0' note'" << "0:2 1:3 2:1 3:1";
-    QTest::newRow("comment above a blank line")
-        << "@ x ; note\n  \n[Info]" << "2@0'@' 3@2'x'" << "0:2 1:3 2:1";
-    QTest::newRow("comment above an indented header")
-        << "@ x ; note\n [Info]" << "2@0'@' 3@2'x'" << "0:2 1:3 2:1";
-    QTest::newRow("comment on the last line") << "@ x ; note" << "2@0'@' 3@2'x'" << "0:2 1:3 2:1";
+    QTest::newRow("comment above a header") << "@ x ; note\n\n[Info]"
+                                            << "2@0'@' 3@2'x' 1@0' note'"
+                                            << "0:2 1:3 2:1 3:1";
+    QTest::newRow("comment above a blank line") << "@ x ; note\n  \n[Info]"
+                                                << "2@0'@' 3@2'x'"
+                                                << "0:2 1:3 2:1";
+    QTest::newRow("comment above an indented header") << "@ x ; note\n [Info]"
+                                                      << "2@0'@' 3@2'x'"
+                                                      << "0:2 1:3 2:1";
+    QTest::newRow("comment on the last line") << "@ x ; note"
+                                              << "2@0'@' 3@2'x'"
+                                              << "0:2 1:3 2:1";
 }
 
 void TestTextElement::tokensOfALine()
@@ -254,23 +270,25 @@ void TestTextElement::editsReportBatches_data()
     QTest::addColumn<bool>("countChanged");
 
     const QString doc = QStringLiteral("[Files]\nsprite = a.sff\n[Info]\n");
-    QTest::newRow("typing in a value") << doc << 1 << 10 << 0 << "b" << "updated param" << false;
-    QTest::newRow("parameter becomes a name comment")
-        << doc << 1 << 0 << 0 << ";" << "removed param, added comment" << true;
+    QTest::newRow("typing in a value") << doc << 1 << 10 << 0 << "b"
+                                       << "updated param" << false;
+    QTest::newRow("parameter becomes a name comment") << doc << 1 << 0 << 0 << ";"
+                                                      << "removed param, added comment" << true;
     QTest::newRow("comment not above a header")
-        << QStringLiteral("sprite = a\nx\n[Info]") << 0 << 0 << 0 << ";" << "removed param" << true;
-    QTest::newRow("header changes kind")
-        << doc << 0 << 6 << 0 << "x" << "removed group, added unknown" << true;
+        << QStringLiteral("sprite = a\nx\n[Info]") << 0 << 0 << 0 << ";"
+        << "removed param" << true;
+    QTest::newRow("header changes kind") << doc << 0 << 6 << 0 << "x"
+                                         << "removed group, added unknown" << true;
     QTest::newRow("deleting a whole line")
         << QStringLiteral("[Files]\nsprite = a\nsprite = b\n") << 1 << 0 << 11 << ""
         << "removed param, updated param" << true;
     QTest::newRow("joining two lines")
         << QStringLiteral("[Files]\nsprite = a\n[Info]\n") << 1 << 10 << 1 << ""
         << "removed group, updated param" << true;
-    QTest::newRow("pasting a group")
-        << doc << 3 << 0 << 0 << "[Files]\nsprite = x\n"
-        << "added group, added param" << true;
-    QTest::newRow("an unmatched line") << doc << 1 << 0 << 0 << "x" << "removed param" << true;
+    QTest::newRow("pasting a group") << doc << 3 << 0 << 0 << "[Files]\nsprite = x\n"
+                                     << "added group, added param" << true;
+    QTest::newRow("an unmatched line") << doc << 1 << 0 << 0 << "x"
+                                       << "removed param" << true;
 }
 
 void TestTextElement::editsReportBatches()
@@ -397,11 +415,13 @@ void TestTextElement::insertAfterLastGroupKeepsLastLine_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ends with an empty line")
-        << "[Files]\nsprite = a\n" << "[Files]\nsprite = a\nanim = 1\n";
+    QTest::newRow("ends with an empty line") << "[Files]\nsprite = a\n"
+                                             << "[Files]\nsprite = a\nanim = 1\n";
     // Inserting one character before the end would split "sprite = a".
-    QTest::newRow("ends with text") << "[Files]\nsprite = a" << "[Files]\nsprite = a\nanim = 1";
-    QTest::newRow("header alone") << "[Files]" << "[Files]\nanim = 1";
+    QTest::newRow("ends with text") << "[Files]\nsprite = a"
+                                    << "[Files]\nsprite = a\nanim = 1";
+    QTest::newRow("header alone") << "[Files]"
+                                  << "[Files]\nanim = 1";
 }
 
 void TestTextElement::insertAfterLastGroupKeepsLastLine()
@@ -459,8 +479,9 @@ void TestTextElement::fullPassReusesElements()
         e.load(QStringLiteral("; n\n[Files]\nsprite = a\nlocalcoord = 1, 2\n[X]\n"));
         made = fpAlloc.objects.size() + intnAlloc.objects.size();
         e.updateAllElements();
-        QCOMPARE(e.batches, QStringList { "updated comment, updated group, updated param, "
-                                          "updated param, updated unknown" });
+        QCOMPARE(e.batches,
+            QStringList { "updated comment, updated group, updated param, "
+                          "updated param, updated unknown" });
         QCOMPARE(e.updatedSignals, QList<bool> { false });
         QCOMPARE(fpAlloc.objects.size() + intnAlloc.objects.size(), made);
     }
