@@ -1,5 +1,6 @@
 #include "elementfixture.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -92,6 +93,7 @@ private slots:
     void positionsOfAnElement();
     void fullPassReusesElements();
     void oneCharacterEditParsesOneLine();
+    void listenerEditsDuringABatch();
 };
 
 void TestTextElement::firstCharacterRules_data()
@@ -511,6 +513,27 @@ void TestTextElement::oneCharacterEditParsesOneLine()
     e.at<QFileParam>(20)->changeText(QStringLiteral("sprite = g"), true);
     QCOMPARE(e.batches, QStringList { "updated param, updated param" });
     QCOMPARE(spy.count(), 3);
+}
+
+void TestTextElement::listenerEditsDuringABatch()
+{
+    Editor e;
+    e.load(QStringLiteral("[Files]\nsprite = a\nanim = 1\n"));
+    bool once = true;
+    connect(
+        &e, &QElementTextEditor::update, &e, [&](QElementTextEditor*, QList<QTextElementChange>&) {
+            if (!std::exchange(once, false))
+                return;
+            // The batch's removed line is still listed while the listener
+            // edits the line that took its place.
+            e.at<QIntNParam>(1)->changeText(QStringLiteral("anim = 2"), true);
+        });
+    e.type(e.pos(1, 0), 11, QString());
+    QCOMPARE(e.batches, (QStringList { "removed param, updated param", "updated param" }));
+    QCOMPARE(e.text(), QStringLiteral("[Files]\nanim = 2\n"));
+    // Released once: the pool holds each object at most once.
+    const QSet<QFileParam*> unique(fpAlloc.freeObjects.cbegin(), fpAlloc.freeObjects.cend());
+    QCOMPARE(unique.size(), fpAlloc.freeObjects.size());
 }
 
 QTEST_MAIN(TestTextElement)
