@@ -33,6 +33,7 @@ private slots:
     void paletteListMovesAndOrganizes();
     void undoLimitComesFromTheConfiguration_data();
     void undoLimitComesFromTheConfiguration();
+    void undoLimitFromTheDefaultsAndTheFile();
     void copyPutsTheSpriteOnTheClipboard();
 
     // images
@@ -385,6 +386,8 @@ void TestSprites::undoLimitComesFromTheConfiguration()
     QConfigManager config;
     if (setting.isValid())
         config.settings.insert(QStringLiteral("undo_limit"), setting);
+    else
+        config.settings.remove(QStringLiteral("undo_limit"));
     QConfigManager* old = configMan;
     configMan = &config;
     QSprites s(nullptr, QStreamCacheMemory, false, -1);
@@ -395,6 +398,26 @@ void TestSprites::undoLimitComesFromTheConfiguration()
             s.add();
         QCOMPARE(s.undoStack()->count(), limit);
     }
+}
+
+void TestSprites::undoLimitFromTheDefaultsAndTheFile()
+{
+    QConfigManager config;
+    QConfigManager* old = configMan;
+    configMan = &config;
+    {
+        QSprites s(nullptr, QStreamCacheMemory, false, -1);
+        QCOMPARE(s.undoStack()->undoLimit(), 64);
+    }
+    // A saved configuration gives the value back as text.
+    QTemporaryDir dir;
+    config.settings[QStringLiteral("undo_limit")] = 12;
+    QVERIFY(config.toFile(dir.filePath("config.xml")));
+    QVERIFY(config.fromFile(dir.filePath("config.xml")));
+    QCOMPARE(config.settings.value(QStringLiteral("undo_limit")).typeId(), int(QMetaType::QString));
+    QSprites s(nullptr, QStreamCacheMemory, false, -1);
+    configMan = old;
+    QCOMPARE(s.undoStack()->undoLimit(), 12);
 }
 
 void TestSprites::copyPutsTheSpriteOnTheClipboard()

@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.0" language="de">
+<context>
+    <name>TestLanguages</name>
+    <message>
+        <source>Hello</source>
+        <translation>Hallo (second)</translation>
+    </message>
+</context>
+</TS>
