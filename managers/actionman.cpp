@@ -157,6 +157,14 @@ QIconTargets QActionManager::iconTargets() const
     return targets;
 }
 
+void QActionManager::applyIconSet(const QString& name, bool load)
+{
+    if (!iconMan)
+        return;
+    const QIconTargets targets = iconTargets();
+    iconMan->apply(name, &targets, load);
+}
+
 QAction* QActionManager::carrierOf(const QAction* action) const
 {
     const QActionInfo* info = QActionInfo::of(action);

@@ -97,6 +97,8 @@ public:
     QAction* operator[](const QString& name) const { return fromName(name); }
     // The actions with their names, for QIconManager::apply.
     QIconTargets iconTargets() const;
+    // iconMan->apply(name, these actions, load), when there is an iconMan.
+    void applyIconSet(const QString& name, bool load);
 
     void retranslate();
     // Text (with the key as suffix), tool tip, status tip and What's This of

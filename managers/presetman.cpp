@@ -130,11 +130,11 @@ void QPresetManager::apply(const QString& preset, const QString& iconset,
 
     if (styleMan)
         styleMan->apply(chosen(stylesheet, root, QStringLiteral("stylesheet")));
-    if (iconMan) {
-        const QIconTargets targets = actions ? actions->iconTargets() : QIconTargets();
-        iconMan->apply(chosen(iconset, root, QStringLiteral("iconset")),
-                       actions ? &targets : nullptr, true);
-    }
+    const QString icons = chosen(iconset, root, QStringLiteral("iconset"));
+    if (actions)
+        actions->applyIconSet(icons, true);
+    else if (iconMan)
+        iconMan->apply(icons, nullptr, true);
     if (colorMan)
         colorMan->load(chosen(colorset, root, QStringLiteral("colorset")), false);
 

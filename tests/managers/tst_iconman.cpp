@@ -132,7 +132,9 @@ void TestIconMan::applyingTheCurrentSetAgain()
     QVERIFY(open->icon().isNull());
     icons.apply("A", &targets, true); // already current: not even the icons
     QVERIFY(open->icon().isNull());
-    icons.apply("ignored", &targets, false);
+    iconMan = &icons; // as the windows with managers of their own do it
+    actions->applyIconSet("ignored", false);
+    iconMan = nullptr;
     QCOMPARE(icons.current, QStringLiteral("A"));
     QCOMPARE(drawn(open->icon()), QColor(Qt::red));
     QVERIFY(save->icon().isNull());

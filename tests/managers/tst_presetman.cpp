@@ -160,8 +160,14 @@ void TestPresetMan::fillsToolbarsPanelsAndControls()
     save->setEnabled(false);
     host->lists["text"]->addAction(save); // emptied first
     host->lists["text"]->iconSize = 40;
+    write(dir->filePath("iconsets/Classic/Iconset.xml"),
+          "<iconset><icon name=\"file_new\" file=\"new.png\"/></iconset>");
+    host->actions.fromName("file_open")->setIcon(QIcon(dir->filePath("iconsets")));
 
     man->apply("Classic", QString(), QString(), QString());
+    // The icon set goes on the controller's actions.
+    QVERIFY(!host->actions.fromName("file_new")->icon().isNull());
+    QVERIFY(host->actions.fromName("file_open")->icon().isNull());
     QCOMPARE(man->dpi, 120);
 
     // Panels: the default "220,0,30" scaled, and the preset's extra metric.
