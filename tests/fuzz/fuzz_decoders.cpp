@@ -56,10 +56,12 @@ bool samePixels(const QImage& a, const QImage& b)
     return true;
 }
 
+// Small images only: the LZ5 encoder's search is slow on large flat areas,
+// which would take most of the run.
 void roundTrip(const QImage& image)
 {
     if (image.isNull() || image.format() != QImage::Format_Indexed8
-        || image.width() * image.height() > 256 * 256)
+        || image.width() * image.height() > 64 * 64)
         return;
     fuzz::require(samePixels(loadRLE8(ushort(image.width()), ushort(image.height()),
                                  QImage::Format_Indexed8, saveRLE8(image)),
