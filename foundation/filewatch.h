@@ -44,7 +44,9 @@ private:
 // Watches the files of the open documents and, when one changes on disk,
 // offers to reload every document that shows it. Questions go to
 // parentWidget() (the main window, once there is one). The setting
-// "enable_file_watcher" turns the offer on.
+// "enable_file_watcher" turns the offer on. A shown file that another program
+// deletes is waited for through its folder; written anew, it is watched again
+// and counts as changed.
 class QFileWatcherManager : public QObject
 {
     Q_OBJECT
