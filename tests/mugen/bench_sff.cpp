@@ -22,10 +22,14 @@ private slots:
     void loadGenerated();
     void saveGeneratedFromRLE8();
     void loadCorpusArchives();
+    void saveLargestCharacter_data();
+    void saveLargestCharacter();
 
 private:
     // A 2.01 archive of `count` different 128x128 LZ5 sprites.
     QByteArray generated(int count) const;
+    // The biggest sprite archive of a character in the sample content.
+    static QString largestCharacterArchive();
     QTemporaryDir dir;
 };
 
@@ -147,6 +151,59 @@ void BenchSff::loadCorpusArchives()
         qInfo("%-40s %4d sprites %8.2f ms (best of 5)",
             qPrintable(file.mid(corpusPath("mugen11a").size() + 1)), sprites, double(best) / 1e6);
     }
+}
+
+QString BenchSff::largestCharacterArchive()
+{
+    QDirIterator it(corpusPath(), { "*.sff" }, QDir::Files, QDirIterator::Subdirectories);
+    QString best;
+    qint64 bestSize = -1;
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (!info.filePath().contains(QLatin1String("/chars/"), Qt::CaseInsensitive))
+            continue;
+        if (info.size() > bestSize) {
+            bestSize = info.size();
+            best = info.filePath();
+        }
+    }
+    return best;
+}
+
+void BenchSff::saveLargestCharacter_data()
+{
+    QTest::addColumn<uint>("version");
+    QTest::newRow("1.01") << uint(SFFVersion101);
+    QTest::newRow("2.00") << uint(SFFVersion200);
+    QTest::newRow("2.01") << uint(SFFVersion201);
+}
+
+void BenchSff::saveLargestCharacter()
+{
+    QFETCH(uint, version);
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.sff");
+    const QString file = largestCharacterArchive();
+    QVERIFY(!file.isEmpty());
+    PromptRecorder prompts;
+    qint64 best = -1;
+    int sprites = 0;
+    qint64 bytes = 0;
+    for (int run = 0; run < 3; ++run) {
+        // A fresh archive each time: saving in an older version converts it.
+        Archive a(QProjectCharacter);
+        QVERIFY(a->fromFile(file));
+        sprites = a->count();
+        const QString out = dir.filePath("largest.sff");
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(a->toFile(out, version, true));
+        const qint64 ns = t.nsecsElapsed();
+        bytes = QFileInfo(out).size();
+        best = best < 0 ? ns : qMin(best, ns);
+    }
+    qInfo("save of %s (%d sprites) as %s: %.1f ms, %lld bytes (best of 3)",
+        qPrintable(file.mid(corpusPath().size() + 1)), sprites, QTest::currentDataTag(),
+        double(best) / 1e6, bytes);
 }
 
 QTEST_MAIN(BenchSff)
