@@ -28,8 +28,9 @@ private slots:
 private:
     // A 2.01 archive of `count` different 128x128 LZ5 sprites.
     QByteArray generated(int count) const;
-    // The biggest sprite archive of a character in the sample content.
-    static QString largestCharacterArchive();
+    // The biggest sprite archive of a character in the sample content; with
+    // a version, the biggest of that version.
+    static QString largestCharacterArchive(uint version = 0);
     QTemporaryDir dir;
 };
 
@@ -153,7 +154,7 @@ void BenchSff::loadCorpusArchives()
     }
 }
 
-QString BenchSff::largestCharacterArchive()
+QString BenchSff::largestCharacterArchive(uint version)
 {
     QDirIterator it(corpusPath(), { "*.sff" }, QDir::Files, QDirIterator::Subdirectories);
     QString best;
@@ -162,6 +163,17 @@ QString BenchSff::largestCharacterArchive()
         const QFileInfo info(it.next());
         if (!info.filePath().contains(QLatin1String("/chars/"), Qt::CaseInsensitive))
             continue;
+        if (version != 0) {
+            QFile f(info.filePath());
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            QDataStream in(&f);
+            in.setByteOrder(QDataStream::LittleEndian);
+            QSFFHeader header;
+            in >> header;
+            if (header.version != version)
+                continue;
+        }
         if (info.size() > bestSize) {
             bestSize = info.size();
             best = info.filePath();
@@ -172,17 +184,21 @@ QString BenchSff::largestCharacterArchive()
 
 void BenchSff::saveLargestCharacter_data()
 {
+    QTest::addColumn<uint>("source");
     QTest::addColumn<uint>("version");
-    QTest::newRow("1.01") << uint(SFFVersion101);
-    QTest::newRow("2.00") << uint(SFFVersion200);
-    QTest::newRow("2.01") << uint(SFFVersion201);
+    QTest::newRow("1.01") << 0u << uint(SFFVersion101);
+    QTest::newRow("2.00") << 0u << uint(SFFVersion200);
+    QTest::newRow("2.01") << 0u << uint(SFFVersion201);
+    // A version 1 character has every payload encoded anew in 2.01.
+    QTest::newRow("1.01 character as 2.01") << uint(SFFVersion101) << uint(SFFVersion201);
 }
 
 void BenchSff::saveLargestCharacter()
 {
+    QFETCH(uint, source);
     QFETCH(uint, version);
     TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.sff");
-    const QString file = largestCharacterArchive();
+    const QString file = largestCharacterArchive(source);
     QVERIFY(!file.isEmpty());
     PromptRecorder prompts;
     qint64 best = -1;
@@ -201,7 +217,7 @@ void BenchSff::saveLargestCharacter()
         bytes = QFileInfo(out).size();
         best = best < 0 ? ns : qMin(best, ns);
     }
-    qInfo("save of %s (%d sprites) as %s: %.1f ms, %lld bytes (best of 3)",
+    qInfo("save of %s (%d sprites), %s: %.1f ms, %lld bytes (best of 3)",
         qPrintable(file.mid(corpusPath().size() + 1)), sprites, QTest::currentDataTag(),
         double(best) / 1e6, bytes);
 }
