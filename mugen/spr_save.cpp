@@ -144,12 +144,15 @@ bool QSprites::fixVersion(bool character)
         QVector<QRgb> table;
         getRgbPal(&colors, table);
         const QImage indexed = toIndexed(argb, table, quantizer.colorCount());
-        // Changed in place: every sprite sharing the data sees the new image.
-        s->setImage(indexed, OverwriteShared, false, Ignore, QSubItem());
-        // Every sprite of that image needs colours to be written with.
+        // One undo step: the image, changed in place so that every sprite
+        // sharing the data sees it, and the quantized colours, which the
+        // sprite and all its sharers need whatever palettes they had before.
+        ChangeBracket step(this, QString());
+        s->setImage(indexed, OverwriteShared, false, OwnPalette, QSubItem());
+        QSpritePalette* quantized = s->m_palette;
         for (QSprite* t : std::as_const(sprites)) {
-            if (t->m_data == s->m_data && !t->m_palette)
-                t->m_palette = addPalette(indexed.colorTable(), 1, 0, -1);
+            if (t->m_data == s->m_data && t->m_palette != quantized)
+                t->setPalette(quantized);
         }
     }
     // Views and checks see the converted archive before anyone is asked to

@@ -166,6 +166,8 @@ private slots:
 
     void roundTripThroughAllVersions();
     void payloadCodesByVersion();
+    void quantizedSpritesTakeTheirNewPalette_data();
+    void quantizedSpritesTakeTheirNewPalette();
     void savedPayloadsReplaceCache();
     void linksInBothLayouts();
     void refusesWhatCannotBeWritten_data();
@@ -757,6 +759,71 @@ void TestSff::payloadCodesByVersion()
     // Quantized colours start at entry 1: entry 0 stays the clear one.
     QCOMPARE(b->at(1)->image(Default).pixel(1, 0), qRgb(10, 20, 30));
     QCOMPARE(b->at(1)->image(QSpriteImagePalette(0)).pixelIndex(1, 0), 1);
+}
+
+void TestSff::quantizedSpritesTakeTheirNewPalette_data()
+{
+    QTest::addColumn<uint>("version");
+    QTest::newRow("1.01") << uint(SFFVersion101);
+    QTest::newRow("2.00") << uint(SFFVersion200);
+}
+
+void TestSff::quantizedSpritesTakeTheirNewPalette()
+{
+    QFETCH(uint, version);
+    PromptRecorder prompts;
+    Archive a(QProjectStage);
+    // Two palettes of colours the RGB image does not have.
+    QRGBA grey[256], blue[256];
+    for (int i = 0; i < 256; ++i) {
+        grey[i] = QRGBA(uchar(i), uchar(i), uchar(i));
+        blue[i] = QRGBA(0, 0, uchar(i));
+    }
+    QSpritePalette* p = a->addPalette(grey, 0, 5, 0);
+    QSpritePalette* q = a->addPalette(blue, 0, 5, 1);
+    QImage indexed(2, 2, QImage::Format_Indexed8);
+    indexed.setColorCount(256);
+    indexed.fill(9);
+    QImage rgb(2, 2, QImage::Format_RGB32);
+    rgb.setPixel(0, 0, qRgb(255, 0, 0));
+    rgb.setPixel(1, 0, qRgb(0, 255, 0));
+    rgb.setPixel(0, 1, qRgb(0, 0, 255));
+    rgb.setPixel(1, 1, qRgb(255, 255, 0));
+    // Sprite 0 had an 8-bit image and palette P, then was given the RGB one;
+    // sprite 1 shares that image with palette Q; sprite 2 stays 8-bit on P.
+    QSprite* s0 = a->add();
+    s0->setImage(indexed, NoShare);
+    s0->setPalette(p);
+    s0->setImage(rgb, NoShare);
+    QCOMPARE(s0->palette(), p);
+    s0->duplicate();
+    QSprite* s1 = a->at(1);
+    s1->setItem(QSubItem(0, 1));
+    s1->setPalette(q);
+    QCOMPARE(s1->imageData(), s0->imageData());
+    QSprite* s2 = a->add();
+    s2->setItem(QSubItem(0, 2));
+    s2->setImage(indexed, NoShare);
+    s2->setPalette(p);
+    const QStringList start = describe(a.get(), false);
+
+    QVERIFY(a->toFile(path("quant.sff"), version, false));
+    QCOMPARE(s0->imageInfo().format, QImage::Format_Indexed8);
+    QVERIFY(s0->palette() != p);
+    QCOMPARE(s1->palette(), s0->palette());
+    QCOMPARE(s2->palette(), p);
+    QCOMPARE(describe(a.get(), false), start);
+    Archive b(QProjectStage);
+    QVERIFY(b->fromFile(path("quant.sff")));
+    QCOMPARE(describe(b.get(), false), start);
+    // The conversion is one undo step.
+    const int palettes = a->paletteCount();
+    a->undo();
+    QCOMPARE(s0->imageInfo().format, QImage::Format_RGB32);
+    QCOMPARE(s0->palette(), p);
+    QCOMPARE(s1->palette(), q);
+    QCOMPARE(s1->imageData(), s0->imageData());
+    QCOMPARE(a->paletteCount(), palettes - 1);
 }
 
 void TestSff::savedPayloadsReplaceCache()
