@@ -20,6 +20,7 @@
 #include <QDataStream>
 #include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -110,7 +111,8 @@ struct PayloadJob {
     bool chopPalette = false;
 
     // Results: the bytes to write, the code they are in, and whether they are
-    // the stored bytes unchanged.
+    // the stored bytes unchanged; or the image quantized to 256 colours.
+    QImage indexed;
     QByteArray encoded;
     uint finalCode = 0;
     bool reused = false;
@@ -131,6 +133,25 @@ struct PayloadJob {
             bytes = stored;
         }
         return imagecodec::imageFromBytes(info, bytes);
+    }
+
+    // Entry 0 is the transparent colour of an indexed sprite: the colours go
+    // to entries 1-255, and only clear pixels take entry 0.
+    void runQuantize()
+    {
+        const QImage argb = decode().convertToFormat(QImage::Format_ARGB32);
+        if (argb.isNull())
+            return;
+        QColorQuantizer quantizer(255, 8);
+        quantizer.processImage(argb);
+        QRGBA found[256];
+        quantizer.getColorTable(found);
+        QRGBA colors[256];
+        colors[0] = QRGBA(0, 0, 0, 0);
+        std::copy(found, found + 255, colors + 1);
+        QVector<QRgb> table;
+        getRgbPal(&colors, table);
+        indexed = toIndexed(argb, table, quantizer.colorCount());
     }
 
     void runV2()
@@ -261,6 +282,18 @@ private:
     size_t next = 0;
 };
 
+// The job's input: the stored bytes of the image data.
+void prepareJob(PayloadJob* job, QStreamCache& cache, const QSpriteImageData* data)
+{
+    job->info = data->info;
+    if (!data->item)
+        return;
+    job->stored = cache.itemRawData(data->item);
+    job->storedFilter = cache.itemFilter(data->item);
+    job->decoder = QStreamCache::registeredFilter(job->storedFilter);
+    job->compressed = cache.compressed();
+}
+
 } // namespace
 
 // One save: the stream on the file being written and what is needed to find
@@ -280,8 +313,7 @@ public:
     bool writeV2();
 
 private:
-    // The job's input: the stored bytes of the sprite's image data.
-    void prepare(PayloadJob* job, const QSpriteImageData* data);
+    void prepare(PayloadJob* job, const QSpriteImageData* data) { prepareJob(job, o->cache, data); }
     QString spriteError(int i, const QString& reason) const
     {
         return QSprites::tr("An error occurred when saving the sprite %1.\n%2").arg(i).arg(reason);
@@ -318,31 +350,32 @@ bool QSprites::fixVersion(bool character)
     if (version != SFFVersion101 && version != SFFVersion200)
         return true;
 
-    // These versions hold indexed sprites only. The conversions stay undo
-    // steps of their own; the bracket, opened at the first one, only joins
-    // their notifications.
+    // These versions hold indexed sprites only. Quantizing is the slow part:
+    // every image that needs it is quantized on all cores, then the results
+    // are applied in sprite order. The conversions stay undo steps of their
+    // own; the bracket, opened at the first one, only joins their
+    // notifications.
+    QList<QSprite*> converted;
+    PayloadRunner runner;
+    {
+        QSet<const QSpriteImageData*> seen;
+        for (QSprite* s : std::as_const(sprites)) {
+            const QSpriteImageData* data = s->m_data;
+            if (data->info.format == QImage::Format_Indexed8 || seen.contains(data))
+                continue;
+            seen.insert(data);
+            converted.append(s);
+            prepareJob(runner.add(), cache, data);
+        }
+    }
+    runner.start([](PayloadJob* job) { job->runQuantize(); });
     std::optional<ChangeBracket> bracket;
-    for (QSprite* s : std::as_const(sprites)) {
-        QSpriteImageData* data = s->m_data;
-        if (data->info.format == QImage::Format_Indexed8)
-            continue;
-        const QImage argb = s->image(QSpriteImagePalette(0)).convertToFormat(QImage::Format_ARGB32);
-        if (argb.isNull())
+    for (QSprite* s : std::as_const(converted)) {
+        const QImage indexed = std::move(runner.take()->indexed);
+        if (indexed.isNull())
             continue;
         if (!bracket)
             bracket.emplace(this);
-        // Entry 0 is the transparent colour of an indexed sprite: the colours
-        // go to entries 1-255, and only clear pixels take entry 0.
-        QColorQuantizer quantizer(255, 8);
-        quantizer.processImage(argb);
-        QRGBA found[256];
-        quantizer.getColorTable(found);
-        QRGBA colors[256];
-        colors[0] = QRGBA(0, 0, 0, 0);
-        std::copy(found, found + 255, colors + 1);
-        QVector<QRgb> table;
-        getRgbPal(&colors, table);
-        const QImage indexed = toIndexed(argb, table, quantizer.colorCount());
         // One undo step: the image, changed in place so that every sprite
         // sharing the data sees it, and the quantized colours, which the
         // sprite and all its sharers need whatever palettes they had before.
@@ -415,18 +448,6 @@ bool QSprites::toFile(const QString& path, uint newVersion, bool asCopy)
         m_fileName = path;
     setModified(false);
     return true;
-}
-
-void QSffSaver::prepare(PayloadJob* job, const QSpriteImageData* data)
-{
-    QStreamCache& cache = o->cache;
-    job->info = data->info;
-    if (!data->item)
-        return;
-    job->stored = cache.itemRawData(data->item);
-    job->storedFilter = cache.itemFilter(data->item);
-    job->decoder = QStreamCache::registeredFilter(job->storedFilter);
-    job->compressed = cache.compressed();
 }
 
 // ---- version 1 ------------------------------------------------------------
