@@ -19,13 +19,16 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QHash>
+#include <QMutex>
 #include <QSaveFile>
-#include <QSet>
 #include <QSemaphore>
+#include <QSet>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -214,22 +217,21 @@ struct PayloadJob {
 };
 
 // Runs the payload jobs of one save on the global thread pool and hands
-// their results back in the order they were added. Every job that was
-// started is waited for before the runner goes, also when the save stops
-// early: the jobs live in the runner.
+// their results back in the order they were added. Jobs are claimed in that
+// order by the pool's threads and, while it waits for a result, by the
+// thread that takes them, so a save goes on even when the pool is busy with
+// other work. Once the runner is gone no job runs any more.
 class PayloadRunner
 {
 public:
-    PayloadRunner() = default;
-    Q_DISABLE_COPY(PayloadRunner)
-    ~PayloadRunner()
+    PayloadRunner()
+        : state(std::make_shared<State>())
     {
-        cancelled.store(true);
-        for (size_t k = next; k < jobs.size(); ++k) {
-            if (jobs[k]->pending)
-                jobs[k]->job.done.acquire();
-        }
     }
+    Q_DISABLE_COPY(PayloadRunner)
+    // Waits for the jobs being run; the others are dropped. Workers still
+    // queued in the pool find nothing to do.
+    ~PayloadRunner() { state->stop(); }
 
     // A job whose results the caller sets; it is not run.
     PayloadJob* addDone() { return append(false); }
@@ -237,19 +239,15 @@ public:
     PayloadJob* add() { return append(true); }
 
     // Runs work on every job added with add(), in the order added.
-    template <typename Work> void start(Work work)
+    void start(std::function<void(PayloadJob*)> work)
     {
+        state->work = std::move(work);
         QThreadPool* pool = QThreadPool::globalInstance();
-        for (const std::unique_ptr<Entry>& e : jobs) {
-            if (!e->queued)
-                continue;
-            e->queued = false;
-            e->pending = true;
-            PayloadJob* j = &e->job;
-            pool->start([this, j, work]() {
-                if (!cancelled.load())
-                    work(j);
-                j->done.release();
+        const size_t count = qMin(size_t(qMax(1, pool->maxThreadCount())), state->queue.size());
+        for (size_t k = 0; k < count; ++k) {
+            pool->start([s = state]() {
+                while (s->runNext()) {
+                }
             });
         }
     }
@@ -258,27 +256,73 @@ public:
     PayloadJob* take()
     {
         Entry* e = jobs[next++].get();
-        if (e->pending)
-            e->job.done.acquire();
-        e->pending = false;
+        if (e->queued) {
+            while (!e->job.done.tryAcquire()) {
+                if (!state->runNext()) {
+                    e->job.done.acquire();
+                    break;
+                }
+            }
+        }
         return &e->job;
     }
 
 private:
     struct Entry {
         PayloadJob job;
-        bool queued = false; // added with add(), not started yet
-        bool pending = false; // started, result not taken
+        bool queued = false; // run by start()
     };
+    // What the workers share; it outlives the runner while a worker queued in
+    // the pool still holds it.
+    struct State {
+        std::vector<PayloadJob*> queue;
+        std::function<void(PayloadJob*)> work;
+        std::atomic<size_t> claimed { 0 };
+        QMutex mutex;
+        QWaitCondition idle;
+        int active = 0;
+        bool stopped = false;
+
+        // Runs the first job nobody has claimed yet; false when none is left.
+        bool runNext()
+        {
+            {
+                QMutexLocker lock(&mutex);
+                if (stopped)
+                    return false;
+                ++active;
+            }
+            const size_t k = claimed.fetch_add(1);
+            const bool ran = k < queue.size();
+            if (ran) {
+                work(queue[k]);
+                queue[k]->done.release();
+            }
+            QMutexLocker lock(&mutex);
+            if (--active == 0)
+                idle.wakeAll();
+            return ran;
+        }
+        void stop()
+        {
+            QMutexLocker lock(&mutex);
+            stopped = true;
+            while (active > 0)
+                idle.wait(&mutex);
+        }
+    };
+
     PayloadJob* append(bool run)
     {
         jobs.push_back(std::make_unique<Entry>());
         jobs.back()->queued = run;
+        if (run)
+            state->queue.push_back(&jobs.back()->job);
         return &jobs.back()->job;
     }
 
+    std::shared_ptr<State> state;
     std::vector<std::unique_ptr<Entry>> jobs;
-    std::atomic<bool> cancelled { false };
     size_t next = 0;
 };
 

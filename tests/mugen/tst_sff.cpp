@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QImageReader>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -174,6 +175,7 @@ private slots:
     void quantizedSpritesTakeTheirNewPalette();
     void parallelSaveMatchesOneThread_data();
     void parallelSaveMatchesOneThread();
+    void saveGoesOnWhileThePoolIsBusy();
     void savedPayloadsReplaceCache();
     void linksInBothLayouts();
     void refusesWhatCannotBeWritten_data();
@@ -968,6 +970,35 @@ void TestSff::parallelSaveMatchesOneThread()
     Archive back;
     QVERIFY(back->fromFile(path("many.sff")));
     QCOMPARE(back->count(), one->count());
+}
+
+void TestSff::saveGoesOnWhileThePoolIsBusy()
+{
+    // Every thread of the pool is held by other work until the save is done:
+    // the saving thread encodes the payloads itself.
+    Archive a;
+    QVERIFY(a->fromFile(fixture("busy.sff", v2Archive())));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore release;
+    QSemaphore started;
+    const int threads = pool->maxThreadCount();
+    for (int k = 0; k < threads; ++k) {
+        pool->start([&]() {
+            started.release();
+            release.acquire();
+        });
+    }
+    started.acquire(threads);
+    PromptRecorder prompts;
+    const bool v1 = a->toFile(path("busy1.sff"), SFFVersion101, true);
+    const bool v2 = a->toFile(path("busy2.sff"), SFFVersion200, true);
+    release.release(threads);
+    pool->waitForDone();
+    QVERIFY(v1);
+    QVERIFY(v2);
+    Archive b;
+    QVERIFY(b->fromFile(path("busy2.sff")));
+    QCOMPARE(describe(b.get()), describe(a.get()));
 }
 
 void TestSff::savedPayloadsReplaceCache()
