@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace sfffixture;
 
@@ -121,11 +122,17 @@ void BenchSff::saveGeneratedFromRLE8()
     // then the 2.01 save encodes every image as PNG.
     a->paletteAt(0)->setColorCount(256);
     QVERIFY(a->toFile(dir.filePath("gen200.sff"), 0x02000000, false));
-    QElapsedTimer t;
-    t.start();
-    QVERIFY(a->toFile(dir.filePath("gen201.sff"), 0x02000100, true));
-    qInfo(
-        "save of 5000 sprites as 2.01 from RLE8 payloads: %.1f ms", double(t.nsecsElapsed()) / 1e6);
+    // A copy leaves the RLE8 payloads in place: every run encodes them all.
+    qint64 best = -1;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(a->toFile(dir.filePath("gen201.sff"), 0x02000100, true));
+        const qint64 ns = t.nsecsElapsed();
+        best = best < 0 ? ns : qMin(best, ns);
+    }
+    qInfo("save of 5000 sprites as 2.01 from RLE8 payloads: %.1f ms (best of 3, %d threads)",
+        double(best) / 1e6, QThreadPool::globalInstance()->maxThreadCount());
 }
 
 void BenchSff::loadCorpusArchives()
