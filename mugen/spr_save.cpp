@@ -264,6 +264,8 @@ public:
                 }
             }
         }
+        // Only the results are needed from here on.
+        e->job.stored = QByteArray();
         return &e->job;
     }
 
@@ -545,7 +547,7 @@ bool QSffSaver::writeV1()
     qint64 pos = SFFFirstRecord;
     for (int i = 0; i < sprites.size(); ++i) {
         QSFFv1SubHeader& sub = subs[i];
-        const PayloadJob* job = runner.take();
+        PayloadJob* job = runner.take();
         switch (job->error) {
         case PayloadJob::None:
             break;
@@ -559,7 +561,8 @@ bool QSffSaver::writeV1()
             saveMessage(spriteError(i, QSprites::tr("The image is empty.")));
             return false;
         }
-        const QByteArray& pcx = job->encoded;
+        // Taken out of the job: the file holds the only other copy.
+        const QByteArray pcx = std::move(job->encoded);
         sub.length = quint32(pcx.size());
         sub.next = quint32(pos + SFFv1SubHeaderSize + pcx.size());
         stream << sub;
@@ -680,7 +683,7 @@ bool QSffSaver::writeV2()
         QSFFv2Sprite& n = sprNodes[i];
         const bool decompress = (s->m_flags & DecompressOnLoad) != 0;
         n.offset = quint32(decompress ? tdata.size() : ldata.size());
-        const PayloadJob* job = runner.take();
+        PayloadJob* job = runner.take();
         if (firstImage.value(data) != i) {
             n.compression = SFFLinked;
             n.length = 0;
@@ -689,7 +692,8 @@ bool QSffSaver::writeV2()
                 saveMessage(spriteError(i, QSprites::tr("Can't compress the image.")));
                 return false;
             }
-            const QByteArray& encoded = job->encoded;
+            // Taken out of the job: the block (and the cache) hold the others.
+            const QByteArray encoded = std::move(job->encoded);
             n.compression = quint8(job->finalCode);
             if (job->finalCode == SFFLZ5)
                 n.depth = 5;
