@@ -299,6 +299,15 @@ QPack lzFind(const uchar* current, uint pos, uint count)
         return best;
     const uint maxDistance = qMin(pos, 1024u);
     const uint maxLength = qMin(258u, count - pos);
+    // A match that does not reach past the run of one value at `current` is
+    // a run, never a copy: only sources that also match the pixel ending that
+    // run can win. When the run fills the whole window nothing can, and flat
+    // areas are not searched at all.
+    uint leadingRun = 1;
+    while (leadingRun < maxLength && current[leadingRun] == current[0])
+        ++leadingRun;
+    if (leadingRun >= maxLength)
+        return best;
     for (uint d = 2; d <= maxDistance; ++d) {
         const uchar* src = current - d;
         if (src[0] != current[0])
@@ -307,7 +316,7 @@ QPack lzFind(const uchar* current, uint pos, uint count)
         const uint bestLength = uint(best.length);
         if (bestLength >= maxLength)
             break;
-        if (src[bestLength] != current[bestLength])
+        if (src[bestLength] != current[bestLength] || src[leadingRun] != current[leadingRun])
             continue;
         uint length = 1;
         uint changes = 0;

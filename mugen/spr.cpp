@@ -419,6 +419,8 @@ void QPaletteObject::move(uint from, uint to)
     beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(to > from ? to + 1 : to));
     palettes.move(int(from), int(to));
     endMoveRows();
+    if (m_owner->busy == 0)
+        m_owner->pushCommand(new PaletteMove(m_owner, from, to));
     m_owner->setModified(true);
 }
 
@@ -433,12 +435,12 @@ int QPaletteObject::orgCompare(QSpritePalette* a, QSpritePalette* b)
 
 void QPaletteObject::autoOrganize()
 {
-    // Palette moves record nothing; the bracket, opened at the first move,
-    // only joins their notifications.
+    // One undo step for all the moves, opened at the first one: an archive
+    // already in order records nothing.
     std::optional<QSprites::ChangeBracket> bracket;
     organizeByMoves(palettes, orgCompare, [&](uint from, uint to) {
         if (!bracket)
-            bracket.emplace(m_owner);
+            bracket.emplace(m_owner, QStringLiteral("autoOrganize"));
         move(from, to);
     });
 }

@@ -306,7 +306,6 @@ public:
     void beginChange() override;
     void endChange() override;
     void remove(uint pos) override;
-    // Palette moves record no undo command.
     void move(uint from, uint to) override;
     void autoOrganize() override;
     static int orgCompare(QSpritePalette* a, QSpritePalette* b);

@@ -3,6 +3,10 @@
 // The file is written through QSaveFile: nothing replaces the previous file
 // until the whole archive has been written, so a message, a cancel or a full
 // disk leaves the old file as it was.
+//
+// Encoding the payloads is most of a save's time: they are encoded on all
+// cores, from copies of what they need, and written in sprite order, so the
+// file is the same whatever the number of threads.
 
 #include "foundation/colorquant.h"
 #include "foundation/prompt.h"
@@ -15,10 +19,19 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QHash>
+#include <QMutex>
 #include <QSaveFile>
+#include <QSemaphore>
+#include <QSet>
+#include <QThreadPool>
+#include <QWaitCondition>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -63,6 +76,270 @@ QImage toIndexed(const QImage& argb, const QVector<QRgb>& table, int count)
     return out;
 }
 
+// Five bits per pixel hold values below 32 only; anything above would be cut
+// to its low bits.
+bool fitsFiveBits(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] >= 32)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The encoding of one sprite's payload. Everything it reads is copied out of
+// the archive beforehand, on the thread that owns the archive: workers never
+// touch the archive, its cache or its sprites.
+struct PayloadJob {
+    enum Error { None, Compress, Empty, Buffer, Pcx };
+
+    // The cache item's bytes as stored, and how to decode them.
+    QByteArray stored;
+    QStreamCacheFilterType storedFilter = QStreamCacheFilterNone;
+    QStreamCacheFilter* decoder = nullptr;
+    bool compressed = false;
+    // Handed to the decode filter, which reads the geometry from it.
+    QImageInfo info;
+
+    // Version 2: the code for the sprite's format; a five-bit sprite takes
+    // LZ5 when every pixel fits, else eightBitCode.
+    uint code = 0;
+    bool fiveBit = false;
+    uint eightBitCode = 0;
+    // Version 1: the colours of the PCX, and whether its palette is left out.
+    QVector<QRgb> table;
+    bool chopPalette = false;
+
+    // Results: the bytes to write, the code they are in, and whether they are
+    // the stored bytes unchanged; or the image quantized to 256 colours.
+    QImage indexed;
+    QByteArray encoded;
+    uint finalCode = 0;
+    bool reused = false;
+    Error error = None;
+    QSemaphore done;
+
+    // The pixels, decoded as the cache would decode them.
+    QImage decode()
+    {
+        QByteArray bytes;
+        if (storedFilter != QStreamCacheFilterNone) {
+            if (decoder)
+                bytes = decoder->process(stored, &info);
+        } else if (compressed) {
+            if (!stored.isEmpty())
+                bytes = qUncompress(stored);
+        } else {
+            bytes = stored;
+        }
+        return imagecodec::imageFromBytes(info, bytes);
+    }
+
+    // Entry 0 is the transparent colour of an indexed sprite: the colours go
+    // to entries 1-255, and only clear pixels take entry 0.
+    void runQuantize()
+    {
+        const QImage argb = decode().convertToFormat(QImage::Format_ARGB32);
+        if (argb.isNull())
+            return;
+        QColorQuantizer quantizer(255, 8);
+        quantizer.processImage(argb);
+        QRGBA found[256];
+        quantizer.getColorTable(found);
+        QRGBA colors[256];
+        colors[0] = QRGBA(0, 0, 0, 0);
+        std::copy(found, found + 255, colors + 1);
+        QVector<QRgb> table;
+        getRgbPal(&colors, table);
+        indexed = toIndexed(argb, table, quantizer.colorCount());
+    }
+
+    void runV2()
+    {
+        const QImage image = decode();
+        if (image.isNull()) {
+            error = Compress;
+            return;
+        }
+        finalCode = code;
+        if (fiveBit && !fitsFiveBits(image))
+            finalCode = eightBitCode;
+        // Stored in the form the file takes: written as it is.
+        if (compressionToFilter(finalCode) == storedFilter) {
+            encoded = stored;
+            reused = true;
+            if (encoded.isEmpty())
+                error = Compress;
+            return;
+        }
+        switch (finalCode) {
+        case SFFLZ5:
+            encoded = saveLZ5(image, true);
+            break;
+        case SFFRLE8:
+            encoded = saveRLE8(image);
+            break;
+        default:
+            encoded = savePNG(image);
+            break;
+        }
+        if (encoded.isEmpty())
+            error = Compress;
+    }
+
+    void runV1()
+    {
+        QImage image = decode();
+        // An empty payload would read back as a link to sprite 0.
+        if (image.isNull()) {
+            error = Empty;
+            return;
+        }
+        if (image.format() == QImage::Format_Indexed8)
+            image.setColorTable(table);
+        QBuffer buffer(&encoded);
+        if (!buffer.open(QIODevice::WriteOnly)) {
+            error = Buffer;
+            return;
+        }
+        if (!savePCX(image, &buffer)) {
+            error = Pcx;
+            return;
+        }
+        buffer.close();
+        // The palette is left out, its marker byte 12 kept.
+        if (chopPalette && image.format() == QImage::Format_Indexed8)
+            encoded.chop(768);
+    }
+};
+
+// Runs the payload jobs of one save on the global thread pool and hands
+// their results back in the order they were added. Jobs are claimed in that
+// order by the pool's threads and, while it waits for a result, by the
+// thread that takes them, so a save goes on even when the pool is busy with
+// other work. Once the runner is gone no job runs any more.
+class PayloadRunner
+{
+public:
+    PayloadRunner()
+        : state(std::make_shared<State>())
+    {
+    }
+    Q_DISABLE_COPY(PayloadRunner)
+    // Waits for the jobs being run; the others are dropped. Workers still
+    // queued in the pool find nothing to do.
+    ~PayloadRunner() { state->stop(); }
+
+    // A job whose results the caller sets; it is not run.
+    PayloadJob* addDone() { return append(false); }
+    // A job for start() to run.
+    PayloadJob* add() { return append(true); }
+
+    // Runs work on every job added with add(), in the order added.
+    void start(std::function<void(PayloadJob*)> work)
+    {
+        state->work = std::move(work);
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const size_t count = qMin(size_t(qMax(1, pool->maxThreadCount())), state->queue.size());
+        for (size_t k = 0; k < count; ++k) {
+            pool->start([s = state]() {
+                while (s->runNext()) {
+                }
+            });
+        }
+    }
+
+    // The next job in order, once it is finished.
+    PayloadJob* take()
+    {
+        Entry* e = jobs[next++].get();
+        if (e->queued) {
+            while (!e->job.done.tryAcquire()) {
+                if (!state->runNext()) {
+                    e->job.done.acquire();
+                    break;
+                }
+            }
+        }
+        // Only the results are needed from here on.
+        e->job.stored = QByteArray();
+        return &e->job;
+    }
+
+private:
+    struct Entry {
+        PayloadJob job;
+        bool queued = false; // run by start()
+    };
+    // What the workers share; it outlives the runner while a worker queued in
+    // the pool still holds it.
+    struct State {
+        std::vector<PayloadJob*> queue;
+        std::function<void(PayloadJob*)> work;
+        std::atomic<size_t> claimed { 0 };
+        QMutex mutex;
+        QWaitCondition idle;
+        int active = 0;
+        bool stopped = false;
+
+        // Runs the first job nobody has claimed yet; false when none is left.
+        bool runNext()
+        {
+            {
+                QMutexLocker lock(&mutex);
+                if (stopped)
+                    return false;
+                ++active;
+            }
+            const size_t k = claimed.fetch_add(1);
+            const bool ran = k < queue.size();
+            if (ran) {
+                work(queue[k]);
+                queue[k]->done.release();
+            }
+            QMutexLocker lock(&mutex);
+            if (--active == 0)
+                idle.wakeAll();
+            return ran;
+        }
+        void stop()
+        {
+            QMutexLocker lock(&mutex);
+            stopped = true;
+            while (active > 0)
+                idle.wait(&mutex);
+        }
+    };
+
+    PayloadJob* append(bool run)
+    {
+        jobs.push_back(std::make_unique<Entry>());
+        jobs.back()->queued = run;
+        if (run)
+            state->queue.push_back(&jobs.back()->job);
+        return &jobs.back()->job;
+    }
+
+    std::shared_ptr<State> state;
+    std::vector<std::unique_ptr<Entry>> jobs;
+    size_t next = 0;
+};
+
+// The job's input: the stored bytes of the image data.
+void prepareJob(PayloadJob* job, QStreamCache& cache, const QSpriteImageData* data)
+{
+    job->info = data->info;
+    if (!data->item)
+        return;
+    job->stored = cache.itemRawData(data->item);
+    job->storedFilter = cache.itemFilter(data->item);
+    job->decoder = QStreamCache::registeredFilter(job->storedFilter);
+    job->compressed = cache.compressed();
+}
+
 } // namespace
 
 // One save: the stream on the file being written and what is needed to find
@@ -82,7 +359,7 @@ public:
     bool writeV2();
 
 private:
-    QByteArray encode(QSprite* s, uint code, QStreamCacheFilterType filter, int i);
+    void prepare(PayloadJob* job, const QSpriteImageData* data) { prepareJob(job, o->cache, data); }
     QString spriteError(int i, const QString& reason) const
     {
         return QSprites::tr("An error occurred when saving the sprite %1.\n%2").arg(i).arg(reason);
@@ -119,37 +396,41 @@ bool QSprites::fixVersion(bool character)
     if (version != SFFVersion101 && version != SFFVersion200)
         return true;
 
-    // These versions hold indexed sprites only. The conversions stay undo
-    // steps of their own; the bracket, opened at the first one, only joins
-    // their notifications.
+    // These versions hold indexed sprites only. Quantizing is the slow part:
+    // every image that needs it is quantized on all cores, then the results
+    // are applied in sprite order. The conversions stay undo steps of their
+    // own; the bracket, opened at the first one, only joins their
+    // notifications.
+    QList<QSprite*> converted;
+    PayloadRunner runner;
+    {
+        QSet<const QSpriteImageData*> seen;
+        for (QSprite* s : std::as_const(sprites)) {
+            const QSpriteImageData* data = s->m_data;
+            if (data->info.format == QImage::Format_Indexed8 || seen.contains(data))
+                continue;
+            seen.insert(data);
+            converted.append(s);
+            prepareJob(runner.add(), cache, data);
+        }
+    }
+    runner.start([](PayloadJob* job) { job->runQuantize(); });
     std::optional<ChangeBracket> bracket;
-    for (QSprite* s : std::as_const(sprites)) {
-        QSpriteImageData* data = s->m_data;
-        if (data->info.format == QImage::Format_Indexed8)
-            continue;
-        const QImage argb = s->image(QSpriteImagePalette(0)).convertToFormat(QImage::Format_ARGB32);
-        if (argb.isNull())
+    for (QSprite* s : std::as_const(converted)) {
+        const QImage indexed = std::move(runner.take()->indexed);
+        if (indexed.isNull())
             continue;
         if (!bracket)
             bracket.emplace(this);
-        // Entry 0 is the transparent colour of an indexed sprite: the colours
-        // go to entries 1-255, and only clear pixels take entry 0.
-        QColorQuantizer quantizer(255, 8);
-        quantizer.processImage(argb);
-        QRGBA found[256];
-        quantizer.getColorTable(found);
-        QRGBA colors[256];
-        colors[0] = QRGBA(0, 0, 0, 0);
-        std::copy(found, found + 255, colors + 1);
-        QVector<QRgb> table;
-        getRgbPal(&colors, table);
-        const QImage indexed = toIndexed(argb, table, quantizer.colorCount());
-        // Changed in place: every sprite sharing the data sees the new image.
-        s->setImage(indexed, OverwriteShared, false, Ignore, QSubItem());
-        // Every sprite of that image needs colours to be written with.
+        // One undo step: the image, changed in place so that every sprite
+        // sharing the data sees it, and the quantized colours, which the
+        // sprite and all its sharers need whatever palettes they had before.
+        ChangeBracket step(this, QString());
+        s->setImage(indexed, OverwriteShared, false, OwnPalette, QSubItem());
+        QSpritePalette* quantized = s->m_palette;
         for (QSprite* t : std::as_const(sprites)) {
-            if (t->m_data == s->m_data && !t->m_palette)
-                t->m_palette = addPalette(indexed.colorTable(), 1, 0, -1);
+            if (t->m_data == s->m_data && t->m_palette != quantized)
+                t->setPalette(quantized);
         }
     }
     // Views and checks see the converted archive before anyone is asked to
@@ -229,48 +510,61 @@ bool QSffSaver::writeV1()
     stream << h;
 
     // The first sprite of each (image, palette) pair; later ones link to it.
+    // The PCX files of the others are made on all cores, then written in
+    // order.
     QHash<QPair<QSpriteImageData*, QSpritePalette*>, int> first;
-    qint64 pos = SFFFirstRecord;
+    QList<QSFFv1SubHeader> subs;
+    PayloadRunner runner;
     for (int i = 0; i < sprites.size(); ++i) {
         QSprite* s = sprites.at(i);
         const QPair<QSpriteImageData*, QSpritePalette*> pair(s->m_data, s->m_palette);
         const int link = first.value(pair, -1);
-        if (link < 0)
-            first.insert(pair, i);
-
         QSFFv1SubHeader sub;
         sub.samePalette
             = (i == 0 ? s->m_palette == nullptr : s->m_palette == sprites.at(i - 1)->m_palette) ? 1
                                                                                                 : 0;
-        QByteArray pcx;
-        if (link < 0) {
-            const QImage image = s->image(Default);
-            // An empty payload would read back as a link to sprite 0.
-            if (image.isNull()) {
-                saveMessage(spriteError(i, QSprites::tr("The image is empty.")));
-                return false;
-            }
-            QBuffer buffer(&pcx);
-            if (!buffer.open(QIODevice::WriteOnly)) {
-                saveMessage(
-                    spriteError(i, QSprites::tr("Can't create a buffer for the image data.")));
-                return false;
-            }
-            if (!savePCX(image, &buffer)) {
-                saveMessage(spriteError(i, QSprites::tr("Can't create the PCX file.")));
-                return false;
-            }
-            // The palette is left out, its marker byte 12 kept.
-            if (sub.samePalette == 1 && image.format() == QImage::Format_Indexed8)
-                pcx.chop(768);
-        }
-        sub.length = quint32(pcx.size());
-        sub.next = quint32(pos + SFFv1SubHeaderSize + pcx.size());
         sub.x = qint16(s->m_x);
         sub.y = qint16(s->m_y);
         sub.group = quint16(s->m_group);
         sub.index = quint16(s->m_index);
         sub.link = quint16(link < 0 ? 0 : link);
+        subs.append(sub);
+        if (link >= 0) {
+            runner.addDone();
+            continue;
+        }
+        first.insert(pair, i);
+        PayloadJob* job = runner.add();
+        prepare(job, s->m_data);
+        // The colours the sprite is shown with, as QSprite::image gives them.
+        job->table = s->m_palette ? s->m_palette->colorTable() : QVector<QRgb>();
+        if (job->table.isEmpty())
+            job->table = QVector<QRgb>(256, 0);
+        job->chopPalette = sub.samePalette == 1;
+    }
+    runner.start([](PayloadJob* job) { job->runV1(); });
+
+    qint64 pos = SFFFirstRecord;
+    for (int i = 0; i < sprites.size(); ++i) {
+        QSFFv1SubHeader& sub = subs[i];
+        PayloadJob* job = runner.take();
+        switch (job->error) {
+        case PayloadJob::None:
+            break;
+        case PayloadJob::Buffer:
+            saveMessage(spriteError(i, QSprites::tr("Can't create a buffer for the image data.")));
+            return false;
+        case PayloadJob::Pcx:
+            saveMessage(spriteError(i, QSprites::tr("Can't create the PCX file.")));
+            return false;
+        default:
+            saveMessage(spriteError(i, QSprites::tr("The image is empty.")));
+            return false;
+        }
+        // Taken out of the job: the file holds the only other copy.
+        const QByteArray pcx = std::move(job->encoded);
+        sub.length = quint32(pcx.size());
+        sub.next = quint32(pos + SFFv1SubHeaderSize + pcx.size());
         stream << sub;
         stream.writeRawData(pcx.constData(), int(pcx.size()));
         pos = sub.next;
@@ -284,63 +578,87 @@ bool QSffSaver::writeV1()
 
 // ---- version 2 ------------------------------------------------------------
 
-QByteArray QSffSaver::encode(QSprite* s, uint code, QStreamCacheFilterType filter, int i)
-{
-    QSpriteImageData* data = s->m_data;
-    QStreamCache& cache = o->cache;
-    if (data->item && cache.itemFilter(data->item) == filter) {
-        const QByteArray stored = cache.itemRawData(data->item);
-        // Nothing stored would be written as a link to sprite 0.
-        if (stored.isEmpty())
-            saveMessage(spriteError(i, QSprites::tr("Can't compress the image.")));
-        return stored;
-    }
-    const QImage image = imagecodec::imageFromBytes(data->info, data->bytes());
-    QByteArray encoded;
-    if (!image.isNull()) {
-        switch (code) {
-        case SFFLZ5:
-            encoded = saveLZ5(image, true);
-            break;
-        case SFFRLE8:
-            encoded = saveRLE8(image);
-            break;
-        default:
-            encoded = savePNG(image);
-            break;
-        }
-    }
-    if (encoded.isEmpty()) {
-        saveMessage(spriteError(i, QSprites::tr("Can't compress the image.")));
-        return encoded;
-    }
-    // The next save can then copy the bytes as they are.
-    if (!asCopy) {
-        if (data->item)
-            cache.setItemData(data->item, encoded, filter, data);
-        else
-            data->item = cache.addItem(encoded, filter, data);
-    }
-    return encoded;
-}
-
 bool QSffSaver::writeV2()
 {
     const QList<QSprite*>& sprites = o->sprites;
     const QList<QSpritePalette*>& palettes = o->paletteList.palettes;
     const uint version = o->version;
+    QStreamCache& cache = o->cache;
     QByteArray ldata, tdata;
     QDataStream lstream(&ldata, QIODevice::WriteOnly);
     QDataStream tstream(&tdata, QIODevice::WriteOnly);
     lstream.setByteOrder(QDataStream::LittleEndian);
     tstream.setByteOrder(QDataStream::LittleEndian);
 
+    // The sprite nodes first, with the payloads to make: those run on all
+    // cores while the palettes are written, and are taken in order below.
+    QHash<QSpritePalette*, int> palettePos;
+    for (int i = 0; i < palettes.size(); ++i)
+        palettePos.insert(palettes.at(i), i);
+    const uint eightBitCode = version == SFFVersion200 ? SFFRLE8 : SFFPNG8;
+    QList<QSFFv2Sprite> sprNodes;
+    QHash<QSpriteImageData*, int> firstImage;
+    PayloadRunner runner;
+    for (int i = 0; i < sprites.size(); ++i) {
+        QSprite* s = sprites.at(i);
+        QSpriteImageData* data = s->m_data;
+        const QImage::Format format = data->info.format;
+        const int link = firstImage.value(data, -1);
+        QSFFv2Sprite n;
+        n.group = quint16(s->m_group);
+        n.index = quint16(s->m_index);
+        n.width = data->info.width;
+        n.height = data->info.height;
+        n.x = qint16(s->m_x);
+        n.y = qint16(s->m_y);
+        n.link = quint16(link < 0 ? 0 : link);
+        n.depth = formatToDepth(format);
+        n.palette = quint16(s->m_palette ? palettePos.value(s->m_palette, 0) : 0);
+        n.flags = s->m_flags;
+        sprNodes.append(n);
+        if (link >= 0) {
+            runner.addDone();
+            continue;
+        }
+        firstImage.insert(data, i);
+        // Five-bit payloads hold palette indices: only indexed data with a
+        // palette of 32 colours qualifies, and only when every pixel fits.
+        const bool fiveBit
+            = s->m_palette && s->m_palette->m_count == 32 && format == QImage::Format_Indexed8;
+        uint code;
+        if (format == QImage::Format_ARGB32)
+            code = SFFPNG32;
+        else if (format == QImage::Format_RGB32)
+            code = SFFPNG24;
+        else if (fiveBit)
+            code = SFFLZ5;
+        else
+            code = eightBitCode;
+        // Bytes stored in the target form are written as they are. Stored
+        // LZ5 holds five-bit pixels only.
+        const QStreamCacheFilterType filter = cache.itemFilter(data->item);
+        if (data->item && filter == compressionToFilter(code)) {
+            PayloadJob* job = runner.addDone();
+            job->encoded = cache.itemRawData(data->item);
+            job->finalCode = code;
+            job->reused = true;
+            // Nothing stored would be written as a link to sprite 0.
+            if (job->encoded.isEmpty())
+                job->error = PayloadJob::Compress;
+            continue;
+        }
+        PayloadJob* job = runner.add();
+        prepare(job, data);
+        job->code = code;
+        job->fiveBit = fiveBit;
+        job->eightBitCode = eightBitCode;
+    }
+    runner.start([](PayloadJob* job) { job->runV2(); });
+
     QList<QSFFv2Palette> palNodes;
     QHash<QSpritePaletteData*, int> firstColors;
-    QHash<QSpritePalette*, int> palettePos;
     for (int i = 0; i < palettes.size(); ++i) {
         QSpritePalette* p = palettes.at(i);
-        palettePos.insert(p, i);
         const int link = firstColors.value(p->m_colors, -1);
         QSFFv2Palette n;
         n.group = quint16(p->m_group);
@@ -359,54 +677,40 @@ bool QSffSaver::writeV2()
             return false;
     }
 
-    QList<QSFFv2Sprite> sprNodes;
-    QHash<QSpriteImageData*, int> firstImage;
     for (int i = 0; i < sprites.size(); ++i) {
         QSprite* s = sprites.at(i);
         QSpriteImageData* data = s->m_data;
-        const QImage::Format format = data->info.format;
-        const int link = firstImage.value(data, -1);
-        // Five-bit payloads hold palette indices: only indexed data qualifies.
-        const bool fiveBit
-            = s->m_palette && s->m_palette->m_count == 32 && format == QImage::Format_Indexed8;
+        QSFFv2Sprite& n = sprNodes[i];
         const bool decompress = (s->m_flags & DecompressOnLoad) != 0;
-        QSFFv2Sprite n;
-        n.group = quint16(s->m_group);
-        n.index = quint16(s->m_index);
-        n.width = data->info.width;
-        n.height = data->info.height;
-        n.x = qint16(s->m_x);
-        n.y = qint16(s->m_y);
-        n.link = quint16(link < 0 ? 0 : link);
-        n.depth = fiveBit ? 5 : formatToDepth(format);
         n.offset = quint32(decompress ? tdata.size() : ldata.size());
-        n.palette = quint16(s->m_palette ? palettePos.value(s->m_palette, 0) : 0);
-        n.flags = s->m_flags;
-        if (link >= 0) {
+        PayloadJob* job = runner.take();
+        if (firstImage.value(data) != i) {
             n.compression = SFFLinked;
             n.length = 0;
         } else {
-            firstImage.insert(data, i);
-            uint code;
-            if (format == QImage::Format_ARGB32)
-                code = SFFPNG32;
-            else if (format == QImage::Format_RGB32)
-                code = SFFPNG24;
-            else if (fiveBit)
-                code = SFFLZ5;
-            else
-                code = version == SFFVersion200 ? SFFRLE8 : SFFPNG8;
-            const QByteArray encoded = encode(s, code, compressionToFilter(code), i);
-            if (encoded.isEmpty())
+            if (job->error != PayloadJob::None) {
+                saveMessage(spriteError(i, QSprites::tr("Can't compress the image.")));
                 return false;
-            n.compression = quint8(code);
+            }
+            // Taken out of the job: the block (and the cache) hold the others.
+            const QByteArray encoded = std::move(job->encoded);
+            n.compression = quint8(job->finalCode);
+            if (job->finalCode == SFFLZ5)
+                n.depth = 5;
+            // The next save can then copy the bytes as they are.
+            if (!job->reused && !asCopy) {
+                const QStreamCacheFilterType filter = compressionToFilter(job->finalCode);
+                if (data->item)
+                    cache.setItemData(data->item, encoded, filter, data);
+                else
+                    data->item = cache.addItem(encoded, filter, data);
+            }
             n.length = quint32(encoded.size() + 4);
             QDataStream& block = decompress ? tstream : lstream;
-            block << quint32(
-                quint32(data->info.height) * data->info.width * formatToDepth(format) / 8);
+            block << quint32(quint32(data->info.height) * data->info.width
+                * formatToDepth(data->info.format) / 8);
             block.writeRawData(encoded.constData(), int(encoded.size()));
         }
-        sprNodes.append(n);
         if (!o->reportProgress(uint(palettes.size() + i) + 1, 0))
             return false;
     }

@@ -165,6 +165,27 @@ void SpriteMove::undo()
     owner->move(to, from);
 }
 
+// The other commands name palettes by position: a move left out of the
+// history would make their undo act on the wrong palette.
+PaletteMove::PaletteMove(QSprites* o, uint f, uint t)
+    : owner(o)
+    , from(f)
+    , to(t)
+{
+}
+
+void PaletteMove::doRedo()
+{
+    QSprites::BusyGuard guard(owner);
+    owner->palettes()->move(from, to);
+}
+
+void PaletteMove::undo()
+{
+    QSprites::BusyGuard guard(owner);
+    owner->palettes()->move(to, from);
+}
+
 // -- sprite properties and image ----------------------------------------------
 
 SpriteChangeInfo::SpriteChangeInfo(uint pos, QSprites* o, const QSpriteProperties& props, int pal)

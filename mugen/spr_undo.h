@@ -88,6 +88,19 @@ private:
     uint to;
 };
 
+class PaletteMove : public SpriteUndoCommand
+{
+public:
+    PaletteMove(QSprites* owner, uint from, uint to);
+    void doRedo() override;
+    void undo() override;
+
+private:
+    QSprites* owner;
+    uint from;
+    uint to;
+};
+
 class SpriteChangeInfo : public SpriteUndoCommand
 {
 public:

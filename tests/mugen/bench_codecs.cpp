@@ -15,6 +15,8 @@ private slots:
     void lz5Decode_data();
     void lz5Decode();
     void saveLZ5Noisy();
+    void saveLZ5Flat_data();
+    void saveLZ5Flat();
     void savePNGIndexed();
 
 private:
@@ -95,6 +97,33 @@ void BenchCodecs::saveLZ5Noisy()
     }
     report("saveLZ5 noisy 640x480 (input)", 5 * 640.0 * 480 / 1e6, timer.nsecsElapsed());
     qInfo("saveLZ5 noisy 640x480: %lld bytes", qint64(out.size()));
+}
+
+void BenchCodecs::saveLZ5Flat_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("640x480") << 640 << 480;
+    QTest::newRow("2048x2048") << 2048 << 2048;
+}
+
+void BenchCodecs::saveLZ5Flat()
+{
+    // One colour throughout: the whole payload is long runs.
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QImage image(width, height, QImage::Format_Indexed8);
+    image.setColorCount(256);
+    image.fill(7);
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    QBENCHMARK_ONCE
+    {
+        out = saveLZ5(image, true);
+    }
+    qInfo("saveLZ5 flat %dx%d: %.1f ms, %lld bytes", width, height,
+        double(timer.nsecsElapsed()) / 1e6, qint64(out.size()));
 }
 
 void BenchCodecs::savePNGIndexed()

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace sfffixture;
 
@@ -22,10 +23,15 @@ private slots:
     void loadGenerated();
     void saveGeneratedFromRLE8();
     void loadCorpusArchives();
+    void saveLargestCharacter_data();
+    void saveLargestCharacter();
 
 private:
     // A 2.01 archive of `count` different 128x128 LZ5 sprites.
     QByteArray generated(int count) const;
+    // The biggest sprite archive of a character in the sample content; with
+    // a version, the biggest of that version.
+    static QString largestCharacterArchive(uint version = 0);
     QTemporaryDir dir;
 };
 
@@ -116,11 +122,17 @@ void BenchSff::saveGeneratedFromRLE8()
     // then the 2.01 save encodes every image as PNG.
     a->paletteAt(0)->setColorCount(256);
     QVERIFY(a->toFile(dir.filePath("gen200.sff"), 0x02000000, false));
-    QElapsedTimer t;
-    t.start();
-    QVERIFY(a->toFile(dir.filePath("gen201.sff"), 0x02000100, true));
-    qInfo(
-        "save of 5000 sprites as 2.01 from RLE8 payloads: %.1f ms", double(t.nsecsElapsed()) / 1e6);
+    // A copy leaves the RLE8 payloads in place: every run encodes them all.
+    qint64 best = -1;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(a->toFile(dir.filePath("gen201.sff"), 0x02000100, true));
+        const qint64 ns = t.nsecsElapsed();
+        best = best < 0 ? ns : qMin(best, ns);
+    }
+    qInfo("save of 5000 sprites as 2.01 from RLE8 payloads: %.1f ms (best of 3, %d threads)",
+        double(best) / 1e6, QThreadPool::globalInstance()->maxThreadCount());
 }
 
 void BenchSff::loadCorpusArchives()
@@ -147,6 +159,74 @@ void BenchSff::loadCorpusArchives()
         qInfo("%-40s %4d sprites %8.2f ms (best of 5)",
             qPrintable(file.mid(corpusPath("mugen11a").size() + 1)), sprites, double(best) / 1e6);
     }
+}
+
+QString BenchSff::largestCharacterArchive(uint version)
+{
+    QDirIterator it(corpusPath(), { "*.sff" }, QDir::Files, QDirIterator::Subdirectories);
+    QString best;
+    qint64 bestSize = -1;
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (!info.filePath().contains(QLatin1String("/chars/"), Qt::CaseInsensitive))
+            continue;
+        if (version != 0) {
+            QFile f(info.filePath());
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            QDataStream in(&f);
+            in.setByteOrder(QDataStream::LittleEndian);
+            QSFFHeader header;
+            in >> header;
+            if (header.version != version)
+                continue;
+        }
+        if (info.size() > bestSize) {
+            bestSize = info.size();
+            best = info.filePath();
+        }
+    }
+    return best;
+}
+
+void BenchSff::saveLargestCharacter_data()
+{
+    QTest::addColumn<uint>("source");
+    QTest::addColumn<uint>("version");
+    QTest::newRow("1.01") << 0u << uint(SFFVersion101);
+    QTest::newRow("2.00") << 0u << uint(SFFVersion200);
+    QTest::newRow("2.01") << 0u << uint(SFFVersion201);
+    // A version 1 character has every payload encoded anew in 2.01.
+    QTest::newRow("1.01 character as 2.01") << uint(SFFVersion101) << uint(SFFVersion201);
+}
+
+void BenchSff::saveLargestCharacter()
+{
+    QFETCH(uint, source);
+    QFETCH(uint, version);
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.sff");
+    const QString file = largestCharacterArchive(source);
+    QVERIFY(!file.isEmpty());
+    PromptRecorder prompts;
+    qint64 best = -1;
+    int sprites = 0;
+    qint64 bytes = 0;
+    for (int run = 0; run < 3; ++run) {
+        // A fresh archive each time: saving in an older version converts it.
+        Archive a(QProjectCharacter);
+        QVERIFY(a->fromFile(file));
+        sprites = a->count();
+        const QString out = dir.filePath("largest.sff");
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(a->toFile(out, version, true));
+        const qint64 ns = t.nsecsElapsed();
+        bytes = QFileInfo(out).size();
+        best = best < 0 ? ns : qMin(best, ns);
+    }
+    qInfo("save of %s (%d sprites), %s: %.1f ms, %lld bytes (best of 3)",
+        qPrintable(file.mid(corpusPath().size() + 1)), sprites, QTest::currentDataTag(),
+        double(best) / 1e6, bytes);
 }
 
 QTEST_MAIN(BenchSff)

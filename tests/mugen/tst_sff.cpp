@@ -1,3 +1,4 @@
+#include "codectestutil.h"
 #include "corpus.h"
 #include "foundation/crc64.h"
 #include "mugen/image.h"
@@ -12,8 +13,10 @@
 #include <QDirIterator>
 #include <QImageReader>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QUndoStack>
 
 using namespace sfffixture;
@@ -166,6 +169,13 @@ private slots:
 
     void roundTripThroughAllVersions();
     void payloadCodesByVersion();
+    void fiveBitOnlyWhenEveryPixelFits_data();
+    void fiveBitOnlyWhenEveryPixelFits();
+    void quantizedSpritesTakeTheirNewPalette_data();
+    void quantizedSpritesTakeTheirNewPalette();
+    void parallelSaveMatchesOneThread_data();
+    void parallelSaveMatchesOneThread();
+    void saveGoesOnWhileThePoolIsBusy();
     void savedPayloadsReplaceCache();
     void linksInBothLayouts();
     void refusesWhatCannotBeWritten_data();
@@ -634,7 +644,7 @@ void TestSff::version1FixesShortPalettes()
     QSprite* s1 = a->at(1);
     const QImage img = s1->image(QSpriteImagePalette(0));
     QCOMPARE(img.pixelIndex(0, 0), 1);
-    QVERIFY(img.pixelIndex(1, 0) <= 32);
+    QVERIFY(img.pixelIndex(1, 0) < 32);
     QCOMPARE(a->streamCache()->itemFilter(s1->imageData()->item), QStreamCacheFilterNone);
     // Pixels within the palette keep their PCX payload.
     QCOMPARE(a->streamCache()->itemFilter(a->at(0)->imageData()->item), QStreamCacheFilterPCX);
@@ -757,6 +767,238 @@ void TestSff::payloadCodesByVersion()
     // Quantized colours start at entry 1: entry 0 stays the clear one.
     QCOMPARE(b->at(1)->image(Default).pixel(1, 0), qRgb(10, 20, 30));
     QCOMPARE(b->at(1)->image(QSpriteImagePalette(0)).pixelIndex(1, 0), 1);
+}
+
+void TestSff::fiveBitOnlyWhenEveryPixelFits_data()
+{
+    QTest::addColumn<uint>("version");
+    QTest::addColumn<QByteArray>("pixels");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("code");
+    const QByteArray small = hexBytes("00 01 1e 1f 05 05");
+    // 32 is the first value five bits cannot hold: it used to come back as 0.
+    const QByteArray edge = hexBytes("00 01 1f 20 05 05");
+    const QByteArray high = hexBytes("00 c8 ff 07 07 07");
+    QTest::newRow("2.01 below 32") << uint(SFFVersion201) << small << 5 << int(SFFLZ5);
+    QTest::newRow("2.00 below 32") << uint(SFFVersion200) << small << 5 << int(SFFLZ5);
+    QTest::newRow("2.01 with 32") << uint(SFFVersion201) << edge << 8 << int(SFFPNG8);
+    QTest::newRow("2.00 with 32") << uint(SFFVersion200) << edge << 8 << int(SFFRLE8);
+    QTest::newRow("2.01 with 200 and 255") << uint(SFFVersion201) << high << 8 << int(SFFPNG8);
+    QTest::newRow("2.00 with 200 and 255") << uint(SFFVersion200) << high << 8 << int(SFFRLE8);
+}
+
+void TestSff::fiveBitOnlyWhenEveryPixelFits()
+{
+    QFETCH(uint, version);
+    QFETCH(QByteArray, pixels);
+    QFETCH(int, depth);
+    QFETCH(int, code);
+    Archive a;
+    // A palette whose tail repeats counts 32 colours, whatever the pixels.
+    QRGBA colors[256];
+    for (int i = 0; i < 256; ++i)
+        colors[i] = i < 20 ? QRGBA(uchar(i * 10), 5, 5) : QRGBA(1, 2, 3);
+    QSpritePalette* pal = a->addPalette(colors, 0, 1, 1);
+    QCOMPARE(pal->colorCount(), ushort(32));
+    QImage img(3, 2, QImage::Format_Indexed8);
+    img.setColorCount(256);
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(img.scanLine(y), pixels.constData() + 3 * y, 3);
+    QSprite* s = a->add();
+    s->setImage(img, NoShare);
+    s->setPalette(pal);
+    const QByteArray rows = rowsHex(s->image(QSpriteImagePalette(0)));
+
+    // Saved twice: the second save takes the stored payload as it is.
+    for (const QString& name : { QStringLiteral("five-a.sff"), QStringLiteral("five-b.sff") }) {
+        QVERIFY(a->toFile(path(name), version, false));
+        const V2File f(readFile(path(name)));
+        QCOMPARE(int(f.sprites.at(0).depth), depth);
+        QCOMPARE(int(f.sprites.at(0).compression), code);
+        Archive b;
+        QVERIFY(b->fromFile(path(name)));
+        QCOMPARE(rowsHex(b->at(0)->image(QSpriteImagePalette(0))), rows);
+    }
+    QCOMPARE(readFile(path("five-b.sff")), readFile(path("five-a.sff")));
+}
+
+void TestSff::quantizedSpritesTakeTheirNewPalette_data()
+{
+    QTest::addColumn<uint>("version");
+    QTest::newRow("1.01") << uint(SFFVersion101);
+    QTest::newRow("2.00") << uint(SFFVersion200);
+}
+
+void TestSff::quantizedSpritesTakeTheirNewPalette()
+{
+    QFETCH(uint, version);
+    PromptRecorder prompts;
+    Archive a(QProjectStage);
+    // Two palettes of colours the RGB image does not have.
+    QRGBA grey[256], blue[256];
+    for (int i = 0; i < 256; ++i) {
+        grey[i] = QRGBA(uchar(i), uchar(i), uchar(i));
+        blue[i] = QRGBA(0, 0, uchar(i));
+    }
+    QSpritePalette* p = a->addPalette(grey, 0, 5, 0);
+    QSpritePalette* q = a->addPalette(blue, 0, 5, 1);
+    QImage indexed(2, 2, QImage::Format_Indexed8);
+    indexed.setColorCount(256);
+    indexed.fill(9);
+    QImage rgb(2, 2, QImage::Format_RGB32);
+    rgb.setPixel(0, 0, qRgb(255, 0, 0));
+    rgb.setPixel(1, 0, qRgb(0, 255, 0));
+    rgb.setPixel(0, 1, qRgb(0, 0, 255));
+    rgb.setPixel(1, 1, qRgb(255, 255, 0));
+    // Sprite 0 had an 8-bit image and palette P, then was given the RGB one;
+    // sprite 1 shares that image with palette Q; sprite 2 stays 8-bit on P.
+    QSprite* s0 = a->add();
+    s0->setImage(indexed, NoShare);
+    s0->setPalette(p);
+    s0->setImage(rgb, NoShare);
+    QCOMPARE(s0->palette(), p);
+    s0->duplicate();
+    QSprite* s1 = a->at(1);
+    s1->setItem(QSubItem(0, 1));
+    s1->setPalette(q);
+    QCOMPARE(s1->imageData(), s0->imageData());
+    QSprite* s2 = a->add();
+    s2->setItem(QSubItem(0, 2));
+    s2->setImage(indexed, NoShare);
+    s2->setPalette(p);
+    const QStringList start = describe(a.get(), false);
+
+    QVERIFY(a->toFile(path("quant.sff"), version, false));
+    QCOMPARE(s0->imageInfo().format, QImage::Format_Indexed8);
+    QVERIFY(s0->palette() != p);
+    QCOMPARE(s1->palette(), s0->palette());
+    QCOMPARE(s2->palette(), p);
+    QCOMPARE(describe(a.get(), false), start);
+    Archive b(QProjectStage);
+    QVERIFY(b->fromFile(path("quant.sff")));
+    QCOMPARE(describe(b.get(), false), start);
+    // The conversion is one undo step.
+    const int palettes = a->paletteCount();
+    a->undo();
+    QCOMPARE(s0->imageInfo().format, QImage::Format_RGB32);
+    QCOMPARE(s0->palette(), p);
+    QCOMPARE(s1->palette(), q);
+    QCOMPARE(s1->imageData(), s0->imageData());
+    QCOMPARE(a->paletteCount(), palettes - 1);
+}
+
+void TestSff::parallelSaveMatchesOneThread_data()
+{
+    QTest::addColumn<uint>("version");
+    QTest::newRow("1.01") << uint(SFFVersion101);
+    QTest::newRow("2.00") << uint(SFFVersion200);
+    QTest::newRow("2.01") << uint(SFFVersion201);
+}
+
+void TestSff::parallelSaveMatchesOneThread()
+{
+    QFETCH(uint, version);
+    PromptRecorder prompts;
+    // Many payloads of every kind: LZ5, RLE8 and raw pixels of varied sizes,
+    // five-bit sprites with and without wider pixels, RGB and ARGB images,
+    // links, decompress-on-load flags and palettes sharing colours.
+    auto build = [](QSprites* s) {
+        QRGBA few[256], full[256];
+        for (int i = 0; i < 256; ++i) {
+            few[i] = i < 24 ? QRGBA(uchar(i * 10), uchar(255 - i), 7) : QRGBA(3, 3, 3);
+            full[i] = QRGBA(uchar(i), uchar(i * 3), uchar(255 - i));
+        }
+        QSpritePalette* five = s->addPalette(few, 0, 1, 1);
+        QSpritePalette* wide = s->addPalette(full, 0, 1, 2);
+        s->addPalette(few, 0, 2, 0);
+        for (int i = 0; i < 48; ++i) {
+            QSprite* sp = s->add();
+            sp->setItem(QSubItem(i / 10, i % 10));
+            sp->setOffset(QPoint(i, -i));
+            QImage img;
+            switch (i % 6) {
+            case 0:
+            case 1:
+                img = structuredIndexedImage(17 + i, 9 + i / 2, 32, quint32(i + 1));
+                break;
+            case 2:
+                img = structuredIndexedImage(40, 30 + i, 256, quint32(i + 1));
+                break;
+            case 3:
+                img = rgbImage(5 + i % 7, 4 + i % 5);
+                break;
+            case 4:
+                img = rgbImage(6, 6).convertToFormat(QImage::Format_ARGB32);
+                img.setPixel(2, 2, qRgba(0, 0, 0, 0));
+                break;
+            default:
+                img = noisyIndexedImage(23, 11, 64, quint32(i));
+                break;
+            }
+            sp->setImage(img, NoShare);
+            sp->setPalette(i % 6 == 2 ? wide : five);
+            if (i % 4 == 1)
+                sp->setFlag(DecompressOnLoad, true);
+            if (i % 9 == 8)
+                sp->duplicate();
+        }
+    };
+    // The reference: every payload encoded on one worker, one after another.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QVERIFY(threads > 1);
+    Archive one;
+    build(one.get());
+    pool->setMaxThreadCount(1);
+    const bool savedOne = one->toFile(path("one.sff"), version, false);
+    pool->setMaxThreadCount(threads);
+    QVERIFY(savedOne);
+    Archive many;
+    build(many.get());
+    QVERIFY(many->toFile(path("many.sff"), version, false));
+    const QByteArray bytes = readFile(path("many.sff"));
+    QCOMPARE(bytes.size(), readFile(path("one.sff")).size());
+    QVERIFY(bytes == readFile(path("one.sff")));
+    // The payloads kept for the next save are the same as well.
+    QCOMPARE(describe(many.get()), describe(one.get()));
+    for (int i = 0; i < one->count(); ++i) {
+        QStreamCacheItem* a = one->at(uint(i))->imageData()->item;
+        QStreamCacheItem* b = many->at(uint(i))->imageData()->item;
+        QCOMPARE(many->streamCache()->itemFilter(b), one->streamCache()->itemFilter(a));
+        QCOMPARE(many->streamCache()->itemRawData(b), one->streamCache()->itemRawData(a));
+    }
+    Archive back;
+    QVERIFY(back->fromFile(path("many.sff")));
+    QCOMPARE(back->count(), one->count());
+}
+
+void TestSff::saveGoesOnWhileThePoolIsBusy()
+{
+    // Every thread of the pool is held by other work until the save is done:
+    // the saving thread encodes the payloads itself.
+    Archive a;
+    QVERIFY(a->fromFile(fixture("busy.sff", v2Archive())));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore release;
+    QSemaphore started;
+    const int threads = pool->maxThreadCount();
+    for (int k = 0; k < threads; ++k) {
+        pool->start([&]() {
+            started.release();
+            release.acquire();
+        });
+    }
+    started.acquire(threads);
+    PromptRecorder prompts;
+    const bool v1 = a->toFile(path("busy1.sff"), SFFVersion101, true);
+    const bool v2 = a->toFile(path("busy2.sff"), SFFVersion200, true);
+    release.release(threads);
+    pool->waitForDone();
+    QVERIFY(v1);
+    QVERIFY(v2);
+    Archive b;
+    QVERIFY(b->fromFile(path("busy2.sff")));
+    QCOMPARE(describe(b.get()), describe(a.get()));
 }
 
 void TestSff::savedPayloadsReplaceCache()

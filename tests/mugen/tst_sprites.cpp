@@ -356,7 +356,7 @@ void TestSprites::paletteListMovesAndOrganizes()
     pl->move(3, 0);
     QCOMPARE(s.paletteAt(0), p3);
     QCOMPARE(moved.count(), 1);
-    QCOMPARE(s.undoStack()->count(), 0); // palette moves record nothing
+    QCOMPARE(s.undoStack()->count(), 1); // one undo step, as sprite moves
     QVERIFY(s.isModified());
     // Sprites keep their palette objects through the move.
     QCOMPARE(s.at(0)->palette()->subItem(), QSubItem(1, 1));

@@ -97,6 +97,8 @@ const std::map<QString, Operation>& operations()
             [](QSprites& s) { s.insertPalette(1, QVector<QRgb>(256, 0xff654321), 0, 5, 5); } },
         { "insertPalette sharing colours",
             [](QSprites& s) { s.insertPalette(0, s.paletteAt(3)->colors(), 0, 6, 6); } },
+        { "palette move(3, 0)", [](QSprites& s) { s.palettes()->move(3, 0); } },
+        { "palette move(0, 2)", [](QSprites& s) { s.palettes()->move(0, 2); } },
         { "removePalette(0)", [](QSprites& s) { s.removePalette(0); } },
         { "removePalette(3)", [](QSprites& s) { s.removePalette(3); } },
         { "removeDuplicatePalettes", [](QSprites& s) { s.removeDuplicatePalettes(); } },
@@ -148,6 +150,7 @@ private slots:
     void stalePositionsDoNothing();
     void commandsKeepImagesInTheUndoCache();
     void clearDropsTheHistory();
+    void undoAfterPaletteMoveRemovesTheRightPalette();
     void modelsStayConsistentThroughRandomEditing();
 };
 
@@ -284,6 +287,46 @@ void TestSpriteUndo::clearDropsTheHistory()
     QCOMPARE(s.count(), 0);
 }
 
+void TestSpriteUndo::undoAfterPaletteMoveRemovesTheRightPalette()
+{
+    QSprites s(nullptr, QStreamCacheMemory, false, -1);
+    QRGBA a[256], b[256];
+    makeColors(a, 1, 10);
+    makeColors(b, 2, 20);
+    QSpritePalette* p11 = s.addPalette(a, 0, 1, 1);
+    s.addPalette(b, 0, 1, 2);
+    QSprite* sp = s.add();
+    sp->setPalette(p11);
+    s.palettes()->move(1, 0);
+    QCOMPARE(s.paletteAt(0)->subItem(), QSubItem(1, 2));
+    auto palettes = [&]() {
+        QStringList out;
+        for (int i = 0; i < s.paletteCount(); ++i)
+            out << QStringLiteral("%1,%2")
+                       .arg(s.paletteAt(uint(i))->itemGroup())
+                       .arg(s.paletteAt(uint(i))->itemIndex());
+        return out;
+    };
+    s.undo(); // the move
+    QCOMPARE(palettes(), QStringList({ "1,1", "1,2" }));
+    s.undo(); // setPalette
+    s.undo(); // add
+    s.undo(); // the second palette, (1,2): the character palette stays
+    QCOMPARE(palettes(), QStringList { "1,1" });
+    QCOMPARE(s.paletteAt(0), p11);
+    while (s.undoStack()->canRedo())
+        s.redo();
+    QCOMPARE(palettes(), QStringList({ "1,2", "1,1" }));
+    QCOMPARE(s.at(0)->palette(), s.paletteAt(1));
+    // Sorting is one step, however many moves it takes.
+    const int steps = s.undoStack()->count();
+    s.palettes()->autoOrganize();
+    QCOMPARE(palettes(), QStringList({ "1,1", "1,2" }));
+    QCOMPARE(s.undoStack()->count(), steps + 1);
+    s.undo();
+    QCOMPARE(palettes(), QStringList({ "1,2", "1,1" }));
+}
+
 void TestSpriteUndo::modelsStayConsistentThroughRandomEditing()
 {
     PromptRecorder prompts;
@@ -301,9 +344,30 @@ void TestSpriteUndo::modelsStayConsistentThroughRandomEditing()
     auto palette = [&]() -> QSpritePalette* {
         return s.paletteCount() ? s.paletteAt(pick(s.paletteCount())) : nullptr;
     };
+    // The whole history is kept, so that undoing everything gives back the
+    // archive as built. states[k] is the archive at stack index k; empty when
+    // one step recorded several commands and the states between are unknown.
+    QUndoStack* stack = s.undoStack();
+    stack->setUndoLimit(0);
     QList<QStringList> states { snapshot(s) };
+    // True when the archive is as recorded for the stack's index. A change
+    // that recorded nothing must have changed nothing.
+    auto asRecorded = [&](int before, bool stepped) {
+        const QStringList now = snapshot(s);
+        const int k = stack->index();
+        if (!stepped && k != before) {
+            states.resize(before + 1);
+            while (states.size() < k)
+                states.append(QStringList());
+            states.append(now);
+            return true;
+        }
+        return states.at(k).isEmpty() || states.at(k) == now;
+    };
     for (int step = 0; step < 200; ++step) {
-        switch (rng.bounded(16)) {
+        const int before = stack->index();
+        const int kind = int(rng.bounded(16));
+        switch (kind) {
         case 0:
             s.insert(pick(s.count() + 2));
             break;
@@ -362,14 +426,25 @@ void TestSpriteUndo::modelsStayConsistentThroughRandomEditing()
         }
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("model contract broken at step %1").arg(step)));
+        if (!asRecorded(before, kind >= 14))
+            QFAIL(qPrintable(QStringLiteral("step %1 (kind %2) left the archive not as recorded")
+                                 .arg(step)
+                                 .arg(kind)));
     }
+    int before = stack->index();
     s.autoOrganize();
+    QVERIFY(asRecorded(before, false));
+    before = stack->index();
     s.palettes()->autoOrganize();
-    // Walk the whole history back and forth.
-    while (s.undoStack()->canUndo())
+    QVERIFY(asRecorded(before, false));
+    // Walk the whole history back and forth: every state comes back whole.
+    const QStringList last = snapshot(s);
+    while (stack->canUndo())
         s.undo();
-    while (s.undoStack()->canRedo())
+    QCOMPARE(snapshot(s), states.first());
+    while (stack->canRedo())
         s.redo();
+    QCOMPARE(snapshot(s), last);
     s.remapModel()->add();
     s.remapModel()->insert(0);
     s.remapModel()->remove(1);
