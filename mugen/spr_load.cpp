@@ -358,8 +358,11 @@ bool QSffLoader::loadV2(quint32 version)
         }
         if (n.length != 0) {
             const qint64 block = (n.flags & DecompressOnLoad) ? h.tdataOffset : h.ldataOffset;
-            const qint64 start = block + n.offset + 4; // the size prefix is not trusted
-            const qint64 payloadSize = qMin<qint64>(qint64(n.length) - 4, size - start);
+            // Encoded payloads start with their decoded size, which is not
+            // trusted; raw pixels have no such prefix.
+            const qint64 prefix = n.compression == SFFRaw ? 0 : 4;
+            const qint64 start = block + n.offset + prefix;
+            const qint64 payloadSize = qMin<qint64>(qint64(n.length) - prefix, size - start);
             const QImage::Format format = depthToFormat(n.depth);
             const QStreamCacheFilterType filter = compressionToFilter(n.compression);
             const uchar codeDepth = compressionToDepth(n.compression);

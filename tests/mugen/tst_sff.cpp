@@ -67,15 +67,18 @@ QList<QSFFv1SubHeader> v1Subfiles(const QByteArray& bytes)
     return out;
 }
 
-// One version 2 archive of a single sprite (and one 256-colour palette).
+// One version 2 archive of a single sprite (and one 256-colour palette). The
+// payload of an encoded sprite gets the 4-byte size prefix; raw pixels
+// (code 0) are stored as they are.
 QByteArray v2OneSprite(int w, int h, int code, int depth, const QByteArray& payload, int flags = 0)
 {
+    const int prefix = code == 0 ? 0 : 4;
     Bytes b;
     b.raw(fileHeader(0x02000100));
     const int ldata = 512 + 16 + 28;
     b.u32(0).u32(0).u32(0x02000100).u32(0).u32(0);
     b.u32(512 + 16).u32(1).u32(512).u32(1);
-    b.u32(ldata).u32(1024 + 4 + payload.size()).u32(ldata + 1024 + 4 + payload.size()).u32(0);
+    b.u32(ldata).u32(1024 + prefix + payload.size()).u32(ldata + 1024 + prefix + payload.size()).u32(0);
     b.padTo(512);
     b.u16(1).u16(1).u16(256).u16(0).u32(0).u32(1024);
     b.u16(3)
@@ -88,12 +91,14 @@ QByteArray v2OneSprite(int w, int h, int code, int depth, const QByteArray& payl
         .u8(code)
         .u8(depth)
         .u32(1024)
-        .u32(payload.size() + 4)
+        .u32(payload.size() + prefix)
         .u16(0)
         .u16(flags);
     for (int i = 0; i < 256; ++i)
         b.u8(i).u8(i).u8(i).u8(255);
-    b.u32(0).raw(payload);
+    if (prefix)
+        b.u32(0);
+    b.raw(payload);
     return b.data;
 }
 
@@ -414,8 +419,9 @@ void TestSff::rawPayloads_data()
     // Five-bit pixels are one byte each: width bytes per row.
     QTest::newRow("depth 5") << 3 << 2 << 5 << QByteArray::fromHex("010203040506")
                              << QByteArray("01 02 03 / 04 05 06");
-    QTest::newRow("depth 8") << 3 << 2 << 8 << QByteArray::fromHex("0102030405")
-                             << QByteArray("01 02 03 / 04 05 00");
+    // The first pixels were once taken for a size prefix.
+    QTest::newRow("depth 8") << 3 << 2 << 8 << QByteArray::fromHex("010203040506")
+                             << QByteArray("01 02 03 / 04 05 06");
     // 24-bit: three bytes per pixel in the decoded image's own byte order
     // (blue, green, red), the fourth byte opaque.
     QTest::newRow("depth 24") << 2 << 1 << 24 << QByteArray::fromHex("010203040506")
