@@ -496,17 +496,10 @@ bool QSffLoader::loadV1()
             } else if (!image.isNull()) {
                 const quint64 key = crc64(
                     reinterpret_cast<const char*>(image.constBits()), uint(image.sizeInBytes()));
-                QByteArray payload = pcx;
-                QStreamCacheFilterType filter = QStreamCacheFilterPCX;
-                if (palette && palette->m_count < 256) {
-                    QImage fixed = image.copy();
-                    if (o->fixImage(fixed, uchar(palette->m_count), palette->colorTable())) {
-                        payload = imagecodec::imageBytes(fixed);
-                        filter = QStreamCacheFilterNone;
-                    }
-                }
+                // The pixels stay as the file has them, also those past a
+                // short palette: the character's other palettes colour them.
                 s->m_data = newImageData(ushort(image.width()), ushort(image.height()),
-                    image.format(), payload, filter, key);
+                    image.format(), pcx, QStreamCacheFilterPCX, key);
             }
         }
         previous = s->m_palette;

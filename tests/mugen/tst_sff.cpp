@@ -47,6 +47,12 @@ struct V2File {
     }
 };
 
+// Every byte of the image's rows, padding included.
+QByteArray imageBytesOf(const QImage& img)
+{
+    return QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes());
+}
+
 // The version 1 subfile headers of a written file, following the offsets.
 QList<QSFFv1SubHeader> v1Subfiles(const QByteArray& bytes)
 {
@@ -166,7 +172,7 @@ private slots:
     void loadProgressAndCancel();
     void loadsVersion1FixtureInCharacter();
     void version1PaletteRules();
-    void version1FixesShortPalettes();
+    void version1KeepsPixelIndexes();
     void version1SavesBackFieldByField();
 
     void roundTripThroughAllVersions();
@@ -626,10 +632,11 @@ void TestSff::version1PaletteRules()
     }
 }
 
-void TestSff::version1FixesShortPalettes()
+void TestSff::version1KeepsPixelIndexes()
 {
     // A 32-colour character palette: the pixel 200 of sprite 0,0 lies past
-    // it and is replaced; the key stays that of the pixels as stored.
+    // it. The file's indexes still stand, since the character's other
+    // palettes give them their colours; every sprite decodes to its PCX.
     Archive a;
     QRGBA colors[256];
     for (int i = 0; i < 256; ++i)
@@ -637,13 +644,15 @@ void TestSff::version1FixesShortPalettes()
     a->addPalette(colors, 0, 1, 1);
     QCOMPARE(a->paletteAt(0)->colorCount(), ushort(32));
     QVERIFY(a->fromFile(fixture("short.sff", v1Archive())));
-    QSprite* s1 = a->at(1);
-    const QImage img = s1->image(QSpriteImagePalette(0));
-    QCOMPARE(img.pixelIndex(0, 0), 1);
-    QVERIFY(img.pixelIndex(1, 0) <= 32);
-    QCOMPARE(a->streamCache()->itemFilter(s1->imageData()->item), QStreamCacheFilterNone);
-    // Pixels within the palette keep their PCX payload.
-    QCOMPARE(a->streamCache()->itemFilter(a->at(0)->imageData()->item), QStreamCacheFilterPCX);
+    QCOMPARE(a->at(1)->palette(), a->paletteAt(0));
+    QCOMPARE(rowsHex(a->at(1)->image(QSpriteImagePalette(0))), QByteArray("01 c8"));
+    const QList<QByteArray> pcx { v1Sprite0Pcx(), v1Sprite1Pcx() };
+    for (int i = 0; i < 2; ++i) {
+        const QSpriteImageData* d = a->at(uint(i))->imageData();
+        QCOMPARE(a->streamCache()->itemFilter(d->item), QStreamCacheFilterPCX);
+        QCOMPARE(d->bytes(), imageBytesOf(loadPCX(pcx.at(i))));
+    }
+    QVERIFY(!a->isModified());
 }
 
 void TestSff::version1SavesBackFieldByField()
