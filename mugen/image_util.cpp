@@ -135,6 +135,25 @@ QImage normalizeFormat(const QImage& image)
         out.setColorTable(ramp);
         break;
     }
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB: {
+        // Two-colour images (1-bit PNG sprites) hold indexes like 8-bit
+        // ones: a trip through RGB32 would remap them by colour.
+        out = newZeroedImage(image.width(), image.height(), QImage::Format_Indexed8);
+        if (out.isNull())
+            return out;
+        const bool lsbFirst = image.format() == QImage::Format_MonoLSB;
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* src = image.constScanLine(y);
+            uchar* dst = out.scanLine(y);
+            for (int x = 0; x < image.width(); ++x) {
+                const int shift = lsbFirst ? (x & 7) : 7 - (x & 7);
+                dst[x] = uchar((src[x >> 3] >> shift) & 1);
+            }
+        }
+        out.setColorTable(image.colorTable());
+        break;
+    }
     default:
         out = image.convertToFormat(
             image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
