@@ -84,6 +84,12 @@ QImage imageFromBytes(const QImageInfo& info, const QByteArray& bytes)
 {
     if (info.width == 0 || info.height == 0 || info.format == QImage::Format_Invalid)
         return QImage();
+    // The bytes are counted before the image is made: a record whose decoder
+    // refused its payload has none, and its stated size may be gigabytes.
+    const int depth = QImage::toPixelFormat(info.format).bitsPerPixel();
+    const qsizetype bytesPerLine = (qsizetype(info.width) * depth + 31) / 32 * 4;
+    if (depth == 0 || bytes.size() < bytesPerLine * info.height)
+        return QImage();
     QImage image(info.width, info.height, info.format);
     if (image.isNull() || bytes.size() < image.sizeInBytes())
         return QImage();
