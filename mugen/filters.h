@@ -2,6 +2,8 @@
 
 #include "foundation/cache.h"
 
+struct QImageInfo;
+
 // Decode filters of the stream cache: sprite payloads stay encoded in the
 // cache and are decoded whenever their pixels are read. Each returns the
 // decoded image's bytes, bytesPerLine x height with rows padded to 4 bytes
@@ -49,6 +51,17 @@ class QPNGCacheFilter : public QStreamCacheFilter
 public:
     QByteArray process(const QByteArray& data, void* param) override;
 };
+
+// Whether a payload could decode, through that filter, to every pixel of an
+// image of `info`'s size and format: false when even the densest encoding
+// the codec has would run out first. Files whose nodes state far more
+// pixels than their bytes can hold are refused with this before anything is
+// allocated or decoded for them. QStreamCacheFilterNone stands for raw
+// pixels; PCX and PNG payloads state their own size, which is used instead
+// (true when their header is unreadable: their decoder refuses them at
+// once).
+bool payloadCanFill(
+    QStreamCacheFilterType filter, const QByteArray& payload, const QImageInfo& info);
 
 // Registers the five filters with the stream cache under ids 1 to 5 (the
 // cache owns them from then on) and lets palette files read indexed images

@@ -2,13 +2,22 @@
 //
 // The file is read into memory once and every offset is checked against its
 // size before anything is read or allocated: node tables must fit in the
-// file, payloads are cut to the bytes the file has, and counts never drive
-// allocations beyond what the file can hold. Encoded payloads go into the
-// stream cache as they are, with the decode filter of their code, so that a
-// sprite is decoded only for its key and when it is shown.
+// file, payloads are cut to the bytes the file has, counts never drive
+// allocations beyond what the file can hold, and a sprite whose payload
+// cannot hold its stated size is refused before it is decoded. Encoded
+// payloads go into the stream cache as they are, with the decode filter of
+// their code, so that a sprite is decoded only for its key and when it is
+// shown.
+//
+// Decoding for the keys is most of a load's time. The sprites are read in
+// batches: the nodes of a batch are planned one after another, their
+// payloads are decoded on all cores (each distinct payload once), and then
+// the batch is committed in file order, with its messages, links, records
+// and progress, exactly as a one-thread load would.
 
 #include "foundation/crc64.h"
 #include "foundation/prompt.h"
+#include "mugen/filters.h"
 #include "mugen/image.h"
 #include "mugen/image_p.h"
 #include "mugen/proj.h"
@@ -19,8 +28,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSemaphore>
+#include <QThreadPool>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -56,6 +69,109 @@ size_t qHash(const ShareBucket& b, size_t seed = 0)
     return ::qHash(
         b.key ^ (quint64(b.width) << 48) ^ (quint64(b.height) << 32) ^ quint64(b.format), seed);
 }
+
+// Sprites planned before their payloads are decoded and the batch is
+// committed.
+constexpr qsizetype BatchSize = 512;
+
+// Calls work(0) ... work(count - 1) on the global thread pool and on the
+// calling thread, and returns when all calls are done. Threads the pool
+// cannot give at once are not waited for: the calling thread takes their
+// share.
+void runInParallel(qsizetype count, const std::function<void(qsizetype)>& work)
+{
+    std::atomic<qsizetype> next { 0 };
+    auto drain = [&] {
+        for (qsizetype i = next++; i < count; i = next++)
+            work(i);
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const qsizetype helpers = qMin<qsizetype>(count - 1, pool->maxThreadCount() - 1);
+    QSemaphore done;
+    int started = 0;
+    for (qsizetype k = 0; k < helpers; ++k) {
+        if (!pool->tryStart([&] {
+                drain();
+                done.release();
+            }))
+            break;
+        ++started;
+    }
+    drain();
+    done.acquire(started);
+}
+
+// A version 2 payload as the archive stores it, decoded once for its key
+// whatever the number of nodes that point at it.
+struct PayloadJob {
+    QByteArray payload; // as in the file; raw pixels become image bytes
+    QStreamCacheFilterType filter = QStreamCacheFilterNone;
+    QImageInfo info; // first member: the filter's parameter
+    quint64 key = 0;
+    bool decoded = true; // false: raw pixels the allocation limit refused
+
+    void run()
+    {
+        if (filter == QStreamCacheFilterNone) {
+            const QImage image = loadRAW(info.width, info.height, info.format, payload);
+            decoded = !image.isNull();
+            payload = decoded ? imagecodec::imageBytes(image) : QByteArray();
+            key = crc64(payload);
+            return;
+        }
+        QStreamCacheFilter* f = QStreamCache::registeredFilter(filter);
+        key = crc64(f ? f->process(payload, &info) : QByteArray());
+    }
+};
+
+// Nodes naming the same bytes with the same geometry and code decode alike.
+struct PayloadId {
+    qint64 start;
+    qint64 size;
+    int filter;
+    ushort width;
+    ushort height;
+    int format;
+    bool operator==(const PayloadId& o) const
+    {
+        return start == o.start && size == o.size && filter == o.filter && width == o.width
+            && height == o.height && format == o.format;
+    }
+};
+
+size_t qHash(const PayloadId& p, size_t seed = 0)
+{
+    return qHashMulti(seed, p.start, p.size, p.filter, p.width, p.height, p.format);
+}
+
+// A version 1 PCX, decoded for its size, colours and key.
+struct PcxJob {
+    QByteArray pcx;
+    bool fits = true; // false: the data cannot hold the stated size
+    bool decoded = false;
+    bool tooLarge = false; // wider or higher than a record holds
+    QImageInfo info;
+    QList<QRgb> table;
+    quint64 key = 0;
+
+    void run()
+    {
+        if (!fits)
+            return;
+        const QImage image = loadPCX(pcx);
+        if (image.isNull())
+            return;
+        table = image.colorTable();
+        tooLarge = image.width() > 0xFFFF || image.height() > 0xFFFF;
+        if (tooLarge)
+            return;
+        decoded = true;
+        info.width = ushort(image.width());
+        info.height = ushort(image.height());
+        info.format = image.format();
+        key = crc64(reinterpret_cast<const char*>(image.constBits()), uint(image.sizeInBytes()));
+    }
+};
 
 } // namespace
 
@@ -115,6 +231,12 @@ private:
         const QByteArray& payload, QStreamCacheFilterType filter, quint64 key = 0);
     // A message text with the file's name and a position filled in.
     QString msg(const QString& text, qint64 pos) const { return text.arg(name).arg(pos); }
+    QString tooShort(qint64 pos, uint width, uint height) const
+    {
+        return msg(QSprites::tr("%1(%2): Sprite data too short for a %3x%4 image"), pos)
+            .arg(width)
+            .arg(height);
+    }
 
     QSprites* o;
     const QByteArray& data;
@@ -338,72 +460,119 @@ bool QSffLoader::loadV2(quint32 version)
             return false;
     }
 
+    // One planned sprite: the messages it gives (in file order) and where
+    // its image comes from.
+    struct Planned {
+        QSprite* sprite;
+        QStringList messages;
+        qsizetype job = -1;
+        int link = -1;
+        qint64 pos;
+    };
+    QList<PayloadJob> jobs;
+    QHash<PayloadId, qsizetype> jobOf;
     loaded.reserve(sprCount);
-    for (quint32 i = 0; i < sprCount; ++i) {
-        const QSFFv2Sprite& n = sprNodes.at(i);
-        auto* s = new QSprite(o);
-        loaded.append(s);
-        s->m_group = n.group;
-        s->m_index = n.index;
-        s->m_x = n.x;
-        s->m_y = n.y;
-        s->m_flags = n.flags;
-        if (n.depth <= 8) {
-            if (n.palette < uint(palettes.size()))
-                s->m_palette = palettes.at(n.palette);
-            else
-                loadMessage(msg(
-                    QSprites::tr("%1(%2): Sprite incorrectly linked to the palette index %3"), i)
-                                .arg(n.palette));
-        }
-        if (n.length != 0) {
-            const qint64 block = (n.flags & DecompressOnLoad) ? h.tdataOffset : h.ldataOffset;
-            // Encoded payloads start with their decoded size, which is not
-            // trusted; raw pixels have no such prefix.
-            const qint64 prefix = n.compression == SFFRaw ? 0 : 4;
-            const qint64 start = block + n.offset + prefix;
-            const qint64 payloadSize = qMin<qint64>(qint64(n.length) - prefix, size - start);
-            const QImage::Format format = depthToFormat(n.depth);
-            const QStreamCacheFilterType filter = compressionToFilter(n.compression);
-            const uchar codeDepth = compressionToDepth(n.compression);
-            // The decoders hand back Indexed8 for RLE8, RLE5 and LZ5 and the
-            // code's own format for PNG; a node whose depth says otherwise
-            // would describe bytes of another layout.
-            const bool known = format != QImage::Format_Invalid
-                && (n.compression == SFFRaw || filter != QStreamCacheFilterNone)
-                && (codeDepth == 0 || depthToFormat(codeDepth) == format)
-                && (n.compression != SFFRLE5 || format == QImage::Format_Indexed8);
-            if (payloadSize <= 0) {
-                loadMessage(msg(QSprites::tr("%1(%2): Sprite data lies outside the file"), i));
-            } else if (!known) {
-                loadMessage(
-                    msg(QSprites::tr(
-                            "%1(%2): Sprite data of an unknown kind (compression %3, depth %4)"),
-                        i)
-                        .arg(n.compression)
-                        .arg(n.depth));
-            } else if (n.compression == SFFRaw) {
-                const QImage image = loadRAW(n.width, n.height, format,
-                    QByteArray::fromRawData(data.constData() + start, payloadSize));
-                if (image.isNull()) {
-                    loadMessage(msg(QSprites::tr("%1(%2): Sprite image too large or empty"), i));
-                } else {
-                    const QByteArray pixels = imagecodec::imageBytes(image);
-                    s->m_data
-                        = newImageData(n.width, n.height, format, pixels, QStreamCacheFilterNone);
-                }
-            } else {
-                s->m_data
-                    = newImageData(n.width, n.height, format, data.mid(start, payloadSize), filter);
+    for (quint32 first = 0; first < sprCount; first += BatchSize) {
+        const quint32 last = quint32(qMin<qint64>(sprCount, qint64(first) + BatchSize));
+        const qsizetype firstJob = jobs.size();
+        QList<Planned> plan;
+        plan.reserve(last - first);
+        for (quint32 i = first; i < last; ++i) {
+            const QSFFv2Sprite& n = sprNodes.at(i);
+            auto* s = new QSprite(o);
+            loaded.append(s);
+            s->m_group = n.group;
+            s->m_index = n.index;
+            s->m_x = n.x;
+            s->m_y = n.y;
+            s->m_flags = n.flags;
+            Planned p { s, {}, -1, -1, i };
+            if (n.depth <= 8) {
+                if (n.palette < uint(palettes.size()))
+                    s->m_palette = palettes.at(n.palette);
+                else
+                    p.messages << msg(QSprites::tr(
+                        "%1(%2): Sprite incorrectly linked to the palette index %3"), i)
+                                      .arg(n.palette);
             }
-        } else if (n.link < i) {
-            s->setData(loaded.at(n.link)->m_data);
-        } else {
-            loadMessage(msg(QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3"), i)
-                            .arg(n.link));
+            if (n.length != 0) {
+                const qint64 block = (n.flags & DecompressOnLoad) ? h.tdataOffset : h.ldataOffset;
+                // Encoded payloads start with their decoded size, which is not
+                // trusted; raw pixels have no such prefix.
+                const qint64 prefix = n.compression == SFFRaw ? 0 : 4;
+                const qint64 start = block + n.offset + prefix;
+                const qint64 payloadSize = qMin<qint64>(qint64(n.length) - prefix, size - start);
+                const QImage::Format format = depthToFormat(n.depth);
+                const QStreamCacheFilterType filter = compressionToFilter(n.compression);
+                const uchar codeDepth = compressionToDepth(n.compression);
+                // The decoders hand back Indexed8 for RLE8, RLE5 and LZ5 and the
+                // code's own format for PNG; a node whose depth says otherwise
+                // would describe bytes of another layout.
+                const bool known = format != QImage::Format_Invalid
+                    && (n.compression == SFFRaw || filter != QStreamCacheFilterNone)
+                    && (codeDepth == 0 || depthToFormat(codeDepth) == format)
+                    && (n.compression != SFFRLE5 || format == QImage::Format_Indexed8);
+                const QImageInfo info { n.width, n.height, format };
+                const QByteArray payload = payloadSize > 0
+                    ? QByteArray::fromRawData(data.constData() + start, payloadSize)
+                    : QByteArray();
+                if (payloadSize <= 0) {
+                    p.messages << msg(QSprites::tr("%1(%2): Sprite data lies outside the file"), i);
+                } else if (!known) {
+                    p.messages << msg(QSprites::tr("%1(%2): Sprite data of an unknown kind "
+                                                   "(compression %3, depth %4)"),
+                        i)
+                                      .arg(n.compression)
+                                      .arg(n.depth);
+                } else if (!payloadCanFill(filter, payload, info)) {
+                    p.messages << tooShort(i, n.width, n.height);
+                } else {
+                    const PayloadId id { start, payloadSize, int(filter), n.width, n.height,
+                        int(format) };
+                    const auto found = jobOf.constFind(id);
+                    if (found != jobOf.cend()) {
+                        p.job = found.value();
+                    } else {
+                        p.job = jobs.size();
+                        jobOf.insert(id, p.job);
+                        PayloadJob job;
+                        // A copy: the cache keeps it beyond the file's bytes.
+                        job.payload = QByteArray(payload.constData(), payload.size());
+                        job.filter = filter;
+                        job.info = info;
+                        jobs.append(job);
+                    }
+                }
+            } else if (n.link < i) {
+                p.link = n.link;
+            } else {
+                p.messages << msg(
+                    QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3"), i)
+                                  .arg(n.link);
+            }
+            plan.append(p);
         }
-        if (!o->reportProgress(++done, total))
-            return false;
+
+        PayloadJob* batch = jobs.data() + firstJob;
+        runInParallel(jobs.size() - firstJob, [batch](qsizetype k) { batch[k].run(); });
+
+        for (const Planned& p : std::as_const(plan)) {
+            for (const QString& text : p.messages)
+                loadMessage(text);
+            if (p.job >= 0) {
+                const PayloadJob& job = jobs.at(p.job);
+                if (!job.decoded)
+                    loadMessage(
+                        msg(QSprites::tr("%1(%2): Sprite image too large or empty"), p.pos));
+                else
+                    p.sprite->m_data = newImageData(job.info.width, job.info.height,
+                        job.info.format, job.payload, job.filter, job.key);
+            } else if (p.link >= 0) {
+                p.sprite->setData(loaded.at(p.link)->m_data);
+            }
+            if (!o->reportProgress(++done, total))
+                return false;
+        }
     }
     return true;
 }
@@ -427,84 +596,116 @@ bool QSffLoader::loadV1()
     QSpritePalette* charPalette = found >= 0 ? o->paletteAt(uint(found)) : nullptr;
     QSpritePalette* previous = nullptr;
 
-    qint64 pos = SFFFirstRecord;
-    for (quint32 i = 0; i < images; ++i) {
-        if (pos + SFFv1SubHeaderSize > size) {
-            loadMessage(QSprites::tr("%1(%2): The file ends before all images were read: %2 of %3")
-                            .arg(name)
-                            .arg(i)
-                            .arg(images));
-            break;
-        }
+    // One planned image: its subheader and, unless linked, its PCX.
+    struct Planned {
+        QSprite* sprite;
         QSFFv1SubHeader sub;
-        stream.device()->seek(pos);
-        stream >> sub;
-        pos += SFFv1SubHeaderSize;
-
-        auto* s = new QSprite(o);
-        loaded.append(s);
-        s->m_group = sub.group;
-        s->m_index = sub.index;
-        s->m_x = sub.x;
-        s->m_y = sub.y;
-
-        if (sub.length == 0) {
-            if (sub.link < i) {
-                QSprite* src = loaded.at(sub.link);
-                s->setData(src->m_data);
-                s->m_palette = sub.samePalette == 1 ? previous : src->m_palette;
-            } else {
-                loadMessage(
-                    msg(QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3"), i)
-                        .arg(sub.link));
+        PcxJob job;
+    };
+    qint64 pos = SFFFirstRecord;
+    QString endMessage;
+    for (quint32 first = 0; first < images && endMessage.isEmpty(); first += BatchSize) {
+        const quint32 last = quint32(qMin<qint64>(images, qint64(first) + BatchSize));
+        QList<Planned> plan;
+        plan.reserve(last - first);
+        for (quint32 i = first; i < last; ++i) {
+            if (pos + SFFv1SubHeaderSize > size) {
+                endMessage
+                    = QSprites::tr("%1(%2): The file ends before all images were read: %2 of %3")
+                          .arg(name)
+                          .arg(i)
+                          .arg(images);
+                break;
             }
-        } else {
-            // The next header's offset bounds the payload; a negative or
-            // overlong size is cut to the bytes the file has left.
-            qint64 length = sub.next != 0 ? qint64(sub.next) - pos : qint64(sub.length);
-            if (length < 0 || length > size - pos)
-                length = size - pos;
-            const QByteArray pcx = data.mid(pos, length);
-            pos += length;
-            const QImage image = loadPCX(pcx);
-
-            QSpritePalette* palette;
-            QVector<QRgb> table = image.colorTable();
-            if (character && (s->m_group == 0 || s->m_group == 9000) && s->m_index == 0) {
-                if (!charPalette) {
-                    QRGBA colors[256];
-                    if (!table.isEmpty())
-                        getRGBPal(table, colors);
-                    else
-                        emit o->charPalette(&colors);
-                    charPalette = o->addPalette(colors, 0, 1, 1);
-                }
-                palette = charPalette;
-            } else if (i > 0 && sub.samePalette == 1) {
-                palette = previous;
-            } else {
-                QRGBA colors[256];
-                getRGBPal(table, colors);
-                palette = o->addPalette(colors, 2, s->m_group, -1);
+            Planned p;
+            stream.device()->seek(pos);
+            stream >> p.sub;
+            pos += SFFv1SubHeaderSize;
+            p.sprite = new QSprite(o);
+            loaded.append(p.sprite);
+            p.sprite->m_group = p.sub.group;
+            p.sprite->m_index = p.sub.index;
+            p.sprite->m_x = p.sub.x;
+            p.sprite->m_y = p.sub.y;
+            if (p.sub.length != 0) {
+                // The next header's offset bounds the payload; a negative or
+                // overlong size is cut to the bytes the file has left.
+                qint64 length = p.sub.next != 0 ? qint64(p.sub.next) - pos : qint64(p.sub.length);
+                if (length < 0 || length > size - pos)
+                    length = size - pos;
+                p.job.pcx = data.mid(pos, length);
+                p.job.fits = payloadCanFill(QStreamCacheFilterPCX, p.job.pcx, QImageInfo());
+                pos += length;
             }
-            s->m_palette = palette;
-
-            // A refused PCX leaves the sprite without image, so that saving
-            // names it instead of writing an empty payload.
-            if (image.width() > 0xFFFF || image.height() > 0xFFFF) {
-                loadMessage(msg(QSprites::tr("%1(%2): Sprite image too large or empty"), i));
-            } else if (!image.isNull()) {
-                const quint64 key = crc64(
-                    reinterpret_cast<const char*>(image.constBits()), uint(image.sizeInBytes()));
-                // The pixels stay as the file has them, also those past a
-                // short palette: the character's other palettes colour them.
-                s->m_data = newImageData(ushort(image.width()), ushort(image.height()),
-                    image.format(), pcx, QStreamCacheFilterPCX, key);
-            }
+            plan.append(p);
         }
-        previous = s->m_palette;
-        if (!o->reportProgress(i + 1, images))
-            return false;
+
+        Planned* batch = plan.data();
+        runInParallel(plan.size(), [batch](qsizetype k) {
+            if (batch[k].sub.length != 0)
+                batch[k].job.run();
+        });
+
+        for (qsizetype k = 0; k < plan.size(); ++k) {
+            const quint32 i = first + quint32(k);
+            QSprite* s = plan.at(k).sprite;
+            const QSFFv1SubHeader& sub = plan.at(k).sub;
+            const PcxJob& job = plan.at(k).job;
+            if (sub.length == 0) {
+                if (sub.link < i) {
+                    QSprite* src = loaded.at(sub.link);
+                    s->setData(src->m_data);
+                    s->m_palette = sub.samePalette == 1 ? previous : src->m_palette;
+                } else {
+                    loadMessage(
+                        msg(QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3"), i)
+                            .arg(sub.link));
+                }
+            } else {
+                QSpritePalette* palette;
+                QList<QRgb> table = job.table;
+                if (character && (s->m_group == 0 || s->m_group == 9000) && s->m_index == 0) {
+                    if (!charPalette) {
+                        QRGBA colors[256];
+                        if (!table.isEmpty())
+                            getRGBPal(table, colors);
+                        else
+                            emit o->charPalette(&colors);
+                        charPalette = o->addPalette(colors, 0, 1, 1);
+                    }
+                    palette = charPalette;
+                } else if (i > 0 && sub.samePalette == 1) {
+                    palette = previous;
+                } else {
+                    QRGBA colors[256];
+                    getRGBPal(table, colors);
+                    palette = o->addPalette(colors, 2, s->m_group, -1);
+                }
+                s->m_palette = palette;
+
+                // A refused PCX leaves the sprite without image, so that
+                // saving names it instead of writing an empty payload.
+                if (!job.fits) {
+                    QPCXHeader stated;
+                    stated.read(job.pcx);
+                    loadMessage(tooShort(i, uint(stated.xMax + 1 - stated.xMin),
+                        uint(stated.yMax + 1 - stated.yMin)));
+                } else if (job.tooLarge) {
+                    loadMessage(msg(QSprites::tr("%1(%2): Sprite image too large or empty"), i));
+                } else if (job.decoded) {
+                    // The pixels stay as the file has them, also those past
+                    // a short palette: the character's other palettes colour
+                    // them.
+                    s->m_data = newImageData(job.info.width, job.info.height, job.info.format,
+                        job.pcx, QStreamCacheFilterPCX, job.key);
+                }
+            }
+            previous = s->m_palette;
+            if (!o->reportProgress(i + 1, images))
+                return false;
+        }
     }
+    if (!endMessage.isEmpty())
+        loadMessage(endMessage);
     return true;
 }
