@@ -62,6 +62,9 @@ public:
 // once).
 bool payloadCanFill(
     QStreamCacheFilterType filter, const QByteArray& payload, const QImageInfo& info);
+// The most decoded bytes any payload of this program can give per byte: a
+// 1-bit PNG (deflate's 1032 to 1) read into an 8-bit image.
+constexpr qint64 MostDecodedBytesPerByte = 1032 * 8;
 
 // Registers the five filters with the stream cache under ids 1 to 5 (the
 // cache owns them from then on) and lets palette files read indexed images

@@ -251,7 +251,10 @@ bool QSprites::fromFile(const QString& path, bool withoutName)
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
+    // Read in one piece of the file's size: readAll() would grow its buffer
+    // to twice that while looking for more.
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    bytes.resize(qMax<qint64>(0, file.read(bytes.data(), bytes.size())));
     file.close();
 
     clear();
@@ -471,6 +474,11 @@ bool QSffLoader::loadV2(quint32 version)
     };
     QList<PayloadJob> jobs;
     QHash<PayloadId, qsizetype> jobOf;
+    // Nodes may name the same bytes, or overlapping ones, under several
+    // sizes. Each reading is charged its decoded size, and the file's bytes
+    // pay for all of them at the densest rate a payload can reach: a file
+    // whose payloads lie side by side never runs out.
+    qint64 budget = MostDecodedBytesPerByte * size;
     loaded.reserve(sprCount);
     for (quint32 first = 0; first < sprCount; first += BatchSize) {
         const quint32 last = quint32(qMin<qint64>(sprCount, qint64(first) + BatchSize));
@@ -530,9 +538,15 @@ bool QSffLoader::loadV2(quint32 version)
                     const PayloadId id { start, payloadSize, int(filter), n.width, n.height,
                         int(format) };
                     const auto found = jobOf.constFind(id);
+                    const qint64 rowBytes
+                        = formatToDepth(format) == 8 ? (n.width + 3) & ~3 : 4 * qint64(n.width);
+                    const qint64 cost = rowBytes * n.height;
                     if (found != jobOf.cend()) {
                         p.job = found.value();
+                    } else if (cost > budget) {
+                        p.messages << tooShort(i, n.width, n.height);
                     } else {
+                        budget -= cost;
                         p.job = jobs.size();
                         jobOf.insert(id, p.job);
                         PayloadJob job;

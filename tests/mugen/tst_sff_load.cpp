@@ -156,9 +156,12 @@ public:
     QByteArray process(const QByteArray& data, void* param) override
     {
         ++calls;
-        return m_inner->process(data, param);
+        const QByteArray out = m_inner->process(data, param);
+        bytes += out.size();
+        return out;
     }
     std::atomic<int> calls { 0 };
+    std::atomic<qint64> bytes { 0 }; // decoded
 
 private:
     QStreamCacheFilter* m_inner;
@@ -225,6 +228,7 @@ private slots:
     void malformedArchivesStayWithinTheirMeans_data();
     void malformedArchivesStayWithinTheirMeans();
     void sharedPayloadDecodedOnceForItsKey();
+    void readingsOfOnePayloadArePaidByTheFile();
     void threadsChangeNothing_data();
     void threadsChangeNothing();
 
@@ -283,10 +287,15 @@ void TestSffLoad::malformedArchivesStayWithinTheirMeans_data()
 
     // The payload does not decode; it is found out when shown, and showing
     // or saving it allocates nothing of its stated size.
+    // The padding makes a file large enough to pay for decoding its sprite.
     QTest::newRow("PNG that does not decode, 65535x65535 32-bit")
-        << v2Archive({ encoded(65535, 65535, 12, 32, QByteArray(60, 'x')) }) << QString() << false;
+        << v2Archive({ encoded(65535, 65535, 12, 32, QByteArray(60, 'x')) })
+            + QByteArray(2100000, '\0')
+        << QString() << false;
     QTest::newRow("PNG that does not decode, 65535x65535 8-bit")
-        << v2Archive({ encoded(65535, 65535, 10, 8, QByteArray(60, 'x')) }) << QString() << false;
+        << v2Archive({ encoded(65535, 65535, 10, 8, QByteArray(60, 'x')) })
+            + QByteArray(530000, '\0')
+        << QString() << false;
     // Within the codec's reach: loaded, the rest of the image clear.
     QTest::newRow("LZ5: 100x100 from 100 bytes")
         << v2Archive({ encoded(100, 100, 4, 5, QByteArray(100, '\0')) }) << QString() << false;
@@ -310,8 +319,10 @@ void TestSffLoad::malformedArchivesStayWithinTheirMeans()
     a->toFile(dir.filePath("out.sff"), SFFVersion201, true);
     a->toFile(dir.filePath("out.sff"), SFFVersion101, true);
     if (AllocationWatch::available()) {
-        // The files are under 2 KB; Qt's own buffers stay well below this.
-        QVERIFY2(watch.largest() < 1024 * 1024, qPrintable(QString::number(watch.largest())));
+        // Reading the file takes its size; Qt's own buffers stay well below
+        // a megabyte.
+        QVERIFY2(watch.largest() < quint64(bytes.size()) + 1024 * 1024,
+            qPrintable(QString::number(watch.largest())));
     }
     if (message.isEmpty()) {
         QVERIFY(prompts.count() == 0 || prompts.boxes().first().title != "Sprite loading error");
@@ -357,6 +368,49 @@ void TestSffLoad::sharedPayloadDecodedOnceForItsKey()
         QCOMPARE(a->at(uint(i))->imageData(), a->at(i % 12 == 0 ? 12 : 0)->imageData());
     }
     QCOMPARE(rowsHex(a->at(12)->image(QSpriteImagePalette(0))).left(8), QByteArray("07 07 07"));
+}
+
+void TestSffLoad::readingsOfOnePayloadArePaidByTheFile()
+{
+    // Three hundred nodes read one 4 KB LZ5 payload, each under a size of its
+    // own within the codec's reach. Together they would decode 130 MB: the
+    // readings past what the file's size can pay for are refused.
+    // Runs of 263 pixels of colour 3, eight to a flag byte.
+    QByteArray runs;
+    for (int t = 0; t < 1978; ++t) {
+        if (t % 8 == 0)
+            runs += '\0';
+        runs += hexBytes("03 ff");
+    }
+    QList<Node> nodes { encoded(1000, 520, 4, 5, runs) };
+    for (int i = 1; i < 300; ++i) {
+        Node n = nodes.first();
+        n.index = i;
+        n.sameAs = 0;
+        n.width = 1000 - i;
+        nodes << n;
+    }
+    const QByteArray bytes = v2Archive(nodes);
+    const QString p = fixture("readings.sff", bytes);
+
+    auto* counting = new CountingFilter(new QLZ5CacheFilter);
+    QStreamCache::registerFilter(QStreamCacheFilterLZ5, counting);
+    Archive a;
+    PromptRecorder prompts;
+    const bool loaded = a->fromFile(p);
+    const qint64 decoded = counting->bytes;
+    QSprites::init();
+    QVERIFY(loaded);
+    QCOMPARE(a->count(), 300);
+    QVERIFY2(decoded <= MostDecodedBytesPerByte * bytes.size(), qPrintable(QString::number(decoded)));
+    QVERIFY(prompts.count() > 0);
+    const int firstRefused = int(a->count()) - int(prompts.count());
+    QCOMPARE(prompts.boxes().first().text,
+        QStringLiteral("readings.sff(%1): Sprite data too short for a %2x520 image")
+            .arg(firstRefused)
+            .arg(1000 - firstRefused));
+    for (int i = 0; i < a->count(); ++i)
+        QCOMPARE(a->at(uint(i))->imageData() != nullptr, i < firstRefused);
 }
 
 void TestSffLoad::threadsChangeNothing_data()
