@@ -496,12 +496,13 @@ bool QSffLoader::loadV2(quint32 version)
             s->m_flags = n.flags;
             Planned p { s, {}, -1, -1, i };
             if (n.depth <= 8) {
-                if (n.palette < uint(palettes.size()))
+                if (n.palette < uint(palettes.size())) {
                     s->m_palette = palettes.at(n.palette);
-                else
-                    p.messages << msg(QSprites::tr(
-                        "%1(%2): Sprite incorrectly linked to the palette index %3"), i)
-                                      .arg(n.palette);
+                } else {
+                    const QString text
+                        = QSprites::tr("%1(%2): Sprite incorrectly linked to the palette index %3");
+                    p.messages << msg(text, i).arg(n.palette);
+                }
             }
             if (n.length != 0) {
                 const qint64 block = (n.flags & DecompressOnLoad) ? h.tdataOffset : h.ldataOffset;
@@ -527,11 +528,9 @@ bool QSffLoader::loadV2(quint32 version)
                 if (payloadSize <= 0) {
                     p.messages << msg(QSprites::tr("%1(%2): Sprite data lies outside the file"), i);
                 } else if (!known) {
-                    p.messages << msg(QSprites::tr("%1(%2): Sprite data of an unknown kind "
-                                                   "(compression %3, depth %4)"),
-                        i)
-                                      .arg(n.compression)
-                                      .arg(n.depth);
+                    const QString text = QSprites::tr(
+                        "%1(%2): Sprite data of an unknown kind (compression %3, depth %4)");
+                    p.messages << msg(text, i).arg(n.compression).arg(n.depth);
                 } else if (!payloadCanFill(filter, payload, info)) {
                     p.messages << tooShort(i, n.width, n.height);
                 } else {
@@ -560,9 +559,9 @@ bool QSffLoader::loadV2(quint32 version)
             } else if (n.link < i) {
                 p.link = n.link;
             } else {
-                p.messages << msg(
-                    QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3"), i)
-                                  .arg(n.link);
+                const QString text
+                    = QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3");
+                p.messages << msg(text, i).arg(n.link);
             }
             plan.append(p);
         }

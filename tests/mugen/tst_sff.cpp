@@ -84,7 +84,10 @@ QByteArray v2OneSprite(int w, int h, int code, int depth, const QByteArray& payl
     const int ldata = 512 + 16 + 28;
     b.u32(0).u32(0).u32(0x02000100).u32(0).u32(0);
     b.u32(512 + 16).u32(1).u32(512).u32(1);
-    b.u32(ldata).u32(1024 + prefix + payload.size()).u32(ldata + 1024 + prefix + payload.size()).u32(0);
+    b.u32(ldata)
+        .u32(1024 + prefix + payload.size())
+        .u32(ldata + 1024 + prefix + payload.size())
+        .u32(0);
     b.padTo(512);
     b.u16(1).u16(1).u16(256).u16(0).u32(0).u32(1024);
     b.u16(3)

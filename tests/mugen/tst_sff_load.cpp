@@ -402,7 +402,8 @@ void TestSffLoad::readingsOfOnePayloadArePaidByTheFile()
     QSprites::init();
     QVERIFY(loaded);
     QCOMPARE(a->count(), 300);
-    QVERIFY2(decoded <= MostDecodedBytesPerByte * bytes.size(), qPrintable(QString::number(decoded)));
+    QVERIFY2(
+        decoded <= MostDecodedBytesPerByte * bytes.size(), qPrintable(QString::number(decoded)));
     QVERIFY(prompts.count() > 0);
     const int firstRefused = int(a->count()) - int(prompts.count());
     QCOMPARE(prompts.boxes().first().text,

@@ -30,7 +30,9 @@ void onMalloc(const volatile void*, std::size_t size)
     while (size > seen && !largestBlock.compare_exchange_weak(seen, size)) { }
 }
 
-void onFree(const volatile void*) { }
+void onFree(const volatile void*)
+{
+}
 #endif
 
 bool installHooks()

@@ -23,8 +23,8 @@ public:
     void reset();
 };
 
-#define TQ_REQUIRE_ALLOCATION_WATCH()                                                          \
-    do {                                                                                       \
-        if (!AllocationWatch::available())                                                     \
-            QSKIP("allocations are only seen in the AddressSanitizer build");                  \
+#define TQ_REQUIRE_ALLOCATION_WATCH()                                                              \
+    do {                                                                                           \
+        if (!AllocationWatch::available())                                                         \
+            QSKIP("allocations are only seen in the AddressSanitizer build");                      \
     } while (false)
