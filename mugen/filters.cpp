@@ -59,36 +59,41 @@ bool pngHeader(const QByteArray& data, quint32& width, quint32& height, int& bit
 
 } // namespace
 
-QByteArray QPCXCacheFilter::process(const QByteArray& data, void*)
+QByteArray QSpriteCacheFilter::process(const QByteArray& data, void* param)
 {
-    return imagecodec::imageBytes(loadPCX(data));
+    return imagecodec::imageBytes(decode(data, param));
 }
 
-QByteArray QRLE8CacheFilter::process(const QByteArray& data, void* param)
+QImage QPCXCacheFilter::decode(const QByteArray& data, void*)
 {
-    const QImageInfo* info = infoOf(param);
-    if (!info)
-        return QByteArray();
-    return imagecodec::imageBytes(loadRLE8(info->width, info->height, info->format, data));
+    return loadPCX(data);
 }
 
-QByteArray QRLE5CacheFilter::process(const QByteArray& data, void* param)
+QImage QRLE8CacheFilter::decode(const QByteArray& data, void* param)
 {
     const QImageInfo* info = infoOf(param);
     if (!info)
-        return QByteArray();
-    return imagecodec::imageBytes(loadRLE5(info->width, info->height, data));
+        return QImage();
+    return loadRLE8(info->width, info->height, info->format, data);
 }
 
-QByteArray QLZ5CacheFilter::process(const QByteArray& data, void* param)
+QImage QRLE5CacheFilter::decode(const QByteArray& data, void* param)
 {
     const QImageInfo* info = infoOf(param);
     if (!info)
-        return QByteArray();
-    return imagecodec::imageBytes(loadLZ5(info->width, info->height, data));
+        return QImage();
+    return loadRLE5(info->width, info->height, data);
 }
 
-QByteArray QPNGCacheFilter::process(const QByteArray& data, void* param)
+QImage QLZ5CacheFilter::decode(const QByteArray& data, void* param)
+{
+    const QImageInfo* info = infoOf(param);
+    if (!info)
+        return QImage();
+    return loadLZ5(info->width, info->height, data);
+}
+
+QImage QPNGCacheFilter::decode(const QByteArray& data, void* param)
 {
     const QImageInfo* info = infoOf(param);
     quint32 width, height;
@@ -97,25 +102,25 @@ QByteArray QPNGCacheFilter::process(const QByteArray& data, void* param)
     // first.
     if (info && pngHeader(data, width, height, bits)
         && (width != info->width || height != info->height))
-        return QByteArray();
+        return QImage();
     QImage image = loadPNG(data);
     if (image.isNull() || !info)
-        return imagecodec::imageBytes(image);
+        return image;
     // Readers of the cache lay an image of the record's size and format over
     // these bytes: anything else would be read out of bounds.
     if (image.width() != info->width || image.height() != info->height)
-        return QByteArray();
+        return QImage();
     if (image.format() != info->format) {
         if (formatToDepth(info->format) == 0)
-            return QByteArray();
+            return QImage();
         image = image.convertToFormat(info->format);
         if (image.isNull())
-            return QByteArray();
+            return QImage();
         imagecodec::zeroRowPadding(image);
     }
     // Same size and format as the record, row padding zero: exactly the
     // record's bytesPerLine x height.
-    return imagecodec::imageBytes(image);
+    return image;
 }
 
 bool payloadCanFill(

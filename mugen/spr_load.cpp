@@ -104,7 +104,9 @@ void runInParallel(qsizetype count, const std::function<void(qsizetype)>& work)
 // A version 2 payload as the archive stores it, decoded once for its key
 // whatever the number of nodes that point at it.
 struct PayloadJob {
-    QByteArray payload; // as in the file; raw pixels become image bytes
+    // Over the file's bytes until run, then its own copy; raw pixels become
+    // image bytes.
+    QByteArray payload;
     QStreamCacheFilterType filter = QStreamCacheFilterNone;
     QImageInfo info; // first member: the filter's parameter
     quint64 key = 0;
@@ -119,8 +121,17 @@ struct PayloadJob {
             key = crc64(payload);
             return;
         }
+        // The cache keeps the payload beyond the file's bytes.
+        payload = QByteArray(payload.constData(), payload.size());
         QStreamCacheFilter* f = QStreamCache::registeredFilter(filter);
-        key = crc64(f ? f->process(payload, &info) : QByteArray());
+        // The key is that of the decoded bytes; the image holds them already.
+        if (auto* sprite = dynamic_cast<QSpriteCacheFilter*>(f)) {
+            const QImage image = sprite->decode(payload, &info);
+            key = crc64(reinterpret_cast<const char*>(image.constBits()),
+                uint(image.isNull() ? 0 : image.sizeInBytes()));
+        } else {
+            key = crc64(f ? f->process(payload, &info) : QByteArray());
+        }
     }
 };
 
@@ -146,7 +157,7 @@ size_t qHash(const PayloadId& p, size_t seed = 0)
 
 // A version 1 PCX, decoded for its size, colours and key.
 struct PcxJob {
-    QByteArray pcx;
+    QByteArray pcx; // over the file's bytes until run, then its own copy
     bool fits = true; // false: the data cannot hold the stated size
     bool decoded = false;
     bool tooLarge = false; // wider or higher than a record holds
@@ -158,6 +169,7 @@ struct PcxJob {
     {
         if (!fits)
             return;
+        pcx = QByteArray(pcx.constData(), pcx.size()); // kept beyond the file's bytes
         const QImage image = loadPCX(pcx);
         if (image.isNull())
             return;
@@ -549,8 +561,7 @@ bool QSffLoader::loadV2(quint32 version)
                         p.job = jobs.size();
                         jobOf.insert(id, p.job);
                         PayloadJob job;
-                        // A copy: the cache keeps it beyond the file's bytes.
-                        job.payload = QByteArray(payload.constData(), payload.size());
+                        job.payload = payload;
                         job.filter = filter;
                         job.info = info;
                         jobs.append(job);
@@ -646,7 +657,7 @@ bool QSffLoader::loadV1()
                 qint64 length = p.sub.next != 0 ? qint64(p.sub.next) - pos : qint64(p.sub.length);
                 if (length < 0 || length > size - pos)
                     length = size - pos;
-                p.job.pcx = data.mid(pos, length);
+                p.job.pcx = QByteArray::fromRawData(data.constData() + pos, length);
                 p.job.fits = payloadCanFill(QStreamCacheFilterPCX, p.job.pcx, QImageInfo());
                 pos += length;
             }
