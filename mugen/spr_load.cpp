@@ -9,11 +9,11 @@
 // their code, so that a sprite is decoded only for its key and when it is
 // shown.
 //
-// Decoding for the keys is most of a load's time. The sprites are read in
-// batches: the nodes of a batch are planned one after another, their
-// payloads are decoded on all cores (each distinct payload once), and then
-// the batch is committed in file order, with its messages, links, records
-// and progress, exactly as a one-thread load would.
+// Decoding for the keys is most of a load's time. The nodes are planned
+// one after another first; their payloads are then decoded on all cores
+// (each distinct payload once) while the sprites are committed in file
+// order, each as soon as its payload is done, with their messages, links,
+// records and progress exactly as a one-thread load would give them.
 
 #include "foundation/crc64.h"
 #include "foundation/prompt.h"
@@ -28,12 +28,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -70,36 +73,76 @@ size_t qHash(const ShareBucket& b, size_t seed = 0)
         b.key ^ (quint64(b.width) << 48) ^ (quint64(b.height) << 32) ^ quint64(b.format), seed);
 }
 
-// Sprites planned before their payloads are decoded and the batch is
-// committed.
-constexpr qsizetype BatchSize = 512;
-
-// Calls work(0) ... work(count - 1) on the global thread pool and on the
-// calling thread, and returns when all calls are done. Threads the pool
-// cannot give at once are not waited for: the calling thread takes their
-// share.
-void runInParallel(qsizetype count, const std::function<void(qsizetype)>& work)
+// Runs work(0) ... work(count - 1) on the global thread pool, in about
+// that order, while the caller takes the results in order: waitFor(i)
+// returns once call i is done, and the calling thread runs calls itself
+// while it waits. Threads the pool cannot give at once are not waited for.
+// The destructor hands out no more calls and waits for those running.
+class ParallelRun
 {
-    std::atomic<qsizetype> next { 0 };
-    auto drain = [&] {
-        for (qsizetype i = next++; i < count; i = next++)
-            work(i);
-    };
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const qsizetype helpers = qMin<qsizetype>(count - 1, pool->maxThreadCount() - 1);
-    QSemaphore done;
-    int started = 0;
-    for (qsizetype k = 0; k < helpers; ++k) {
-        if (!pool->tryStart([&] {
-                drain();
-                done.release();
-            }))
-            break;
-        ++started;
+public:
+    ParallelRun(qsizetype count, std::function<void(qsizetype)> work)
+        : m_work(std::move(work))
+        , m_count(count)
+        , m_done(new std::atomic<bool>[size_t(qMax<qsizetype>(count, 1))])
+    {
+        for (qsizetype i = 0; i < count; ++i)
+            m_done[i] = false;
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const qsizetype helpers = qMin<qsizetype>(count - 1, pool->maxThreadCount() - 1);
+        for (qsizetype k = 0; k < helpers; ++k) {
+            if (!pool->tryStart([this] {
+                    while (runNext()) { }
+                    m_finished.release();
+                }))
+                break;
+            ++m_started;
+        }
     }
-    drain();
-    done.acquire(started);
-}
+    ~ParallelRun()
+    {
+        m_stop = true;
+        m_finished.acquire(m_started);
+    }
+    Q_DISABLE_COPY(ParallelRun)
+
+    void waitFor(qsizetype i)
+    {
+        while (!m_done[i].load(std::memory_order_acquire)) {
+            if (runNext())
+                continue;
+            QMutexLocker lock(&m_mutex);
+            while (!m_done[i].load(std::memory_order_acquire))
+                m_oneDone.wait(&m_mutex);
+        }
+    }
+
+private:
+    // Runs the next call not handed out yet; false when there is none.
+    bool runNext()
+    {
+        if (m_stop)
+            return false;
+        const qsizetype i = m_next++;
+        if (i >= m_count)
+            return false;
+        m_work(i);
+        QMutexLocker lock(&m_mutex);
+        m_done[i].store(true, std::memory_order_release);
+        m_oneDone.wakeAll();
+        return true;
+    }
+
+    std::function<void(qsizetype)> m_work;
+    const qsizetype m_count;
+    std::unique_ptr<std::atomic<bool>[]> m_done;
+    std::atomic<qsizetype> m_next { 0 };
+    std::atomic<bool> m_stop { false };
+    QMutex m_mutex;
+    QWaitCondition m_oneDone;
+    QSemaphore m_finished;
+    int m_started = 0;
+};
 
 // A version 2 payload as the archive stores it, decoded once for its key
 // whatever the number of nodes that point at it.
@@ -492,111 +535,105 @@ bool QSffLoader::loadV2(quint32 version)
     // whose payloads lie side by side never runs out.
     qint64 budget = MostDecodedBytesPerByte * size;
     loaded.reserve(sprCount);
-    for (quint32 first = 0; first < sprCount; first += BatchSize) {
-        const quint32 last = quint32(qMin<qint64>(sprCount, qint64(first) + BatchSize));
-        const qsizetype firstJob = jobs.size();
-        QList<Planned> plan;
-        plan.reserve(last - first);
-        for (quint32 i = first; i < last; ++i) {
-            const QSFFv2Sprite& n = sprNodes.at(i);
-            auto* s = new QSprite(o);
-            loaded.append(s);
-            s->m_group = n.group;
-            s->m_index = n.index;
-            s->m_x = n.x;
-            s->m_y = n.y;
-            s->m_flags = n.flags;
-            Planned p { s, {}, -1, -1, i };
-            if (n.depth <= 8) {
-                if (n.palette < uint(palettes.size())) {
-                    s->m_palette = palettes.at(n.palette);
-                } else {
-                    const QString text
-                        = QSprites::tr("%1(%2): Sprite incorrectly linked to the palette index %3");
-                    p.messages << msg(text, i).arg(n.palette);
-                }
-            }
-            if (n.length != 0) {
-                const qint64 block = (n.flags & DecompressOnLoad) ? h.tdataOffset : h.ldataOffset;
-                // Encoded payloads start with their decoded size, which is not
-                // trusted; raw pixels have no such prefix.
-                const qint64 prefix = n.compression == SFFRaw ? 0 : 4;
-                const qint64 start = block + n.offset + prefix;
-                const qint64 payloadSize = qMin<qint64>(qint64(n.length) - prefix, size - start);
-                const QImage::Format format = depthToFormat(n.depth);
-                const QStreamCacheFilterType filter = compressionToFilter(n.compression);
-                const uchar codeDepth = compressionToDepth(n.compression);
-                // The decoders hand back Indexed8 for RLE8, RLE5 and LZ5 and the
-                // code's own format for PNG; a node whose depth says otherwise
-                // would describe bytes of another layout.
-                const bool known = format != QImage::Format_Invalid
-                    && (n.compression == SFFRaw || filter != QStreamCacheFilterNone)
-                    && (codeDepth == 0 || depthToFormat(codeDepth) == format)
-                    && (n.compression != SFFRLE5 || format == QImage::Format_Indexed8);
-                const QImageInfo info { n.width, n.height, format };
-                const QByteArray payload = payloadSize > 0
-                    ? QByteArray::fromRawData(data.constData() + start, payloadSize)
-                    : QByteArray();
-                if (payloadSize <= 0) {
-                    p.messages << msg(QSprites::tr("%1(%2): Sprite data lies outside the file"), i);
-                } else if (!known) {
-                    const QString text = QSprites::tr(
-                        "%1(%2): Sprite data of an unknown kind (compression %3, depth %4)");
-                    p.messages << msg(text, i).arg(n.compression).arg(n.depth);
-                } else if (!payloadCanFill(filter, payload, info)) {
-                    p.messages << tooShort(i, n.width, n.height);
-                } else {
-                    const PayloadId id { start, payloadSize, int(filter), n.width, n.height,
-                        int(format) };
-                    const auto found = jobOf.constFind(id);
-                    const qint64 rowBytes
-                        = formatToDepth(format) == 8 ? (n.width + 3) & ~3 : 4 * qint64(n.width);
-                    const qint64 cost = rowBytes * n.height;
-                    if (found != jobOf.cend()) {
-                        p.job = found.value();
-                    } else if (cost > budget) {
-                        p.messages << tooShort(i, n.width, n.height);
-                    } else {
-                        budget -= cost;
-                        p.job = jobs.size();
-                        jobOf.insert(id, p.job);
-                        PayloadJob job;
-                        job.payload = payload;
-                        job.filter = filter;
-                        job.info = info;
-                        jobs.append(job);
-                    }
-                }
-            } else if (n.link < i) {
-                p.link = n.link;
+    QList<Planned> plan;
+    plan.reserve(sprCount);
+    for (quint32 i = 0; i < sprCount; ++i) {
+        const QSFFv2Sprite& n = sprNodes.at(i);
+        auto* s = new QSprite(o);
+        loaded.append(s);
+        s->m_group = n.group;
+        s->m_index = n.index;
+        s->m_x = n.x;
+        s->m_y = n.y;
+        s->m_flags = n.flags;
+        Planned p { s, {}, -1, -1, i };
+        if (n.depth <= 8) {
+            if (n.palette < uint(palettes.size())) {
+                s->m_palette = palettes.at(n.palette);
             } else {
                 const QString text
-                    = QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3");
-                p.messages << msg(text, i).arg(n.link);
+                    = QSprites::tr("%1(%2): Sprite incorrectly linked to the palette index %3");
+                p.messages << msg(text, i).arg(n.palette);
             }
-            plan.append(p);
         }
-
-        PayloadJob* batch = jobs.data() + firstJob;
-        runInParallel(jobs.size() - firstJob, [batch](qsizetype k) { batch[k].run(); });
-
-        for (const Planned& p : std::as_const(plan)) {
-            for (const QString& text : p.messages)
-                loadMessage(text);
-            if (p.job >= 0) {
-                const PayloadJob& job = jobs.at(p.job);
-                if (!job.decoded)
-                    loadMessage(
-                        msg(QSprites::tr("%1(%2): Sprite image too large or empty"), p.pos));
-                else
-                    p.sprite->m_data = newImageData(job.info.width, job.info.height,
-                        job.info.format, job.payload, job.filter, job.key);
-            } else if (p.link >= 0) {
-                p.sprite->setData(loaded.at(p.link)->m_data);
+        if (n.length != 0) {
+            const qint64 block = (n.flags & DecompressOnLoad) ? h.tdataOffset : h.ldataOffset;
+            // Encoded payloads start with their decoded size, which is not
+            // trusted; raw pixels have no such prefix.
+            const qint64 prefix = n.compression == SFFRaw ? 0 : 4;
+            const qint64 start = block + n.offset + prefix;
+            const qint64 payloadSize = qMin<qint64>(qint64(n.length) - prefix, size - start);
+            const QImage::Format format = depthToFormat(n.depth);
+            const QStreamCacheFilterType filter = compressionToFilter(n.compression);
+            const uchar codeDepth = compressionToDepth(n.compression);
+            // The decoders hand back Indexed8 for RLE8, RLE5 and LZ5 and the
+            // code's own format for PNG; a node whose depth says otherwise
+            // would describe bytes of another layout.
+            const bool known = format != QImage::Format_Invalid
+                && (n.compression == SFFRaw || filter != QStreamCacheFilterNone)
+                && (codeDepth == 0 || depthToFormat(codeDepth) == format)
+                && (n.compression != SFFRLE5 || format == QImage::Format_Indexed8);
+            const QImageInfo info { n.width, n.height, format };
+            const QByteArray payload = payloadSize > 0
+                ? QByteArray::fromRawData(data.constData() + start, payloadSize)
+                : QByteArray();
+            if (payloadSize <= 0) {
+                p.messages << msg(QSprites::tr("%1(%2): Sprite data lies outside the file"), i);
+            } else if (!known) {
+                const QString text = QSprites::tr(
+                    "%1(%2): Sprite data of an unknown kind (compression %3, depth %4)");
+                p.messages << msg(text, i).arg(n.compression).arg(n.depth);
+            } else if (!payloadCanFill(filter, payload, info)) {
+                p.messages << tooShort(i, n.width, n.height);
+            } else {
+                const PayloadId id { start, payloadSize, int(filter), n.width, n.height,
+                    int(format) };
+                const auto found = jobOf.constFind(id);
+                const qint64 rowBytes
+                    = formatToDepth(format) == 8 ? (n.width + 3) & ~3 : 4 * qint64(n.width);
+                const qint64 cost = rowBytes * n.height;
+                if (found != jobOf.cend()) {
+                    p.job = found.value();
+                } else if (cost > budget) {
+                    p.messages << tooShort(i, n.width, n.height);
+                } else {
+                    budget -= cost;
+                    p.job = jobs.size();
+                    jobOf.insert(id, p.job);
+                    PayloadJob job;
+                    job.payload = payload;
+                    job.filter = filter;
+                    job.info = info;
+                    jobs.append(job);
+                }
             }
-            if (!o->reportProgress(++done, total))
-                return false;
+        } else if (n.link < i) {
+            p.link = n.link;
+        } else {
+            const QString text = QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3");
+            p.messages << msg(text, i).arg(n.link);
         }
+        plan.append(p);
+    }
+
+    PayloadJob* all = jobs.data();
+    ParallelRun run(jobs.size(), [all](qsizetype k) { all[k].run(); });
+    for (const Planned& p : std::as_const(plan)) {
+        for (const QString& text : p.messages)
+            loadMessage(text);
+        if (p.job >= 0) {
+            run.waitFor(p.job);
+            const PayloadJob& job = jobs.at(p.job);
+            if (!job.decoded)
+                loadMessage(msg(QSprites::tr("%1(%2): Sprite image too large or empty"), p.pos));
+            else
+                p.sprite->m_data = newImageData(job.info.width, job.info.height, job.info.format,
+                    job.payload, job.filter, job.key);
+        } else if (p.link >= 0) {
+            p.sprite->setData(loaded.at(p.link)->m_data);
+        }
+        if (!o->reportProgress(++done, total))
+            return false;
     }
     return true;
 }
@@ -628,106 +665,102 @@ bool QSffLoader::loadV1()
     };
     qint64 pos = SFFFirstRecord;
     QString endMessage;
-    for (quint32 first = 0; first < images && endMessage.isEmpty(); first += BatchSize) {
-        const quint32 last = quint32(qMin<qint64>(images, qint64(first) + BatchSize));
-        QList<Planned> plan;
-        plan.reserve(last - first);
-        for (quint32 i = first; i < last; ++i) {
-            if (pos + SFFv1SubHeaderSize > size) {
-                endMessage
-                    = QSprites::tr("%1(%2): The file ends before all images were read: %2 of %3")
-                          .arg(name)
-                          .arg(i)
-                          .arg(images);
-                break;
-            }
-            Planned p;
-            stream.device()->seek(pos);
-            stream >> p.sub;
-            pos += SFFv1SubHeaderSize;
-            p.sprite = new QSprite(o);
-            loaded.append(p.sprite);
-            p.sprite->m_group = p.sub.group;
-            p.sprite->m_index = p.sub.index;
-            p.sprite->m_x = p.sub.x;
-            p.sprite->m_y = p.sub.y;
-            if (p.sub.length != 0) {
-                // The next header's offset bounds the payload; a negative or
-                // overlong size is cut to the bytes the file has left.
-                qint64 length = p.sub.next != 0 ? qint64(p.sub.next) - pos : qint64(p.sub.length);
-                if (length < 0 || length > size - pos)
-                    length = size - pos;
-                p.job.pcx = QByteArray::fromRawData(data.constData() + pos, length);
-                p.job.fits = payloadCanFill(QStreamCacheFilterPCX, p.job.pcx, QImageInfo());
-                pos += length;
-            }
-            plan.append(p);
+    QList<Planned> plan;
+    // The walk stops at the end of the file, whatever the count says.
+    for (quint32 i = 0; i < images; ++i) {
+        if (pos + SFFv1SubHeaderSize > size) {
+            endMessage = QSprites::tr("%1(%2): The file ends before all images were read: %2 of %3")
+                             .arg(name)
+                             .arg(i)
+                             .arg(images);
+            break;
         }
+        Planned p;
+        stream.device()->seek(pos);
+        stream >> p.sub;
+        pos += SFFv1SubHeaderSize;
+        p.sprite = new QSprite(o);
+        loaded.append(p.sprite);
+        p.sprite->m_group = p.sub.group;
+        p.sprite->m_index = p.sub.index;
+        p.sprite->m_x = p.sub.x;
+        p.sprite->m_y = p.sub.y;
+        if (p.sub.length != 0) {
+            // The next header's offset bounds the payload; a negative or
+            // overlong size is cut to the bytes the file has left.
+            qint64 length = p.sub.next != 0 ? qint64(p.sub.next) - pos : qint64(p.sub.length);
+            if (length < 0 || length > size - pos)
+                length = size - pos;
+            p.job.pcx = QByteArray::fromRawData(data.constData() + pos, length);
+            p.job.fits = payloadCanFill(QStreamCacheFilterPCX, p.job.pcx, QImageInfo());
+            pos += length;
+        }
+        plan.append(p);
+    }
 
-        Planned* batch = plan.data();
-        runInParallel(plan.size(), [batch](qsizetype k) {
-            if (batch[k].sub.length != 0)
-                batch[k].job.run();
-        });
-
-        for (qsizetype k = 0; k < plan.size(); ++k) {
-            const quint32 i = first + quint32(k);
-            QSprite* s = plan.at(k).sprite;
-            const QSFFv1SubHeader& sub = plan.at(k).sub;
-            const PcxJob& job = plan.at(k).job;
-            if (sub.length == 0) {
-                if (sub.link < i) {
-                    QSprite* src = loaded.at(sub.link);
-                    s->setData(src->m_data);
-                    s->m_palette = sub.samePalette == 1 ? previous : src->m_palette;
-                } else {
-                    loadMessage(
-                        msg(QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3"), i)
-                            .arg(sub.link));
-                }
+    Planned* all = plan.data();
+    ParallelRun run(plan.size(), [all](qsizetype k) {
+        if (all[k].sub.length != 0)
+            all[k].job.run();
+    });
+    for (qsizetype k = 0; k < plan.size(); ++k) {
+        const quint32 i = quint32(k);
+        run.waitFor(k);
+        QSprite* s = plan.at(k).sprite;
+        const QSFFv1SubHeader& sub = plan.at(k).sub;
+        const PcxJob& job = plan.at(k).job;
+        if (sub.length == 0) {
+            if (sub.link < i) {
+                QSprite* src = loaded.at(sub.link);
+                s->setData(src->m_data);
+                s->m_palette = sub.samePalette == 1 ? previous : src->m_palette;
             } else {
-                QSpritePalette* palette;
-                QList<QRgb> table = job.table;
-                if (character && (s->m_group == 0 || s->m_group == 9000) && s->m_index == 0) {
-                    if (!charPalette) {
-                        QRGBA colors[256];
-                        if (!table.isEmpty())
-                            getRGBPal(table, colors);
-                        else
-                            emit o->charPalette(&colors);
-                        charPalette = o->addPalette(colors, 0, 1, 1);
-                    }
-                    palette = charPalette;
-                } else if (i > 0 && sub.samePalette == 1) {
-                    palette = previous;
-                } else {
-                    QRGBA colors[256];
-                    getRGBPal(table, colors);
-                    palette = o->addPalette(colors, 2, s->m_group, -1);
-                }
-                s->m_palette = palette;
-
-                // A refused PCX leaves the sprite without image, so that
-                // saving names it instead of writing an empty payload.
-                if (!job.fits) {
-                    QPCXHeader stated;
-                    stated.read(job.pcx);
-                    loadMessage(tooShort(i, uint(stated.xMax + 1 - stated.xMin),
-                        uint(stated.yMax + 1 - stated.yMin)));
-                } else if (job.tooLarge) {
-                    loadMessage(msg(QSprites::tr("%1(%2): Sprite image too large or empty"), i));
-                } else if (job.decoded) {
-                    // The pixels stay as the file has them, also those past
-                    // a short palette: the character's other palettes colour
-                    // them.
-                    s->m_data = newImageData(job.info.width, job.info.height, job.info.format,
-                        job.pcx, QStreamCacheFilterPCX, job.key);
-                }
+                loadMessage(
+                    msg(QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3"), i)
+                        .arg(sub.link));
             }
-            previous = s->m_palette;
-            if (!o->reportProgress(i + 1, images))
-                return false;
+        } else {
+            QSpritePalette* palette;
+            QList<QRgb> table = job.table;
+            if (character && (s->m_group == 0 || s->m_group == 9000) && s->m_index == 0) {
+                if (!charPalette) {
+                    QRGBA colors[256];
+                    if (!table.isEmpty())
+                        getRGBPal(table, colors);
+                    else
+                        emit o->charPalette(&colors);
+                    charPalette = o->addPalette(colors, 0, 1, 1);
+                }
+                palette = charPalette;
+            } else if (i > 0 && sub.samePalette == 1) {
+                palette = previous;
+            } else {
+                QRGBA colors[256];
+                getRGBPal(table, colors);
+                palette = o->addPalette(colors, 2, s->m_group, -1);
+            }
+            s->m_palette = palette;
+
+            // A refused PCX leaves the sprite without image, so that
+            // saving names it instead of writing an empty payload.
+            if (!job.fits) {
+                QPCXHeader stated;
+                stated.read(job.pcx);
+                loadMessage(tooShort(
+                    i, uint(stated.xMax + 1 - stated.xMin), uint(stated.yMax + 1 - stated.yMin)));
+            } else if (job.tooLarge) {
+                loadMessage(msg(QSprites::tr("%1(%2): Sprite image too large or empty"), i));
+            } else if (job.decoded) {
+                // The pixels stay as the file has them, also those past
+                // a short palette: the character's other palettes colour
+                // them.
+                s->m_data = newImageData(job.info.width, job.info.height, job.info.format, job.pcx,
+                    QStreamCacheFilterPCX, job.key);
+            }
         }
+        previous = s->m_palette;
+        if (!o->reportProgress(i + 1, images))
+            return false;
     }
     if (!endMessage.isEmpty())
         loadMessage(endMessage);
