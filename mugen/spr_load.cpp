@@ -151,7 +151,7 @@ struct PayloadJob {
     // image bytes.
     QByteArray payload;
     QStreamCacheFilterType filter = QStreamCacheFilterNone;
-    QImageInfo info; // first member: the filter's parameter
+    QImageInfo info; // the filter's parameter
     quint64 key = 0;
     bool decoded = true; // false: raw pixels the allocation limit refused
 
