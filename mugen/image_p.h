@@ -27,7 +27,8 @@ QByteArray tightRows(const QImage& image, qsizetype rowBytes);
 
 // Brings an image from the toolkit's readers to the three formats the rest
 // of the program handles: Indexed8 stays (grey images become Indexed8 with a
-// grey ramp), images with alpha become ARGB32, all others RGB32.
+// grey ramp, two-colour images Indexed8 with their indexes and colours),
+// images with alpha become ARGB32, all others RGB32.
 QImage normalizeFormat(const QImage& image);
 
 // Every scan line of the image, row padding included (height × bytesPerLine

@@ -84,6 +84,12 @@ QImage imageFromBytes(const QImageInfo& info, const QByteArray& bytes)
 {
     if (info.width == 0 || info.height == 0 || info.format == QImage::Format_Invalid)
         return QImage();
+    // The bytes are counted before the image is made: a record whose decoder
+    // refused its payload has none, and its stated size may be gigabytes.
+    const int depth = QImage::toPixelFormat(info.format).bitsPerPixel();
+    const qsizetype bytesPerLine = (qsizetype(info.width) * depth + 31) / 32 * 4;
+    if (depth == 0 || bytes.size() < bytesPerLine * info.height)
+        return QImage();
     QImage image(info.width, info.height, info.format);
     if (image.isNull() || bytes.size() < image.sizeInBytes())
         return QImage();
@@ -133,6 +139,25 @@ QImage normalizeFormat(const QImage& image)
         for (int y = 0; y < image.height(); ++y)
             std::memcpy(out.scanLine(y), image.constScanLine(y), size_t(image.width()));
         out.setColorTable(ramp);
+        break;
+    }
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB: {
+        // Two-colour images (1-bit PNG sprites) hold indexes like 8-bit
+        // ones: a trip through RGB32 would remap them by colour.
+        out = newZeroedImage(image.width(), image.height(), QImage::Format_Indexed8);
+        if (out.isNull())
+            return out;
+        const bool lsbFirst = image.format() == QImage::Format_MonoLSB;
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* src = image.constScanLine(y);
+            uchar* dst = out.scanLine(y);
+            for (int x = 0; x < image.width(); ++x) {
+                const int shift = lsbFirst ? (x & 7) : 7 - (x & 7);
+                dst[x] = uchar((src[x >> 3] >> shift) & 1);
+            }
+        }
+        out.setColorTable(image.colorTable());
         break;
     }
     default:

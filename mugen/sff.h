@@ -125,7 +125,7 @@ struct QSFFv2Sprite {
     quint8 compression = 0; // QSFFCompression
     quint8 depth = 0; // 5, 8, 24 or 32
     quint32 offset = 0; // from the start of ldata, or tdata with flag bit 0
-    quint32 length = 0; // 4-byte size prefix included; 0 when linked
+    quint32 length = 0; // with the 4-byte size prefix of codes 2 and up; 0 when linked
     quint16 palette = 0; // position among the palette nodes
     quint16 flags = 0; // bit 0: data in tdata (decompressed on load)
 };

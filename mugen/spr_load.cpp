@@ -2,13 +2,22 @@
 //
 // The file is read into memory once and every offset is checked against its
 // size before anything is read or allocated: node tables must fit in the
-// file, payloads are cut to the bytes the file has, and counts never drive
-// allocations beyond what the file can hold. Encoded payloads go into the
-// stream cache as they are, with the decode filter of their code, so that a
-// sprite is decoded only for its key and when it is shown.
+// file, payloads are cut to the bytes the file has, counts never drive
+// allocations beyond what the file can hold, and a sprite whose payload
+// cannot hold its stated size is refused before it is decoded. Encoded
+// payloads go into the stream cache as they are, with the decode filter of
+// their code, so that a sprite is decoded only for its key and when it is
+// shown.
+//
+// Decoding for the keys is most of a load's time. The nodes are planned
+// one after another first; their payloads are then decoded on all cores
+// (each distinct payload once) while the sprites are committed in file
+// order, each as soon as its payload is done, with their messages, links,
+// records and progress exactly as a one-thread load would give them.
 
 #include "foundation/crc64.h"
 #include "foundation/prompt.h"
+#include "mugen/filters.h"
 #include "mugen/image.h"
 #include "mugen/image_p.h"
 #include "mugen/proj.h"
@@ -19,8 +28,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QWaitCondition>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -56,6 +72,161 @@ size_t qHash(const ShareBucket& b, size_t seed = 0)
     return ::qHash(
         b.key ^ (quint64(b.width) << 48) ^ (quint64(b.height) << 32) ^ quint64(b.format), seed);
 }
+
+// Runs work(0) ... work(count - 1) on the global thread pool, in about
+// that order, while the caller takes the results in order: waitFor(i)
+// returns once call i is done, and the calling thread runs calls itself
+// while it waits. Threads the pool cannot give at once are not waited for.
+// The destructor hands out no more calls and waits for those running.
+class ParallelRun
+{
+public:
+    ParallelRun(qsizetype count, std::function<void(qsizetype)> work)
+        : m_work(std::move(work))
+        , m_count(count)
+        , m_done(new std::atomic<bool>[size_t(qMax<qsizetype>(count, 1))])
+    {
+        for (qsizetype i = 0; i < count; ++i)
+            m_done[i] = false;
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const qsizetype helpers = qMin<qsizetype>(count - 1, pool->maxThreadCount() - 1);
+        for (qsizetype k = 0; k < helpers; ++k) {
+            if (!pool->tryStart([this] {
+                    while (runNext()) { }
+                    m_finished.release();
+                }))
+                break;
+            ++m_started;
+        }
+    }
+    ~ParallelRun()
+    {
+        m_stop = true;
+        m_finished.acquire(m_started);
+    }
+    Q_DISABLE_COPY(ParallelRun)
+
+    void waitFor(qsizetype i)
+    {
+        while (!m_done[i].load(std::memory_order_acquire)) {
+            if (runNext())
+                continue;
+            QMutexLocker lock(&m_mutex);
+            while (!m_done[i].load(std::memory_order_acquire))
+                m_oneDone.wait(&m_mutex);
+        }
+    }
+
+private:
+    // Runs the next call not handed out yet; false when there is none.
+    bool runNext()
+    {
+        if (m_stop)
+            return false;
+        const qsizetype i = m_next++;
+        if (i >= m_count)
+            return false;
+        m_work(i);
+        QMutexLocker lock(&m_mutex);
+        m_done[i].store(true, std::memory_order_release);
+        m_oneDone.wakeAll();
+        return true;
+    }
+
+    std::function<void(qsizetype)> m_work;
+    const qsizetype m_count;
+    std::unique_ptr<std::atomic<bool>[]> m_done;
+    std::atomic<qsizetype> m_next { 0 };
+    std::atomic<bool> m_stop { false };
+    QMutex m_mutex;
+    QWaitCondition m_oneDone;
+    QSemaphore m_finished;
+    int m_started = 0;
+};
+
+// A version 2 payload as the archive stores it, decoded once for its key
+// whatever the number of nodes that point at it.
+struct PayloadJob {
+    // Over the file's bytes until run, then its own copy; raw pixels become
+    // image bytes.
+    QByteArray payload;
+    QStreamCacheFilterType filter = QStreamCacheFilterNone;
+    QImageInfo info; // the filter's parameter
+    quint64 key = 0;
+    bool decoded = true; // false: raw pixels the allocation limit refused
+
+    void run()
+    {
+        if (filter == QStreamCacheFilterNone) {
+            const QImage image = loadRAW(info.width, info.height, info.format, payload);
+            decoded = !image.isNull();
+            payload = decoded ? imagecodec::imageBytes(image) : QByteArray();
+            key = crc64(payload);
+            return;
+        }
+        // The cache keeps the payload beyond the file's bytes.
+        payload = QByteArray(payload.constData(), payload.size());
+        QStreamCacheFilter* f = QStreamCache::registeredFilter(filter);
+        // The key is that of the decoded bytes; the image holds them already.
+        if (auto* sprite = dynamic_cast<QSpriteCacheFilter*>(f)) {
+            const QImage image = sprite->decode(payload, &info);
+            key = crc64(reinterpret_cast<const char*>(image.constBits()),
+                uint(image.isNull() ? 0 : image.sizeInBytes()));
+        } else {
+            key = crc64(f ? f->process(payload, &info) : QByteArray());
+        }
+    }
+};
+
+// Nodes naming the same bytes with the same geometry and code decode alike.
+struct PayloadId {
+    qint64 start;
+    qint64 size;
+    int filter;
+    ushort width;
+    ushort height;
+    int format;
+    bool operator==(const PayloadId& o) const
+    {
+        return start == o.start && size == o.size && filter == o.filter && width == o.width
+            && height == o.height && format == o.format;
+    }
+};
+
+size_t qHash(const PayloadId& p, size_t seed = 0)
+{
+    return qHashMulti(seed, p.start, p.size, p.filter, p.width, p.height, p.format);
+}
+
+// A version 1 PCX, decoded for its size, colours and key.
+struct PcxJob {
+    QByteArray pcx; // over the file's bytes until run, then its own copy
+    bool fits = true; // false: the data cannot hold the stated size
+    bool decoded = false;
+    bool tooLarge = false; // wider or higher than a record holds
+    QImageInfo info;
+    QList<QRgb> table;
+    quint64 key = 0;
+
+    void run()
+    {
+        if (!fits)
+            return;
+        pcx = QByteArray(pcx.constData(), pcx.size()); // kept beyond the file's bytes
+        const QImage image = loadPCX(pcx);
+        if (image.isNull())
+            return;
+        table = image.colorTable();
+        tooLarge = image.width() > 0xFFFF || image.height() > 0xFFFF;
+        if (tooLarge)
+            return;
+        decoded = true;
+        info.width = ushort(image.width());
+        info.height = ushort(image.height());
+        info.format = image.format();
+        key = crc64(reinterpret_cast<const char*>(image.constBits()), uint(image.sizeInBytes()));
+    }
+};
 
 } // namespace
 
@@ -115,6 +286,12 @@ private:
         const QByteArray& payload, QStreamCacheFilterType filter, quint64 key = 0);
     // A message text with the file's name and a position filled in.
     QString msg(const QString& text, qint64 pos) const { return text.arg(name).arg(pos); }
+    QString tooShort(qint64 pos, uint width, uint height) const
+    {
+        return msg(QSprites::tr("%1(%2): Sprite data too short for a %3x%4 image"), pos)
+            .arg(width)
+            .arg(height);
+    }
 
     QSprites* o;
     const QByteArray& data;
@@ -129,7 +306,10 @@ bool QSprites::fromFile(const QString& path, bool withoutName)
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
+    // Read in one piece of the file's size: readAll() would grow its buffer
+    // to twice that while looking for more.
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    bytes.resize(qMax<qint64>(0, file.read(bytes.data(), bytes.size())));
     file.close();
 
     clear();
@@ -338,7 +518,25 @@ bool QSffLoader::loadV2(quint32 version)
             return false;
     }
 
+    // One planned sprite: the messages it gives (in file order) and where
+    // its image comes from.
+    struct Planned {
+        QSprite* sprite;
+        QStringList messages;
+        qsizetype job = -1;
+        int link = -1;
+        qint64 pos;
+    };
+    QList<PayloadJob> jobs;
+    QHash<PayloadId, qsizetype> jobOf;
+    // Nodes may name the same bytes, or overlapping ones, under several
+    // sizes. Each reading is charged its decoded size, and the file's bytes
+    // pay for all of them at the densest rate a payload can reach: a file
+    // whose payloads lie side by side never runs out.
+    qint64 budget = MostDecodedBytesPerByte * size;
     loaded.reserve(sprCount);
+    QList<Planned> plan;
+    plan.reserve(sprCount);
     for (quint32 i = 0; i < sprCount; ++i) {
         const QSFFv2Sprite& n = sprNodes.at(i);
         auto* s = new QSprite(o);
@@ -348,18 +546,23 @@ bool QSffLoader::loadV2(quint32 version)
         s->m_x = n.x;
         s->m_y = n.y;
         s->m_flags = n.flags;
+        Planned p { s, {}, -1, -1, i };
         if (n.depth <= 8) {
-            if (n.palette < uint(palettes.size()))
+            if (n.palette < uint(palettes.size())) {
                 s->m_palette = palettes.at(n.palette);
-            else
-                loadMessage(msg(
-                    QSprites::tr("%1(%2): Sprite incorrectly linked to the palette index %3"), i)
-                                .arg(n.palette));
+            } else {
+                const QString text
+                    = QSprites::tr("%1(%2): Sprite incorrectly linked to the palette index %3");
+                p.messages << msg(text, i).arg(n.palette);
+            }
         }
         if (n.length != 0) {
             const qint64 block = (n.flags & DecompressOnLoad) ? h.tdataOffset : h.ldataOffset;
-            const qint64 start = block + n.offset + 4; // the size prefix is not trusted
-            const qint64 payloadSize = qMin<qint64>(qint64(n.length) - 4, size - start);
+            // Encoded payloads start with their decoded size, which is not
+            // trusted; raw pixels have no such prefix.
+            const qint64 prefix = n.compression == SFFRaw ? 0 : 4;
+            const qint64 start = block + n.offset + prefix;
+            const qint64 payloadSize = qMin<qint64>(qint64(n.length) - prefix, size - start);
             const QImage::Format format = depthToFormat(n.depth);
             const QStreamCacheFilterType filter = compressionToFilter(n.compression);
             const uchar codeDepth = compressionToDepth(n.compression);
@@ -370,34 +573,64 @@ bool QSffLoader::loadV2(quint32 version)
                 && (n.compression == SFFRaw || filter != QStreamCacheFilterNone)
                 && (codeDepth == 0 || depthToFormat(codeDepth) == format)
                 && (n.compression != SFFRLE5 || format == QImage::Format_Indexed8);
+            const QImageInfo info { n.width, n.height, format };
+            const QByteArray payload = payloadSize > 0
+                ? QByteArray::fromRawData(data.constData() + start, payloadSize)
+                : QByteArray();
             if (payloadSize <= 0) {
-                loadMessage(msg(QSprites::tr("%1(%2): Sprite data lies outside the file"), i));
+                p.messages << msg(QSprites::tr("%1(%2): Sprite data lies outside the file"), i);
             } else if (!known) {
-                loadMessage(
-                    msg(QSprites::tr(
-                            "%1(%2): Sprite data of an unknown kind (compression %3, depth %4)"),
-                        i)
-                        .arg(n.compression)
-                        .arg(n.depth));
-            } else if (n.compression == SFFRaw) {
-                const QImage image = loadRAW(n.width, n.height, format,
-                    QByteArray::fromRawData(data.constData() + start, payloadSize));
-                if (image.isNull()) {
-                    loadMessage(msg(QSprites::tr("%1(%2): Sprite image too large or empty"), i));
-                } else {
-                    const QByteArray pixels = imagecodec::imageBytes(image);
-                    s->m_data
-                        = newImageData(n.width, n.height, format, pixels, QStreamCacheFilterNone);
-                }
+                const QString text = QSprites::tr(
+                    "%1(%2): Sprite data of an unknown kind (compression %3, depth %4)");
+                p.messages << msg(text, i).arg(n.compression).arg(n.depth);
+            } else if (!payloadCanFill(filter, payload, info)) {
+                p.messages << tooShort(i, n.width, n.height);
             } else {
-                s->m_data
-                    = newImageData(n.width, n.height, format, data.mid(start, payloadSize), filter);
+                const PayloadId id { start, payloadSize, int(filter), n.width, n.height,
+                    int(format) };
+                const auto found = jobOf.constFind(id);
+                const qint64 rowBytes
+                    = formatToDepth(format) == 8 ? (n.width + 3) & ~3 : 4 * qint64(n.width);
+                const qint64 cost = rowBytes * n.height;
+                if (found != jobOf.cend()) {
+                    p.job = found.value();
+                } else if (cost > budget) {
+                    p.messages << tooShort(i, n.width, n.height);
+                } else {
+                    budget -= cost;
+                    p.job = jobs.size();
+                    jobOf.insert(id, p.job);
+                    PayloadJob job;
+                    job.payload = payload;
+                    job.filter = filter;
+                    job.info = info;
+                    jobs.append(job);
+                }
             }
         } else if (n.link < i) {
-            s->setData(loaded.at(n.link)->m_data);
+            p.link = n.link;
         } else {
-            loadMessage(msg(QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3"), i)
-                            .arg(n.link));
+            const QString text = QSprites::tr("%1(%2): Sprite incorrectly linked to the index %3");
+            p.messages << msg(text, i).arg(n.link);
+        }
+        plan.append(p);
+    }
+
+    PayloadJob* all = jobs.data();
+    ParallelRun run(jobs.size(), [all](qsizetype k) { all[k].run(); });
+    for (const Planned& p : std::as_const(plan)) {
+        for (const QString& text : p.messages)
+            loadMessage(text);
+        if (p.job >= 0) {
+            run.waitFor(p.job);
+            const PayloadJob& job = jobs.at(p.job);
+            if (!job.decoded)
+                loadMessage(msg(QSprites::tr("%1(%2): Sprite image too large or empty"), p.pos));
+            else
+                p.sprite->m_data = newImageData(job.info.width, job.info.height, job.info.format,
+                    job.payload, job.filter, job.key);
+        } else if (p.link >= 0) {
+            p.sprite->setData(loaded.at(p.link)->m_data);
         }
         if (!o->reportProgress(++done, total))
             return false;
@@ -424,27 +657,58 @@ bool QSffLoader::loadV1()
     QSpritePalette* charPalette = found >= 0 ? o->paletteAt(uint(found)) : nullptr;
     QSpritePalette* previous = nullptr;
 
+    // One planned image: its subheader and, unless linked, its PCX.
+    struct Planned {
+        QSprite* sprite;
+        QSFFv1SubHeader sub;
+        PcxJob job;
+    };
     qint64 pos = SFFFirstRecord;
+    QString endMessage;
+    QList<Planned> plan;
+    // The walk stops at the end of the file, whatever the count says.
     for (quint32 i = 0; i < images; ++i) {
         if (pos + SFFv1SubHeaderSize > size) {
-            loadMessage(QSprites::tr("%1(%2): The file ends before all images were read: %2 of %3")
-                            .arg(name)
-                            .arg(i)
-                            .arg(images));
+            endMessage = QSprites::tr("%1(%2): The file ends before all images were read: %2 of %3")
+                             .arg(name)
+                             .arg(i)
+                             .arg(images);
             break;
         }
-        QSFFv1SubHeader sub;
+        Planned p;
         stream.device()->seek(pos);
-        stream >> sub;
+        stream >> p.sub;
         pos += SFFv1SubHeaderSize;
+        p.sprite = new QSprite(o);
+        loaded.append(p.sprite);
+        p.sprite->m_group = p.sub.group;
+        p.sprite->m_index = p.sub.index;
+        p.sprite->m_x = p.sub.x;
+        p.sprite->m_y = p.sub.y;
+        if (p.sub.length != 0) {
+            // The next header's offset bounds the payload; a negative or
+            // overlong size is cut to the bytes the file has left.
+            qint64 length = p.sub.next != 0 ? qint64(p.sub.next) - pos : qint64(p.sub.length);
+            if (length < 0 || length > size - pos)
+                length = size - pos;
+            p.job.pcx = QByteArray::fromRawData(data.constData() + pos, length);
+            p.job.fits = payloadCanFill(QStreamCacheFilterPCX, p.job.pcx, QImageInfo());
+            pos += length;
+        }
+        plan.append(p);
+    }
 
-        auto* s = new QSprite(o);
-        loaded.append(s);
-        s->m_group = sub.group;
-        s->m_index = sub.index;
-        s->m_x = sub.x;
-        s->m_y = sub.y;
-
+    Planned* all = plan.data();
+    ParallelRun run(plan.size(), [all](qsizetype k) {
+        if (all[k].sub.length != 0)
+            all[k].job.run();
+    });
+    for (qsizetype k = 0; k < plan.size(); ++k) {
+        const quint32 i = quint32(k);
+        run.waitFor(k);
+        QSprite* s = plan.at(k).sprite;
+        const QSFFv1SubHeader& sub = plan.at(k).sub;
+        const PcxJob& job = plan.at(k).job;
         if (sub.length == 0) {
             if (sub.link < i) {
                 QSprite* src = loaded.at(sub.link);
@@ -456,17 +720,8 @@ bool QSffLoader::loadV1()
                         .arg(sub.link));
             }
         } else {
-            // The next header's offset bounds the payload; a negative or
-            // overlong size is cut to the bytes the file has left.
-            qint64 length = sub.next != 0 ? qint64(sub.next) - pos : qint64(sub.length);
-            if (length < 0 || length > size - pos)
-                length = size - pos;
-            const QByteArray pcx = data.mid(pos, length);
-            pos += length;
-            const QImage image = loadPCX(pcx);
-
             QSpritePalette* palette;
-            QVector<QRgb> table = image.colorTable();
+            QList<QRgb> table = job.table;
             if (character && (s->m_group == 0 || s->m_group == 9000) && s->m_index == 0) {
                 if (!charPalette) {
                     QRGBA colors[256];
@@ -486,29 +741,28 @@ bool QSffLoader::loadV1()
             }
             s->m_palette = palette;
 
-            // A refused PCX leaves the sprite without image, so that saving
-            // names it instead of writing an empty payload.
-            if (image.width() > 0xFFFF || image.height() > 0xFFFF) {
+            // A refused PCX leaves the sprite without image, so that
+            // saving names it instead of writing an empty payload.
+            if (!job.fits) {
+                QPCXHeader stated;
+                stated.read(job.pcx);
+                loadMessage(tooShort(
+                    i, uint(stated.xMax + 1 - stated.xMin), uint(stated.yMax + 1 - stated.yMin)));
+            } else if (job.tooLarge) {
                 loadMessage(msg(QSprites::tr("%1(%2): Sprite image too large or empty"), i));
-            } else if (!image.isNull()) {
-                const quint64 key = crc64(
-                    reinterpret_cast<const char*>(image.constBits()), uint(image.sizeInBytes()));
-                QByteArray payload = pcx;
-                QStreamCacheFilterType filter = QStreamCacheFilterPCX;
-                if (palette && palette->m_count < 256) {
-                    QImage fixed = image.copy();
-                    if (o->fixImage(fixed, uchar(palette->m_count), palette->colorTable())) {
-                        payload = imagecodec::imageBytes(fixed);
-                        filter = QStreamCacheFilterNone;
-                    }
-                }
-                s->m_data = newImageData(ushort(image.width()), ushort(image.height()),
-                    image.format(), payload, filter, key);
+            } else if (job.decoded) {
+                // The pixels stay as the file has them, also those past
+                // a short palette: the character's other palettes colour
+                // them.
+                s->m_data = newImageData(job.info.width, job.info.height, job.info.format, job.pcx,
+                    QStreamCacheFilterPCX, job.key);
             }
         }
         previous = s->m_palette;
         if (!o->reportProgress(i + 1, images))
             return false;
     }
+    if (!endMessage.isEmpty())
+        loadMessage(endMessage);
     return true;
 }

@@ -25,6 +25,7 @@ private slots:
     void loadCorpusArchives();
     void saveLargestCharacter_data();
     void saveLargestCharacter();
+    void loadLargestCharacterInEachVersion();
 
 private:
     // A 2.01 archive of `count` different 128x128 LZ5 sprites.
@@ -34,6 +35,39 @@ private:
     static QString largestCharacterArchive(uint version = 0);
     QTemporaryDir dir;
 };
+
+namespace {
+
+// Every archive of the sample content, sorted.
+QStringList corpusArchives()
+{
+    QDirIterator it(corpusPath(), { "*.sff" }, QDir::Files, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+// The best of `runs` loads of the file, in ms; the sprite count in `sprites`.
+double bestLoad(const QString& file, int runs, int* sprites = nullptr)
+{
+    qint64 best = -1;
+    for (int run = 0; run < runs; ++run) {
+        Archive a(QProjectCharacter);
+        QElapsedTimer t;
+        t.start();
+        if (!a->fromFile(file))
+            return -1;
+        const qint64 ns = t.nsecsElapsed();
+        if (sprites)
+            *sprites = a->count();
+        best = best < 0 ? ns : qMin(best, ns);
+    }
+    return double(best) / 1e6;
+}
+
+} // namespace
 
 void BenchSff::initTestCase()
 {
@@ -139,25 +173,49 @@ void BenchSff::loadCorpusArchives()
 {
     TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.sff");
     PromptRecorder prompts;
-    QDirIterator it(corpusPath("mugen11a"), { "*.sff" }, QDir::Files, QDirIterator::Subdirectories);
-    QStringList files;
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
+    double total = 0;
+    const QStringList files = corpusArchives();
     for (const QString& file : files) {
-        qint64 best = -1;
         int sprites = 0;
-        for (int run = 0; run < 5; ++run) {
-            Archive a(QProjectCharacter);
-            QElapsedTimer t;
-            t.start();
-            QVERIFY(a->fromFile(file));
-            const qint64 ns = t.nsecsElapsed();
-            sprites = a->count();
-            best = best < 0 ? ns : qMin(best, ns);
+        const double ms = bestLoad(file, 5, &sprites);
+        QVERIFY2(ms >= 0, qPrintable(file));
+        total += ms;
+        qInfo("%-60s %4d sprites %8.2f ms (best of 5)",
+            qPrintable(file.mid(corpusPath().size() + 1)), sprites, ms);
+    }
+    qInfo("all %d sample archives: %.1f ms (sum of the bests)", int(files.size()), total);
+}
+
+void BenchSff::loadLargestCharacterInEachVersion()
+{
+    // The largest archive of a character folder, saved once in each version.
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.sff");
+    PromptRecorder prompts;
+    QString largest;
+    qint64 largestSize = -1;
+    for (const QString& file : corpusArchives()) {
+        const QFileInfo fi(file);
+        if (file.contains(QLatin1String("/chars/")) && fi.size() > largestSize) {
+            largest = file;
+            largestSize = fi.size();
         }
-        qInfo("%-40s %4d sprites %8.2f ms (best of 5)",
-            qPrintable(file.mid(corpusPath("mugen11a").size() + 1)), sprites, double(best) / 1e6);
+    }
+    QVERIFY(!largest.isEmpty());
+    Archive a(QProjectCharacter);
+    QVERIFY(a->fromFile(largest));
+    qInfo("largest character: %s, %d sprites, %lld bytes",
+        qPrintable(largest.mid(corpusPath().size() + 1)), a->count(), largestSize);
+    const struct {
+        quint32 version;
+        const char* name;
+    } versions[] = { { 0x01000100, "1.01" }, { 0x02000000, "2.00" }, { 0x02000100, "2.01" } };
+    for (const auto& v : versions) {
+        const QString out = dir.filePath(QStringLiteral("largest-%1.sff").arg(v.name));
+        QVERIFY(a->toFile(out, v.version, true));
+        const double ms = bestLoad(out, 5);
+        QVERIFY(ms >= 0);
+        qInfo("load of the largest character as %s (%lld bytes): %.1f ms (best of 5)", v.name,
+            QFileInfo(out).size(), ms);
     }
 }
 

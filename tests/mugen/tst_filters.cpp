@@ -27,6 +27,8 @@ private slots:
     void runLengthFiltersAlwaysGiveWholeRows();
     void refusedPayloadsGiveEmptyArrays();
     void pngFilterMatchesTheRecord();
+    void oneBitPngKeepsIndexes_data();
+    void oneBitPngKeepsIndexes();
     void paletteFilesReadIndexedImages();
 };
 
@@ -180,6 +182,53 @@ void TestFilters::pngFilterMatchesTheRecord()
     QVERIFY(png->process(savePNG(indexed), &wrong).isEmpty());
     // Without a record, the image's bytes as decoded.
     QCOMPARE(png->process(savePNG(argbImage), nullptr).size(), 60);
+}
+
+void TestFilters::oneBitPngKeepsIndexes_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QRgb>("colour0");
+    QTest::addColumn<QRgb>("colour1");
+    // Whatever the PNG's two colours, its pixels are indexes into the
+    // sprite's own palette.
+    QTest::newRow("black, white") << QImage::Format_Mono << qRgb(0, 0, 0) << qRgb(255, 255, 255);
+    QTest::newRow("white, black") << QImage::Format_Mono << qRgb(255, 255, 255) << qRgb(0, 0, 0);
+    QTest::newRow("red, blue") << QImage::Format_Mono << qRgb(255, 0, 0) << qRgb(0, 0, 255);
+    QTest::newRow("same colour twice") << QImage::Format_Mono << qRgb(9, 9, 9) << qRgb(9, 9, 9);
+    QTest::newRow("least significant bit first")
+        << QImage::Format_MonoLSB << qRgb(255, 255, 255) << qRgb(0, 0, 0);
+}
+
+void TestFilters::oneBitPngKeepsIndexes()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QRgb, colour0);
+    QFETCH(QRgb, colour1);
+    QImage mono(11, 3, format);
+    mono.setColorTable({ colour0, colour1 });
+    QByteArray indexes;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 11; ++x) {
+            const uint bit = (x * 7 + y * 3) % 5 < 2 ? 1 : 0;
+            mono.setPixel(x, y, bit);
+            indexes.append(char(bit));
+        }
+        indexes.append(QByteArray(1, '\0')); // rows of 12 bytes
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(mono.save(&buffer, "PNG"));
+
+    ImageRecord eight;
+    eight.info = { 11, 3, QImage::Format_Indexed8 };
+    QStreamCacheFilter* filter = QStreamCache::registeredFilter(QStreamCacheFilterPNG);
+    QCOMPARE(filter->process(png, &eight).toHex(' '), indexes.toHex(' '));
+    const QImage loaded = loadPNG(png);
+    QCOMPARE(loaded.format(), QImage::Format_Indexed8);
+    QCOMPARE(loaded.size(), QSize(11, 3));
+    QVERIFY(paddingIsZero(loaded));
+    QCOMPARE(loaded.color(1), colour1);
 }
 
 void TestFilters::paletteFilesReadIndexedImages()

@@ -50,6 +50,12 @@ struct V2File {
     }
 };
 
+// Every byte of the image's rows, padding included.
+QByteArray imageBytesOf(const QImage& img)
+{
+    return QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes());
+}
+
 // The version 1 subfile headers of a written file, following the offsets.
 QList<QSFFv1SubHeader> v1Subfiles(const QByteArray& bytes)
 {
@@ -70,15 +76,21 @@ QList<QSFFv1SubHeader> v1Subfiles(const QByteArray& bytes)
     return out;
 }
 
-// One version 2 archive of a single sprite (and one 256-colour palette).
+// One version 2 archive of a single sprite (and one 256-colour palette). The
+// payload of an encoded sprite gets the 4-byte size prefix; raw pixels
+// (code 0) are stored as they are.
 QByteArray v2OneSprite(int w, int h, int code, int depth, const QByteArray& payload, int flags = 0)
 {
+    const int prefix = code == 0 ? 0 : 4;
     Bytes b;
     b.raw(fileHeader(0x02000100));
     const int ldata = 512 + 16 + 28;
     b.u32(0).u32(0).u32(0x02000100).u32(0).u32(0);
     b.u32(512 + 16).u32(1).u32(512).u32(1);
-    b.u32(ldata).u32(1024 + 4 + payload.size()).u32(ldata + 1024 + 4 + payload.size()).u32(0);
+    b.u32(ldata)
+        .u32(1024 + prefix + payload.size())
+        .u32(ldata + 1024 + prefix + payload.size())
+        .u32(0);
     b.padTo(512);
     b.u16(1).u16(1).u16(256).u16(0).u32(0).u32(1024);
     b.u16(3)
@@ -91,12 +103,14 @@ QByteArray v2OneSprite(int w, int h, int code, int depth, const QByteArray& payl
         .u8(code)
         .u8(depth)
         .u32(1024)
-        .u32(payload.size() + 4)
+        .u32(payload.size() + prefix)
         .u16(0)
         .u16(flags);
     for (int i = 0; i < 256; ++i)
         b.u8(i).u8(i).u8(i).u8(255);
-    b.u32(0).raw(payload);
+    if (prefix)
+        b.u32(0);
+    b.raw(payload);
     return b.data;
 }
 
@@ -164,7 +178,7 @@ private slots:
     void loadProgressAndCancel();
     void loadsVersion1FixtureInCharacter();
     void version1PaletteRules();
-    void version1FixesShortPalettes();
+    void version1KeepsPixelIndexes();
     void version1SavesBackFieldByField();
 
     void roundTripThroughAllVersions();
@@ -424,8 +438,9 @@ void TestSff::rawPayloads_data()
     // Five-bit pixels are one byte each: width bytes per row.
     QTest::newRow("depth 5") << 3 << 2 << 5 << QByteArray::fromHex("010203040506")
                              << QByteArray("01 02 03 / 04 05 06");
-    QTest::newRow("depth 8") << 3 << 2 << 8 << QByteArray::fromHex("0102030405")
-                             << QByteArray("01 02 03 / 04 05 00");
+    // The first pixels were once taken for a size prefix.
+    QTest::newRow("depth 8") << 3 << 2 << 8 << QByteArray::fromHex("010203040506")
+                             << QByteArray("01 02 03 / 04 05 06");
     // 24-bit: three bytes per pixel in the decoded image's own byte order
     // (blue, green, red), the fourth byte opaque.
     QTest::newRow("depth 24") << 2 << 1 << 24 << QByteArray::fromHex("010203040506")
@@ -630,10 +645,11 @@ void TestSff::version1PaletteRules()
     }
 }
 
-void TestSff::version1FixesShortPalettes()
+void TestSff::version1KeepsPixelIndexes()
 {
     // A 32-colour character palette: the pixel 200 of sprite 0,0 lies past
-    // it and is replaced; the key stays that of the pixels as stored.
+    // it. The file's indexes still stand, since the character's other
+    // palettes give them their colours; every sprite decodes to its PCX.
     Archive a;
     QRGBA colors[256];
     for (int i = 0; i < 256; ++i)
@@ -641,13 +657,15 @@ void TestSff::version1FixesShortPalettes()
     a->addPalette(colors, 0, 1, 1);
     QCOMPARE(a->paletteAt(0)->colorCount(), ushort(32));
     QVERIFY(a->fromFile(fixture("short.sff", v1Archive())));
-    QSprite* s1 = a->at(1);
-    const QImage img = s1->image(QSpriteImagePalette(0));
-    QCOMPARE(img.pixelIndex(0, 0), 1);
-    QVERIFY(img.pixelIndex(1, 0) < 32);
-    QCOMPARE(a->streamCache()->itemFilter(s1->imageData()->item), QStreamCacheFilterNone);
-    // Pixels within the palette keep their PCX payload.
-    QCOMPARE(a->streamCache()->itemFilter(a->at(0)->imageData()->item), QStreamCacheFilterPCX);
+    QCOMPARE(a->at(1)->palette(), a->paletteAt(0));
+    QCOMPARE(rowsHex(a->at(1)->image(QSpriteImagePalette(0))), QByteArray("01 c8"));
+    const QList<QByteArray> pcx { v1Sprite0Pcx(), v1Sprite1Pcx() };
+    for (int i = 0; i < 2; ++i) {
+        const QSpriteImageData* d = a->at(uint(i))->imageData();
+        QCOMPARE(a->streamCache()->itemFilter(d->item), QStreamCacheFilterPCX);
+        QCOMPARE(d->bytes(), imageBytesOf(loadPCX(pcx.at(i))));
+    }
+    QVERIFY(!a->isModified());
 }
 
 void TestSff::version1SavesBackFieldByField()
