@@ -1,5 +1,7 @@
 #include "mugenfixture.h"
 
+#include "corpus.h"
+
 #include <QTest>
 #include <QTextCursor>
 
@@ -42,6 +44,10 @@ private slots:
     void foldingLevels();
     void headerRenameRechecksTheLinesBelow();
     void editsDoNotReuseAStaleLookAhead();
+    void sampleHeadersAreRecognised_data();
+    void sampleHeadersAreRecognised();
+    void sampleFixedGrammarsAreClean_data();
+    void sampleFixedGrammarsAreClean();
 
 private:
     void checkLastLine();
@@ -394,6 +400,72 @@ void TestMugenLines::editsDoNotReuseAStaleLookAhead()
     lines.endEditBlock();
     QVERIFY(c.data(1)->sectionEnd);
     QVERIFY(c.data(2)->headerLine);
+}
+
+void TestMugenLines::sampleHeadersAreRecognised_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char* f : { "chars/kfm/kfm.cns", "chars/kfm/kfm.cmd", "chars/kfm/kfm.air",
+             "chars/kfm/kfm.def", "chars/kfm/intro.def", "data/common1.cns", "stages/kfm.def",
+             "stages/stage0.def" })
+        QTest::newRow(f) << QStringLiteral("mugen11a/") + QLatin1String(f);
+}
+
+// The engine maker's sample files use every header kind of the characters
+// and stages; none of their headers may be taken as a mistake.
+void TestMugenLines::sampleHeadersAreRecognised()
+{
+    QFETCH(QString, file);
+    TQ_REQUIRE_CORPUS(file);
+    QFile f(corpusPath(file));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    MugenChecker c(&m_props);
+    c.setText(QString::fromLatin1(f.readAll()));
+    int headers = 0;
+    for (int i = 0; i < c.doc.blockCount(); ++i) {
+        if (!c.data(i)->headerLine)
+            continue;
+        ++headers;
+        QVERIFY2(c.messages(i).isEmpty(),
+            qPrintable(QStringLiteral("line %1: %2 %3")
+                           .arg(i + 1)
+                           .arg(c.block(i).text(), c.messages(i).join(QLatin1String("; ")))));
+        QVERIFY2(c.state(i) != 0, qPrintable(c.block(i).text()));
+    }
+    QVERIFY(headers > 0);
+}
+
+void TestMugenLines::sampleFixedGrammarsAreClean_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<int>>("states"); // the sections whose lines must be clean
+    QTest::newRow("animations") << QStringLiteral("mugen11a/chars/kfm/kfm.air") << QList<int> { 10 };
+    QTest::newRow("commands") << QStringLiteral("mugen11a/chars/kfm/kfm.cmd") << QList<int> { 1, 2, 3 };
+    QTest::newRow("definitions") << QStringLiteral("mugen11a/chars/kfm/kfm.def") << QList<int> { 9, 11 };
+}
+
+// Animations, commands and the definition's info use grammars of their own,
+// independent of the vocabulary: real files must pass them without a message.
+void TestMugenLines::sampleFixedGrammarsAreClean()
+{
+    QFETCH(QString, file);
+    QFETCH(QList<int>, states);
+    TQ_REQUIRE_CORPUS(file);
+    QFile f(corpusPath(file));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    MugenChecker c(&m_props);
+    c.setText(QString::fromLatin1(f.readAll()));
+    int checked = 0;
+    for (int i = 1; i < c.doc.blockCount(); ++i) {
+        if (!states.contains(c.state(i - 1)) || c.data(i)->headerLine)
+            continue;
+        ++checked;
+        QVERIFY2(c.messages(i).isEmpty(),
+            qPrintable(QStringLiteral("line %1: %2 %3")
+                           .arg(i + 1)
+                           .arg(c.block(i).text(), c.messages(i).join(QLatin1String("; ")))));
+    }
+    QVERIFY(checked > 0);
 }
 
 QTEST_MAIN(TestMugenLines)
