@@ -588,18 +588,16 @@ void QMugenSyntaxProcessor::triggerOperand()
 
 void QMugenSyntaxProcessor::indexTriggers()
 {
-    const QMap<QString, QSynInfo>* map = mugenProperties ? &mugenProperties->triggers : nullptr;
-    const qsizetype size = map ? map->size() : 0;
-    if (map == m_indexedMap && size == m_indexedSize)
+    static const QMap<QString, QSynInfo> none;
+    const QMap<QString, QSynInfo>& map = mugenProperties ? mugenProperties->triggers : none;
+    if (m_indexed && m_indexedMap.isSharedWith(map))
         return;
+    m_indexed = true;
     m_indexedMap = map;
-    m_indexedSize = size;
     m_triggers.clear();
     m_triggersByName.clear();
     m_patternTriggers.clear();
-    if (!map)
-        return;
-    for (auto it = map->constBegin(); it != map->constEnd(); ++it) {
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         const int index = m_triggers.size();
         m_triggers.append({ it.key(), it.value() });
         if (it->format == QSynFormatPattern)

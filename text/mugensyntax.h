@@ -205,14 +205,16 @@ private:
     void unknownKey(const QString& message);
 
     // Trigger names in key order, indexed by folded name so that a trigger
-    // token compares with its few candidates instead of every entry.
+    // token compares with its few candidates instead of every entry. The
+    // copy of the map shares its data until the vocabulary changes, which
+    // tells when to index again.
     struct TriggerEntry {
         QString key;
         QSynInfo info;
     };
     void indexTriggers();
-    const QMap<QString, QSynInfo>* m_indexedMap = nullptr;
-    qsizetype m_indexedSize = -1;
+    bool m_indexed = false;
+    QMap<QString, QSynInfo> m_indexedMap;
     QVector<TriggerEntry> m_triggers;
     QHash<QString, QVector<int>> m_triggersByName;
     QVector<int> m_patternTriggers;

@@ -60,6 +60,7 @@ private slots:
     void expressionColours();
     void triggerVersions();
     void errorsNeedErrorMarks();
+    void vocabularyChangesAreSeen();
 
 private:
     QMugenSyntaxProperties m_props;
@@ -285,6 +286,20 @@ void TestMugenScan::errorsNeedErrorMarks()
     // Deprecations and warnings are still recorded.
     QCOMPARE(c.messages(1), QStringList({ "D 7 17 State controller deprecated in the M.U.G.E.N 1.0" }));
     QCOMPARE(c.proc->errorCount(), 0);
+}
+
+void TestMugenScan::vocabularyChangesAreSeen()
+{
+    QMugenSyntaxProperties props;
+    QVERIFY(loadMugenFixture(props));
+    MugenChecker c(&props);
+    c.setText(QStringLiteral("[State 0, a]\ntype = null\ntrigger1 = Time"));
+    QCOMPARE(c.messages(2), QStringList());
+    // Same number of entries, different type: Time now takes an argument.
+    props.triggers[QStringLiteral("Time")] = QSynInfo(QSynExp, QString());
+    c.proc->rehighlight();
+    QCOMPARE(c.messages(2), QStringList({ "E 15 15 Unexpected token ''", "E 15 15 Unexpected token ''",
+                                "E 15 15 Unknown trigger ''", "E 15 15 Unexpected token ''" }));
 }
 
 QTEST_MAIN(TestMugenScan)
