@@ -71,6 +71,7 @@ void QMugenSyntaxProcessor::beginLine(const QString& text)
     atEnd = false;
     minusIsOperator = false;
     digitsInIds = true;
+    m_depth = 0;
     tokenTextSize = 0;
     tokenText[0] = QChar();
 }
@@ -389,11 +390,20 @@ void QMugenSyntaxProcessor::parseExpression()
 
 void QMugenSyntaxProcessor::parseLogicExp()
 {
+    // Every nesting (brackets, '!', arguments, redirections) comes through
+    // here. A line nested deeper than any real expression (generated or
+    // binary text) would exhaust the stack: its rest is reported as left over.
+    if (m_depth >= MaxNesting) {
+        skipLeftovers();
+        return;
+    }
+    ++m_depth;
     parseBitExp();
     while (token.kind == QSynTokAnd || token.kind == QSynTokOr || token.kind == QSynTokXor) {
         token = nextToken();
         parseBitExp();
     }
+    --m_depth;
 }
 
 void QMugenSyntaxProcessor::parseBitExp()

@@ -169,6 +169,9 @@ protected:
     bool digitsInIds = true;
 
 private:
+    // Deeper nesting of one expression than this is taken as garbage.
+    static constexpr int MaxNesting = 200;
+
     static const QTextCharFormat& colorFormat(int type);
     // Compiled once per pattern; the whole text must match. Patterns that do
     // not compile were reported when the vocabulary was read; they never match.
@@ -228,4 +231,5 @@ private:
         bool isState = false;
     };
     LookAhead m_look;
+    int m_depth = 0; // nesting of the expression being parsed
 };

@@ -61,6 +61,8 @@ private slots:
     void triggerVersions();
     void errorsNeedErrorMarks();
     void vocabularyChangesAreSeen();
+    void absurdNestingDoesNotExhaustTheStack_data();
+    void absurdNestingDoesNotExhaustTheStack();
 
 private:
     QMugenSyntaxProperties m_props;
@@ -300,6 +302,27 @@ void TestMugenScan::vocabularyChangesAreSeen()
     c.proc->rehighlight();
     QCOMPARE(c.messages(2), QStringList({ "E 15 15 Unexpected token ''", "E 15 15 Unexpected token ''",
                                 "E 15 15 Unknown trigger ''", "E 15 15 Unexpected token ''" }));
+}
+
+void TestMugenScan::absurdNestingDoesNotExhaustTheStack_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("brackets") << "(";
+    QTest::newRow("negations") << "!";
+    QTest::newRow("arguments") << "IfElse(";
+    QTest::newRow("redirections") << "root,";
+}
+
+void TestMugenScan::absurdNestingDoesNotExhaustTheStack()
+{
+    QFETCH(QString, unit);
+    MugenChecker c(&m_props);
+    c.setText(QStringLiteral("[State 0, a]\ntype = null\ntrigger1 = ") + unit.repeated(100000)
+        + QStringLiteral("\ntrigger1 = (((1)))"));
+    const QStringList messages = c.messages(2);
+    QVERIFY(!messages.isEmpty());
+    QVERIFY(messages.first().endsWith(QStringLiteral("Syntax error - code ends before line")));
+    QCOMPARE(c.messages(3), QStringList()); // the next line is checked afresh
 }
 
 QTEST_MAIN(TestMugenScan)
