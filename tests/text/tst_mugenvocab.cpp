@@ -1,0 +1,409 @@
+#include "corpus.h"
+#include "mugenfixture.h"
+#include "promptrecorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include <algorithm>
+
+// The vocabulary that ships with the editor, read by the ordinary reader and
+// applied by the ordinary checker: real files must check clean and genuine
+// mistakes in them must be reported.
+
+namespace {
+
+const char* const VocabularyPath = TQ_SOURCE_DIR "/data/syntax_mugen.xml";
+
+QString teamFile(const QString& name)
+{
+    return QStringLiteral(TQ_SOURCE_DIR "/tests/text/vocabulary/") + name;
+}
+
+// Sample files are UTF-8, some with a byte-order mark, which is no part of
+// the text that the checker sees.
+QString readText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+// The messages of one checked text, as "line: E start end text" with lines
+// counted from 1. Those recorded on a header that the checker does not know
+// (the system screens' own sections) and on the lines below it are only
+// counted: nothing in the vocabulary can check them.
+//
+// This drives the checker over a bare document, line by line; the text
+// document object is to take its place here once it exists.
+struct CheckedText {
+    QStringList messages;
+    int underUnknownHeaders = 0;
+};
+
+CheckedText checkText(QMugenSyntaxProperties* props, const QString& text,
+    quint32 version = QSyntaxProcessor::DefaultVersion)
+{
+    MugenChecker c(props);
+    c.proc->setVersion(version);
+    c.setText(text);
+    CheckedText out;
+    bool unknownSection = false;
+    for (int i = 0; i < c.doc.blockCount(); ++i) {
+        const QStringList msgs = c.messages(i);
+        if (c.data(i)->headerLine)
+            unknownSection = std::any_of(msgs.begin(), msgs.end(),
+                [](const QString& m) { return m.endsWith(QLatin1String(" Invalid group")); });
+        if (unknownSection)
+            out.underUnknownHeaders += int(msgs.size());
+        else
+            for (const QString& m : msgs)
+                out.messages << QStringLiteral("%1: %2").arg(i + 1).arg(m);
+    }
+    return out;
+}
+
+bool takesValuePattern(QSynType t)
+{
+    return t == QSynExp2Value || (t >= QSynStrExp && t <= QSynValue) || t == QSynValueEq;
+}
+
+} // namespace
+
+class TestMugenVocab : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { QMugenSyntaxHierarchy::release(); }
+    void staysWithinTheCheckerLimits();
+    void patternsCompileAndAreLowerCase();
+    void leavesOutWhatTheCheckerHardCodes();
+    void teamFilesCoverTheVocabulary();
+    void teamFilesCheckClean_data();
+    void teamFilesCheckClean();
+    void mistakesAreReported_data();
+    void mistakesAreReported();
+    void sampleFilesCheckClean_data();
+    void sampleFilesCheckClean();
+
+private:
+    QMugenSyntaxProperties m_props;
+};
+
+void TestMugenVocab::initTestCase()
+{
+    installFixtureColors();
+    PromptRecorder prompts;
+    QVERIFY(m_props.fromFile(QString::fromUtf8(VocabularyPath)));
+    QCOMPARE(prompts.count(), 0); // no XML error, no controller over a limit
+}
+
+// The line analysis keeps a controller's position in the block state; the
+// reader drops what lies beyond the room it has, so the file must not rely on it.
+void TestMugenVocab::staysWithinTheCheckerLimits()
+{
+    QFile f(QString::fromUtf8(VocabularyPath));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    auto written = [&](const char* element) {
+        return int(xml.count(QRegularExpression(QStringLiteral("<%1 ").arg(QLatin1String(element)))));
+    };
+    QCOMPARE(m_props.stateControllers.size(), written("state_controller"));
+    QCOMPARE(m_props.bgControllers.size(), written("bg_controller"));
+    QCOMPARE(m_props.bgControls.size(), written("bg_control"));
+    QVERIFY(m_props.stateControllers.size() <= QMugenSyntaxProperties::MaxStateControllers);
+    QVERIFY(m_props.bgControllers.size() <= QMugenSyntaxProperties::MaxBgControllers);
+    QVERIFY(m_props.bgControls.size() <= QMugenSyntaxProperties::MaxBgControls);
+    QVERIFY(!m_props.fntDefs.isEmpty());
+
+    // A controller found under a second name would never be reached.
+    QSet<QString> names;
+    for (const QSynStateCtrl* c : m_props.stateControllers) {
+        QVERIFY2(!names.contains(c->name.toLower()), qPrintable(c->name));
+        names.insert(c->name.toLower());
+    }
+
+    const QList<const QMap<QString, QSynInfo>*> sections { &m_props.filesKeys, &m_props.arcadeKeys,
+        &m_props.dataKeys, &m_props.sizeKeys, &m_props.velocityKeys, &m_props.movementKeys,
+        &m_props.cameraKeys, &m_props.playerInfoKeys, &m_props.boundKeys, &m_props.scalingKeys,
+        &m_props.stageInfoKeys, &m_props.shadowKeys, &m_props.reflectionKeys, &m_props.musicKeys,
+        &m_props.bgDefKeys, &m_props.bgControlDefKeys, &m_props.fntKeys, &m_props.sceneDefKeys,
+        &m_props.sceneKeys };
+    for (int i = 0; i < sections.size(); ++i)
+        QVERIFY2(!sections[i]->isEmpty(), qPrintable(QString::number(i)));
+
+    // Every constant trigger needs its group, named like the trigger in
+    // lower case; a group of constants must be written in lower case, since
+    // the written constant is lowered before the look-up.
+    int constTriggers = 0;
+    for (auto it = m_props.triggers.begin(); it != m_props.triggers.end(); ++it) {
+        if (it->type != QSynConst)
+            continue;
+        ++constTriggers;
+        QVERIFY2(m_props.consts.contains(it.key().toLower()), qPrintable(it.key()));
+    }
+    QCOMPARE(constTriggers, 3);
+    for (auto it = m_props.consts.begin(); it != m_props.consts.end(); ++it)
+        for (const QString& c : *it)
+            QVERIFY2(c == c.toLower(), qPrintable(c));
+}
+
+void TestMugenVocab::patternsCompileAndAreLowerCase()
+{
+    auto check = [](const QString& owner, const QString& key, const QSynInfo& info) {
+        const QString where = owner + QLatin1Char('/') + key;
+        QVERIFY2(info.type != QSynExpStrExp2, qPrintable(where)); // its values are never checked
+        if (info.format == 2 || takesValuePattern(info.type)) {
+            QVERIFY2(!info.pattern.isEmpty(), qPrintable(where));
+            const QRegularExpression re(info.pattern);
+            QVERIFY2(re.isValid(), qPrintable(where + QLatin1String(": ") + re.errorString()));
+        }
+        // Values are lowered before they are matched.
+        if (info.format != 2 && takesValuePattern(info.type))
+            QVERIFY2(info.pattern == info.pattern.toLower(), qPrintable(where));
+        if (info.type == QSynIntN)
+            QVERIFY2(info.pattern.toInt() > 0, qPrintable(where));
+    };
+    const QList<QPair<const char*, const QList<QSynStateCtrl*>*>> lists { { "state", &m_props.stateControllers },
+        { "bg", &m_props.bgControllers }, { "bgctrl", &m_props.bgControls }, { "fnt", &m_props.fntDefs } };
+    for (const auto& list : lists)
+        for (const QSynStateCtrl* c : *list.second)
+            for (auto it = c->params.begin(); it != c->params.end(); ++it)
+                check(QLatin1String(list.first) + QLatin1Char('/') + c->name, it.key(), *it);
+    for (auto it = m_props.triggers.begin(); it != m_props.triggers.end(); ++it)
+        check(QStringLiteral("trigger"), it.key(), *it);
+    for (auto it = m_props.sceneKeys.begin(); it != m_props.sceneKeys.end(); ++it)
+        check(QStringLiteral("scene"), it.key(), *it);
+    for (auto it = m_props.filesKeys.begin(); it != m_props.filesKeys.end(); ++it)
+        check(QStringLiteral("files"), it.key(), *it);
+    for (auto it = m_props.sceneDefKeys.begin(); it != m_props.sceneDefKeys.end(); ++it)
+        check(QStringLiteral("scenedef"), it.key(), *it);
+}
+
+// Trigger lines, persistent, ignorehitpause and the null controller have
+// fixed handling; entries for them would shadow it or never be reached.
+void TestMugenVocab::leavesOutWhatTheCheckerHardCodes()
+{
+    const QRegularExpression triggerKey(QStringLiteral("^trigger(all|\\d*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    bool hasNull = false;
+    for (const QSynStateCtrl* c : m_props.stateControllers) {
+        hasNull |= c->name == QLatin1String("null");
+        for (const QString& key : c->params.keys()) {
+            QVERIFY2(!triggerKey.match(key).hasMatch(), qPrintable(c->name + QLatin1Char('/') + key));
+            QVERIFY2(key.compare(QLatin1String("persistent"), Qt::CaseInsensitive) != 0, qPrintable(c->name));
+            QVERIFY2(key.compare(QLatin1String("ignorehitpause"), Qt::CaseInsensitive) != 0, qPrintable(c->name));
+        }
+    }
+    QVERIFY(hasNull);
+    for (const QSynStateCtrl* c : m_props.bgControls) {
+        QVERIFY2(!c->params.contains(QStringLiteral("time")), qPrintable(c->name));
+        QVERIFY2(!c->params.contains(QStringLiteral("ctrlid")), qPrintable(c->name));
+    }
+}
+
+// The team's files are meant to hold one [State] per controller and a line
+// for each trigger; a vocabulary entry that they miss would go unchecked.
+void TestMugenVocab::teamFilesCoverTheVocabulary()
+{
+    const QString controllers = readText(teamFile(QStringLiteral("controllers.cns")));
+    for (const QSynStateCtrl* c : m_props.stateControllers) {
+        const QRegularExpression typeLine(QStringLiteral("^type = %1$").arg(QRegularExpression::escape(c->name)),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+        QVERIFY2(typeLine.match(controllers).hasMatch(), qPrintable(c->name));
+        for (const QString& key : c->params.keys()) {
+            const QRegularExpression keyLine(QStringLiteral("^%1(\\(\\d+\\))? = ").arg(QRegularExpression::escape(key)),
+                QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+            QVERIFY2(keyLine.match(controllers).hasMatch(), qPrintable(c->name + QLatin1Char('/') + key));
+        }
+    }
+    const QString triggers = readText(teamFile(QStringLiteral("triggers.cns")));
+    for (const QString& name : m_props.triggers.keys()) {
+        const QRegularExpression use(QStringLiteral("\\b%1\\b").arg(name), QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2(use.match(triggers).hasMatch(), qPrintable(name));
+    }
+}
+
+void TestMugenVocab::teamFilesCheckClean_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char* f : { "controllers.cns", "triggers.cns", "character.def", "stage.def", "storyboard.def",
+             "font.def", "font-truetype.def" })
+        QTest::newRow(f) << QString::fromLatin1(f);
+}
+
+void TestMugenVocab::teamFilesCheckClean()
+{
+    QFETCH(QString, file);
+    const QString text = readText(teamFile(file));
+    QVERIFY(!text.isEmpty());
+    const CheckedText r = checkText(&m_props, text);
+    QCOMPARE(r.messages.join(QLatin1Char('\n')), QString());
+    QCOMPARE(r.underUnknownHeaders, 0);
+}
+
+void TestMugenVocab::mistakesAreReported_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("header"); // the section holding the line
+    QTest::addColumn<QString>("line");   // the line as written, replaced by `mutated`
+    QTest::addColumn<QString>("mutated");
+    QTest::addColumn<quint32>("version");
+    // The messages of the mutated line; "+n: " marks those n lines below it.
+    QTest::addColumn<QStringList>("expected");
+
+    const quint32 v11 = QSyntaxProcessor::DefaultVersion;
+    QTest::newRow("unknown parameter")
+        << "controllers.cns" << "[State 200, PosSet]" << "x = Const(size.xscale) * 2" << "z = 1" << v11
+        << QStringList { "E 0 1 Unknown parameter 'z' for the 'PosSet' controller" };
+    QTest::newRow("bad value word")
+        << "controllers.cns" << "[State 200, HitDef]" << "ground.type = High" << "ground.type = Middle" << v11
+        << QStringList { "E 14 20 Unknown parameter value 'middle'" };
+    QTest::newRow("bad prefix word") << "controllers.cns" << "[State 200, PlaySnd]" << "value = F5, 2"
+                                     << "value = G5, 2" << v11
+                                     << QStringList { "W 8 10 This parameter requires 2 value(s)" };
+    QTest::newRow("missing second value")
+        << "controllers.cns" << "[State 200, RemapPal]" << "source = 1, 2" << "source = 1" << v11
+        << QStringList { "W 9 10 This parameter requires 2 value(s)" };
+    QTest::newRow("parameter newer than the project")
+        << "controllers.cns" << "[State 200, PlaySnd]" << "volumescale = var(1) + 2" << "volumescale = 1" << 0x1000000u
+        << QStringList { "E 0 11 Parameter invalid for the M.U.G.E.N. version of the current project",
+               "E 12 14 Syntax error - code ends before line" }; // the value is left unread
+    QTest::newRow("unknown trigger")
+        << "triggers.cns" << "[State 1000, time]" << "trigger4 = TicksPerSecond = 60"
+        << "trigger4 = TicksPerMinute = 60" << v11 << QStringList { "E 11 25 Unknown trigger 'TicksPerMinute'" };
+    QTest::newRow("bad state type")
+        << "triggers.cns" << "[State 1000, state]" << "trigger2 = StateType = S" << "trigger2 = StateType = Q"
+        << v11 << QStringList { "E 23 24 Unknown value" };
+    QTest::newRow("unknown constant")
+        << "triggers.cns" << "[State 1000, system]" << "trigger4 = Const(data.life) = 1000"
+        << "trigger4 = Const(data.lives) = 1000" << v11 << QStringList { "E 17 27 Unknown constant 'data.lives'" };
+    QTest::newRow("trigger newer than the project")
+        << "triggers.cns" << "[State 1000, system]" << "trigger3 = CameraZoom = 1" << "trigger3 = CameraZoom = 1"
+        << 0x1000000u << QStringList { "E 11 21 Trigger invalid for the M.U.G.E.N. version of the current project" };
+    QTest::newRow("projectile id without operator")
+        << "triggers.cns" << "[State 1000, projectiles]" << "trigger1 = ProjContact = 1"
+        << "trigger1 = ProjContact1200 1" << v11
+        << QStringList { "E 27 28 Unexpected token '1'", "E 28 28 Unexpected token ''" };
+    QTest::newRow("unknown camera key")
+        << "stage.def" << "[Camera]" << "startx = 0" << "startw = 0" << v11
+        << QStringList { "E 0 6 Unknown parameter 'startw' for the 'Camera' controller" };
+    QTest::newRow("unknown blending")
+        << "stage.def" << "[BG Water]" << "trans = addalpha" << "trans = blend" << v11
+        << QStringList { "E 8 13 Unknown parameter value 'blend'" };
+    QTest::newRow("unknown background type") << "stage.def" << "[BG Marker]" << "type = dummy"
+                                             << "type = dumb" << v11
+                                             << QStringList { "E 7 11 Unknown 'BG' type", "+1: E 0 4 Syntax error - code ends before line" };
+    QTest::newRow("unknown scene key")
+        << "storyboard.def" << "[Scene 0]" << "layer0.anim = 100" << "layer0.anime = 100" << v11
+        << QStringList { "E 0 12 Unknown parameter 'layer0.anime' for the 'Scene' controller" };
+    QTest::newRow("unknown font type") << "font.def" << "[Def]" << "Type = bitmap" << "Type = vector" << v11
+                                       << QStringList { "E 7 13 Unknown 'Def' type", // and no key of the block can be checked
+               "+1: E 0 9 Syntax error - code ends before line", "+2: E 0 11 Syntax error - code ends before line",
+               "+3: E 0 8 Syntax error - code ends before line", "+4: E 0 10 Syntax error - code ends before line",
+               "+5: E 0 15 Syntax error - code ends before line" };
+    QTest::newRow("palette without number")
+        << "character.def" << "[Files]" << "pal1 = fighter1.act" << "pal = fighter1.act" << v11
+        << QStringList { "E 0 3 Unknown parameter 'pal' for the 'Files' controller" };
+}
+
+// Each row is a mutated copy of a clean file: the mutated line must report
+// exactly its mistake, and no other line may change its verdict.
+void TestMugenVocab::mistakesAreReported()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, header);
+    QFETCH(QString, line);
+    QFETCH(QString, mutated);
+    QFETCH(quint32, version);
+    QFETCH(QStringList, expected);
+
+    QStringList lines = readText(teamFile(file)).split(QLatin1Char('\n'));
+    const int head = int(lines.indexOf(header));
+    QVERIFY2(head >= 0, qPrintable(header));
+    const int at = int(lines.indexOf(line, head));
+    QVERIFY2(at > head, qPrintable(line));
+    lines[at] = mutated;
+
+    QStringList withLine;
+    for (const QString& m : expected) {
+        const int below = m.startsWith(QLatin1Char('+')) ? m.mid(1, m.indexOf(QLatin1Char(':')) - 1).toInt() : 0;
+        withLine << QStringLiteral("%1: %2").arg(at + 1 + below).arg(below ? m.mid(m.indexOf(QLatin1Char(':')) + 2) : m);
+    }
+    const CheckedText r = checkText(&m_props, lines.join(QLatin1Char('\n')), version);
+    QCOMPARE(r.messages.join(QLatin1Char('\n')), withLine.join(QLatin1Char('\n')));
+}
+
+void TestMugenVocab::sampleFilesCheckClean_data()
+{
+    QTest::addColumn<QString>("file");
+    // Remaining messages, each explained; "line: E start end text".
+    QTest::addColumn<QStringList>("known");
+    // Messages on and below headers of the system screens ([Title Info],
+    // [Lifebar], [Characters], [BG0Def] ...), which no vocabulary map covers:
+    // their lines are checked against the section before them.
+    QTest::addColumn<int>("underUnknownHeaders");
+
+    // The sample character writes three things that the engine accepts but
+    // its documentation does not describe: Explod's "velocity" (documented
+    // as "vel"), PosFreeze's "x" and "y" (documented with "value" only) and
+    // the trigger "StateTime".
+    const QStringList kfmCns { "200: E 0 8 Unknown parameter 'velocity' for the 'Explod' controller",
+        "210: E 0 8 Unknown parameter 'velocity' for the 'Explod' controller",
+        "1474: E 0 1 Unknown parameter 'x' for the 'PosFreeze' controller",
+        "1475: E 0 1 Unknown parameter 'y' for the 'PosFreeze' controller" };
+
+    const QStringList none;
+    auto row = [](const char* file, const QStringList& known, int unknown) {
+        QTest::newRow(file) << QStringLiteral("mugen11a/") + QLatin1String(file) << known << unknown;
+    };
+    row("chars/kfm/kfm.def", none, 0);
+    row("chars/kfm/kfm.cns", kfmCns, 0);
+    row("chars/kfm/kfm.cmd", { "740: E 11 20 Unknown trigger 'statetime'" }, 0);
+    row("chars/kfm/kfm.air", none, 0);
+    row("chars/kfm/intro.def", none, 0);
+    row("chars/kfm/ending.def", none, 0);
+    row("chars/kfm720/kfm720.def", none, 0);
+    row("chars/kfm720/kfm720.cns", kfmCns, 0); // the same lines at 720p
+    row("chars/kfm720/kfm720.cmd", { "739: E 11 20 Unknown trigger 'statetime'" }, 0);
+    row("chars/kfm720/kfm720.air", none, 0);
+    row("chars/kfm720/intro.def", none, 0);
+    row("chars/kfm720/ending.def", none, 0);
+    row("data/common1.cns", none, 0);
+    row("stages/kfm.def", none, 0);
+    row("stages/stage0.def", none, 0);
+    row("stages/stage0-720.def", none, 0);
+    row("data/kfm/credits.def", none, 23);
+    row("data/kfm/gameover.def", none, 0);
+    row("data/kfm/intro.def", none, 27);
+    row("data/kfm/logo.def", none, 0);
+    row("data/kfm/select.def", none, 9);
+    row("data/kfm/system.def", none, 302);
+    row("data/system.def", none, 367);
+    row("data/fight.def", none, 292);
+    for (const char* f : { "arcade.def", "enter48.def", "f-4x6.def", "f-6x9.def", "infofont.def",
+             "msgothic-tt36.def", "mssansserif-tt36.def", "name14.def", "num1.def", "num48.def", "options.def" })
+        row(qPrintable(QStringLiteral("font/") + QLatin1String(f)), none, 0);
+}
+
+void TestMugenVocab::sampleFilesCheckClean()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, known);
+    QFETCH(int, underUnknownHeaders);
+    TQ_REQUIRE_CORPUS(file);
+    const CheckedText r = checkText(&m_props, readText(corpusPath(file)));
+    QCOMPARE(r.messages.join(QLatin1Char('\n')), known.join(QLatin1Char('\n')));
+    QCOMPARE(r.underUnknownHeaders, underUnknownHeaders);
+}
+
+QTEST_MAIN(TestMugenVocab)
+#include "tst_mugenvocab.moc"
