@@ -106,6 +106,9 @@ QImage loadPCX(const QByteArray& data)
         return QImage();
     const int width = header.xMax + 1 - header.xMin;
     const int height = header.yMax + 1 - header.yMin;
+    // Sprite records and image infos hold sides of at most 65535 pixels.
+    if (width > 0xFFFF || height > 0xFFFF)
+        return QImage();
     // A line shorter than the image is not a PCX; a line of 0 bytes would
     // never end.
     const int lineBytes = header.bytesPerLine;

@@ -216,6 +216,13 @@ void TestPcx::refusedHeaders_data()
     g = f;
     g.bytesPerLine = 1;
     QTest::newRow("bytes per line below width") << pcxFile(g, data);
+    // 65536 rows fit the header's corners but no sprite record or image
+    // info, which hold sides of at most 65535. (65536 columns never pass the
+    // 16-bit line length.)
+    g = f;
+    g.yMin = 0;
+    g.yMax = 65535;
+    QTest::newRow("65536 rows") << pcxFile(g, data);
     QTest::newRow("short header") << pcxFile(f, QByteArray()).left(127);
     QTest::newRow("empty") << QByteArray();
 }
