@@ -6,7 +6,9 @@
 #
 # Targets: sff (open, show, save, reopen an archive), decoders (sprite
 # payload codecs and decode filters), palette (palette files), tokenizer,
-# detect (text encoding detection), xml, wav. Default: all, 60 seconds each.
+# detect (text encoding detection), xml, wav, snd (open, save, reopen a sound
+# archive), mugensyntax (lines through the MUGEN checker). Default: all, 60
+# seconds each.
 #
 # Each target starts from the small inputs that fuzz_seeds writes, plus the
 # small files of its kind in ../shared/corpus when that folder exists. What it
@@ -16,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(sff decoders palette tokenizer detect xml wav)
+all=(sff decoders palette tokenizer detect xml wav snd mugensyntax)
 target=${1:-all}
 seconds=${2:-60}
 if [ "$target" = all ]; then
@@ -61,6 +63,8 @@ add_samples palette 00 "*.act"
 add_samples tokenizer 01 "*.cns" "*.st" "*.air" "*.cmd" "*.def"
 add_samples detect 00 "*.cns" "*.st" "*.air" "*.cmd" "*.def" "*.txt"
 add_samples wav "" "*.wav"
+add_samples snd "" "*.snd"
+add_samples mugensyntax "" "*.cns" "*.st" "*.air" "*.cmd" "*.def"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -70,7 +74,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions='$PWD/tests/lsan.supp'"
 
 failed=()
 for t in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$t" "$build/crashes/$t" "$build/logs"
+  mkdir -p "$build/corpus/$t" "$build/crashes/$t" "$build/logs" "$seeds/$t"
   log="$build/logs/$t.log"
   echo "fuzz: $t for ${seconds}s (log: $log)" >&2
   if "$bin/fuzz_$t" "$build/corpus/$t" "$seeds/$t" -max_total_time="$seconds" -timeout=25 \
