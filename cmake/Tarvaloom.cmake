@@ -17,11 +17,13 @@ endfunction()
 #   OpenGL context (a shown QOpenGLWidget crashes on offscreen): they run under
 #   xvfb-run on the xcb platform and take the display lock in turn.
 #   bench_*.cpp files become benchmarks, run only by `ctest -C Benchmark`.
-#   LeakSanitizer reads tests/lsan.supp in every test. The OpenGL tests also
-#   record allocations with the slow unwinder, without which the frames of a
-#   driver that is unloaded again cannot be named, nor suppressed; it makes
-#   allocation-heavy code many times slower, so only they use it. Both are
-#   appended to any LSAN_OPTIONS the caller set.
+#   LeakSanitizer reads tests/lsan.supp in every test, appended to any
+#   LSAN_OPTIONS the caller set. The OpenGL tests also link tqgltestenv, which
+#   keeps the GL driver loaded until the leak check: what the driver holds
+#   stays reachable, and whatever it does leak is named by its library, so
+#   the fast unwinder suffices. (The slow one would name callers in an
+#   unloaded driver too, but deadlocks in libgcc's unwinder when a malloc
+#   comes while llvmpipe registers the code it compiled.)
 function(tq_add_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
@@ -43,10 +45,11 @@ function(tq_add_tests folder)
     if(exe MATCHES "^bench_")
       add_test(NAME ${target} COMMAND ${target} CONFIGURATIONS Benchmark)
     elseif(exe MATCHES "^tst_gl_")
+      target_link_libraries(${target} PRIVATE tqgltestenv)
       add_test(NAME ${target} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>)
       set_tests_properties(${target} PROPERTIES RESOURCE_LOCK display
           ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8"
-          ENVIRONMENT_MODIFICATION "${lsan}:fast_unwind_on_malloc=0")
+          ENVIRONMENT_MODIFICATION "${lsan}")
     else()
       add_test(NAME ${target} COMMAND ${target})
     endif()

@@ -11,49 +11,7 @@
 
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
-// No session bus runs under the test display; libdbus would try to start one
-// through X11 and leak a buffer when that fails.
-static void noSessionBus()
-{
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-}
-Q_CONSTRUCTOR_FUNCTION(noSessionBus)
-
 namespace {
-
-// Mesa's GLX leaves a few small blocks of every window it draws unfreed, and
-// unloads its driver before the leak check can name it. Allocations made
-// while an OpenGL host is alive are left out of the check; the plain host
-// runs the same host code with the check on.
-class DriverLeakGuard
-{
-public:
-    explicit DriverLeakGuard(bool on)
-        : on(on)
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        if (on)
-            __lsan_disable();
-#endif
-    }
-    ~DriverLeakGuard()
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        if (on)
-            __lsan_enable();
-#endif
-    }
-    DriverLeakGuard(const DriverLeakGuard&) = delete;
-    DriverLeakGuard& operator=(const DriverLeakGuard&) = delete;
-
-private:
-    bool on;
-};
 
 // Logs every call the host makes.
 class LogRenderer : public QRenderer
@@ -184,7 +142,6 @@ void TestGlRenderWidget::forwardsInput()
 {
     QFETCH(int, kind);
     REQUIRE_HOST_KIND(kind);
-    const DriverLeakGuard guard(kind == OpenGL);
 
     LogRenderer r;
     QWidget top;
@@ -233,7 +190,6 @@ void TestGlRenderWidget::unacceptedKeysReachParent()
 {
     QFETCH(int, kind);
     REQUIRE_HOST_KIND(kind);
-    const DriverLeakGuard guard(kind == OpenGL);
 
     LogRenderer r;
     KeyParent top;
@@ -266,7 +222,6 @@ void TestGlRenderWidget::paintsThroughRenderer()
 {
     QFETCH(int, kind);
     REQUIRE_HOST_KIND(kind);
-    const DriverLeakGuard guard(kind == OpenGL);
 
     LogRenderer r;
     QWidget top;
@@ -303,8 +258,6 @@ void TestGlRenderWidget::openGLMatchesPlain()
 {
     if (!haveGL)
         QSKIP("no OpenGL context available");
-    const DriverLeakGuard guard(true);
-
     QImage sheet(30, 20, QImage::Format_ARGB32);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 30; ++x)
