@@ -1,0 +1,49 @@
+// Feeds arbitrary bytes, as the lines of a document, through the MUGEN
+// highlighter and checker with the tests' fixture vocabulary, then edits the
+// middle of the document and changes the engine version so that the partial
+// and whole re-checks run as well.
+
+#include "../text/mugenfixture.h"
+
+#include <QGuiApplication>
+#include <QTextCursor>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+struct Harness {
+    Harness()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = new QGuiApplication(argc, argv);
+        installFixtureColors();
+        loadMugenFixture(props);
+        checker = new MugenChecker(&props);
+    }
+
+    int argc = 1;
+    char name[8] = "fuzz";
+    char* argv[2] = { name, nullptr };
+    QGuiApplication* app = nullptr; // kept for the life of the process
+    QMugenSyntaxProperties props;
+    MugenChecker* checker = nullptr;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Harness h;
+    MugenChecker& c = *h.checker;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    c.proc->setVersion(QSyntaxProcessor::DefaultVersion);
+    c.setText(text);
+
+    QTextCursor cursor(&c.doc);
+    cursor.setPosition(c.doc.characterCount() / 2);
+    cursor.insertText(QStringLiteral("\n[State 0]\ntype = VarSet\n"));
+    c.proc->setVersion(0x1000000);
+    return 0;
+}

@@ -1,0 +1,155 @@
+#include "mugenfixture.h"
+
+#include "corpus.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A state file of about `lines` lines in the usual shape: a commented
+// statedef with its header keys, then controllers with a few triggers each.
+QString stateFile(int lines)
+{
+    QString text;
+    int written = 0;
+    for (int state = 0; written < lines; ++state) {
+        text += QStringLiteral(";---------------------------------------\n; State %1\n"
+                               "[Statedef %1, Attack]\ntype = S\nmovetype = A\nphysics = S\n"
+                               "anim = %1\nctrl = 0\nvelset = 0, 0\n\n")
+                    .arg(state);
+        written += 10;
+        for (int c = 0; c < 8 && written < lines; ++c) {
+            if (c % 2) {
+                text += QStringLiteral("[State %1, %2]\ntype = VarSet\ntriggerall = Time > 0\n"
+                                       "trigger1 = AnimElem = %2, >= 0 && !(StateType = A)\n"
+                                       "trigger2 = var(%3) := Time + 1 ; counter\n"
+                                       "trigger3 = HitDefAttr = SC, NA || root, Time = [1, 5)\n"
+                                       "var(%3) = IfElse(Time > 3, 1, -1) * Const(size.xscale)\n\n")
+                            .arg(state)
+                            .arg(c)
+                            .arg(c * 7 % 60);
+            } else {
+                text += QStringLiteral("[State %1, %2]\ntype = ChangeState\n"
+                                       "trigger1 = Command = \"a\" && EnemyNear, Time < 10\n"
+                                       "trigger2 = Random % 3 = 0 && NumHelper(%2) = 0\n"
+                                       "value = %1 + %2\nctrl = 1\n\n")
+                            .arg(state)
+                            .arg(c);
+            }
+            written += 7;
+        }
+    }
+    return text;
+}
+
+// The vocabulary of the tests, grown to the size of a full one: about 130
+// triggers and 100 controllers.
+void addFillers(QMugenSyntaxProperties& props)
+{
+    for (int i = 0; i < 110; ++i)
+        props.triggers.insert(QStringLiteral("Filler%1").arg(i, 3, 10, QLatin1Char('0')),
+            QSynInfo(i % 3 ? QSynNone : QSynExp, QString()));
+    for (int i = 0; i < 94; ++i) {
+        auto* ctrl = new QSynStateCtrl;
+        ctrl->name = QStringLiteral("Ctrl%1").arg(i);
+        for (int p = 0; p < 12; ++p)
+            ctrl->params.insert(QStringLiteral("param%1").arg(p), QSynInfo(QSynExp, QString()));
+        props.stateControllers.prepend(ctrl);
+    }
+}
+
+double medianMs(std::vector<qint64>& times)
+{
+    std::sort(times.begin(), times.end());
+    return double(times[times.size() / 2]) / 1e6;
+}
+
+double highlightMs(MugenChecker& c, const QString& text, int rounds)
+{
+    c.doc.setPlainText(text);
+    std::vector<qint64> times;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        c.proc->rehighlight();
+        times.push_back(timer.nsecsElapsed());
+    }
+    return medianMs(times);
+}
+
+} // namespace
+
+class BenchMugenSyntax : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { QMugenSyntaxHierarchy::release(); }
+    void check50000Lines();
+    void commentedOutBlock();
+    void corpusStateFile();
+
+private:
+    QMugenSyntaxProperties m_props;
+};
+
+void BenchMugenSyntax::initTestCase()
+{
+    installFixtureColors();
+    QVERIFY(loadMugenFixture(m_props));
+    addFillers(m_props);
+}
+
+void BenchMugenSyntax::check50000Lines()
+{
+    const QString text = stateFile(50000);
+    MugenChecker c(&m_props);
+    const double ms = highlightMs(c, text, 5);
+    // The file is meant to be clean: a message here means the benchmark
+    // measures error paths instead of the usual ones.
+    QCOMPARE(c.proc->errorCount(), 0);
+    const int lines = c.doc.blockCount();
+    qInfo("highlight and check of a %d-line state file: %.1f ms (median of 5), %.0f lines/s",
+        lines, ms, lines / (ms / 1000));
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+void BenchMugenSyntax::commentedOutBlock()
+{
+    // Each comment line looks ahead to the next line with code; done naively
+    // that is quadratic in the length of the run.
+    QString text = QStringLiteral("[Statedef 0]\n");
+    for (int i = 0; i < 5000; ++i)
+        text += QStringLiteral(";trigger%1 = Time > %1\n").arg(i);
+    text += QStringLiteral("[State 0, 1]\ntype = null");
+    MugenChecker c(&m_props);
+    const double ms = highlightMs(c, text, 5);
+    QVERIFY(c.data(5000)->sectionEnd);
+    qInfo("highlight of a %d-line commented-out block: %.1f ms (median of 5)", c.doc.blockCount(), ms);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+void BenchMugenSyntax::corpusStateFile()
+{
+    const QString path = QStringLiteral("mugen11a/chars/kfm/kfm.cns");
+    TQ_REQUIRE_CORPUS(path);
+    QFile f(corpusPath(path));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString one = QString::fromLatin1(f.readAll());
+    QString text;
+    while (text.count(QLatin1Char('\n')) < 50000)
+        text += one;
+    MugenChecker c(&m_props);
+    const double ms = highlightMs(c, text, 3);
+    const int lines = c.doc.blockCount();
+    qInfo("highlight and check of kfm.cns repeated to %d lines (fixture vocabulary): %.1f ms, "
+          "%.0f lines/s",
+        lines, ms, lines / (ms / 1000));
+}
+
+QTEST_MAIN(BenchMugenSyntax)
+#include "bench_mugensyntax.moc"

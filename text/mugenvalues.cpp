@@ -1,0 +1,567 @@
+// The checks of parameter lines and trigger arguments against the vocabulary.
+#include "mugensyntax.h"
+
+#include "text/syncolors.h"
+
+namespace {
+
+bool isComparison(int kind)
+{
+    return (kind >= QSynTokEqual && kind <= QSynTokGreaterEqual) || kind == QSynTokNotEqual;
+}
+
+const QStringList& dollarKeys()
+{
+    static const QStringList keys = { QStringLiteral("U"), QStringLiteral("D"), QStringLiteral("B"),
+        QStringLiteral("F"), QStringLiteral("UB"), QStringLiteral("UF"), QStringLiteral("DB"),
+        QStringLiteral("DF") };
+    return keys;
+}
+
+} // namespace
+
+void QMugenSyntaxProcessor::skipToEnd()
+{
+    while (token.kind != QSynTokEnd)
+        token = nextToken();
+}
+
+bool QMugenSyntaxProcessor::matchKey(
+    const QString& text, const QString& key, const QSynInfo& info, int& end)
+{
+    switch (info.format) {
+    case QSynFormatPlain:
+        return text.compare(key, Qt::CaseInsensitive) == 0;
+    case QSynFormatPattern:
+        return wholeMatch(info.pattern, text, true);
+    case QSynFormatIndexed: {
+        if (token.kind != QSynTokOpenParen || text.compare(key, Qt::CaseInsensitive) != 0)
+            return false;
+        token = nextToken();
+        const bool wasOperator = minusIsOperator;
+        minusIsOperator = true;
+        parseLogicExp();
+        minusIsOperator = wasOperator;
+        end = token.end();
+        match(QSynTokCloseParen, nullptr);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void QMugenSyntaxProcessor::parseParam(const QMap<QString, QSynInfo>& entries, const QString& owner)
+{
+    const QString key = tokenString();
+    const int start = token.start;
+    int end = token.end();
+    match(QSynTokId, nullptr);
+
+    const QSynInfo* found = nullptr;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        if (matchKey(key, it.key(), it.value(), end)) {
+            found = &it.value();
+            break;
+        }
+    }
+
+    QTextCharFormat f;
+    // Messages here come from the index of an indexed key: such a key is no
+    // key of the owner either.
+    if (!found || !messages.isEmpty()) {
+        errorFmt(f, tr("Unknown parameter '%1' for the '%2' controller").arg(key, owner), start,
+            end - start);
+        setFormat(start, end - start, f);
+        skipToEnd();
+        return;
+    }
+    if (version < found->minVersion) {
+        // The value stays unchecked and so is reported as left over.
+        errorFmt(f, tr("Parameter invalid for the M.U.G.E.N. version of the current project"),
+            start, end - start);
+        setFormat(start, end - start, f);
+        return;
+    }
+    f = colorFormat(QSyntaxColorKeyword);
+    if (!found->deprecated.isEmpty() && found->deprecatedVersion <= version)
+        deprecateFmt(f, tr("Parameter deprecated in the M.U.G.E.N %1").arg(found->deprecated),
+            start, end - start);
+    setFormat(start, end - start, f);
+    parseParamValue(*found);
+}
+
+void QMugenSyntaxProcessor::integer()
+{
+    match(QSynTokInt, &colorFormat(QSyntaxColorNumber));
+}
+
+void QMugenSyntaxProcessor::number()
+{
+    match(token.kind == QSynTokFloat ? QSynTokFloat : QSynTokInt, &colorFormat(QSyntaxColorNumber));
+}
+
+bool QMugenSyntaxProcessor::separator(int count)
+{
+    if (token.kind != QSynTokComma) {
+        paramNumError(count);
+        return false;
+    }
+    token = nextToken();
+    if (token.kind == QSynTokEnd) {
+        paramNumError(count);
+        return false;
+    }
+    return true;
+}
+
+void QMugenSyntaxProcessor::expression()
+{
+    minusIsOperator = true;
+    parseLogicExp();
+    minusIsOperator = false;
+}
+
+void QMugenSyntaxProcessor::paramNumError(int count)
+{
+    messages.remove(valueMsgCount, messages.size() - valueMsgCount);
+    const int end = token.kind == QSynTokEnd ? token.start : token.end();
+    QTextCharFormat f;
+    warningFmt(f, tr("This parameter requires %n value(s)", nullptr, count), valueStart,
+        end - valueStart);
+    setFormat(valueStart, end - valueStart, f);
+    skipToEnd();
+}
+
+void QMugenSyntaxProcessor::valueWord(const QSynInfo& info)
+{
+    const QString lower = tokenView().toString().toLower();
+    QTextCharFormat f;
+    if (wholeMatch(info.pattern, lower, false))
+        f = colorFormat(QSyntaxColorValue);
+    else
+        errorFmt(f, tr("Unknown parameter value '%1'").arg(lower));
+    match(QSynTokId, &f);
+}
+
+void QMugenSyntaxProcessor::parseParamValue(const QSynInfo& info)
+{
+    // A prefix letter written against its number (S5) is a word of its own.
+    digitsInIds = !(info.type >= QSynStrExp && info.type <= QSynStrExp2Nil);
+    match(QSynTokEqual, nullptr);
+    valueMsgCount = messages.size();
+    valueStart = token.start;
+
+    switch (info.type) {
+    case QSynInt:
+        integer();
+        break;
+    case QSynInt2:
+        integer();
+        if (separator(2))
+            integer();
+        break;
+    case QSynInt3:
+        integer();
+        if (!separator(3))
+            break;
+        integer();
+        if (separator(3))
+            integer();
+        break;
+    case QSynIntN: {
+        bool ok = false;
+        int more = info.pattern.toInt(&ok);
+        if (!ok)
+            more = 0;
+        integer();
+        while (more > 0 && token.kind == QSynTokComma) {
+            --more;
+            token = nextToken();
+            integer();
+        }
+        break;
+    }
+    case QSynIntFloat3:
+        integer();
+        for (int i = 0; i < 3; ++i) {
+            if (!separator(4))
+                break;
+            number();
+        }
+        break;
+    case QSynIntFloat3Opt:
+        integer();
+        for (int i = 0; i < 3 && token.kind == QSynTokComma; ++i) {
+            token = nextToken();
+            number();
+        }
+        break;
+    case QSynFloat:
+        number();
+        break;
+    case QSynFloat2:
+        number();
+        if (separator(2))
+            number();
+        break;
+    case QSynFloat2Opt:
+        number();
+        if (token.kind == QSynTokComma) {
+            token = nextToken();
+            number();
+        }
+        break;
+    case QSynFloat3:
+        number();
+        if (!separator(3))
+            break;
+        number();
+        if (separator(3))
+            number();
+        break;
+    case QSynExp:
+        expression();
+        break;
+    case QSynExp2:
+        expression();
+        if (separator(2))
+            expression();
+        break;
+    case QSynExp2Value:
+        expression();
+        if (!separator(3))
+            break;
+        expression();
+        if (separator(3))
+            valueWord(info);
+        break;
+    case QSynExp3:
+        expression();
+        if (!separator(3))
+            break;
+        expression();
+        if (separator(3))
+            expression();
+        break;
+    case QSynExp4:
+        expression();
+        for (int i = 0; i < 3; ++i) {
+            if (!separator(4))
+                break;
+            expression();
+        }
+        break;
+    case QSynExpN:
+        expression();
+        while (token.kind == QSynTokComma) {
+            token = nextToken();
+            expression();
+        }
+        break;
+    case QSynExp2Opt:
+        expression();
+        if (token.kind == QSynTokComma) {
+            token = nextToken();
+            expression();
+        }
+        break;
+    case QSynExp3Nil:
+        if (token.kind == QSynTokInt && tokenView().toInt() == -1) {
+            if (peekEol())
+                integer();
+            else
+                expression();
+            break;
+        }
+        expression();
+        if (!separator(3))
+            break;
+        expression();
+        if (separator(3))
+            expression();
+        break;
+    case QSynString:
+        match(QSynTokString, &colorFormat(QSyntaxColorString));
+        break;
+    case QSynStrExp:
+    case QSynStrExp2:
+    case QSynStrExp2Nil: {
+        bool nil = false;
+        if (info.type == QSynStrExp2Nil && token.kind == QSynTokInt && tokenView().toInt() == -1) {
+            if (peekEol()) {
+                integer();
+                break;
+            }
+            nil = true;
+        }
+        if (token.kind == QSynTokId && wholeMatch(info.pattern, tokenView().toString().toLower(), false))
+            match(QSynTokId, &colorFormat(QSyntaxColorValue));
+        expression();
+        if (info.type == QSynStrExp || nil)
+            break;
+        if (separator(2))
+            expression();
+        break;
+    }
+    case QSynExpStr:
+        expression();
+        if (token.kind == QSynTokComma) {
+            token = nextToken();
+            valueWord(info);
+        }
+        break;
+    case QSynExpStrExp2:
+        // What such a value holds is not settled: it is reported as left over.
+        break;
+    case QSynValue: {
+        const int start = token.start;
+        int end = token.start;
+        QString joined;
+        while (token.kind != QSynTokEnd) {
+            joined += tokenView().toString().toLower();
+            end = token.end();
+            token = nextToken();
+        }
+        QTextCharFormat f;
+        if (wholeMatch(info.pattern, joined, false))
+            f = colorFormat(QSyntaxColorValue);
+        else
+            errorFmt(f, tr("Unknown parameter value '%1'").arg(joined), start, end - start);
+        setFormat(start, end - start, f);
+        break;
+    }
+    case QSynNone:
+        skipToEnd();
+        break;
+    default:
+        break;
+    }
+}
+
+bool QMugenSyntaxProcessor::parseNum(int kind)
+{
+    if (token.kind == QSynTokMinus)
+        match(QSynTokMinus, &colorFormat(QSyntaxColorNumber));
+    return match(kind, &colorFormat(QSyntaxColorNumber));
+}
+
+bool QMugenSyntaxProcessor::takeComparison()
+{
+    if (isComparison(token.kind)) {
+        token = nextToken();
+        return true;
+    }
+    // Reported and skipped as an unexpected token.
+    QTextCharFormat f;
+    errorFmt(f, tr("Unexpected token '%1'").arg(tokenView()));
+    if (token.kind != QSynTokEnd) {
+        setFormat(token.start, token.length, f);
+        token = nextToken();
+    }
+    return false;
+}
+
+void QMugenSyntaxProcessor::valueWords(const QSynInfo& info)
+{
+    QTextCharFormat f;
+    if (token.kind != QSynTokId) {
+        errorFmt(f, tr("Unknown value"));
+        setFormat(token.start, token.length, f);
+        return;
+    }
+    const int start = token.start;
+    int end = token.end();
+    QString words = tokenString();
+    token = nextToken();
+    if (info.pattern.contains(QLatin1Char(','))) {
+        while (token.kind == QSynTokComma) {
+            const QString next = peekId();
+            if (next.isEmpty() || (mugenProperties && mugenProperties->triggers.contains(next)))
+                break;
+            token = nextToken(); // the identifier
+            words += QLatin1Char(',');
+            words += tokenView();
+            end = token.end();
+            token = nextToken();
+        }
+    }
+    if (wholeMatch(info.pattern, words.toLower(), false))
+        f = colorFormat(QSyntaxColorValue);
+    else
+        errorFmt(f, tr("Unknown value"), start, end - start);
+    setFormat(start, end - start, f);
+}
+
+void QMugenSyntaxProcessor::lookupConst(const QString& name)
+{
+    if (!mugenProperties)
+        return;
+    const auto group = mugenProperties->consts.constFind(name);
+    if (group == mugenProperties->consts.constEnd())
+        return;
+    match(QSynTokOpenParen, nullptr);
+    if (token.kind == QSynTokId) {
+        QTextCharFormat f;
+        if (group->contains(tokenView().toString().toLower()))
+            f = colorFormat(QSyntaxColorConst);
+        else
+            errorFmt(f, tr("Unknown constant '%1'").arg(tokenView()));
+        setFormat(token.start, token.length, f);
+        token = nextToken();
+    } else {
+        match(QSynTokId, nullptr);
+    }
+    match(QSynTokCloseParen, nullptr);
+}
+
+void QMugenSyntaxProcessor::parseTriggerValue(const QSynInfo& info, const QString& name)
+{
+    switch (info.type) {
+    case QSynExp:
+        match(QSynTokOpenParen, nullptr);
+        parseLogicExp();
+        match(QSynTokCloseParen, nullptr);
+        break;
+    case QSynExp2:
+        match(QSynTokOpenParen, nullptr);
+        parseLogicExp();
+        match(QSynTokComma, nullptr);
+        parseLogicExp();
+        match(QSynTokCloseParen, nullptr);
+        break;
+    case QSynExp3:
+        match(QSynTokOpenParen, nullptr);
+        parseLogicExp();
+        match(QSynTokComma, nullptr);
+        parseLogicExp();
+        match(QSynTokComma, nullptr);
+        parseLogicExp();
+        match(QSynTokCloseParen, nullptr);
+        break;
+    case QSynNilExp:
+    case QSynExpOpt:
+        if (token.kind == QSynTokOpenParen) {
+            token = nextToken();
+            parseLogicExp();
+            match(QSynTokCloseParen, nullptr);
+        }
+        break;
+    case QSynOpInt:
+        match(QSynTokEqual, nullptr);
+        parseNum(QSynTokInt);
+        if (token.kind != QSynTokComma)
+            break;
+        token = nextToken();
+        takeComparison();
+        parseNum(QSynTokInt);
+        break;
+    case QSynOpInt2:
+        takeComparison();
+        parseNum(QSynTokInt);
+        match(QSynTokComma, nullptr);
+        parseNum(QSynTokInt);
+        break;
+    case QSynOp2Int2:
+        takeComparison();
+        parseNum(QSynTokInt);
+        if (token.kind != QSynTokComma)
+            break;
+        token = nextToken();
+        if (isComparison(token.kind))
+            token = nextToken();
+        parseNum(QSynTokInt);
+        break;
+    case QSynOpStr:
+        if (token.kind == QSynTokEqual || token.kind == QSynTokNotEqual)
+            token = nextToken();
+        else
+            match(QSynTokEqual, nullptr);
+        match(QSynTokString, &colorFormat(QSyntaxColorString));
+        break;
+    case QSynValueEq:
+        if (token.kind == QSynTokEqual || token.kind == QSynTokNotEqual)
+            token = nextToken();
+        else
+            match(QSynTokEqual, nullptr);
+        valueWords(info);
+        break;
+    case QSynValue:
+        valueWords(info);
+        break;
+    case QSynConst:
+        lookupConst(name);
+        break;
+    default:
+        break;
+    }
+}
+
+bool QMugenSyntaxProcessor::matchCmdKey(const QTextCharFormat* format)
+{
+    const int start = token.start;
+    bool slash = false;
+    bool greater = false;
+    bool tilde = false;
+    bool dollar = false;
+    bool key = false;
+    bool plus = false; // a '+' waits for its key
+    bool failed = false;
+
+    while (!failed && token.kind != QSynTokComma && token.kind != QSynTokEnd) {
+        bool* modifier = nullptr;
+        switch (token.kind) {
+        case QSynTokSlash: modifier = &slash; break;
+        case QSynTokGreater: modifier = &greater; break;
+        case QSynTokTilde: modifier = &tilde; break;
+        case QSynTokDollar: modifier = &dollar; break;
+        default: break;
+        }
+        if (modifier) {
+            if (*modifier || key) {
+                failed = true;
+                break;
+            }
+            *modifier = true;
+            const bool hold = token.kind == QSynTokTilde;
+            token = nextToken();
+            if (hold && token.kind == QSynTokInt)
+                token = nextToken();
+        } else if (token.kind == QSynTokId) {
+            if ((key && !plus) || (dollar && !dollarKeys().contains(tokenView().toString()))) {
+                failed = true;
+                break;
+            }
+            key = true;
+            plus = false;
+            token = nextToken();
+            if (token.kind == QSynTokPlus) {
+                plus = true;
+                token = nextToken();
+            }
+        } else {
+            failed = true;
+        }
+    }
+
+    QTextCharFormat f;
+    if (!failed) {
+        if (key && !plus) {
+            if (format)
+                setFormat(start, token.start - start, *format);
+            return true;
+        }
+        // Nothing or a '+' before the comma or end: the span ends there.
+        errorFmt(f, tr("Unknown command key"), start, token.start - start);
+        setFormat(start, token.start - start, f);
+        return false;
+    }
+    int end = token.end();
+    while (token.kind != QSynTokComma && token.kind != QSynTokEnd) {
+        end = token.end();
+        token = nextToken();
+    }
+    errorFmt(f, tr("Unknown command key"), start, end - start);
+    setFormat(start, end - start, f);
+    return false;
+}
