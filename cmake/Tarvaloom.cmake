@@ -17,6 +17,11 @@ endfunction()
 #   OpenGL context (a shown QOpenGLWidget crashes on offscreen): they run under
 #   xvfb-run on the xcb platform and take the display lock in turn.
 #   bench_*.cpp files become benchmarks, run only by `ctest -C Benchmark`.
+#   LeakSanitizer reads tests/lsan.supp in every test. The OpenGL tests also
+#   record allocations with the slow unwinder, without which the frames of a
+#   driver that is unloaded again cannot be named, nor suppressed; it makes
+#   allocation-heavy code many times slower, so only they use it. Both are
+#   appended to any LSAN_OPTIONS the caller set.
 function(tq_add_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
@@ -24,6 +29,7 @@ function(tq_add_tests folder)
   if(TQ_BENCHMARKS)
     file(GLOB benches CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp")
   endif()
+  set(lsan "LSAN_OPTIONS=string_append::suppressions='${PROJECT_SOURCE_DIR}/tests/lsan.supp'")
   foreach(src IN LISTS tests benches)
     get_filename_component(exe "${src}" NAME_WE)
     set(target "${folder}_${exe}")
@@ -39,13 +45,15 @@ function(tq_add_tests folder)
     elseif(exe MATCHES "^tst_gl_")
       add_test(NAME ${target} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>)
       set_tests_properties(${target} PROPERTIES RESOURCE_LOCK display
-          ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8")
+          ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8"
+          ENVIRONMENT_MODIFICATION "${lsan}:fast_unwind_on_malloc=0")
     else()
       add_test(NAME ${target} COMMAND ${target})
     endif()
     if(NOT exe MATCHES "^tst_gl_")
       set_tests_properties(${target} PROPERTIES
-          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+          ENVIRONMENT_MODIFICATION "${lsan}")
     endif()
   endforeach()
 endfunction()

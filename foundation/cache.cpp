@@ -22,6 +22,15 @@ QStreamCacheFilter** filterTable()
 // cutting an item out of a large file never loads the rest of it.
 constexpr qint64 MoveChunk = 1 << 20;
 
+// Every cache alive, so that release() can empty them before it frees their
+// items: a cache destroyed later (the undo caches, at exit) then gives back
+// nothing. Never destroyed, like the pool.
+QSet<QStreamCache*>& liveCaches()
+{
+    static auto* caches = new QSet<QStreamCache*>();
+    return *caches;
+}
+
 } // namespace
 
 QRecycleAllocator<QStreamCacheItem>& cacheAlloc()
@@ -38,10 +47,12 @@ QStreamCache::QStreamCache(QStreamCacheType type, const QString& name, bool comp
     file.setFileTemplate(QDir::tempPath() + "/" + name);
     if (type == QStreamCacheFile)
         file.open();
+    liveCaches().insert(this);
 }
 
 QStreamCache::~QStreamCache()
 {
+    liveCaches().remove(this);
     file.close();
     for (QStreamCacheItem* item : std::as_const(items))
         recycle(item);
@@ -274,6 +285,14 @@ void QStreamCache::flush()
 
 void QStreamCache::release()
 {
+    // The items are about to be freed: the caches still alive forget theirs
+    // (and the bytes in their files), so destroying or using them later
+    // touches no freed item.
+    for (QStreamCache* cache : std::as_const(liveCaches())) {
+        cache->items.clear();
+        if (cache->type == QStreamCacheFile)
+            cache->file.resize(0);
+    }
     flush();
     cacheAlloc().release();
     QStreamCacheFilter** table = filterTable();

@@ -142,7 +142,8 @@ public:
     static QStreamCacheFilter* registeredFilter(QStreamCacheFilterType id);
     // Frees the unused items of the pool (a project tab closed).
     static void flush();
-    // Frees every item and filter; once, at shutdown.
+    // Frees every item and filter; once, at shutdown. Caches still alive are
+    // emptied first: they can be destroyed afterwards, or used again.
     static void release();
 
     QStreamCacheType type;

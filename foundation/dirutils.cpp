@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QObject>
 
-bool removeDir(const QString& path)
+bool removeDir(const QString& spelled)
 {
+    // "backup/" or "backup/." name the folder a link points to, not the link:
+    // tested as spelled, a link would be emptied instead of removed.
+    const QString path = QDir::cleanPath(spelled);
     const QFileInfo self(path);
     if (self.isSymLink())
         return QFile::remove(path);

@@ -7,7 +7,8 @@ class QString;
 // True at once when the folder does not exist. A symbolic link inside it, to
 // a folder or not, is removed as a link: the removal never follows one out of
 // the folder (a backup or test-run copy may link to the user's own files).
-// When `path` itself is a link, only the link is removed. The first entry
+// When `path` itself is a link, only the link is removed, however the path is
+// spelled (a trailing slash, "/.", relative). The first entry
 // that cannot be removed stops the removal and gives false, leaving the rest.
 bool removeDir(const QString& path);
 

@@ -3,7 +3,7 @@
 #include "msgs.h"
 #include "proj_types.h"
 
-class QProject;
+class QProjectBase;
 
 // The common interface of the documents of a project (sprites, text
 // documents, animations, sounds), inherited beside their toolkit base. It
@@ -12,7 +12,7 @@ class QProjectFile
 {
 public:
     // `project` may be null: the messages then join no list.
-    QProjectFile(QProject* project, QProjectFileType type);
+    QProjectFile(QProjectBase* project, QProjectFileType type);
 
     QProjectFile(const QProjectFile&) = delete;
     QProjectFile& operator=(const QProjectFile&) = delete;
@@ -27,7 +27,7 @@ public:
     // Re-runs the checks and refills messages() inside one change bracket.
     virtual void checkErrors() = 0;
 
-    QProject* project() const { return m_project; }
+    QProjectBase* project() const { return m_project; }
     QMessages* messages() { return &m_messages; }
     const QMessages* messages() const { return &m_messages; }
 
@@ -37,6 +37,6 @@ protected:
     // messages detaches them from the project's list.
     ~QProjectFile() = default;
 
-    QProject* m_project;
+    QProjectBase* m_project;
     QMessages m_messages;
 };

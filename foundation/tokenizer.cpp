@@ -1,5 +1,7 @@
 #include "foundation/tokenizer.h"
 
+#include <cmath>
+
 namespace {
 
 enum State {
@@ -300,7 +302,10 @@ int QTokenizer::getTokenInt() const
 
 float QTokenizer::getTokenFloat() const
 {
-    return getTokenString().toFloat();
+    // toFloat() reads the words inf and nan too; here they are names, worth 0
+    // like any other word, and an out-of-range number is 0 as in getTokenInt.
+    const float value = getTokenString().toFloat();
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 int QTokenizer::nextLine()

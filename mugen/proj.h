@@ -1,15 +1,12 @@
 #pragma once
 
 #include "foundation/cache.h"
-#include "foundation/msgs.h"
-#include "foundation/proj_types.h"
+#include "foundation/proj_base.h"
 
-#include <QObject>
-
-// The open project and its documents. Its message list is created before any
-// document and destroyed after them all, so every document's messages can
-// attach to it and detach from it.
-class QProject : public QObject
+// The open project and its documents: the joined messages and the project's
+// kind come from the base, which the documents know; the project adds what
+// only this layer and those above need.
+class QProject : public QProjectBase
 {
     Q_OBJECT
 
@@ -18,21 +15,11 @@ public:
         QObject* parent = nullptr);
     ~QProject() override;
 
-    QProjectType type() const;
-    void setType(QProjectType type);
-
     // The cache settings the project hands to its archives' stream caches.
     QStreamCacheType cacheType() const { return m_cacheType; }
     bool cacheCompression() const { return m_compress; }
 
-    // Inline on purpose: the project-file base below this library uses it.
-    QMessageList* messages() { return &m_messages; }
-    const QMessageList* messages() const { return &m_messages; }
-
 private:
-    // Declared first: constructed before and destroyed after every document.
-    QMessageList m_messages;
     QStreamCacheType m_cacheType;
     bool m_compress;
-    QProjectType m_type = QProjectCharacter;
 };

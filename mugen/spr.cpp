@@ -1,6 +1,7 @@
 #include "mugen/spr.h"
 
 #include "foundation/configman.h"
+#include "mugen/proj.h"
 #include "mugen/spr_undo.h"
 
 #include <QClipboard>

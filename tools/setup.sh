@@ -2,7 +2,12 @@
 # Installs what the build needs on a Debian 12 machine and fetches the luabind
 # source once. Safe to run repeatedly: when everything is present it installs
 # and fetches nothing.
+#
+# Its only output is the last line, "LUABIND_SOURCE_DIR=<folder>", for the
+# scripts that read it; every message, apt's included, goes to stderr so that
+# a user waiting for the first run (or asked for a sudo password) sees why.
 set -euo pipefail
+exec 3>&1 1>&2
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config dpkg-dev
@@ -10,6 +15,17 @@ PACKAGES=(
   liblua5.1-0-dev libboost-dev libuchardet-dev zlib1g-dev
   xvfb xauth
 )
+
+# The fuzz targets (tools/fuzz.sh, which passes --fuzz) need clang, its
+# fuzzer runtime and a symbolizer for readable reports; the ordinary build
+# and tests do without them.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
+for arg in "$@"; do
+  case $arg in
+    --fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
+    *) echo "setup: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 
 LUABIND_VERSION="0.9.1+git20150823+dfsg-3"
 LUABIND_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/tarvaloom"
@@ -35,9 +51,11 @@ install_packages() {
   missing=$(missing_packages)
   [ -z "$missing" ] && return 0
   echo "Installing missing packages:" $missing
+  [ "$(id -u)" -eq 0 ] || echo "(through sudo, which may ask for your password)"
   as_root apt-get update -qq
+  # sudo resets the environment, so the variable goes through env.
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends $missing
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 }
 
 # Derives a deb-src list from the machine's own apt sources, so that no mirror
@@ -96,4 +114,4 @@ fetch_luabind() {
 
 install_packages
 fetch_luabind
-echo "LUABIND_SOURCE_DIR=$LUABIND_DIR"
+echo "LUABIND_SOURCE_DIR=$LUABIND_DIR" >&3

@@ -65,6 +65,7 @@ private slots:
     void clearEmptiesCacheAndFile();
     void temporaryFileLivesWithCache();
     void nullAndForeignItemsAreHarmless();
+    void releaseLeavesLiveCachesDestroyable();
 
 private:
     QTemporaryDir tmp;
@@ -438,6 +439,35 @@ void TestCache::nullAndForeignItemsAreHarmless()
     QCOMPARE(cache.items, QList<QStreamCacheItem*>({ mine }));
     QCOMPARE(other.itemData(theirs), payload(50, 2));
     QCOMPARE(cache.file.size(), qint64(50));
+}
+
+// At shutdown the items are freed while the caches that live until exit (the
+// undo caches) still exist; they are destroyed after, and may even be used.
+void TestCache::releaseLeavesLiveCachesDestroyable()
+{
+    auto* memory = new QStreamCache(QStreamCacheMemory, "live", true, -1);
+    auto* file = new QStreamCache(QStreamCacheFile, "live", false, -1);
+    static char tail = '!';
+    memory->addItem(payload(30, 1), QStreamCacheFilterNone, nullptr);
+    memory->addItem(payload(20, 2), QStreamCacheFilterPCX, &tail);
+    file->addItem(payload(40, 3), QStreamCacheFilterNone, nullptr);
+    file->deleteItem(file->addItem(payload(10, 4), QStreamCacheFilterNone, nullptr));
+
+    QStreamCache::release();
+    QVERIFY(cacheAlloc().objects.isEmpty());
+    QVERIFY(cacheAlloc().freeObjects.isEmpty());
+    QVERIFY(memory->items.isEmpty());
+    QVERIFY(file->items.isEmpty());
+    QCOMPARE(file->file.size(), qint64(0));
+
+    QStreamCacheItem* again = file->addItem(payload(10, 5), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(again->offset, quint64(0));
+    QCOMPARE(file->itemData(again), payload(10, 5));
+
+    delete memory;
+    delete file;
+    QCOMPARE(cacheAlloc().freeObjects, QList<QStreamCacheItem*>({ again }));
+    QStreamCache::registerFilter(QStreamCacheFilterPCX, new ReverseFilter);
 }
 
 QTEST_GUILESS_MAIN(TestCache)

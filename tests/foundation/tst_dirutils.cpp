@@ -62,6 +62,7 @@ private slots:
     void removesTreeWithHiddenEntries();
     void missingFolderIsRemoved();
     void neverFollowsSymlinks();
+    void linkAsTheFolderItselfRemovesOnlyTheLink_data();
     void linkAsTheFolderItselfRemovesOnlyTheLink();
     void stopsAtFirstFailure();
 
@@ -117,19 +118,46 @@ void TestDirUtils::neverFollowsSymlinks()
     QVERIFY(QFileInfo::exists(outside + "/sub/keep.cns"));
 }
 
+void TestDirUtils::linkAsTheFolderItselfRemovesOnlyTheLink_data()
+{
+    QTest::addColumn<QString>("spelling"); // "link" stands for the link's path
+    QTest::addColumn<bool>("relative"); // spelled from the temporary folder
+
+    QTest::newRow("plain") << "link" << false;
+    // A trailing slash or "/." makes the path name the target folder, not the
+    // link: emptying it would delete the user's own files.
+    QTest::newRow("trailing slash") << "link/" << false;
+    QTest::newRow("slash dot") << "link/." << false;
+    QTest::newRow("doubled slashes") << "link//" << false;
+    QTest::newRow("relative") << "link" << true;
+    QTest::newRow("relative, dotted, trailing slash") << "./link/" << true;
+}
+
 void TestDirUtils::linkAsTheFolderItselfRemovesOnlyTheLink()
 {
+    QFETCH(QString, spelling);
+    QFETCH(bool, relative);
+
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString outside = tmp.filePath("user");
-    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(QDir().mkpath(outside + "/sub"));
     QVERIFY(writeFile(outside + "/keep.sff"));
+    QVERIFY(writeFile(outside + "/sub/keep.cns"));
     const QString link = tmp.filePath("link");
     QVERIFY(QFile::link(outside, link));
 
-    QVERIFY(removeDir(link));
+    const QString path = relative ? spelling : tmp.path() + "/" + spelling;
+    const QString before = QDir::currentPath();
+    if (relative)
+        QVERIFY(QDir::setCurrent(tmp.path()));
+    const bool removed = removeDir(path);
+    QDir::setCurrent(before);
+
+    QVERIFY(removed);
     QVERIFY(!QFileInfo(link).isSymLink());
     QVERIFY(QFileInfo::exists(outside + "/keep.sff"));
+    QVERIFY(QFileInfo::exists(outside + "/sub/keep.cns"));
 }
 
 void TestDirUtils::stopsAtFirstFailure()

@@ -64,11 +64,14 @@ private slots:
     void pathsCompareExactly();
     void closingOneDocumentKeepsWatchForTheOther();
     void destroyedDocumentIsForgotten();
+    void destroyedDocumentLeavesNoWatch();
 
     // Real changes by another program.
     void externalWriteReloadsBothDocuments();
     void ownSaveThenExternalChange();
     void atomicReplaceStaysWatched();
+    void deletedAndWrittenAnewStaysWatched();
+    void deletedFileOfClosedDocumentIsLetGo();
     void removedWatchIsNotAddedAgain();
 
 private:
@@ -250,6 +253,39 @@ void TestFileWatch::destroyedDocumentIsForgotten()
     QCOMPARE(kept.reloads, QStringList { path });
 }
 
+// A document whose own destructor no longer knows its file name (it is
+// cleared, or the derived part is gone) still takes its watch with it.
+void TestFileWatch::destroyedDocumentLeavesNoWatch()
+{
+    class Careless : public Doc
+    {
+    public:
+        using Doc::Doc;
+        ~Careless() override { name.clear(); }
+    };
+    class Silent : public QFileWatchObject
+    {
+    public:
+        explicit Silent(const QString& path)
+            : name(path)
+        {
+            fileNameChanged();
+        }
+        QString fileName() const override { return name; }
+        void reload(const QString&) override { }
+        QString name;
+    };
+    const QString cns = makeFile("kfm.cns");
+    const QString cmd = makeFile("kfm.cmd");
+    {
+        Careless a(cns);
+        Silent b(cmd);
+        QCOMPARE(watchMan->watchedFiles().size(), 2);
+    }
+    QVERIFY(watchMan->watchedFiles().isEmpty());
+    QVERIFY(watchMan->watchedDocuments().isEmpty());
+}
+
 void TestFileWatch::externalWriteReloadsBothDocuments()
 {
     const QString path = makeFile("kfm.cns");
@@ -303,6 +339,54 @@ void TestFileWatch::atomicReplaceStaysWatched()
     QVERIFY(appendTo(path, "more\n"));
     QTRY_VERIFY(rec.count() > asked);
     QCOMPARE(a.reloads, QStringList({ path, path }));
+}
+
+// Some programs save by deleting the file and writing a new one; the watch
+// must survive the moment the file does not exist.
+void TestFileWatch::deletedAndWrittenAnewStaysWatched()
+{
+    const QString path = makeFile("kfm.cns");
+    Doc a(path);
+    PromptRecorder rec;
+
+    QVERIFY(QFile::remove(path));
+    QTRY_VERIFY(!watchMan->watchedFiles().contains(path));
+    QCOMPARE(rec.count(), 0); // a missing file asks nothing
+
+    rec.answer(QPrompt::Yes);
+    QVERIFY(appendTo(path, "written anew\n"));
+    QTRY_VERIFY(rec.count() >= 1);
+    QCOMPARE(rec.last().text, QString(question).arg(path));
+    QCOMPARE(a.reloads, QStringList { path });
+    QTRY_COMPARE(watchMan->watchedFiles(), QStringList { path });
+
+    // Later changes are still seen.
+    const int asked = rec.count();
+    rec.answer(QPrompt::Yes);
+    QVERIFY(appendTo(path, "changed again\n"));
+    QTRY_VERIFY(rec.count() > asked);
+    QCOMPARE(a.reloads, QStringList({ path, path }));
+}
+
+// Closing the document while its file is missing ends the wait for it.
+void TestFileWatch::deletedFileOfClosedDocumentIsLetGo()
+{
+    const QString path = makeFile("kfm.cns");
+    const QString other = makeFile("kfm.cmd");
+    Doc a(path), b(other);
+    PromptRecorder rec;
+
+    QVERIFY(QFile::remove(path));
+    QTRY_VERIFY(!watchMan->watchedFiles().contains(path));
+    a.open(QString());
+
+    QVERIFY(appendTo(path, "written anew\n"));
+    b.ownWrite = true;
+    QVERIFY(appendTo(other, "sync\n"));
+    QTRY_VERIFY(!b.ownWrite); // a later notice has been handled
+    QCOMPARE(watchMan->watchedFiles(), QStringList { other });
+    QCOMPARE(rec.count(), 0);
+    QVERIFY(a.reloads.isEmpty());
 }
 
 void TestFileWatch::removedWatchIsNotAddedAgain()

@@ -1,4 +1,5 @@
 #include "foundation/msgs.h"
+#include "foundation/proj_base.h"
 #include "foundation/proj_file.h"
 
 #include <QAbstractItemModelTester>
@@ -40,8 +41,8 @@ struct RowMirror {
 class PlainDoc : public QProjectFile
 {
 public:
-    PlainDoc()
-        : QProjectFile(nullptr, QProjectFileAir)
+    explicit PlainDoc(QProjectBase* project = nullptr)
+        : QProjectFile(project, QProjectFileAir)
     {
     }
     bool canDiscard() const override { return true; }
@@ -70,6 +71,7 @@ private slots:
     void fileListModel();
     void detachOnDestruction();
     void documentWithoutProject();
+    void documentOfAProjectBase();
 };
 
 void TestMsgs::joinedCountsAndRows()
@@ -295,6 +297,23 @@ void TestMsgs::documentWithoutProject()
     doc.checkErrors();
     QCOMPARE(doc.messages()->size(), 1);
     QCOMPARE(doc.messages()->count(QMsgWarning), 1);
+}
+
+// The documents of the layers above this one (text, sounds) know their project
+// only through the base that lives here: this test links nothing else.
+void TestMsgs::documentOfAProjectBase()
+{
+    QProjectBase project;
+    QCOMPARE(project.type(), QProjectCharacter);
+    project.setType(QProjectStoryboard);
+    PlainDoc doc(&project);
+    QCOMPARE(doc.project(), &project);
+    QCOMPARE(doc.project()->type(), QProjectStoryboard);
+    QCOMPARE(doc.messages()->owner(), project.messages());
+    doc.checkErrors();
+    QCOMPARE(project.messages()->warnings(), 1);
+    QCOMPARE(project.messages()->data(project.messages()->index(0)).toString(),
+        QString("AIR(4): checked"));
 }
 
 QTEST_MAIN(TestMsgs)

@@ -43,6 +43,8 @@ private slots:
     void commentText();
     void longTokenIsCutButConsumed();
     void numberConversions();
+    void wordsAreNotNumbers_data();
+    void wordsAreNotNumbers();
     void lineAndColumn();
     void nextLineAndSkipLine();
     void skipLineIntoText_data();
@@ -185,6 +187,32 @@ void TestTokenizer::numberConversions()
     QCOMPARE(tok.getToken(), 3);
     QCOMPARE(tok.getTokenInt(), 0);
     QCOMPARE(tok.getTokenFloat(), 0.0f);
+}
+
+void TestTokenizer::wordsAreNotNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("token");
+
+    QTest::newRow("inf") << "inf" << int(tokIdentifier);
+    QTest::newRow("nan") << "nan" << int(tokIdentifier);
+    QTest::newRow("INF") << "INF" << int(tokIdentifier);
+    QTest::newRow("NaN") << "NaN" << int(tokIdentifier);
+    QTest::newRow("infinity") << "infinity" << int(tokIdentifier);
+    QTest::newRow("quoted inf") << "\"inf\"" << int(tokString);
+    QTest::newRow("quoted -nan") << "\"-nan\"" << int(tokString);
+}
+
+// A name such as inf or nan gives 0 like any other word, never a value that
+// poisons the arithmetic it flows into.
+void TestTokenizer::wordsAreNotNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, token);
+    QTokenizer tok(text);
+    QCOMPARE(tok.getToken(), token);
+    QCOMPARE(tok.getTokenFloat(), 0.0f);
+    QCOMPARE(tok.getTokenInt(), 0);
 }
 
 void TestTokenizer::lineAndColumn()

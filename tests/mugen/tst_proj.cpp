@@ -2,7 +2,10 @@
 #include "mugen/proj.h"
 
 #include <QAbstractItemModelTester>
+#include <QPointer>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -14,6 +17,11 @@ public:
         : QProjectFile(project, type)
         , errors(errors)
     {
+    }
+    ~FakeDoc() override
+    {
+        if (dying)
+            dying();
     }
     bool canSave(unsigned int version) const override { return version < 0x02000000; }
     bool canDiscard() const override { return true; }
@@ -27,6 +35,7 @@ public:
         messages()->endChange();
     }
     int errors;
+    std::function<void()> dying; // runs first thing in the destructor
 };
 
 } // namespace
@@ -76,16 +85,32 @@ void TestProj::documentsJoinProjectMessages()
     QVERIFY(!sprites.canSave(0x02000100));
 }
 
+// The project's message list is a member, so it is destroyed before the
+// QObject base deletes the project's children: a document owned by the project
+// dies after the list. The list detaches the document's messages first, and a
+// document that re-checks while dying (as an editor closing may) must reach no
+// freed list.
 void TestProj::documentsMayDieWithTheProject()
 {
-    // Documents owned by the project (as children) are destroyed while its
-    // message list still exists.
     auto* proj = new QProject;
-    auto* doc = new FakeDoc(proj, QProjectFileDef, 1);
+    QPointer<FakeDoc> doc = new FakeDoc(proj, QProjectFileDef, 1);
     doc->setParent(proj);
     doc->checkErrors();
     QCOMPARE(proj->messages()->rows(), 1);
+    QCOMPARE(doc->messages()->owner(), proj->messages());
+
+    bool died = false;
+    QMessageList* ownerAtDeath = proj->messages();
+    doc->dying = [&died, &ownerAtDeath, d = doc.data()] {
+        died = true;
+        ownerAtDeath = d->messages()->owner();
+        d->errors = 2;
+        d->checkErrors();
+    };
     delete proj;
+    QVERIFY(died);
+    QVERIFY(doc.isNull());
+    QCOMPARE(ownerAtDeath, nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestProj)

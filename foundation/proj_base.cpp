@@ -1,0 +1,8 @@
+#include "proj_base.h"
+
+QProjectBase::QProjectBase(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QProjectBase::~QProjectBase() = default;

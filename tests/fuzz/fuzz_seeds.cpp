@@ -1,0 +1,248 @@
+// Writes the starting inputs of every fuzz target: small, valid files made
+// here or by the program's own writers, one folder per target under the
+// folder given. tools/fuzz.sh runs it before fuzzing.
+
+#include "fuzzsupport.h"
+
+#include "foundation/cache.h"
+#include "mugen/image.h"
+#include "mugen/sff.h"
+#include "mugen/spr.h"
+#include "sfffixtures.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QTextCodec>
+
+#include <cstdio>
+
+namespace {
+
+QString root;
+
+void seed(const char* target, const QString& name, const QByteArray& bytes)
+{
+    const QString dir = root + "/" + target;
+    QDir().mkpath(dir);
+    QFile f(dir + "/" + name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+        std::exit(1);
+    }
+}
+
+QByteArray le16(int v)
+{
+    return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF);
+}
+
+QByteArray le32(quint32 v)
+{
+    return le16(int(v & 0xFFFF)) + le16(int(v >> 16));
+}
+
+QByteArray be16(int v)
+{
+    return QByteArray(1, char((v >> 8) & 0xFF)) + char(v & 0xFF);
+}
+
+QByteArray be32(quint32 v)
+{
+    return be16(int(v >> 16)) + be16(int(v & 0xFFFF));
+}
+
+QImage indexedImage(int w, int h)
+{
+    QImage image(w, h, QImage::Format_Indexed8);
+    QVector<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table << qRgb(i, 255 - i, i / 2);
+    image.setColorTable(table);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.scanLine(y)[x] = uchar(x < w / 2 ? 7 : (x * 3 + y) % 40);
+    return image;
+}
+
+void sffSeeds()
+{
+    using namespace sfffixture;
+    seed("sff", "v1.sff", v1Archive());
+    seed("sff", "v200.sff", v2Archive(SFFVersion200));
+    seed("sff", "v201.sff", v2Archive(SFFVersion201));
+
+    // The saver's own output, an RGB sprite included.
+    const QString in = fuzz::writeTemp("seed.sff", v2Archive(SFFVersion201));
+    QSprites sprites(nullptr, QStreamCacheMemory, false, -1);
+    if (!sprites.fromFile(in))
+        return;
+    QImage rgb(5, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            rgb.setPixel(x, y, qRgb(40 * x, 50 * y, 90));
+    if (QSprite* s = sprites.add())
+        s->setImage(rgb);
+    const struct {
+        uint version;
+        const char* name;
+    } saves[] = { { SFFVersion201, "saved201.sff" }, { SFFVersion200, "saved200.sff" },
+        { SFFVersion101, "saved101.sff" } };
+    for (const auto& save : saves) {
+        const QString out = fuzz::tempDir().filePath(save.name);
+        if (sprites.toFile(out, save.version, true)) {
+            QFile f(out);
+            if (f.open(QIODevice::ReadOnly))
+                seed("sff", save.name, f.readAll());
+        }
+    }
+}
+
+// kind, width, height, depth index (5, 8, 24, 32), payload
+QByteArray decoderInput(int kind, int w, int h, int depthIndex, const QByteArray& payload)
+{
+    return QByteArray(1, char(kind)) + le16(w) + le16(h) + char(depthIndex) + payload;
+}
+
+void decoderSeeds()
+{
+    const QImage image = indexedImage(12, 6);
+    QByteArray raw;
+    for (int y = 0; y < image.height(); ++y)
+        raw += QByteArray(reinterpret_cast<const char*>(image.constScanLine(y)), image.width());
+    QBuffer pcx;
+    pcx.open(QIODevice::WriteOnly);
+    savePCX(image, &pcx);
+    QImage rgb(6, 4, QImage::Format_ARGB32);
+    rgb.fill(qRgba(10, 200, 30, 128));
+
+    for (int filter = 0; filter < 2; ++filter) {
+        // Kinds 0 to 5 are the decoders, 6 to 10 the cache's filters.
+        const int f = filter ? 5 : 0;
+        const QString tag = filter ? "filter-" : "";
+        if (!filter)
+            seed("decoders", "raw8", decoderInput(0, 12, 6, 1, raw));
+        seed("decoders", tag + "rle8", decoderInput(1 + f, 12, 6, 1, saveRLE8(image)));
+        seed("decoders", tag + "lz5", decoderInput(3 + f, 12, 6, 0, saveLZ5(image, true)));
+        seed("decoders", tag + "lz5-runs", decoderInput(3 + f, 12, 6, 0, saveLZ5(image, false)));
+        seed("decoders", tag + "png8", decoderInput(4 + f, 12, 6, 1, savePNG(image)));
+        seed("decoders", tag + "png32", decoderInput(4 + f, 6, 4, 3, savePNG(rgb)));
+        seed("decoders", tag + "pcx", decoderInput(5 + f, 12, 6, 1, pcx.data()));
+    }
+    // RLE5: one run packet per row (run length, then a colour byte).
+    QByteArray rle5;
+    for (int y = 0; y < 6; ++y)
+        rle5 += QByteArray("\x0b\x80\x07", 3);
+    seed("decoders", "rle5", decoderInput(2, 12, 6, 0, rle5));
+}
+
+void paletteSeeds()
+{
+    QByteArray act;
+    for (int i = 0; i < 256; ++i)
+        act += QByteArray(1, char(255 - i)) + char(i) + char(i / 3);
+    seed("palette", "act", QByteArray(1, 0) + act);
+
+    QByteArray aco = be16(1) + be16(3);
+    for (int i = 0; i < 3; ++i)
+        aco += be16(0) + be16(257 * (i * 80)) + be16(257 * 40) + be16(257 * 200) + be16(0);
+    seed("palette", "aco", QByteArray(1, 1) + aco);
+
+    QByteArray riff = "RIFF" + le32(4 + 8 + 4 + 4 * 4) + "PAL data" + le32(4 + 4 * 4);
+    riff += le16(0x300) + le16(4);
+    for (int i = 0; i < 4; ++i)
+        riff += QByteArray(1, char(i * 60)) + char(100) + char(200) + char(0);
+    seed("palette", "riff", QByteArray(1, 2) + riff);
+
+    // ASE: one group holding an RGB and a grey colour.
+    const auto colour = [](const QByteArray& model, const QList<float>& values) {
+        QByteArray body = be16(2) + QByteArray("\0c\0\0", 4) + model;
+        for (float v : values) {
+            quint32 bits;
+            std::memcpy(&bits, &v, 4);
+            body += be32(bits);
+        }
+        body += be16(2);
+        return be16(1) + be32(quint32(body.size())) + body;
+    };
+    const QByteArray group = be16(0xC001) + be32(6) + be16(2) + QByteArray("\0g\0\0", 4);
+    QByteArray ase = QByteArray("ASEF") + be16(1) + be16(0) + be32(4) + group
+        + colour("RGB ", { 1.0f, 0.5f, 0.25f }) + colour("Gray", { 0.5f }) + be16(0xC002)
+        + be32(0);
+    seed("palette", "ase", QByteArray(1, 3) + ase);
+
+    seed("palette", "painter",
+        QByteArray(1, 4) + "ROWS 16\nR: 1, G: 2, B: 3\nR:4,G:5,B:6 A:7\nR: 255, G: 0, B: 9\n");
+    seed("palette", "jasc", QByteArray(1, 5) + "JASC-PAL\r\n0100\r\n4\r\n1 2 3\r\n4 5 6\r\n7 8 9\r\n255 0 0\r\n");
+    seed("palette", "by-content", QByteArray(1, 6) + "JASC-PAL\r\n0100\r\n2\r\n1 2 3\r\n4 5 6\r\n");
+    seed("palette", "aco-by-suffix", QByteArray(1, 7) + aco);
+}
+
+const char* const cns = "; Kung Fu Man\n"
+                        "[Data]\nlife = 1000\nattack = 100\n\n"
+                        "[Size]\nxscale = 1.0\nyscale = -.5\nground.back = 15\n\n"
+                        "[Statedef 200]\ntype = S ; standing\nanim = 200\nvelset = 0,0\n"
+                        "ctrl = 0\n\n"
+                        "[State 200, 1]\ntype = HitDef\ntrigger1 = AnimElem = 3 && Time >= 2\n"
+                        "attr = S, NA\ndamage = 23, 0\nsparkxy = -10,-76\n"
+                        "hitsound = S5,0\nvalue = \"quoted ; not a comment\"\n"
+                        "trigger2 = (var(3) != 1) || !(random % 2 ** 3) ^^ ~ 4 <= 5\n";
+
+void textSeeds()
+{
+    // Tokenizer: the first byte picks the mix of calls and the decoding.
+    for (uchar script : { 0x00, 0x01, 0x55, 0xFF })
+        seed("tokenizer", QString("cns-%1").arg(script), QByteArray(1, char(script)) + cns);
+    seed("tokenizer", "air",
+        QByteArray(1, 3)
+            + "[Begin Action 0]\nClsn2Default: 1\n Clsn2[0] = -10, 0, 10, -79\n0,0, 0,0, 10\n"
+              "Loopstart\n0,1, 0,0, 7, H, AS128D128\n");
+
+    // Detection: the first byte picks the fallback encoding.
+    const auto encoded = [](const char* codec, const QString& text) {
+        QTextCodec* c = QTextCodec::codecForName(codec);
+        return c ? c->fromUnicode(text) : text.toUtf8();
+    };
+    const QString japanese = QString::fromUtf8("; 技の説明 ヒット\n[Data]\nlife = 1000\n");
+    const QString korean = QString::fromUtf8("; 팔지오 설명\n[Data]\nlife = 1000\n");
+    const QString western = QString::fromUtf8("; café résumé œuvre — note\n[Data]\n");
+    seed("detect", "utf8", QByteArray(1, 0) + japanese.toUtf8());
+    seed("detect", "shift-jis", QByteArray(1, 0) + encoded("Shift_JIS", japanese));
+    seed("detect", "cp949", QByteArray(1, 0) + encoded("windows-949", korean));
+    seed("detect", "gbk", QByteArray(1, 0) + encoded("GBK", QString::fromUtf8("; 透明渐变\n")));
+    seed("detect", "cp1252", QByteArray(1, 5) + encoded("windows-1252", western));
+    seed("detect", "ascii", QByteArray(1, 0) + cns);
+
+    seed("xml", "config.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config version=\"3\">\n"
+        "  <setting name=\"undo_limit\" value=\"64\"/>\n  <group id=\"2\">text &amp; more"
+        "<![CDATA[raw <data>]]></group>\n  <!-- comment -->\n</config>\n");
+    seed("xml", "other-root.xml", "<presets><preset n='1'/></presets>");
+
+    QByteArray wav = "RIFF" + le32(36 + 8 + 4) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1)
+        + le32(22050) + le32(44100) + le16(2) + le16(16) + "data" + le32(4)
+        + QByteArray(4, '\x10');
+    seed("wav", "pcm.wav", wav);
+    QByteArray listed = "RIFF" + le32(0) + "WAVE" + "LIST" + le32(3) + "abc" + QByteArray(1, 0)
+        + "fmt " + le32(18) + le16(1) + le16(2) + le32(8000) + le32(32000) + le16(4)
+        + le16(16) + le16(0) + "data" + le32(0);
+    seed("wav", "list-then-fmt.wav", listed);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    fuzz::startApplication();
+    QSprites::init();
+    root = QString::fromLocal8Bit(argv[1]);
+    sffSeeds();
+    decoderSeeds();
+    paletteSeeds();
+    textSeeds();
+    QStreamCache::release();
+    return 0;
+}
