@@ -2,6 +2,7 @@
 
 #include "foundation/prompt.h"
 #include "foundation/wav.h"
+#include "mugen/proj.h"
 #include "mugen/snd_undo.h"
 
 #include <QDataStream>
