@@ -6,7 +6,8 @@
 #
 # Targets: sff (open, show, save, reopen an archive), decoders (sprite
 # payload codecs and decode filters), palette (palette files), tokenizer,
-# detect (text encoding detection), xml, wav. Default: all, 60 seconds each.
+# detect (text encoding detection), xml, wav, luasyntax (reading a document's
+# bytes and highlighting them as Lua). Default: all, 60 seconds each.
 #
 # Each target starts from the small inputs that fuzz_seeds writes, plus the
 # small files of its kind in ../shared/corpus when that folder exists. What it
@@ -16,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(sff decoders palette tokenizer detect xml wav)
+all=(sff decoders palette tokenizer detect xml wav luasyntax)
 target=${1:-all}
 seconds=${2:-60}
 if [ "$target" = all ]; then
