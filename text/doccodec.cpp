@@ -35,7 +35,7 @@ QByteArray encodeChunk(QTextCodec* codec, const QChar* text, qsizetype size, int
 // cut at '\n', which is no trail byte in any supported encoding.
 void decodeSlowly(QTextCodec* codec, const char* data, qsizetype size, QString& out)
 {
-    const QString replacement(QChar(QChar::ReplacementCharacter));
+    const QString replacement { QChar(QChar::ReplacementCharacter) };
     const QByteArray encodedReplacement = codec->fromUnicode(replacement);
     qsizetype i = 0;
     while (i < size) {
