@@ -381,6 +381,11 @@ private slots:
         QTest::newRow("cp932 only") << "public2/nolphin363-mugen/chars/kamijo/Kamijo_ex.cns" << QByteArray("Shift_JIS");
         QTest::newRow("GBK detected as such") << "public2/ashkusa-kof-h/chars/K9999/k9999.air" << QByteArray("GBK");
         QTest::newRow("UTF-8 with mark") << "public2/ashkusa-kof-h/stages/Forest Mansion.def" << QByteArray("UTF-8");
+        QTest::newRow("CP949 only") << "public2/parkjonghyo-ikemen-aru/chars/akfg/akfg.cns" << QByteArray("windows-949");
+        QTest::newRow("CP949 arrows") << "public2/parkjonghyo-ikemen-aru/chars/Seulbi/Seulbi.air" << QByteArray("windows-949");
+        QTest::newRow("Shift-JIS beside UTF-8") << "public2/parkjonghyo-ikemen-aru/chars/Seulbi/Seulbi_cmd.cns" << QByteArray("Shift_JIS");
+        QTest::newRow("cp1252 author") << "public2/calebe94-woiemugen/chars/DC/Nightwing/Nightwing.def" << QByteArray("windows-1252");
+        QTest::newRow("cp1252 comments") << "public2/godot-mugen-goro/data/chars/GORO/Pit.st" << QByteArray("windows-1252");
     }
 
     void corpusEncodings()
@@ -396,7 +401,8 @@ private slots:
         QCOMPARE(prompts.count(), 0);
     }
 
-    // Every CR LF text file of the third-party set saves byte-identical.
+    // Every text file of the third-party set opens without a question, and
+    // every CR LF one saves byte-identical.
     void corpusSavesUnchanged()
     {
         TQ_REQUIRE_CORPUS("public2");
@@ -408,12 +414,12 @@ private slots:
         while (it.hasNext()) {
             const QString path = it.next();
             const QByteArray bytes = readAll(path);
+            QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, false);
+            QVERIFY(doc.fromFile(path, 0, false));
             QByteArray crlf = bytes;
             crlf.replace("\r\n", "");
             if (crlf.contains('\n') || crlf.contains('\r'))
                 continue; // other line ends are written as CR LF
-            QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, false);
-            QVERIFY(doc.fromFile(path, 0, false));
             QVERIFY(doc.toFile(dir.filePath("corpus.out"), false, true));
             if (readAll(dir.filePath("corpus.out")) != bytes)
                 changed << path;
