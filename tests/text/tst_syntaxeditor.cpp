@@ -232,7 +232,12 @@ private slots:
         QSyntaxTextEditor doc(&project, QProjectFileSt, true, 0x1010000, true);
         QVERIFY(doc.fromFile(path, 0, false));
         QCOMPARE(QTextCodec::codecForName(doc.codecName().toLatin1())->name(), QByteArray("Shift_JIS"));
-        QVERIFY(doc.toString().contains(QString::fromUtf8("victory4 = \"見事な戦いだった\"")));
+        const QString quotes = QString::fromUtf8(
+            "[ja.Quotes]\nvictory1 = \"まだまだだね\"\nvictory2 = \"修行が足りない\"\n"
+            "victory3 = \"次は本気で来い\"\nvictory4 = \"見事な戦いだった\"\n"
+            "victory5 = \"もう一度やるか？\"\nvictory6 = \"強くなったな\"\n\n[Statedef 0]");
+        QVERIFY(doc.toString().contains(quotes));
+        QVERIFY(doc.toString().contains(QString::fromUtf8("; 立ち弱パンチ\n[Statedef 200]")));
         QCOMPARE(doc.title(), QStringLiteral("quotes_sjis.cns"));
         QCOMPARE(doc.fileName(), QFileInfo(path).absoluteFilePath());
         QCOMPARE(int(doc.syntaxProcessor()->type), int(QSyntaxMugen));
