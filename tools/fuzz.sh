@@ -7,8 +7,8 @@
 # Targets: sff (open, show, save, reopen an archive), decoders (sprite
 # payload codecs and decode filters), palette (palette files), tokenizer,
 # detect (text encoding detection), xml, wav, snd (open, save, reopen a sound
-# archive), mugensyntax (lines through the MUGEN checker). Default: all, 60
-# seconds each.
+# archive), mugensyntax (lines through the MUGEN checker), luasyntax (reading a
+# document's bytes and highlighting them as Lua). Default: all, 60 seconds each.
 #
 # Each target starts from the small inputs that fuzz_seeds writes, plus the
 # small files of its kind in ../shared/corpus when that folder exists. What it
@@ -18,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(sff decoders palette tokenizer detect xml wav snd mugensyntax)
+all=(sff decoders palette tokenizer detect xml wav snd mugensyntax luasyntax)
 target=${1:-all}
 seconds=${2:-60}
 if [ "$target" = all ]; then

@@ -212,6 +212,15 @@ void textSeeds()
     seed("detect", "cp1252", QByteArray(1, 5) + encoded("windows-1252", western));
     seed("detect", "ascii", QByteArray(1, 0) + cns);
 
+    // Lua highlighting: a script with every kind of token, long strings and
+    // comments over several lines, and bytes that are not UTF-8.
+    const QByteArray lua = "-- tool\nlocal t = { 1, 2.5, 'a\\'b', \"c\" } -- note\n"
+                           "function f(x, ...) return #t .. x ~= nil and x <= 3 end\n"
+                           "s = [==[long\n]=] still\n]==] .. [[x]]\n--[[ block\ncomment ]] y = a[1]\n"
+                           "--[=x line\nprint(string.format(\"%d\", 1e5 + .5))\n";
+    seed("luasyntax", "script", lua);
+    seed("luasyntax", "bom-and-bytes", QByteArray("\xEF\xBB\xBF") + lua + "\xFF\xC3\n\x82");
+
     seed("xml", "config.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config version=\"3\">\n"
         "  <setting name=\"undo_limit\" value=\"64\"/>\n  <group id=\"2\">text &amp; more"

@@ -1,0 +1,443 @@
+#include "corpus.h"
+#include "elementfixture.h"
+#include "mugenfixture.h"
+#include "promptrecorder.h"
+
+#include "foundation/proj_base.h"
+#include "foundation/txtutils.h"
+#include "text/luasyntax.h"
+#include "text/syntaxeditor.h"
+
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCodec>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray sjis(const char* utf8)
+{
+    return QTextCodec::codecForName("Shift_JIS")->fromUnicode(QString::fromUtf8(utf8));
+}
+
+// Top-level outline rows and their children, "text" or "  text".
+QStringList outlineRows(QSyntaxHierarchy* h)
+{
+    QStringList out;
+    for (int r = 0; r < h->rowCount(); ++r) {
+        const QModelIndex i = h->index(r, 0);
+        out << h->data(i).toString();
+        for (int c = 0; c < h->rowCount(i); ++c)
+            out << QStringLiteral("  ") + h->data(h->index(c, 0, i)).toString();
+    }
+    return out;
+}
+
+} // namespace
+
+class TestSyntaxEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initCodecs();
+        installFixtureColors();
+        fixture::registerKinds();
+        QVERIFY(dir.isValid());
+        QVERIFY(writeFile(dir.filePath("syntax_mugen.xml"), mugenFixtureXml()));
+        QVERIFY(QFile::copy(QStringLiteral(TQ_SOURCE_DIR "/data/syntax_lua.xml"),
+            dir.filePath("syntax_lua.xml")));
+        QSyntaxTextEditor::initProperties(dir.path());
+    }
+
+    void cleanupTestCase()
+    {
+        QSyntaxTextEditor::releaseProperties();
+        QMugenSyntaxHierarchy::release();
+        fixture::releaseKinds();
+    }
+
+    void freshDocument()
+    {
+        QProjectBase project;
+        QSyntaxTextEditor doc(&project, QProjectFileSt, true, 0x1000000, true);
+        QCOMPARE(doc.syntaxProcessor()->type, QSyntaxMugen);
+        QCOMPARE(doc.syntaxProcessor()->engineVersion(), 0x1000000u);
+        QCOMPARE(doc.codecName(), QStringLiteral("UTF-8"));
+        QVERIFY(doc.isEmpty());
+        QVERIFY(!doc.isModified());
+        QVERIFY(doc.title().isEmpty());
+        QCOMPARE(doc.linePos.line, 0);
+        QCOMPARE(QSyntaxTextEditorData::of(doc.document())->owner, &doc);
+        QVERIFY(doc.canDiscard());
+        doc.insText("x");
+        QVERIFY(doc.isModified());
+        QVERIFY(doc.canDiscard()); // no question without a discard message
+    }
+
+    void detectLanguage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("type");
+        QTest::newRow("group header") << "[Data]" << 1;
+        QTest::newRow("comment after blanks") << "  ; c" << 1;
+        QTest::newRow("function first") << "function f() end" << 2;
+        QTest::newRow("Lua comment first") << "-- c\nfunction f() end" << 2;
+        QTest::newRow("longer identifier") << "functions = 1" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("header after code is no MUGEN text") << "x\n[Data]" << 0;
+    }
+
+    void detectLanguage()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, type);
+        QCOMPARE(int(QSyntaxTextEditor::detectLanguage(text)), type);
+    }
+
+    void languageFollowsTheWholeText()
+    {
+        QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1000000, true);
+        QSyntaxProcessor* mugen = doc.syntaxProcessor();
+        doc.setLanguage(QSyntaxMugen);
+        QCOMPARE(doc.syntaxProcessor(), mugen);
+        doc.fromString("function f()\n  return 1\nend");
+        QCOMPARE(doc.syntaxProcessor()->type, QSyntaxLua);
+        QCOMPARE(doc.syntaxProcessor()->engineVersion(), QSyntaxProcessor::DefaultVersion);
+        QSyntaxProcessor* lua = doc.syntaxProcessor();
+        doc.setLanguage(QSyntaxLua);
+        QCOMPARE(doc.syntaxProcessor(), lua);
+        // Typing never changes the language.
+        doc.setPosition(0);
+        doc.insText("[Data]\n");
+        QCOMPARE(doc.syntaxProcessor(), lua);
+    }
+
+    // A processor attached to a used document skips the next text until its
+    // deferred pass; the messages published at once must still be complete.
+    void replacedProcessorChecksTheNewTextAtOnce()
+    {
+        QProjectBase project;
+        QSyntaxTextEditor doc(&project, QProjectFileSt, true, 0x1010000, true);
+        doc.fromString("function f() end");
+        doc.fromString("[Statedef 1]\ntype = S\n[State 1, 1]\ntype = NoSuchThing\n");
+        QVERIFY(doc.messages()->size() > 0);
+        QVERIFY(project.messages()->rows() > 0);
+    }
+
+    void outlineAfterPause()
+    {
+        QProjectBase project;
+        QSyntaxTextEditor doc(&project, QProjectFileSt, true, 0x1010000, true);
+        doc.fromString("[Statedef 1]\ntype = S\n");
+        QSignalSpy spy(&doc, &QSyntaxTextEditor::hierarchyUpdated);
+        doc.setPosition(doc.document()->characterCount() - 1);
+        doc.insText("[Statedef 2]\n");
+        QVERIFY(!spy.wait(500));
+        QVERIFY(spy.wait(1500));
+        QVERIFY(doc.sectionExists("2") || outlineRows(doc.syntaxProcessor()->hierarchy()).join(' ').contains("2"));
+    }
+
+    void withoutOutlineStillRefillsMessages()
+    {
+        QProjectBase project;
+        QSyntaxTextEditor doc(&project, QProjectFileSt, true, 0x1010000, false);
+        doc.fromString("[Statedef 1]\ntype = S\n");
+        QCOMPARE(doc.syntaxProcessor()->hierarchy()->rowCount(), 0);
+        QSignalSpy spy(&doc, &QSyntaxTextEditor::hierarchyUpdated);
+        doc.insText("; c\n");
+        QVERIFY(spy.wait(1500));
+        QCOMPARE(doc.syntaxProcessor()->hierarchy()->rowCount(), 0);
+    }
+
+    void errorsReachTheProjectList()
+    {
+        QProjectBase project;
+        QSyntaxTextEditor doc(&project, QProjectFileSt, true, 0x1010000, true);
+        // Line 5 holds two errors: a prefix the group cannot take, and the
+        // text left after it.
+        doc.fromString(QStringLiteral("[Statedef 1]\ntype = S\n\n; c\n[en.Data]\n"));
+        QCOMPARE(doc.messages()->size(), 2);
+        QList<int> columns;
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(doc.messages()->at(i).line, 4);
+            QCOMPARE(doc.messages()->at(i).type, QMsgError);
+            columns << doc.messages()->at(i).index;
+        }
+        QCOMPARE(columns, (QList<int> { 1, 8 }));
+        QCOMPARE(project.messages()->rows(), 2);
+        QCOMPARE(project.messages()->errors(), 2);
+
+        QSignalSpy spy(&doc, &QSyntaxTextEditor::hierarchyUpdated);
+        QTextCursor c(doc.document()->findBlockByNumber(4));
+        c.select(QTextCursor::LineUnderCursor);
+        c.insertText("[Data]");
+        QVERIFY(!spy.wait(500));
+        QVERIFY(spy.wait(1500));
+        QCOMPARE(doc.messages()->size(), 0);
+        QCOMPARE(project.messages()->rows(), 0);
+    }
+
+    void firstSingletonOfEachKind()
+    {
+        QSyntaxTextEditor doc(nullptr, QProjectFileDef, true, 0x1010000, true);
+        doc.enableElement(true, QTextSingletonGroup, QTextElementSubType(17));
+        doc.fromString("[Files]\na = 1\n[Files]\nb = 2\n");
+        QTextElement* first = doc.group(QTextElementSubType(17));
+        QVERIFY(first);
+        QCOMPARE(first->block.blockNumber(), 0);
+        // Removing the first makes the second the entry.
+        QTextCursor c(doc.document());
+        c.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
+        c.removeSelectedText();
+        QVERIFY(doc.group(QTextElementSubType(17)));
+        QCOMPARE(doc.group(QTextElementSubType(17))->block.blockNumber(), 0);
+        // A later duplicate does not take it.
+        c.movePosition(QTextCursor::End);
+        c.insertText("[Files]\n");
+        QCOMPARE(doc.group(QTextElementSubType(17))->block.blockNumber(), 0);
+        doc.clear();
+        QCOMPARE(doc.group(QTextElementSubType(17)), nullptr);
+    }
+
+    void missingFileChangesNothing()
+    {
+        QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
+        doc.fromString("function f() end");
+        QVERIFY(!doc.fromFile(dir.filePath("nothing.cns"), 0, false));
+        QCOMPARE(doc.syntaxProcessor()->type, QSyntaxLua);
+        QCOMPARE(doc.toString(), QStringLiteral("function f() end"));
+    }
+
+    void shiftJisQuotes()
+    {
+        const QString path = QStringLiteral(TQ_SOURCE_DIR "/tests/text/fixtures/quotes_sjis.cns");
+        const QByteArray original = readAll(path);
+        QVERIFY(!original.isEmpty());
+        QProjectBase project;
+        QSyntaxTextEditor doc(&project, QProjectFileSt, true, 0x1010000, true);
+        QVERIFY(doc.fromFile(path, 0, false));
+        QCOMPARE(QTextCodec::codecForName(doc.codecName().toLatin1())->name(), QByteArray("Shift_JIS"));
+        const QString quotes = QString::fromUtf8(
+            "[ja.Quotes]\nvictory1 = \"まだまだだね\"\nvictory2 = \"修行が足りない\"\n"
+            "victory3 = \"次は本気で来い\"\nvictory4 = \"見事な戦いだった\"\n"
+            "victory5 = \"もう一度やるか？\"\nvictory6 = \"強くなったな\"\n\n[Statedef 0]");
+        QVERIFY(doc.toString().contains(quotes));
+        QVERIFY(doc.toString().contains(QString::fromUtf8("; 立ち弱パンチ\n[Statedef 200]")));
+        QCOMPARE(doc.title(), QStringLiteral("quotes_sjis.cns"));
+        QCOMPARE(doc.fileName(), QFileInfo(path).absoluteFilePath());
+        QCOMPARE(int(doc.syntaxProcessor()->type), int(QSyntaxMugen));
+        const QStringList rows = outlineRows(doc.syntaxProcessor()->hierarchy());
+        QStringList tops;
+        for (const QString& r : rows)
+            if (!r.startsWith(' '))
+                tops << r;
+        QCOMPARE(tops.mid(0, 3), (QStringList { "Data", "Quotes", "ja.Quotes" }));
+        QCOMPARE(tops.mid(3, 2), (QStringList { "0", "20" }));
+        QVERIFY2(tops.value(5).startsWith("200 - "), qPrintable(tops.join('|')));
+        QVERIFY(rows.contains("  200, 1"));
+
+        QVERIFY(doc.toFile(dir.filePath("same.cns"), false, false));
+        QCOMPARE(readAll(dir.filePath("same.cns")), original);
+        QCOMPARE(doc.title(), QStringLiteral("same.cns"));
+
+        doc.insText("; x\n");
+        const int codec = doc.codecId();
+        QVERIFY(doc.toFile(dir.filePath("utf8.cns"), true, true));
+        QCOMPARE(readAll(dir.filePath("utf8.cns")),
+            QString::fromUtf8(readAll(dir.filePath("utf8.cns"))).toUtf8());
+        QVERIFY(readAll(dir.filePath("utf8.cns")).contains(QString::fromUtf8("見事").toUtf8()));
+        QVERIFY(doc.isModified());
+        QCOMPARE(doc.codecId(), codec);
+        QCOMPARE(doc.title(), QStringLiteral("same.cns"));
+        QCOMPARE(doc.fileName(), dir.filePath("same.cns"));
+    }
+
+    void keepMetaKeepsTitleAndPath()
+    {
+        QVERIFY(writeFile(dir.filePath("a.cns"), "[Data]\r\n"));
+        QVERIFY(writeFile(dir.filePath("b.cns"), "[Size]\r\n"));
+        QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
+        QVERIFY(doc.fromFile(dir.filePath("a.cns"), 0, false));
+        QVERIFY(doc.fromFile(dir.filePath("b.cns"), 0, true));
+        QCOMPARE(doc.title(), QStringLiteral("a.cns"));
+        QCOMPARE(doc.toString(), QStringLiteral("[Size]\n"));
+    }
+
+    // Bytes in, bytes out: line ends, marks and bytes the codec cannot read.
+    void saveWithoutEdit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<QString>("codec");
+        QTest::newRow("LF becomes CR LF") << QByteArray("[Data]\nlife = 1\n")
+                                          << QByteArray("[Data]\r\nlife = 1\r\n") << "UTF-8";
+        QTest::newRow("lone CR becomes CR LF")
+            << QByteArray("[Data]\rlife = 1") << QByteArray("[Data]\r\nlife = 1") << "UTF-8";
+        QTest::newRow("UTF-8 byte-order mark kept")
+            << QByteArray("\xEF\xBB\xBF[Data]\r\n; \xC3\xA9t\xC3\xA9\r\n")
+            << QByteArray("\xEF\xBB\xBF[Data]\r\n; \xC3\xA9t\xC3\xA9\r\n") << "UTF-8";
+        const QByteArray korean = QTextCodec::codecForName("windows-949")->fromUnicode(QString::fromUtf8("한국어"));
+        const QByteArray mixed = "[Data]\r\n; " + sjis("日本語のコメントです。") + "\r\n; " + korean + "\r\n; "
+            + sjis("もう一行の日本語です") + "\r\n";
+        QTest::newRow("Korean word in a Shift-JIS file") << mixed << mixed << "Shift_JIS";
+        const QByteArray lead = "[Data]\r\n; " + sjis("日本語のコメントです") + "\r\n\x82";
+        QTest::newRow("lone lead byte at the end") << lead << lead << "Shift_JIS";
+        QTest::newRow("no-break space in windows-1252")
+            << QByteArray("[Data]\r\n; caf\xE9\xA0ol\xE9 na\xEFve d\xE9j\xE0 vu\r\n")
+            << QByteArray("[Data]\r\n; caf\xE9\xA0ol\xE9 na\xEFve d\xE9j\xE0 vu\r\n") << "windows-1252";
+    }
+
+    void saveWithoutEdit()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, saved);
+        QFETCH(QString, codec);
+        const QString in = dir.filePath("in.cns"), out = dir.filePath("out.cns");
+        QVERIFY(writeFile(in, bytes));
+        QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
+        QVERIFY(doc.fromFile(in, unsigned(codecIndex(codec.toLatin1().constData())), false));
+        QCOMPARE(QTextCodec::codecForName(doc.codecName().toLatin1())->name(),
+            QTextCodec::codecForName(codec.toLatin1())->name());
+        QVERIFY(!doc.toString().startsWith(QChar(0xFEFF)));
+        QCOMPARE(int(doc.syntaxProcessor()->type), int(QSyntaxMugen));
+        QVERIFY(doc.toFile(out, false, false));
+        QCOMPARE(readAll(out), saved);
+    }
+
+    void editElsewhereKeepsUnreadableBytes()
+    {
+        const QByteArray korean = QTextCodec::codecForName("windows-949")->fromUnicode(QString::fromUtf8("한국어"));
+        const QByteArray body = "; " + sjis("日本語のコメントです。") + "\r\n; " + korean + "\r\n";
+        QVERIFY(writeFile(dir.filePath("k.cns"), "[Data]\r\n" + body));
+        QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
+        QVERIFY(doc.fromFile(dir.filePath("k.cns"), unsigned(codecIndex("Shift_JIS")), false));
+        doc.setPosition(1);
+        doc.insText("X");
+        QVERIFY(doc.toFile(dir.filePath("k2.cns"), false, false));
+        QCOMPARE(readAll(dir.filePath("k2.cns")), "[XData]\r\n" + body);
+
+        // UTF-8 cannot hold those bytes: nothing is written, the line is named.
+        PromptRecorder prompts;
+        doc.insText("Y");
+        QVERIFY(!doc.toFile(dir.filePath("k3.cns"), true, false));
+        QVERIFY(!QFile::exists(dir.filePath("k3.cns")));
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY2(prompts.last().text.contains("3"), qPrintable(prompts.last().text));
+        QVERIFY(doc.isModified());
+    }
+
+    void characterTheCodecLacks()
+    {
+        QVERIFY(writeFile(dir.filePath("w.cns"), "[Data]\r\n; caf\xE9 na\xEFve\r\nlife = 1\r\n"));
+        QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
+        QVERIFY(doc.fromFile(dir.filePath("w.cns"), unsigned(codecIndex("windows-1252")), false));
+        QTextCursor c(doc.document()->findBlockByNumber(2));
+        c.insertText(QString::fromUtf8("; 日本\n"));
+        PromptRecorder prompts;
+        QVERIFY(!doc.toFile(dir.filePath("w.cns"), false, false));
+        QCOMPARE(readAll(dir.filePath("w.cns")), QByteArray("[Data]\r\n; caf\xE9 na\xEFve\r\nlife = 1\r\n"));
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY2(prompts.last().text.contains("line 3"), qPrintable(prompts.last().text));
+        QVERIFY(doc.isModified());
+        QCOMPARE(doc.title(), QStringLiteral("w.cns"));
+    }
+
+    void failedWriteKeepsTheDocumentModified()
+    {
+        QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
+        doc.fromString("[Data]\n");
+        doc.insText("x");
+        QVERIFY(!doc.toFile(dir.filePath("no/such/folder/f.cns"), false, false));
+        QVERIFY(doc.isModified());
+        QVERIFY(doc.title().isEmpty());
+        QVERIFY(!doc.save()); // no file yet
+    }
+
+    void corpusCharacter()
+    {
+        TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.cns");
+        QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
+        QVERIFY(doc.fromFile(corpusPath("mugen11a/chars/kfm/kfm.cns"), 0, false));
+        QCOMPARE(doc.codecName(), QStringLiteral("UTF-8"));
+        QCOMPARE(int(doc.syntaxProcessor()->type), int(QSyntaxMugen));
+        QVERIFY(doc.syntaxProcessor()->hierarchy()->rowCount() > 0);
+    }
+
+    void corpusEncodings_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("codec");
+        QTest::newRow("Shift-JIS") << "public2/nolphin363-mugen/chars/kabuto/kabuto.cns" << QByteArray("Shift_JIS");
+        QTest::newRow("cp932 only") << "public2/nolphin363-mugen/chars/kamijo/Kamijo_ex.cns" << QByteArray("Shift_JIS");
+        QTest::newRow("GBK detected as such") << "public2/ashkusa-kof-h/chars/K9999/k9999.air" << QByteArray("GBK");
+        QTest::newRow("UTF-8 with mark") << "public2/ashkusa-kof-h/stages/Forest Mansion.def" << QByteArray("UTF-8");
+        QTest::newRow("CP949 only") << "public2/parkjonghyo-ikemen-aru/chars/akfg/akfg.cns" << QByteArray("windows-949");
+        QTest::newRow("CP949 arrows") << "public2/parkjonghyo-ikemen-aru/chars/Seulbi/Seulbi.air" << QByteArray("windows-949");
+        QTest::newRow("Shift-JIS beside UTF-8") << "public2/parkjonghyo-ikemen-aru/chars/Seulbi/Seulbi_cmd.cns" << QByteArray("Shift_JIS");
+        QTest::newRow("cp1252 author") << "public2/calebe94-woiemugen/chars/DC/Nightwing/Nightwing.def" << QByteArray("windows-1252");
+        QTest::newRow("cp1252 comments") << "public2/godot-mugen-goro/data/chars/GORO/Pit.st" << QByteArray("windows-1252");
+    }
+
+    void corpusEncodings()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, codec);
+        TQ_REQUIRE_CORPUS(file);
+        PromptRecorder prompts;
+        QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
+        QVERIFY(doc.fromFile(corpusPath(file), 0, false));
+        QCOMPARE(QTextCodec::codecForName(doc.codecName().toLatin1())->name(),
+            QTextCodec::codecForName(codec)->name());
+        QCOMPARE(prompts.count(), 0);
+    }
+
+    // Every text file of the third-party set opens without a question, and
+    // every CR LF one saves byte-identical.
+    void corpusSavesUnchanged()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        PromptRecorder prompts;
+        int checked = 0;
+        QStringList changed;
+        QDirIterator it(corpusPath("public2"), { "*.def", "*.cns", "*.st", "*.cmd", "*.air" },
+            QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QByteArray bytes = readAll(path);
+            QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, false);
+            QVERIFY(doc.fromFile(path, 0, false));
+            QByteArray crlf = bytes;
+            crlf.replace("\r\n", "");
+            if (crlf.contains('\n') || crlf.contains('\r'))
+                continue; // other line ends are written as CR LF
+            QVERIFY(doc.toFile(dir.filePath("corpus.out"), false, true));
+            if (readAll(dir.filePath("corpus.out")) != bytes)
+                changed << path;
+            ++checked;
+        }
+        QCOMPARE(prompts.count(), 0);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
+        qInfo("%d files saved unchanged", checked);
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+QTEST_MAIN(TestSyntaxEditor)
+#include "tst_syntaxeditor.moc"

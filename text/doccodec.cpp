@@ -1,0 +1,187 @@
+#include "text/doccodec.h"
+
+#include <QTextCodec>
+
+namespace {
+
+constexpr char utf8Bom[] = "\xEF\xBB\xBF";
+
+bool isUtf8(QTextCodec* codec)
+{
+    return codec->mibEnum() == 106;
+}
+
+QString decodeChunk(QTextCodec* codec, const char* data, qsizetype size, bool* clean)
+{
+    // No header handling: a mark inside the text is a character like others.
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QString text = codec->toUnicode(data, int(size), &state);
+    if (clean)
+        *clean = state.invalidChars == 0 && state.remainingChars == 0;
+    return text;
+}
+
+QByteArray encodeChunk(QTextCodec* codec, const QChar* text, qsizetype size, int* invalid)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QByteArray bytes = codec->fromUnicode(text, int(size), &state);
+    if (invalid)
+        *invalid = state.invalidChars;
+    return bytes;
+}
+
+// One line the codec does not read back as it stands: each character is
+// taken when it decodes on its own, else its first byte is kept. Lines are
+// cut at '\n', which is no trail byte in any supported encoding.
+void decodeSlowly(QTextCodec* codec, const char* data, qsizetype size, QString& out)
+{
+    const QString replacement { QChar(QChar::ReplacementCharacter) };
+    const QByteArray encodedReplacement = codec->fromUnicode(replacement);
+    qsizetype i = 0;
+    while (i < size) {
+        bool taken = false;
+        for (qsizetype n = 1; n <= 4 && i + n <= size; ++n) {
+            bool clean = false;
+            const QString c = decodeChunk(codec, data + i, n, &clean);
+            if (!clean || c.isEmpty() || c.size() > 2)
+                continue;
+            if (c.size() == 2 && !(c.at(0).isHighSurrogate() && c.at(1).isLowSurrogate()))
+                continue;
+            if (c.size() == 1 && c.at(0).isSurrogate())
+                continue;
+            if (c.contains(QChar(QChar::ReplacementCharacter))
+                && QByteArray(data + i, n) != encodedReplacement)
+                continue;
+            out += c;
+            i += n;
+            taken = true;
+            break;
+        }
+        if (!taken) {
+            out += QChar(ushort(0xDC00 + quint8(data[i])));
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
+bool DocCodec::isKeptByte(QChar c)
+{
+    return c.unicode() >= 0xDC00 && c.unicode() <= 0xDCFF;
+}
+
+bool DocCodec::hasLoneSurrogate(const QString& text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else
+            return true;
+    }
+    return false;
+}
+
+QString DocCodec::decode(const QByteArray& data, QTextCodec* codec, bool* bom)
+{
+    qsizetype from = 0;
+    const bool hasBom = isUtf8(codec) && data.startsWith(utf8Bom);
+    if (bom)
+        *bom = hasBom;
+    if (hasBom)
+        from = 3;
+    const char* bytes = data.constData() + from;
+    const qsizetype size = data.size() - from;
+
+    // Whole text first: nearly every file reads back as it stands.
+    bool clean = false;
+    QString text = decodeChunk(codec, bytes, size, &clean);
+    if (clean && !text.contains(QChar(QChar::ReplacementCharacter))) {
+        int invalid = 0;
+        if (encodeChunk(codec, text.constData(), text.size(), &invalid)
+                == QByteArrayView(bytes, size)
+            && invalid == 0)
+            return text;
+    }
+
+    text.clear();
+    text.reserve(size);
+    qsizetype i = 0;
+    while (i < size) {
+        const char* nl = static_cast<const char*>(memchr(bytes + i, '\n', size_t(size - i)));
+        const qsizetype end = nl ? nl - bytes + 1 : size;
+        const QString line = decodeChunk(codec, bytes + i, end - i, &clean);
+        int invalid = 0;
+        if (clean && encodeChunk(codec, line.constData(), line.size(), &invalid)
+                    == QByteArrayView(bytes + i, end - i)
+            && invalid == 0)
+            text += line;
+        else
+            decodeSlowly(codec, bytes + i, end - i, text);
+        i = end;
+    }
+    return text;
+}
+
+bool DocCodec::encode(const QString& text, QTextCodec* codec, bool keepBytes, QByteArray* out,
+    qsizetype* badPosition)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    const QChar* s = text.constData();
+    const qsizetype size = text.size();
+    qsizetype runStart = 0;
+    auto flush = [&](qsizetype end) -> bool {
+        if (end <= runStart)
+            return true;
+        int invalid = 0;
+        const QByteArray chunk = encodeChunk(codec, s + runStart, end - runStart, &invalid);
+        if (invalid == 0) {
+            bytes += chunk;
+            return true;
+        }
+        // Find the first character the codec lacks.
+        for (qsizetype i = runStart; i < end; ++i) {
+            const qsizetype n = s[i].isHighSurrogate() && i + 1 < end ? 2 : 1;
+            encodeChunk(codec, s + i, n, &invalid);
+            if (invalid) {
+                if (badPosition)
+                    *badPosition = i;
+                return false;
+            }
+            i += n - 1;
+        }
+        if (badPosition)
+            *badPosition = runStart;
+        return false;
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = s[i];
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < size && s[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        // A lone surrogate: a kept byte, or something no codec writes (the
+        // UTF-8 codec would drop it without a word).
+        if (!flush(i))
+            return false;
+        if (!keepBytes || !isKeptByte(c)) {
+            if (badPosition)
+                *badPosition = i;
+            return false;
+        }
+        bytes += char(c.unicode() - 0xDC00);
+        runStart = i + 1;
+    }
+    if (!flush(size))
+        return false;
+    if (out)
+        *out = bytes;
+    return true;
+}

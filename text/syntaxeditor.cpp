@@ -1,0 +1,390 @@
+#include "text/syntaxeditor.h"
+
+#include "foundation/prompt.h"
+#include "foundation/proj_base.h"
+#include "foundation/txtutils.h"
+#include "text/doccodec.h"
+#include "text/luasyntax.h"
+#include "text/mugenprops.h"
+#include "text/mugensyntax.h"
+#include "text/syncolors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextCodec>
+#include <QTextDocument>
+
+QSyntaxProperties* QSyntaxTextEditor::properties[2] = { nullptr, nullptr };
+
+namespace {
+
+QTextCodec* codecOf(int index)
+{
+    const QString name = codecName(index);
+    if (index >= 1)
+        if (QTextCodec* c = QTextCodec::codecForName(name.toLatin1()))
+            return c;
+    return QTextCodec::codecForLocale();
+}
+
+int utf8Index()
+{
+    return codecIndex("UTF-8");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- data record
+
+QSyntaxTextEditorData::QSyntaxTextEditorData(QSyntaxTextEditor* owner, QTextDocument* document)
+    : QObject(document)
+    , owner(owner)
+{
+    setObjectName(QStringLiteral("QSyntaxTextEditorData"));
+}
+
+QSyntaxTextEditorData* QSyntaxTextEditorData::of(const QTextDocument* document)
+{
+    return document ? document->findChild<QSyntaxTextEditorData*>(
+               QStringLiteral("QSyntaxTextEditorData"), Qt::FindDirectChildrenOnly)
+                    : nullptr;
+}
+
+// ---------------------------------------------------------------- editor
+
+QSyntaxTextEditor::QSyntaxTextEditor(QProjectBase* project, QProjectFileType type, bool parse,
+    unsigned int version, bool withOutline)
+    : QElementTextEditor(parse)
+    , QProjectFile(project, type)
+    , withOutline(withOutline)
+{
+    docData = new QSyntaxTextEditorData(this, document());
+    docData->codec = utf8Index();
+    if (synColors)
+        document()->setDefaultFont(synColors->font);
+    connect(document(), &QTextDocument::contentsChanged, this, &QSyntaxTextEditor::docChanged);
+    scriptCursor = QTextCursor(document());
+    setLanguage(QSyntaxMugen);
+    processor->setVersion(version);
+    outlineTimer.setSingleShot(true);
+    connect(&outlineTimer, &QTimer::timeout, this, &QSyntaxTextEditor::updateHierarchy);
+    enableElement(true, QTextUnknownGroup, QSubNone);
+}
+
+QSyntaxTextEditor::~QSyntaxTextEditor()
+{
+    fileNameChanging();
+    flushCommonElements();
+    delete processor;
+    processor = nullptr;
+}
+
+void QSyntaxTextEditor::initProperties(const QString& dir)
+{
+    releaseProperties();
+    auto* mugen = new QMugenSyntaxProperties;
+    mugen->fromFile(dir + QStringLiteral("/syntax_mugen.xml"));
+    properties[0] = mugen;
+    auto* lua = new QLuaSyntaxProperties;
+    lua->fromFile(dir + QStringLiteral("/syntax_lua.xml"));
+    properties[1] = lua;
+}
+
+void QSyntaxTextEditor::releaseProperties()
+{
+    delete properties[0];
+    delete properties[1];
+    properties[0] = properties[1] = nullptr;
+}
+
+QString QSyntaxTextEditor::fileName() const
+{
+    return document()->metaInformation(QTextDocument::DocumentUrl);
+}
+
+void QSyntaxTextEditor::reload(const QString& path)
+{
+    fromFile(path, unsigned(docData->codec), true);
+}
+
+bool QSyntaxTextEditor::fromFile(const QString& path, unsigned int codec, bool keepMeta)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    file.close();
+
+    QTextCodec* used = getCodec(data, codec);
+    const QByteArray name = used->name();
+    bool bom = false;
+    const QString text = DocCodec::decode(data, used, &bom);
+    docData->codec = name == "System" ? 0 : codecIndex(name.constData());
+    docData->bom = bom;
+
+    const bool replaced = setLanguageReplacing(detectLanguage(text));
+    const QString oldTitle = title();
+    const QString oldPath = fileName();
+    setWholeText(text, replaced);
+    if (!keepMeta) {
+        setTitle(QFileInfo(path).fileName());
+        fileNameChanging();
+        document()->setMetaInformation(QTextDocument::DocumentUrl, QFileInfo(path).absoluteFilePath());
+        fileNameChanged();
+    } else {
+        setTitle(oldTitle);
+        document()->setMetaInformation(QTextDocument::DocumentUrl, oldPath);
+    }
+    document()->setModified(false);
+    updateHierarchy();
+    return true;
+}
+
+bool QSyntaxTextEditor::toFile(const QString& path, bool utf8, bool keepState)
+{
+    const int index = utf8 ? utf8Index() : docData->codec;
+    QTextCodec* codec = codecOf(index);
+
+    // The raw text keeps what the plain-text export would change (a no-break
+    // space becomes a blank there, a kept byte a '?').
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+
+    QByteArray bytes;
+    qsizetype bad = -1;
+    // Encoding first: a text that cannot be written leaves the file alone.
+    if (!DocCodec::encode(text, codec, !utf8, &bytes, &bad)) {
+        const int line = int(QStringView(text).left(bad).count(QLatin1Char('\n'))) + 1;
+        QPrompt::warning(nullptr, tr("Save"),
+            tr("The file \"%1\" was not saved: line %2 holds a character that the encoding %3 "
+               "cannot write.")
+                .arg(QFileInfo(path).fileName())
+                .arg(line)
+                .arg(QString::fromLatin1(codec->name())));
+        return false;
+    }
+    if (docData->bom && index == docData->codec && codec->mibEnum() == 106)
+        bytes.prepend("\xEF\xBB\xBF");
+
+    // A new file replaces the old one only once it is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    ownWrite = true;
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
+        ownWrite = false;
+        return false;
+    }
+    if (!keepState) {
+        document()->setModified(false);
+        document()->setMetaInformation(QTextDocument::DocumentUrl, path);
+        setTitle(QFileInfo(path).fileName());
+    }
+    return true;
+}
+
+bool QSyntaxTextEditor::save()
+{
+    const QString path = fileName();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    return toFile(path, false, false);
+}
+
+void QSyntaxTextEditor::fromString(const QString& text)
+{
+    const bool replaced = setLanguageReplacing(detectLanguage(text));
+    setWholeText(text, replaced);
+    document()->setModified(false);
+    docData->codec = utf8Index();
+    docData->bom = false;
+    updateHierarchy();
+}
+
+QString QSyntaxTextEditor::toString() const
+{
+    return document()->toPlainText();
+}
+
+void QSyntaxTextEditor::clear()
+{
+    fileNameChanging();
+    document()->clear();
+    document()->setModified(false);
+    document()->setMetaInformation(QTextDocument::DocumentUrl, QString());
+    setTitle(QString());
+    docData->codec = utf8Index();
+    docData->bom = false;
+    updateHierarchy();
+}
+
+QString QSyntaxTextEditor::title() const
+{
+    return document()->metaInformation(QTextDocument::DocumentTitle);
+}
+
+void QSyntaxTextEditor::setTitle(const QString& title)
+{
+    document()->setMetaInformation(QTextDocument::DocumentTitle, title);
+}
+
+QString QSyntaxTextEditor::codecName() const
+{
+    return ::codecName(docData->codec);
+}
+
+QSyntaxProcessorType QSyntaxTextEditor::detectLanguage(const QString& text)
+{
+    static const QRegularExpression mugen(QStringLiteral("^\\s*[;\\[]"));
+    static const QRegularExpression lua(QStringLiteral("\\bfunction\\b"));
+    // The expressions match nothing in text that is not valid UTF-16, and a
+    // kept byte is a lone surrogate.
+    if (DocCodec::hasLoneSurrogate(text)) {
+        QString valid = text;
+        for (QChar& c : valid)
+            if (c.isSurrogate())
+                c = QChar(QChar::ReplacementCharacter);
+        return detectLanguage(valid);
+    }
+    if (mugen.match(text, 0, QRegularExpression::NormalMatch,
+            QRegularExpression::AnchorAtOffsetMatchOption).hasMatch())
+        return QSyntaxMugen;
+    if (lua.match(text).hasMatch())
+        return QSyntaxLua;
+    return QSyntaxPlain;
+}
+
+void QSyntaxTextEditor::setLanguage(QSyntaxProcessorType type)
+{
+    setLanguageReplacing(type);
+}
+
+bool QSyntaxTextEditor::setLanguageReplacing(QSyntaxProcessorType type)
+{
+    if (processor && processor->type == type)
+        return false;
+    const bool hadText = !document()->isEmpty();
+    delete processor;
+    processor = nullptr;
+    switch (type) {
+    case QSyntaxMugen:
+        processor = new QMugenSyntaxProcessor(
+            document(), static_cast<QMugenSyntaxProperties*>(properties[0]), true);
+        break;
+    case QSyntaxLua:
+        processor = new QLuaSyntaxProcessor(
+            document(), static_cast<QLuaSyntaxProperties*>(properties[1]));
+        break;
+    default:
+        processor = new QNullSyntaxProcessor(document());
+        break;
+    }
+    connect(processor->hierarchy(), &QSyntaxHierarchy::updated, this,
+        &QSyntaxTextEditor::hierarchyUpdated);
+    return hadText;
+}
+
+void QSyntaxTextEditor::setWholeText(const QString& text, bool replaced)
+{
+    document()->setPlainText(text);
+    if (replaced)
+        processor->rehighlight();
+}
+
+bool QSyntaxTextEditor::sectionExists(const QString& name)
+{
+    return processor->hierarchy()->sectionExists(name);
+}
+
+QString QSyntaxTextEditor::findValue(const QString& section, const QString& key)
+{
+    return processor->hierarchy()->findValue(section, key);
+}
+
+QSingletonParamGroup* QSyntaxTextEditor::group(QTextElementSubType subType) const
+{
+    return singletons.value(subType, nullptr);
+}
+
+bool QSyntaxTextEditor::isModified() const
+{
+    return document()->isModified();
+}
+
+bool QSyntaxTextEditor::isEmpty() const
+{
+    return document()->isEmpty();
+}
+
+bool QSyntaxTextEditor::canDiscard() const
+{
+    if (!isModified())
+        return true;
+    const QString msg = discardMsg();
+    if (msg.isEmpty())
+        return true;
+    return QPrompt::question(nullptr, tr("Discard changes"), msg,
+               QPrompt::Buttons(QPrompt::Yes | QPrompt::No), QPrompt::No)
+        == QPrompt::Yes;
+}
+
+void QSyntaxTextEditor::checkErrors()
+{
+    m_messages.beginChange();
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        if (const QTextEditorBlockData* d = QSyntaxProcessor::blockData(b.userData()))
+            for (const QSynMsg& m : d->messages)
+                m_messages.add(m.type == QSynMsgError ? QMsgError : QMsgWarning, m.text, m.start,
+                    b.blockNumber());
+    m_messages.endChange();
+}
+
+void QSyntaxTextEditor::updateHierarchy()
+{
+    outlineTimer.stop();
+    if (withOutline && processor->hierarchy())
+        processor->hierarchy()->fromText(document()->toPlainText());
+    hierarchyUpdateEnd();
+    emit hierarchyUpdated();
+    checkErrors();
+}
+
+void QSyntaxTextEditor::docChanged()
+{
+    outlineTimer.start(1000);
+}
+
+QSingletonParamGroup* QSyntaxTextEditor::firstSingleton(
+    QTextElement* from, QTextElementSubType sub) const
+{
+    for (QTextElement* e = from; e; e = e->nextElement)
+        if (e->valid && e->groupType() == QTextSingletonGroup && e->subType() == sub)
+            return static_cast<QSingletonParamGroup*>(e);
+    return nullptr;
+}
+
+void QSyntaxTextEditor::updateInternal(QList<QTextElementChange>& changes)
+{
+    updateCommonElements(changes);
+    for (const QTextElementChange& c : changes) {
+        QTextElement* e = c.element;
+        if (!e || e->groupType() != QTextSingletonGroup)
+            continue;
+        const QTextElementSubType sub = e->subType();
+        if (c.kind == QTextElementChange::Added) {
+            // Only the first group of its kind in the text takes the entry.
+            if (firstSingleton(firstElement(), sub) == e)
+                singletons.insert(sub, static_cast<QSingletonParamGroup*>(e));
+        } else if (c.kind == QTextElementChange::Removed) {
+            if (singletons.value(sub, nullptr) == e)
+                singletons.insert(sub, firstSingleton(e->nextElement, sub));
+        }
+    }
+    QElementTextEditor::updateInternal(changes);
+}
