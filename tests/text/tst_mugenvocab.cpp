@@ -2,6 +2,9 @@
 #include "mugenfixture.h"
 #include "promptrecorder.h"
 
+#include "foundation/txtutils.h"
+#include "text/syntaxeditor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -23,8 +26,8 @@ QString teamFile(const QString& name)
     return QStringLiteral(TQ_SOURCE_DIR "/tests/text/vocabulary/") + name;
 }
 
-// Sample files are UTF-8, some with a byte-order mark, which is no part of
-// the text that the checker sees.
+// The team's files are UTF-8, perhaps with a byte-order mark, which is no
+// part of the text that the checker sees.
 QString readText(const QString& path)
 {
     QFile f(path);
@@ -36,38 +39,51 @@ QString readText(const QString& path)
     return text;
 }
 
-// The messages of one checked text, as "line: E start end text" with lines
-// counted from 1. Those recorded on a header that the checker does not know
-// (the system screens' own sections) and on the lines below it are only
+// The messages of one checked document, as "line: E start end text" with
+// lines counted from 1. Those recorded on a header that the checker does not
+// know (the system screens' own sections) and on the lines below it are only
 // counted: nothing in the vocabulary can check them.
-//
-// This drives the checker over a bare document, line by line; the text
-// document object is to take its place here once it exists.
 struct CheckedText {
     QStringList messages;
     int underUnknownHeaders = 0;
 };
 
-CheckedText checkText(QMugenSyntaxProperties* props, const QString& text,
-    quint32 version = QSyntaxProcessor::DefaultVersion)
+CheckedText collectMessages(const QTextDocument& doc)
 {
-    MugenChecker c(props);
-    c.proc->setVersion(version);
-    c.setText(text);
     CheckedText out;
     bool unknownSection = false;
-    for (int i = 0; i < c.doc.blockCount(); ++i) {
-        const QStringList msgs = c.messages(i);
-        if (c.data(i)->headerLine)
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextEditorBlockData* d = QTextDocLayout::record(b);
+        if (!d)
+            continue;
+        QStringList msgs;
+        for (const QSynMsg& m : d->messages)
+            msgs << QStringLiteral("%1 %2 %3 %4")
+                        .arg(QLatin1Char("EDW"[m.type]))
+                        .arg(m.start)
+                        .arg(m.end)
+                        .arg(m.text);
+        if (d->headerLine)
             unknownSection = std::any_of(msgs.begin(), msgs.end(),
                 [](const QString& m) { return m.endsWith(QLatin1String(" Invalid group")); });
         if (unknownSection)
             out.underUnknownHeaders += int(msgs.size());
         else
             for (const QString& m : msgs)
-                out.messages << QStringLiteral("%1: %2").arg(i + 1).arg(m);
+                out.messages << QStringLiteral("%1: %2").arg(b.blockNumber() + 1).arg(m);
     }
     return out;
+}
+
+// A text driven through the checker over a bare document: the team files
+// and the mutated lines are text, not files, and want no more than that.
+CheckedText checkText(QMugenSyntaxProperties* props, const QString& text,
+    quint32 version = QSyntaxProcessor::DefaultVersion)
+{
+    MugenChecker c(props);
+    c.proc->setVersion(version);
+    c.setText(text);
+    return collectMessages(c.doc);
 }
 
 bool takesValuePattern(QSynType t)
@@ -82,7 +98,11 @@ class TestMugenVocab : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase() { QMugenSyntaxHierarchy::release(); }
+    void cleanupTestCase()
+    {
+        QSyntaxTextEditor::releaseProperties();
+        QMugenSyntaxHierarchy::release();
+    }
     void staysWithinTheCheckerLimits();
     void patternsCompileAndAreLowerCase();
     void leavesOutWhatTheCheckerHardCodes();
@@ -103,6 +123,10 @@ void TestMugenVocab::initTestCase()
     installFixtureColors();
     PromptRecorder prompts;
     QVERIFY(m_props.fromFile(QString::fromUtf8(VocabularyPath)));
+    // The sample files are opened as the editor opens them, with the
+    // vocabularies it reads at start-up.
+    initCodecs();
+    QSyntaxTextEditor::initProperties(QStringLiteral(TQ_SOURCE_DIR "/data"));
     QCOMPARE(prompts.count(), 0); // no XML error, no controller over a limit
 }
 
@@ -400,9 +424,33 @@ void TestMugenVocab::sampleFilesCheckClean()
     QFETCH(QStringList, known);
     QFETCH(int, underUnknownHeaders);
     TQ_REQUIRE_CORPUS(file);
-    const CheckedText r = checkText(&m_props, readText(corpusPath(file)));
+
+    // Decoded, its language found, highlighted and checked as the editor
+    // does it for a file it opens.
+    QSyntaxTextEditor doc(nullptr, QProjectFileDef, true, QSyntaxProcessor::DefaultVersion, true);
+    QVERIFY(doc.fromFile(corpusPath(file), unsigned(codecIndex("UTF-8")), false));
+    QCOMPARE(doc.codecName(), QStringLiteral("UTF-8"));
+    // Any other language would check nothing and pass for clean.
+    QCOMPARE(doc.syntaxProcessor()->type, QSyntaxMugen);
+
+    const CheckedText r = collectMessages(*doc.document());
     QCOMPARE(r.messages.join(QLatin1Char('\n')), known.join(QLatin1Char('\n')));
     QCOMPARE(r.underUnknownHeaders, underUnknownHeaders);
+
+    // The document's message list holds the same messages as its lines.
+    QStringList listed, recorded;
+    for (int i = 0; i < doc.messages()->size(); ++i) {
+        const QMsg& m = doc.messages()->at(i);
+        listed << QStringLiteral("%1: %2 %3").arg(m.line + 1).arg(m.index).arg(m.text);
+    }
+    for (QTextBlock b = doc.document()->begin(); b.isValid(); b = b.next())
+        if (const QTextEditorBlockData* d = QTextDocLayout::record(b))
+            for (const QSynMsg& m : d->messages)
+                recorded << QStringLiteral("%1: %2 %3")
+                                .arg(b.blockNumber() + 1)
+                                .arg(m.start)
+                                .arg(m.text);
+    QCOMPARE(listed.join(QLatin1Char('\n')), recorded.join(QLatin1Char('\n')));
 }
 
 QTEST_MAIN(TestMugenVocab)
