@@ -270,11 +270,15 @@ QImage cutGlyph(const QImage& picture, Glyph g, int height)
     QImage image(width, height, QImage::Format_Indexed8);
     if (image.isNull())
         return image;
-    image.fill(0);
-    const int copy = std::min(width, pictureWidth - x);
-    if (copy > 0)
-        for (int y = 0; y < height; ++y)
-            std::memcpy(image.scanLine(y), picture.constScanLine(y) + x, size_t(copy));
+    // Each byte written once; the row padding is hashed with the pixels, so
+    // it must be zero too.
+    const size_t copy = size_t(std::max(0, std::min(width, pictureWidth - x)));
+    const size_t stride = size_t(image.bytesPerLine());
+    for (int y = 0; y < height; ++y) {
+        uchar* row = image.scanLine(y);
+        std::memcpy(row, picture.constScanLine(y) + x, copy);
+        std::memset(row + copy, 0, stride - copy);
+    }
     return image;
 }
 
