@@ -291,6 +291,22 @@ QByteArray readPart(QFile& file, quint32 offset, quint32 size)
     return file.read(std::min<qint64>(size, total - qint64(offset)));
 }
 
+// The glyph picture: an 8-bit PCX. One whose header claims more pixels than
+// its bytes could hold, even as the longest runs (63 pixels in two bytes), is
+// damaged: decoding it would fill a picture of that size with zeros, and every
+// glyph cut from it would be as large.
+QImage readPicture(const QByteArray& pcx)
+{
+    QPCXHeader h;
+    if (!h.read(pcx) || h.xMax < h.xMin || h.yMax < h.yMin)
+        return QImage();
+    const qint64 encoded = qint64(h.bytesPerLine) * h.planes * (h.yMax - h.yMin + 1);
+    if (encoded > (pcx.size() - QPCXHeader::Size) / 2 * 63 + 63)
+        return QImage();
+    const QImage picture = loadPCX(pcx);
+    return picture.format() == QImage::Format_Indexed8 ? picture : QImage();
+}
+
 } // namespace
 
 bool QFNTHeader::hasSignature() const
@@ -325,9 +341,7 @@ bool loadFont(const QString& fileName, QSyntaxTextEditor* text, QSprites* sprite
 
     const FontText font
         = readText(QString::fromLatin1(readPart(file, header.textOffset, header.textSize)));
-    QImage picture = loadPCX(readPart(file, header.pcxOffset, header.pcxSize));
-    if (picture.format() != QImage::Format_Indexed8)
-        picture = QImage();
+    QImage picture = readPicture(readPart(file, header.pcxOffset, header.pcxSize));
     file.close();
 
     text->document()->setPlainText(definitionText(QFileInfo(fileName).completeBaseName(), font));

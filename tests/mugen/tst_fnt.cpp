@@ -326,6 +326,16 @@ private slots:
             h.pcxSize = 0;
             return h.bytes() + text;
         }() << QStringList { "65: 0x0", "66: 0x0" };
+        QTest::newRow("picture larger than its bytes could hold") << [&] {
+            // 5,000 x 5,000 pixels (an image may be that large) from a few
+            // hundred bytes.
+            QByteArray big = pcx;
+            big[8] = big[10] = char(0x87); // xMax = yMax = 4,999
+            big[9] = big[11] = char(0x13);
+            big[66] = char(0x88); // 5,000 bytes a line
+            big[67] = char(0x13);
+            return headerFor(big, text).bytes() + big + text;
+        }() << QStringList { "65: 0x0", "66: 0x0" };
         QTest::newRow("glyph far right and huge")
             << fontBytes(pic, fontText(def8x8 + "Type = Variable", "A 2000000000 2000000000\r\n"))
             << QStringList { "65: 16x8" };
