@@ -7,12 +7,30 @@
 #include "fuzzsupport.h"
 #include "mugen/fnt.h"
 #include "mugen/spr.h"
+#include "text/mugenhier.h"
 #include "text/syntaxeditor.h"
 
 #include <QTextDocument>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
+namespace {
+
+struct Harness {
+    std::optional<QSyntaxTextEditor> text;
+    Harness() { text.emplace(nullptr, QProjectFileDef, true, 0x01010000, false); }
+    // The outline gives its pooled nodes back when the document goes; the
+    // pool itself is emptied once, at the end of the run.
+    ~Harness()
+    {
+        text.reset();
+        QMugenSyntaxHierarchy::release();
+    }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -20,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool filters = (QSprites::init(), true);
     (void)filters;
     // One definition document for the whole run: each import replaces its text.
-    static QSyntaxTextEditor text(nullptr, QProjectFileDef, true, 0x01010000, false);
+    static Harness h;
+    QSyntaxTextEditor& text = *h.text;
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString in = fuzz::writeTemp("in.fnt", bytes);
