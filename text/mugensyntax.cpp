@@ -38,7 +38,14 @@ QMugenSyntaxProcessor::QMugenSyntaxProcessor(
     }
 }
 
-QMugenSyntaxProcessor::~QMugenSyntaxProcessor() = default;
+QMugenSyntaxProcessor::~QMugenSyntaxProcessor()
+{
+    // The base destructor takes the highlighting out of the document, which
+    // reports a change of its contents; by then this part of the object is
+    // gone, so the handler above must not run.
+    if (QTextDocument* doc = document())
+        disconnect(doc, &QTextDocument::contentsChange, this, nullptr);
+}
 
 const QTextCharFormat& QMugenSyntaxProcessor::colorFormat(int type)
 {

@@ -8,6 +8,7 @@
 #include "mugen/image.h"
 #include "mugen/sff.h"
 #include "mugen/spr.h"
+#include "fntfixtures.h"
 #include "sfffixtures.h"
 
 #include <QBuffer>
@@ -237,6 +238,22 @@ void textSeeds()
     seed("wav", "list-then-fmt.wav", listed);
 }
 
+// Old bitmap fonts: variable and fixed maps, hexadecimal keys, colour banks.
+void fontSeeds()
+{
+    const QImage pic = fntfixture::gridPicture(48, 8);
+    seed("fnt", "variable.fnt",
+        fntfixture::fontBytes(pic,
+            "; variable\r\n[Def]\r\nSize = 8,8\r\nSpacing = 1,0\r\nColors = 256\r\n"
+            "Offset = 0,-1\r\nType = Variable\r\n[Map]\r\nA 0 6\r\nB 6 5\r\n0x5B 11 4 ;[\r\n"));
+    seed("fnt", "fixed.fnt",
+        fntfixture::fontBytes(pic,
+            "[Def]\nSize = 6,8\nColors = 1\nType = Fixed\n[Map]\na\nb 12\n0x3B\n\"\n\xe9 40\n"));
+    seed("fnt", "banks.fnt",
+        fntfixture::fontBytes(fntfixture::picture(32, 4, [](int x, int) { return 240 + x % 16; }),
+            ";\n[Map]\n0 0 9\n1 10 9\n[Def]\nSize = 9,4\nColors = 16\n"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -252,6 +269,7 @@ int main(int argc, char** argv)
     decoderSeeds();
     paletteSeeds();
     textSeeds();
+    fontSeeds();
     QStreamCache::release();
     return 0;
 }
