@@ -1,11 +1,10 @@
 #include "configman.h"
 
 #include "foundation/xmlparser.h"
+#include "foundation/xmlwriter.h"
 
 #include <QFile>
 #include <QIcon>
-#include <QSaveFile>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 
@@ -265,20 +264,13 @@ bool QConfigManager::toFile(const QString& fileName)
 
     // Written aside and renamed into place, so a failed write leaves the last
     // good configuration.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    QXmlFileWriter out(fileName);
+    if (!out.start(QStringLiteral("configuration")))
         return false;
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(4);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("configuration"));
     for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
-        xml.writeEmptyElement(QStringLiteral("config"));
-        xml.writeAttribute(QStringLiteral("name"), it.key());
-        xml.writeAttribute(QStringLiteral("value"), it.value().toString());
+        out.xml.writeEmptyElement(QStringLiteral("config"));
+        out.xml.writeAttribute(QStringLiteral("name"), it.key());
+        out.xml.writeAttribute(QStringLiteral("value"), it.value().toString());
     }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return !xml.hasError() && file.commit();
+    return out.commit();
 }

@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QObject>
 
+QStringList subfolderNames(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 bool removeDir(const QString& spelled)
 {
     // "backup/" or "backup/." name the folder a link points to, not the link:

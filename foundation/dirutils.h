@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QObject;
 class QString;
 
@@ -11,6 +13,11 @@ class QString;
 // spelled (a trailing slash, "/.", relative). The first entry
 // that cannot be removed stops the removal and gives false, leaving the rest.
 bool removeDir(const QString& path);
+
+// The names of the sub-folders of `folder` that are not hidden, sorted by
+// name: the sets a folder of sets offers (icon sets, style sheets, language
+// packs). Empty for a missing folder.
+QStringList subfolderNames(const QString& folder);
 
 // Connects a signal to a slot (SIGNAL()/SLOT() texts) so that repeated calls
 // leave exactly one connection; returns whether the connection was made.

@@ -1,9 +1,9 @@
 #include "iconman.h"
 
+#include "foundation/dirutils.h"
 #include "foundation/xmlparser.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
 
 QIconManager* iconMan = nullptr;
@@ -16,7 +16,7 @@ QIconManager::QIconManager(const QString& folder)
 
 void QIconManager::update()
 {
-    names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    names = subfolderNames(folder);
 }
 
 void QIconManager::load()

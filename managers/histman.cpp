@@ -3,13 +3,12 @@
 #include "foundation/configman.h"
 #include "foundation/prompt.h"
 #include "foundation/xmlparser.h"
+#include "foundation/xmlwriter.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSaveFile>
-#include <QXmlStreamWriter>
 
 namespace {
 
@@ -58,22 +57,15 @@ bool QHistoryManager::load()
 bool QHistoryManager::save()
 {
     // Written aside and renamed into place: a failed write keeps the old list.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QXmlFileWriter out(path);
+    if (!out.start(QStringLiteral("history")))
         return false;
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(4);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("history"));
     for (int i = 0; i < files.size(); ++i) {
-        xml.writeEmptyElement(QStringLiteral("entry"));
-        xml.writeAttribute(QStringLiteral("name"), names.value(i));
-        xml.writeAttribute(QStringLiteral("file"), files.at(i));
+        out.xml.writeEmptyElement(QStringLiteral("entry"));
+        out.xml.writeAttribute(QStringLiteral("name"), names.value(i));
+        out.xml.writeAttribute(QStringLiteral("file"), files.at(i));
     }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return !xml.hasError() && file.commit();
+    return out.commit();
 }
 
 void QHistoryManager::update()

@@ -1,5 +1,6 @@
 #include "langman.h"
 
+#include "foundation/dirutils.h"
 #include "foundation/xmlparser.h"
 
 #include <QApplication>
@@ -23,8 +24,7 @@ QLanguageManager::~QLanguageManager()
 
 void QLanguageManager::update()
 {
-    const QStringList dirs
-        = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList dirs = subfolderNames(folder);
     clear();
     const QString nameElem = QStringLiteral("name");
     const QString authorElem = QStringLiteral("author");

@@ -1,5 +1,6 @@
 #include "styleman.h"
 
+#include "foundation/dirutils.h"
 #include "screendpi.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@ QStylesheetManager::QStylesheetManager(const QString& path)
 
 void QStylesheetManager::update()
 {
-    names = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    names = subfolderNames(path);
 }
 
 QString QStylesheetManager::prepare(const QString& text, int dpi, const QString& folder)

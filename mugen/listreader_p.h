@@ -6,7 +6,22 @@
 
 #include "foundation/tokenizer.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
+
+// Reads a list file as UTF-8 and gives the folder, with a trailing '/', that
+// the file names in it are relative to; false for a missing or unreadable
+// file.
+inline bool readListFile(const QString& path, QString& text, QString& folder)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    text = QString::fromUtf8(file.readAll());
+    folder = QFileInfo(path).path() + QLatin1Char('/');
+    return true;
+}
 
 // Walks the list line by line; `tok` is always the token at hand.
 class ListReader

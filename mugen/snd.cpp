@@ -79,32 +79,6 @@ QVariant QSounds::data(const QModelIndex& index, int role) const
     return QStringLiteral("%1, %2").arg(s->group).arg(s->number);
 }
 
-void QSounds::setModified(bool m)
-{
-    modified = m;
-    if (changing || changeDepth > 0)
-        return;
-    emit changed();
-    checkErrors();
-}
-
-void QSounds::openChange(bool macro, const QString& text)
-{
-    if (macro)
-        m_undoStack.beginMacro(text);
-    ++changeDepth;
-}
-
-void QSounds::closeChange(bool macro)
-{
-    if (macro)
-        m_undoStack.endMacro();
-    if (--changeDepth > 0 || changing)
-        return;
-    emit changed();
-    checkErrors();
-}
-
 void QSounds::beginChange()
 {
     openChange(true, QString());
@@ -112,10 +86,7 @@ void QSounds::beginChange()
 
 void QSounds::endChange()
 {
-    // An unmatched close has no macro to end and no bracket to leave.
-    if (changeDepth <= 0)
-        return;
-    closeChange(true);
+    endOpenChange();
 }
 
 void QSounds::pushCommand(QUndoCommand* cmd)
@@ -128,20 +99,6 @@ bool QSounds::reportProgress(uint pos, uint max)
     bool allow = true;
     emit progress(pos, max, allow);
     return allow;
-}
-
-void QSounds::undo()
-{
-    ChangeBracket bracket(this);
-    m_undoStack.undo();
-    setModified(true);
-}
-
-void QSounds::redo()
-{
-    ChangeBracket bracket(this);
-    m_undoStack.redo();
-    setModified(true);
 }
 
 // -- sounds --------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "foundation/cache.h"
 #include "foundation/proj_file.h"
+#include "mugen/changenest.h"
 #include "mugen/spr.h"
 
 #include <QByteArray>
@@ -67,7 +68,7 @@ void getWAVInfoFromData(const QByteArray& bytes, QWAVInfo& info);
 // The document of a project's sound archive (SND): an ordered list of sounds,
 // each a group, a number and a WAV file's bytes, with its own undo history,
 // checks and a preview player.
-class QSounds : public QOrganizableObject, public QProjectFile
+class QSounds : public QOrganizableObject, public QProjectFile, public QUndoChangeNest<QSounds>
 {
     Q_OBJECT
 
@@ -108,33 +109,6 @@ public:
         QSounds* o;
     };
 
-    // Holds change notifications back for its lifetime. Brackets nest: the
-    // outermost one, when it closes, emits changed() and runs the check once.
-    class ChangeBracket
-    {
-    public:
-        // Groups the commands recorded meanwhile into one undo step.
-        ChangeBracket(QSounds* s, const QString& text)
-            : o(s)
-            , macro(true)
-        {
-            o->openChange(true, text);
-        }
-        // Groups nothing: the steps taken meanwhile stay separate.
-        explicit ChangeBracket(QSounds* s)
-            : o(s)
-            , macro(false)
-        {
-            o->openChange(false, QString());
-        }
-        ~ChangeBracket() { o->closeChange(macro); }
-        Q_DISABLE_COPY(ChangeBracket)
-
-    private:
-        QSounds* o;
-        bool macro;
-    };
-
     uint count() const { return uint(samples.size()); }
     QSoundInfo info(uint pos) const;
     void setInfo(uint pos, QSoundInfo info);
@@ -157,12 +131,9 @@ public:
     void renameGroup(int group, int newGroup, bool all, int from, int to);
     static int orgCompare(const QSample* a, const QSample* b);
 
-    void undo();
-    void redo();
     QUndoStack* undoStack() { return &m_undoStack; }
     // Above 0 while nothing may record an undo command.
     int undoBusy() const { return busy; }
-    void setModified(bool m);
 
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& name) { m_fileName = name; }
@@ -199,8 +170,6 @@ signals:
     void progress(uint pos, uint max, bool& allow);
 
 private:
-    void openChange(bool macro, const QString& text);
-    void closeChange(bool macro);
     void pushCommand(QUndoCommand* cmd);
     bool reportProgress(uint pos, uint max);
     void storeBytes(QSample* s, const QByteArray& bytes);
@@ -211,11 +180,6 @@ private:
     QStreamCache cache;
     QString m_fileName;
     QUndoStack m_undoStack;
-    bool modified = false;
-    // Set while a file is read and while the document dies: nothing
-    // notifies, not even the close of the outermost change bracket.
-    bool changing = false;
-    int changeDepth = 0;
     QByteArray playBytes;
     QTimer stopTimer;
     QTemporaryFile playFile;

@@ -3,11 +3,9 @@
 // own list is read back.
 
 #include "mugen/listreader_p.h"
+#include "mugen/listwriter_p.h"
 #include "mugen/snd.h"
 #include "mugen/snd_undo.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -38,32 +36,26 @@ void QSounds::exportGroup(int group, const QString& path)
 
 void QSounds::exportSounds(const QList<uint>& chosen, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    ListWriter out(path);
+    if (!out.open())
         return;
-    const QFileInfo info(path);
-    const QString folder = info.path() + QLatin1Char('/');
-    // Letter case counts: "DEF" gives the own dialect.
-    const bool makerList = info.suffix() == QLatin1String("def");
-    // Written piece by piece, so that a cancel leaves the sounds done so far.
-    auto write = [&](const QString& text) {
-        file.write(makerList ? text.toLatin1() : text.toUtf8());
-    };
+    const QString folder = out.folder();
+    const bool makerList = out.makerList();
 
     bool allow = true;
     emit progress(0, uint(chosen.size()), allow);
     if (makerList)
-        write(info.completeBaseName() + QLatin1Char('\n'));
+        out.write(out.baseName() + QLatin1Char('\n'));
     uint done = 0;
     for (uint i : chosen) {
         const QSample* s = samples.at(int(i));
         const QString name = wavName(s);
         if (makerList)
-            write(QStringLiteral("%1\n%2\n%3\n").arg(name).arg(s->group).arg(s->number));
+            out.write(QStringLiteral("%1\n%2\n%3\n").arg(name).arg(s->group).arg(s->number));
         else
-            write(QStringLiteral("\n[SoundDef]\ngroup = %1\nsample = %2\n")
-                      .arg(s->group)
-                      .arg(s->number)
+            out.write(QStringLiteral("\n[SoundDef]\ngroup = %1\nsample = %2\n")
+                          .arg(s->group)
+                          .arg(s->number)
                 + QStringLiteral("file = %1\n").arg(name));
         // Two sounds with the same numbers share a name: the later one's
         // bytes are the ones left in the file.
@@ -77,13 +69,10 @@ void QSounds::exportSounds(const QList<uint>& chosen, const QString& path)
 
 void QSounds::import(const QString& path, int index)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QString text;
+    QString folder;
+    if (!readListFile(path, text, folder))
         return;
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
-
-    const QString folder = QFileInfo(path).path() + QLatin1Char('/');
     uint p = index < 0 ? count() : uint(index);
     ChangeBracket bracket(this, QStringLiteral("import"));
 

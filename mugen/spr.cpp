@@ -493,32 +493,6 @@ bool QSprites::isEmpty() const
     return sprites.isEmpty() && paletteList.palettes.isEmpty();
 }
 
-void QSprites::setModified(bool m)
-{
-    modified = m;
-    if (changing || changeDepth > 0)
-        return;
-    emit changed();
-    checkErrors();
-}
-
-void QSprites::openChange(bool macro, const QString& text)
-{
-    if (macro)
-        m_undoStack.beginMacro(text);
-    ++changeDepth;
-}
-
-void QSprites::closeChange(bool macro)
-{
-    if (macro)
-        m_undoStack.endMacro();
-    if (--changeDepth > 0 || changing)
-        return;
-    emit changed();
-    checkErrors();
-}
-
 void QSprites::beginChange()
 {
     openChange(true, QString());
@@ -526,25 +500,7 @@ void QSprites::beginChange()
 
 void QSprites::endChange()
 {
-    // An unmatched close has no macro to end and no bracket to leave.
-    if (changeDepth <= 0)
-        return;
-    closeChange(true);
-}
-
-void QSprites::undo()
-{
-    // One refresh and one check pass however many steps the undo takes back.
-    ChangeBracket bracket(this);
-    m_undoStack.undo();
-    setModified(true);
-}
-
-void QSprites::redo()
-{
-    ChangeBracket bracket(this);
-    m_undoStack.redo();
-    setModified(true);
+    endOpenChange();
 }
 
 int QSprites::rowCount(const QModelIndex& parent) const

@@ -3,6 +3,7 @@
 #include "foundation/cache.h"
 #include "foundation/pal.h"
 #include "foundation/proj_file.h"
+#include "mugen/changenest.h"
 #include "mugen/image.h"
 #include "mugen/remap.h"
 #include "mugen/sff.h"
@@ -323,7 +324,7 @@ private:
 
 // The document of a project's sprite archive (SFF): sprites and palettes,
 // their shared pixel and colour data, the remap table and the undo history.
-class QSprites : public QOrganizableObject, public QProjectFile
+class QSprites : public QOrganizableObject, public QProjectFile, public QUndoChangeNest<QSprites>
 {
     Q_OBJECT
 
@@ -357,9 +358,6 @@ public:
     void setIndex(uint pos) { current = int(pos); }
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& name) { m_fileName = name; }
-    void setModified(bool m);
-    void undo();
-    void redo();
     QUndoStack* undoStack() { return &m_undoStack; }
     QRemapModel* remapModel() { return &remap; }
     const QRemapModel* remapModel() const { return &remap; }
@@ -382,46 +380,6 @@ public:
 
     private:
         QSprites* sprites;
-    };
-
-    // Holds change notifications back for its lifetime. Brackets nest: only
-    // the outermost one, when it closes, tells views (changed()) and runs
-    // the checks, once, so a bulk edit costs one refresh and one check pass
-    // instead of one per step. beginChange/endChange open and close one.
-    class ChangeBracket
-    {
-    public:
-        // Groups the commands recorded meanwhile into one undo step named
-        // text.
-        ChangeBracket(QSprites* s, const QString& text)
-            : o(s)
-            , macro(true)
-        {
-            o->openChange(true, text);
-        }
-        // Groups nothing: the steps taken meanwhile stay separate undo steps.
-        explicit ChangeBracket(QSprites* s)
-            : o(s)
-            , macro(false)
-        {
-            o->openChange(false, QString());
-        }
-        ~ChangeBracket() { close(); }
-        Q_DISABLE_COPY(ChangeBracket)
-
-        // Closes before the end of the scope; later calls do nothing.
-        void close()
-        {
-            if (!o)
-                return;
-            QSprites* s = o;
-            o = nullptr;
-            s->closeChange(macro);
-        }
-
-    private:
-        QSprites* o;
-        bool macro;
     };
 
     // Sprite list.
@@ -505,8 +463,6 @@ private:
         const QList<QSprite*>& chosen, const QList<QSpritePalette*>& palettes, const QString& path);
 
     void pushCommand(QUndoCommand* cmd) { m_undoStack.push(cmd); }
-    void openChange(bool macro, const QString& text);
-    void closeChange(bool macro);
     // Emits progress and returns whether its receivers let the work go on.
     bool reportProgress(uint pos, uint max);
     QSpritePalette* makePalette(
@@ -519,12 +475,6 @@ private:
     QStreamCache cache;
     QString m_fileName;
     uint version = SFFVersion201;
-    bool modified = false;
-    // Set while a file is read and while the document dies: nothing
-    // notifies, not even the close of the outermost change bracket.
-    bool changing = false;
-    // Open change brackets; notifications wait while above 0.
-    int changeDepth = 0;
     QUndoStack m_undoStack;
     int current = 0;
     QList<QSprite*> sprites;

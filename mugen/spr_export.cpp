@@ -4,31 +4,13 @@
 
 #include "foundation/pal.h"
 #include "mugen/image.h"
+#include "mugen/listwriter_p.h"
 #include "mugen/spr.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
 namespace {
-
-// Writes the list piece by piece in its encoding, so that a cancel leaves
-// what was written so far.
-class ListWriter
-{
-public:
-    ListWriter(QFile* f, bool latin1)
-        : file(f)
-        , latin1(latin1)
-    {
-    }
-    void write(const QString& text) { file->write(latin1 ? text.toLatin1() : text.toUtf8()); }
-
-private:
-    QFile* file;
-    bool latin1;
-};
 
 // File names already written by this export. Two records whose first users
 // have the same numbers would otherwise overwrite one file.
@@ -85,13 +67,11 @@ void QSprites::exportAll(const QString& path)
 void QSprites::exportSprites(
     const QList<QSprite*>& chosen, const QList<QSpritePalette*>& palettes, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    ListWriter out(path);
+    if (!out.open())
         return;
-    const QFileInfo info(path);
-    const QString folder = info.path() + QLatin1Char('/');
-    const bool makerList = info.suffix() == QLatin1String("def");
-    ListWriter out(&file, makerList);
+    const QString folder = out.folder();
+    const bool makerList = out.makerList();
     const uint total = uint(palettes.size() + chosen.size());
     uint done = 0;
     if (!reportProgress(0, total))
@@ -100,7 +80,7 @@ void QSprites::exportSprites(
 
     if (makerList) {
         out.write(QStringLiteral("[Output]\r\n;filename = "));
-        out.write(info.completeBaseName());
+        out.write(out.baseName());
         out.write(QStringLiteral(".sff\r\n\r\n[Option]\r\nsprite.compress.5 = lz5\r\n"
                                  "sprite.compress.8 = png8\r\nsprite.compress.24 = png24\r\n"
                                  "sprite.compress.32 = png32\r\nsprite.decompressonload = 0\r\n"

@@ -7,20 +7,15 @@
 #include "mugen/spr.h"
 #include "mugen/spr_undo.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
 
 void QSprites::import(const QString& path, int position)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QString text;
+    QString folder;
+    if (!readListFile(path, text, folder))
         return;
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
-
-    const QString folder = QFileInfo(path).path() + QLatin1Char('/');
     uint pos = position < 0 ? uint(sprites.size()) : uint(position);
     bool noDuplicates = false;
     ChangeBracket bracket(this, QStringLiteral("import"));

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QString>
+#include <QUndoStack>
+
+// Nesting change brackets over a document's undo stack, shared by the archive
+// documents. Document derives from it (after its QObject base) and provides
+// undoStack(), the changed() signal and checkErrors(); it keeps its own
+// beginChange()/endChange() overrides, which call openChange(true, QString())
+// and endOpenChange().
+template<class Document> class QUndoChangeNest
+{
+public:
+    // Holds change notifications back for its lifetime. Brackets nest: only
+    // the outermost one, when it closes, tells views (changed()) and runs
+    // the checks, once, so a bulk edit costs one refresh and one check pass
+    // instead of one per step.
+    class ChangeBracket
+    {
+    public:
+        // Groups the commands recorded meanwhile into one undo step named
+        // text.
+        ChangeBracket(Document* d, const QString& text)
+            : o(d)
+            , macro(true)
+        {
+            o->openChange(true, text);
+        }
+        // Groups nothing: the steps taken meanwhile stay separate undo steps.
+        explicit ChangeBracket(Document* d)
+            : o(d)
+            , macro(false)
+        {
+            o->openChange(false, QString());
+        }
+        ~ChangeBracket() { close(); }
+        Q_DISABLE_COPY(ChangeBracket)
+
+        // Closes before the end of the scope; later calls do nothing.
+        void close()
+        {
+            if (!o)
+                return;
+            QUndoChangeNest* n = o;
+            o = nullptr;
+            n->closeChange(macro);
+        }
+
+    private:
+        QUndoChangeNest* o;
+        bool macro;
+    };
+
+    void setModified(bool m)
+    {
+        modified = m;
+        if (changing || changeDepth > 0)
+            return;
+        notify();
+    }
+
+    // One refresh and one check pass however many steps the undo takes back.
+    void undo()
+    {
+        ChangeBracket bracket(document());
+        document()->undoStack()->undo();
+        setModified(true);
+    }
+
+    void redo()
+    {
+        ChangeBracket bracket(document());
+        document()->undoStack()->redo();
+        setModified(true);
+    }
+
+protected:
+    QUndoChangeNest() = default;
+    ~QUndoChangeNest() = default;
+
+    void openChange(bool macro, const QString& text)
+    {
+        if (macro)
+            document()->undoStack()->beginMacro(text);
+        ++changeDepth;
+    }
+
+    void closeChange(bool macro)
+    {
+        if (macro)
+            document()->undoStack()->endMacro();
+        if (--changeDepth > 0 || changing)
+            return;
+        notify();
+    }
+
+    // Closes a bracket opened by openChange(true, ...). An unmatched close
+    // has no macro to end and no bracket to leave.
+    void endOpenChange()
+    {
+        if (changeDepth <= 0)
+            return;
+        closeChange(true);
+    }
+
+    bool modified = false;
+    // Set while a file is read and while the document dies: nothing
+    // notifies, not even the close of the outermost change bracket.
+    bool changing = false;
+    // Open change brackets; notifications wait while above 0.
+    int changeDepth = 0;
+
+private:
+    Document* document() { return static_cast<Document*>(this); }
+
+    void notify()
+    {
+        emit document()->changed();
+        document()->checkErrors();
+    }
+};
