@@ -51,6 +51,27 @@ public:
         bool macro;
     };
 
+    // Raises the undo-busy count for its lifetime: while an undo command
+    // applies itself, or the document is read or rebuilt, the edits it makes
+    // record no further commands.
+    class BusyGuard
+    {
+    public:
+        explicit BusyGuard(Document* d)
+            : o(d)
+        {
+            ++o->busy;
+        }
+        ~BusyGuard() { --o->busy; }
+        Q_DISABLE_COPY(BusyGuard)
+
+    private:
+        QUndoChangeNest* o;
+    };
+
+    // Above 0 while nothing may record an undo command.
+    int undoBusy() const { return busy; }
+
     void setModified(bool m)
     {
         modified = m;
@@ -109,6 +130,8 @@ protected:
     bool changing = false;
     // Open change brackets; notifications wait while above 0.
     int changeDepth = 0;
+    // See BusyGuard.
+    int busy = 0;
 
 private:
     Document* document() { return static_cast<Document*>(this); }

@@ -94,21 +94,6 @@ public:
 
     // Holds undo recording off for its lifetime: file reading, undo commands
     // replaying an edit, and the internal steps of duplicate and import.
-    class BusyGuard
-    {
-    public:
-        explicit BusyGuard(QSounds* s)
-            : o(s)
-        {
-            ++o->busy;
-        }
-        ~BusyGuard() { --o->busy; }
-        Q_DISABLE_COPY(BusyGuard)
-
-    private:
-        QSounds* o;
-    };
-
     uint count() const { return uint(samples.size()); }
     QSoundInfo info(uint pos) const;
     void setInfo(uint pos, QSoundInfo info);
@@ -132,8 +117,6 @@ public:
     static int orgCompare(const QSample* a, const QSample* b);
 
     QUndoStack* undoStack() { return &m_undoStack; }
-    // Above 0 while nothing may record an undo command.
-    int undoBusy() const { return busy; }
 
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& name) { m_fileName = name; }
@@ -175,7 +158,6 @@ private:
     void storeBytes(QSample* s, const QByteArray& bytes);
     void exportSounds(const QList<uint>& chosen, const QString& path);
 
-    int busy = 0;
     QList<QSample*> samples;
     QStreamCache cache;
     QString m_fileName;

@@ -363,25 +363,8 @@ public:
     const QRemapModel* remapModel() const { return &remap; }
     QPaletteObject* palettes() { return &paletteList; }
     QStreamCache* streamCache() { return &cache; }
-    // Above 0 while an undo command applies itself: nothing records then.
-    int undoBusy() const { return busy; }
 
     // Raises the undo-busy counter for its lifetime.
-    class BusyGuard
-    {
-    public:
-        explicit BusyGuard(QSprites* s)
-            : sprites(s)
-        {
-            ++sprites->busy;
-        }
-        ~BusyGuard() { --sprites->busy; }
-        Q_DISABLE_COPY(BusyGuard)
-
-    private:
-        QSprites* sprites;
-    };
-
     // Sprite list.
     int count() const { return int(sprites.size()); }
     QSprite* at(uint pos) const
@@ -471,7 +454,6 @@ private:
     int palettePosition(QSpritePalette* palette) const;
 
     QRemapModel remap;
-    int busy = 0;
     QStreamCache cache;
     QString m_fileName;
     uint version = SFFVersion201;
