@@ -31,6 +31,10 @@ function(tq_add_tests folder)
   if(TQ_BENCHMARKS)
     file(GLOB benches CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp")
   endif()
+  # Qt Test aborts a test function after 5 minutes. The corpus round trips
+  # under the sanitizers come near that on a small or busy machine; CTest's
+  # own limit per test still applies.
+  set(watchdog "QTEST_FUNCTION_TIMEOUT=1200000")
   set(lsan "LSAN_OPTIONS=string_append::suppressions='${PROJECT_SOURCE_DIR}/tests/lsan.supp'")
   foreach(src IN LISTS tests benches)
     get_filename_component(exe "${src}" NAME_WE)
@@ -48,14 +52,14 @@ function(tq_add_tests folder)
       target_link_libraries(${target} PRIVATE tqgltestenv)
       add_test(NAME ${target} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>)
       set_tests_properties(${target} PROPERTIES RESOURCE_LOCK display
-          ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8"
+          ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;${watchdog}"
           ENVIRONMENT_MODIFICATION "${lsan}")
     else()
       add_test(NAME ${target} COMMAND ${target})
     endif()
     if(NOT exe MATCHES "^tst_gl_")
       set_tests_properties(${target} PROPERTIES
-          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${watchdog}"
           ENVIRONMENT_MODIFICATION "${lsan}")
     endif()
   endforeach()
