@@ -7,7 +7,8 @@
 # Targets: sff (open, show, save, reopen an archive), decoders (sprite
 # payload codecs and decode filters), palette (palette files), tokenizer,
 # detect (text encoding detection), xml, wav, luasyntax (reading a document's
-# bytes and highlighting them as Lua). Default: all, 60 seconds each.
+# bytes and highlighting them as Lua), air (an animation list read, edited
+# through its model and undone). Default: all, 60 seconds each.
 #
 # Each target starts from the small inputs that fuzz_seeds writes, plus the
 # small files of its kind in ../shared/corpus when that folder exists. What it
@@ -17,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(sff decoders palette tokenizer detect xml wav luasyntax)
+all=(sff decoders palette tokenizer detect xml wav luasyntax air)
 target=${1:-all}
 seconds=${2:-60}
 if [ "$target" = all ]; then
@@ -62,6 +63,7 @@ add_samples palette 00 "*.act"
 add_samples tokenizer 01 "*.cns" "*.st" "*.air" "*.cmd" "*.def"
 add_samples detect 00 "*.cns" "*.st" "*.air" "*.cmd" "*.def" "*.txt"
 add_samples wav "" "*.wav"
+add_samples air "" "*.air"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
