@@ -281,7 +281,7 @@ void QAnimationFrame::setScaleY(double y)
 void QAnimationFrame::setInterElem(QInterFrameElementType type, bool on)
 {
     QInterFrameElement* present = interElement(type);
-    if ((present != nullptr) == on || !editor)
+    if ((present != nullptr) == on || !editor || interFrameElementName(type).isEmpty())
         return;
     if (!on)
         present->remove(false);

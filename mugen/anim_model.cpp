@@ -4,6 +4,8 @@
 #include "mugen/proj.h"
 #include "text/syntaxeditor.h"
 
+#include <algorithm>
+
 namespace {
 
 // A header of another group kind ends the search for the action a line
@@ -321,7 +323,12 @@ void QAnimations::update(QElementTextEditor* editor, QList<QTextElementChange>& 
                 }
                 endInsertRows();
             } else if (removed) {
-                QAnimation* heir = actionAbove(e);
+                // The searches walk over the invalid elements of the batch:
+                // only made when something is left to hand over, so that
+                // clearing a large text stays linear.
+                const bool handOver = std::any_of(a->frames.cbegin(), a->frames.cend(),
+                    [a](const QAnimationFrame* f) { return f->valid && f->m_parent == a; });
+                QAnimation* heir = handOver ? actionAbove(e) : nullptr;
                 const QList<QAnimationFrame*> frames = a->frames;
                 a->frames.clear();
                 for (QAnimationFrame* f : frames) {
@@ -363,7 +370,12 @@ void QAnimations::update(QElementTextEditor* editor, QList<QTextElementChange>& 
                         break;
                 }
             } else if (removed) {
-                QAnimationFrame* heir = nextFrameInAction(e);
+                bool handOver = false;
+                for (const QInterFrameElement* i : std::as_const(f->interElements))
+                    handOver = handOver || i->valid;
+                for (const QCollisionBoxes* d : f->boxes)
+                    handOver = handOver || (d && d->valid);
+                QAnimationFrame* heir = handOver ? nextFrameInAction(e) : nullptr;
                 const QList<QInterFrameElement*> inters = f->interElements;
                 f->interElements.clear();
                 for (QInterFrameElement* i : inters) {
