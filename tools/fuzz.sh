@@ -9,7 +9,8 @@
 # detect (text encoding detection), xml, wav, snd (open, save, reopen a sound
 # archive), mugensyntax (lines through the MUGEN checker), luasyntax (reading a
 # document's bytes and highlighting them as Lua), fnt (importing an old bitmap
-# font). Default: all, 60 seconds each.
+# font), air (an animation list read, edited through its model and undone).
+# Default: all, 60 seconds each.
 #
 # Each target starts from the small inputs that fuzz_seeds writes, plus the
 # small files of its kind in ../shared/corpus when that folder exists. What it
@@ -19,7 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(sff decoders palette tokenizer detect xml wav snd mugensyntax luasyntax fnt)
+all=(sff decoders palette tokenizer detect xml wav snd mugensyntax luasyntax fnt air)
 target=${1:-all}
 seconds=${2:-60}
 if [ "$target" = all ]; then
@@ -67,6 +68,7 @@ add_samples wav "" "*.wav"
 add_samples snd "" "*.snd"
 add_samples mugensyntax "" "*.cns" "*.st" "*.air" "*.cmd" "*.def"
 add_samples fnt "" "*.fnt"
+add_samples air "" "*.air"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -222,6 +222,15 @@ void textSeeds()
     seed("luasyntax", "script", lua);
     seed("luasyntax", "bom-and-bytes", QByteArray("\xEF\xBB\xBF") + lua + "\xFF\xC3\n\x82");
 
+    // Animation lists: every line kind, name comments, empty frame fields and
+    // a box count that is wrong.
+    const QByteArray air = ";Stand\r\n[Begin Action 0]\r\nClsn2Default: 2\r\n"
+                           "  Clsn2[0] = 10, 0, -10, -70\r\n  Clsn2[1] = -5,-80, 5,-70\r\n"
+                           "0,0, 0,0, 5\r\nLoopStart\r\n0,1, 0,0, 7, H, AS100D50, 1.5,2, 90\r\n"
+                           "\r\n[Begin Action 5]\r\nClsn1: 3\r\n  Clsn1[0] = 1, 2, 3, 4\r\n"
+                           "Interpolate Offset\r\n5,0, -3,4, -1, , S\r\n5,1, 0,0, 4,,, , 2\r\n";
+    seed("air", "actions.air", air);
+
     seed("xml", "config.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config version=\"3\">\n"
         "  <setting name=\"undo_limit\" value=\"64\"/>\n  <group id=\"2\">text &amp; more"

@@ -1,0 +1,97 @@
+#include "mugen/spr_gif.h"
+
+#include "foundation/gif.h"
+#include "mugen/anim.h"
+#include "mugen/spr.h"
+
+#include <QDataStream>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace {
+
+struct GifFrame {
+    QAnimationFrame* frame;
+    QSprite* sprite;
+    QPoint axis; // inside the mirrored image
+};
+
+} // namespace
+
+bool saveGIF(const QString& fileName, QAnimations* animations, QSprites* sprites, int row)
+{
+    QAnimation* a = animations && row >= 0 ? animations->at(unsigned(row)) : nullptr;
+    if (!a || !sprites)
+        return false;
+
+    // First pass: which frames have a sprite, where the axes put them, and
+    // whether they share one palette.
+    QList<GifFrame> used;
+    bool hasLoop = false;
+    bool onePalette = true;
+    // Kept as int: an offset beyond its sprite must not wrap to a huge canvas.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (unsigned int i = 0; i < a->frameCount(); ++i) {
+        QAnimationFrame* f = a->frameAt(i);
+        const int pos = sprites->find(0, f->spriteGroup(), f->spriteIndex());
+        QSprite* s = pos < 0 ? nullptr : sprites->at(uint(pos));
+        if (!s)
+            continue;
+        if (!hasLoop)
+            hasLoop = f->checkInterElem(QLoopStart);
+        const QImageInfo info = s->imageInfo();
+        const QPoint axis = invertAxis(
+            s->offsetX(), s->offsetY(), info.width, info.height, uchar(f->flipFlags()));
+        const int dx = axis.x() - f->offsetX();
+        const int dy = axis.y() - f->offsetY();
+        if (!used.isEmpty() && s->palette() != used.last().sprite->palette())
+            onePalette = false;
+        left = std::max(left, dx);
+        top = std::max(top, dy);
+        right = std::max(right, int(info.width) - dx);
+        bottom = std::max(bottom, int(info.height) - dy);
+        used.append({ f, s, axis });
+    }
+    const int width = left + right;
+    const int height = top + bottom;
+    if (width > std::numeric_limits<quint16>::max() || height > std::numeric_limits<quint16>::max())
+        return false;
+
+    QGIFImage gif { quint16(width), quint16(height) };
+    for (const GifFrame& g : std::as_const(used)) {
+        const unsigned int flip = g.frame->flipFlags();
+        QImage image = g.sprite->image(Remapped);
+        if (flip)
+            image = image.mirrored(flip & QFlipH, flip & QFlipV);
+        QRGBA colors[256];
+        std::fill(std::begin(colors), std::end(colors), QRGBA(0, 0, 0, 255));
+        QVector<QRgb> table = image.colorTable();
+        getRGBPal(table, colors);
+
+        auto sub = std::make_unique<QGIFSubImage>();
+        if (!onePalette)
+            sub->colorMap.fromPalette(colors);
+        else if (gif.colorMap.isEmpty())
+            // The first frame written sets the shared table, also when the
+            // animation's first frame has no sprite: a GIF without any
+            // table leaves its colours to the viewer.
+            gif.colorMap.fromPalette(colors);
+        sub->image = image;
+        sub->delay = quint16(g.frame->time() * 100 / 60);
+        sub->loop = hasLoop ? g.frame->checkInterElem(QLoopStart) : g.frame->index() == 0;
+        sub->left = quint16(left + g.frame->offsetX() - g.axis.x());
+        sub->top = quint16(top + g.frame->offsetY() - g.axis.y());
+        gif.frames.append(sub.release());
+    }
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream ds(&file);
+    ds.setByteOrder(QDataStream::LittleEndian);
+    gif.save(ds);
+    return ds.status() == QDataStream::Ok && file.commit();
+}

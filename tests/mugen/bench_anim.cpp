@@ -1,0 +1,152 @@
+#include "animfixture.h"
+#include "corpus.h"
+
+#include "foundation/txtutils.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace animfixture;
+
+namespace {
+
+// A document and its model without the model tester, whose checks on every
+// row notice would dominate the figures. The document is deleted first, so
+// that the model is not asked to empty it: emptying a large document costs
+// time quadratic in its element count in the text model's linking of name
+// comments, which these figures leave out.
+struct BareAir {
+    BareAir()
+        : doc(std::make_unique<QSyntaxTextEditor>(nullptr, QProjectFileAir, true, 0x1010000, false))
+        , model(nullptr, doc.get())
+    {
+    }
+    ~BareAir() { doc.reset(); }
+    QAnimationFrame* frame(unsigned int a, unsigned int i) const
+    {
+        return model.at(a) ? model.at(a)->frameAt(i) : nullptr;
+    }
+    std::unique_ptr<QSyntaxTextEditor> doc;
+    QAnimations model;
+};
+
+// Actions of ten frames, each frame with a Clsn2 declaration of two boxes
+// (and the first with a Clsn1 box as well), CR LF line ends.
+QByteArray bigAir(int actions)
+{
+    QString text;
+    for (int a = 0; a < actions; ++a) {
+        text += QStringLiteral("; Action %1\n[Begin Action %1]\n").arg(a);
+        for (int f = 0; f < 10; ++f) {
+            text += QStringLiteral("Clsn2: 2\n  Clsn2[0] = -14, 0, 17, -79\n"
+                                   "  Clsn2[1] = 4, -90, 20, -60\n");
+            if (f == 0)
+                text += QStringLiteral("Clsn1: 1\n  Clsn1[0] = 10, -70, 60, -60\n");
+            text += QStringLiteral("%1,%2, 0,0, 4%3\n").arg(a).arg(f).arg(f == 5 ? ", H, A" : "");
+        }
+        text += QLatin1Char('\n');
+    }
+    text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return text.toUtf8();
+}
+
+double median(std::vector<double>& v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+class BenchAnim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        initCodecs();
+        registerKinds();
+        QVERIFY(dir.isValid());
+    }
+
+    void cleanupTestCase() { releaseKinds(); }
+
+    // Reading the file into the document and filling the model from it.
+    void fill2000Actions()
+    {
+        const QString path = dir.filePath("big.air");
+        const QByteArray bytes = bigAir(qEnvironmentVariableIntValue("TQ_AIR_ACTIONS") > 0 ? qEnvironmentVariableIntValue("TQ_AIR_ACTIONS") : 2000);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        std::vector<double> fill, set;
+        unsigned int frames = 0, actions = 0;
+        for (int r = 0; r < 3; ++r) {
+            BareAir air;
+            QElapsedTimer timer;
+            timer.start();
+            QVERIFY(air.model.fromFile(path, 0, false));
+            fill.push_back(double(timer.nsecsElapsed()) / 1e6);
+            frames = 0;
+            actions = air.model.count();
+            for (unsigned int a = 0; a < air.model.count(); ++a)
+                frames += air.model.at(a)->frameCount();
+            QAnimationFrame* f = air.frame(air.model.count() / 2, 5);
+            for (int t = 0; t < 20; ++t) {
+                timer.restart();
+                f->setTime(5 + t);
+                set.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+        }
+        const double ms = median(fill);
+        qInfo("AIR of %.1f MB, %u actions, %u frames, %u box lines: model filled in %.0f ms "
+              "(median of 3); setTime %.3f ms (median of 60)",
+            bytes.size() / 1e6, actions, frames, actions * 21, ms, median(set));
+        QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+    }
+
+    void openCorpusFiles()
+    {
+        TQ_REQUIRE_CORPUS("");
+        QStringList files;
+        QDirIterator it(corpusPath(), { QStringLiteral("*.air") }, QDir::Files,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        if (files.isEmpty())
+            QSKIP("no AIR files in the sample content");
+        std::vector<double> times;
+        qint64 bytes = 0;
+        for (int r = 0; r < 3; ++r) {
+            bytes = 0;
+            double total = 0;
+            for (const QString& file : std::as_const(files)) {
+                BareAir air;
+                QElapsedTimer timer;
+                timer.start();
+                QVERIFY(air.model.fromFile(file, 0, false));
+                total += double(timer.nsecsElapsed()) / 1e6;
+                bytes += QFileInfo(file).size();
+            }
+            times.push_back(total);
+        }
+        const double ms = median(times);
+        qInfo("%d AIR files, %.1f MB, opened into the model in %.0f ms (median of 3), %.1f MB/s",
+            int(files.size()), bytes / 1e6, ms, bytes / 1e6 / (ms / 1000));
+        QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+QTEST_MAIN(BenchAnim)
+#include "bench_anim.moc"
