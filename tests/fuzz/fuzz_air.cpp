@@ -24,6 +24,15 @@ struct Harness {
         QAnimations::init();
         initCommonElements();
     }
+    // The element and outline pools keep what the documents gave back; they
+    // are emptied once, at the end of the run, as the tests do.
+    ~Harness()
+    {
+        QAnimations::release();
+        releaseCommonElements();
+        QMugenSyntaxHierarchy::release();
+        QElementTextEditor::release();
+    }
 };
 
 void check(const QAnimations& m)
