@@ -56,46 +56,9 @@ template<class Host> void adopt(Host* host, QRenderer* renderer)
 // ---------------------------------------------------------------------------
 
 QRenderWidget::QRenderWidget(QRenderer* renderer, QWidget* parent)
-    : QWidget(parent)
-    , m_renderer(renderer)
+    : QRenderHost(renderer, parent)
 {
     adopt(this, renderer);
-}
-
-void QRenderWidget::mousePressEvent(QMouseEvent* event)
-{
-    QWidget::mousePressEvent(event);
-    m_renderer->mousePressed(event);
-}
-
-void QRenderWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    QWidget::mouseReleaseEvent(event);
-    m_renderer->mouseReleased(event);
-}
-
-void QRenderWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    QWidget::mouseMoveEvent(event);
-    m_renderer->mouseMoved(event);
-}
-
-void QRenderWidget::wheelEvent(QWheelEvent* event)
-{
-    QWidget::wheelEvent(event);
-    m_renderer->mouseWheel(event);
-}
-
-void QRenderWidget::keyPressEvent(QKeyEvent* event)
-{
-    QWidget::keyPressEvent(event);
-    m_renderer->keyPressed(event);
-}
-
-void QRenderWidget::keyReleaseEvent(QKeyEvent* event)
-{
-    QWidget::keyReleaseEvent(event);
-    m_renderer->keyReleased(event);
 }
 
 void QRenderWidget::paintEvent(QPaintEvent* event)
@@ -113,49 +76,12 @@ void QRenderWidget::resizeEvent(QResizeEvent* event)
 // ---------------------------------------------------------------------------
 
 QOGLRenderWidget::QOGLRenderWidget(QRenderer* renderer, QWidget* parent)
-    : QOpenGLWidget(parent)
-    , m_renderer(renderer)
+    : QRenderHost(renderer, parent)
 {
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSamples(0);
     setFormat(format);
     adopt(this, renderer);
-}
-
-void QOGLRenderWidget::mousePressEvent(QMouseEvent* event)
-{
-    QOpenGLWidget::mousePressEvent(event);
-    m_renderer->mousePressed(event);
-}
-
-void QOGLRenderWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    QOpenGLWidget::mouseReleaseEvent(event);
-    m_renderer->mouseReleased(event);
-}
-
-void QOGLRenderWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    QOpenGLWidget::mouseMoveEvent(event);
-    m_renderer->mouseMoved(event);
-}
-
-void QOGLRenderWidget::wheelEvent(QWheelEvent* event)
-{
-    QOpenGLWidget::wheelEvent(event);
-    m_renderer->mouseWheel(event);
-}
-
-void QOGLRenderWidget::keyPressEvent(QKeyEvent* event)
-{
-    QOpenGLWidget::keyPressEvent(event);
-    m_renderer->keyPressed(event);
-}
-
-void QOGLRenderWidget::keyReleaseEvent(QKeyEvent* event)
-{
-    QOpenGLWidget::keyReleaseEvent(event);
-    m_renderer->keyReleased(event);
 }
 
 void QOGLRenderWidget::paintGL()

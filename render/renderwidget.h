@@ -64,54 +64,79 @@ private:
     QPointer<QWidget> host;
 };
 
-// Hosts a renderer in a plain widget. Owns nothing: every event goes first to
-// the base handler (which leaves it unaccepted) and then to the renderer, so
-// an event the renderer does not accept reaches the parent widget.
-class QRenderWidget : public QWidget
+// What both hosts forward: every input event goes first to the base handler
+// (which leaves it unaccepted) and then to the renderer, so an event the
+// renderer does not accept reaches the parent widget.
+template<class Base> class QRenderHost : public Base
+{
+public:
+    QRenderer* renderer() const { return m_renderer; }
+
+protected:
+    QRenderHost(QRenderer* renderer, QWidget* parent)
+        : Base(parent)
+        , m_renderer(renderer)
+    {
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        Base::mousePressEvent(event);
+        m_renderer->mousePressed(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        Base::mouseReleaseEvent(event);
+        m_renderer->mouseReleased(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        Base::mouseMoveEvent(event);
+        m_renderer->mouseMoved(event);
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        Base::wheelEvent(event);
+        m_renderer->mouseWheel(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        Base::keyPressEvent(event);
+        m_renderer->keyPressed(event);
+    }
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        Base::keyReleaseEvent(event);
+        m_renderer->keyReleased(event);
+    }
+
+    QRenderer* m_renderer;
+};
+
+// Hosts a renderer in a plain widget. Owns nothing.
+class QRenderWidget : public QRenderHost<QWidget>
 {
     Q_OBJECT
 
 public:
     QRenderWidget(QRenderer* renderer, QWidget* parent = nullptr);
 
-    QRenderer* renderer() const { return m_renderer; }
-
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QRenderer* m_renderer;
 };
 
 // Hosts a renderer in an OpenGL widget without multisampling. The renderer
 // paints through the OpenGL paint engine; the host issues no GL calls itself.
-class QOGLRenderWidget : public QOpenGLWidget
+class QOGLRenderWidget : public QRenderHost<QOpenGLWidget>
 {
     Q_OBJECT
 
 public:
     QOGLRenderWidget(QRenderer* renderer, QWidget* parent = nullptr);
 
-    QRenderer* renderer() const { return m_renderer; }
-
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     // QOpenGLWidget's own paintEvent binds the framebuffer and calls this.
     void paintGL() override;
     void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QRenderer* m_renderer;
 };
