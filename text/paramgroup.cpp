@@ -461,10 +461,50 @@ public:
 private:
     void takeOut(QGroupParam* q);
     void join(QGroupParam* q, QParamGroup* t);
+    void locate(QTextElement* e);
 
     ParamLists removed;
     ParamLists updated;
+    // The nearest valid elements before and after `at`. Deleting a stretch
+    // of text removes a run of neighbouring elements, reported in line
+    // order; walking past the whole run for each of them would cost time
+    // quadratic in its length, so a removed element takes the neighbours of
+    // the removed one just above it.
+    QTextElement* at = nullptr;
+    QTextElement* before = nullptr;
+    QTextElement* after = nullptr;
 };
+
+void Linker::locate(QTextElement* e)
+{
+    if (e == at)
+        return;
+    if (!e->valid && at && !at->valid && e->prevElement == at) {
+        at = e;
+        return;
+    }
+    at = e;
+    before = e->previousValid();
+    after = e->nextValid();
+}
+
+// The first parameter from `x` on (x included) before the next header.
+QTextElement* paramFrom(QTextElement* x)
+{
+    if (!x || (x->type() & QTextGroupParam) == QTextGroupParam)
+        return x;
+    if ((x->type() & QTextGroupHeader) == QTextGroupHeader)
+        return nullptr;
+    return x->next(QTextGroupParam, QTextGroupHeader);
+}
+
+// The nearest header from `x` backwards (x included).
+QTextElement* headerFrom(QTextElement* x)
+{
+    if (!x || (x->type() & QTextGroupHeader) == QTextGroupHeader)
+        return x;
+    return x->previous(QTextGroupHeader, 0u);
+}
 
 // The line that now represents q's key in its group replaces it; without one
 // the key has left the group.
@@ -491,32 +531,32 @@ void Linker::headerStep(const QTextElementChange& change)
 {
     QTextElement* e = change.element;
     if (change.kind == QTextElementChange::Removed) {
-        QTextElement* before = e->previousValid();
+        locate(e);
         if (isNameComment(before)) {
             auto* c = static_cast<QNameComment*>(before);
-            if (QGroupHeader* n = asHeader(e->nextValid()))
+            if (QGroupHeader* n = asHeader(after))
                 n->setName(c);
             else
                 c->detach();
         }
         if (!asHeader(e))
             return;
-        QParamGroup* t = asParamGroup(e->previous(QTextGroupHeader, 0u));
+        QParamGroup* t = asParamGroup(headerFrom(before));
         // The parameters of a deleted header move into the group above,
         // unless that group has their key already.
-        for (QTextElement* x = e->next(QTextGroupParam, QTextGroupHeader); x;
+        for (QTextElement* x = paramFrom(after); x;
              x = x->next(QTextGroupParam, QTextGroupHeader)) {
             auto* q = static_cast<QGroupParam*>(x);
             if (t && !t->parameter(q->paramID()))
                 join(q, t);
-            else if (q->group())
+            else if (q->group() && q->group() != t)
                 takeOut(q);
         }
     } else if (change.kind == QTextElementChange::Added) {
         QGroupHeader* h = asHeader(e);
         if (!h)
             return;
-        QTextElement* before = e->previousValid();
+        locate(e);
         if (!h->nameComment() && isNameComment(before))
             h->setName(static_cast<QNameComment*>(before));
         // A header put in the middle of a group takes over the lines below it.
@@ -541,7 +581,7 @@ void Linker::elementStep(const QTextElementChange& change)
             QGroupHeader* h = c->header();
             if (h && h->valid) {
                 // The comment line above, if any, names the group again.
-                QTextElement* before = e->previousValid();
+                locate(e);
                 h->setName(isNameComment(before) ? static_cast<QNameComment*>(before) : nullptr);
             }
             c->detach();

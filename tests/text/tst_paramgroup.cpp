@@ -20,6 +20,7 @@ private slots:
     void setParamValueEditsItsOwnLines();
     void headerTypedBetweenParameters();
     void headerDeleted();
+    void runOfLinesDeleted();
     void duplicateKeyTakesOver();
     void nameCommentFollowsEdits();
     void unchangedParametersNotifyNothing();
@@ -207,6 +208,30 @@ void TestParamGroup::headerDeleted()
         QVERIFY2(n.contains(QLatin1String("@-1:")), qPrintable(n));
     for (int line = 0; line < 3; ++line)
         QVERIFY(!e.at<QGroupParam>(line)->group());
+}
+
+// One edit removing several groups at once: every removed element takes its
+// neighbours from the valid lines around the whole run.
+void TestParamGroup::runOfLinesDeleted()
+{
+    Editor e;
+    e.load(QStringLiteral("; lead\n[Files]\nsprite = a\n[Log]\nanim = 1\n; mid\n[Info]\n"
+                          "mugenversion = 1.0\nlocalcoord = 1, 2\n"));
+    auto* files = e.at<QParamGroup>(1);
+    e.type(e.pos(3, 0), e.pos(7, 0) - e.pos(3, 0), QString());
+    QCOMPARE(e.text(),
+        QStringLiteral("; lead\n[Files]\nsprite = a\nmugenversion = 1.0\nlocalcoord = 1, 2\n"));
+    // The keys below the run join the group above it.
+    QCOMPARE(files->parameters(),
+        (QList<QGroupParam*> { e.at<QGroupParam>(2), e.at<QGroupParam>(3), e.at<QGroupParam>(4) }));
+    QCOMPARE(files->nameText(), QStringLiteral("lead"));
+
+    // A comment above the run names the header below it.
+    e.load(QStringLiteral("[Files]\n; keep\n[Log]\nanim = 1\n[Info]\n"));
+    auto* comment = e.at<QNameComment>(1);
+    e.type(e.pos(2, 0), e.pos(4, 0) - e.pos(2, 0), QString());
+    QCOMPARE(comment->header(), e.at<QGroupHeader>(2));
+    QCOMPARE(e.at<QGroupHeader>(2)->nameText(), QStringLiteral("keep"));
 }
 
 void TestParamGroup::duplicateKeyTakesOver()
