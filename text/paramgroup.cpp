@@ -507,6 +507,11 @@ void Linker::headerStep(const QTextElementChange& change)
         for (QTextElement* x = e->next(QTextGroupParam, QTextGroupHeader); x;
              x = x->next(QTextGroupParam, QTextGroupHeader)) {
             auto* q = static_cast<QGroupParam*>(x);
+            // A line that a live group listed earlier in the batch is that
+            // group's already: an undo can leave another header object on the
+            // line above, which took the line over when its old lines went.
+            if (q->group() && q->group() != e && q->group()->valid)
+                continue;
             if (t && !t->parameter(q->paramID()))
                 join(q, t);
             else if (q->group())
