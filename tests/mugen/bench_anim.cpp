@@ -18,9 +18,7 @@ namespace {
 
 // A document and its model without the model tester, whose checks on every
 // row notice would dominate the figures. The document is deleted first, so
-// that the model is not asked to empty it: emptying a large document costs
-// time quadratic in its element count in the text model's linking of name
-// comments, which these figures leave out.
+// that the model is not asked to empty it: these figures leave emptying out.
 struct BareAir {
     BareAir()
         : doc(std::make_unique<QSyntaxTextEditor>(nullptr, QProjectFileAir, true, 0x1010000, false))
