@@ -89,7 +89,8 @@ void QCommand::setName(const QString& text, bool toComment)
 QString QCommand::command() const
 {
     QGroupParam* p = parameter(QCmdCommandParam);
-    return p && p->subType() == QSubCommand ? static_cast<QCommandParam*>(p)->toString() : QString();
+    return p && p->subType() == QSubCommand ? static_cast<QCommandParam*>(p)->toString()
+                                            : QString();
 }
 
 int QCommand::commandLength() const

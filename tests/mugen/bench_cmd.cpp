@@ -28,13 +28,14 @@ int commandCount()
 // code with one state per two commands; CR LF line ends.
 QByteArray bigCmd(int commands)
 {
-    static const char* const sequences[] = { "x", "F, x", "D, DF, F, x", "~D, DF, F, D, DF, F, x",
-        "F, F", "~B, F, a+b" };
+    static const char* const sequences[]
+        = { "x", "F, x", "D, DF, F, x", "~D, DF, F, D, DF, F, x", "F, F", "~B, F, a+b" };
     QString text;
     for (int c = 0; c < commands; ++c)
-        text += QStringLiteral(";Command %1\n[Command]\nname = \"c%1\"\ncommand = %2\ntime = 20\n\n")
-                    .arg(c)
-                    .arg(QLatin1String(sequences[c % 6]));
+        text
+            += QStringLiteral(";Command %1\n[Command]\nname = \"c%1\"\ncommand = %2\ntime = 20\n\n")
+                   .arg(c)
+                   .arg(QLatin1String(sequences[c % 6]));
     text += QStringLiteral("[Statedef -1]\n\n");
     for (int s = 0; s < commands / 2; ++s)
         text += QStringLiteral("[State -1, s%1]\ntype = ChangeState\nvalue = %1\n"

@@ -1,5 +1,4 @@
 #include "corpus.h"
-
 #include "foundation/txtutils.h"
 #include "mugen/cmd.h"
 #include "text/mugenhier.h"
@@ -139,7 +138,8 @@ private slots:
         QCOMPARE(a->name(true), QStringLiteral("Fireball"));
         QCOMPARE(a->commandLength(), 4);
         QVERIFY(!a->command().isEmpty());
-        QCOMPARE(a->command(), static_cast<QCommandParam*>(a->parameter(QCmdCommandParam))->toString());
+        QCOMPARE(
+            a->command(), static_cast<QCommandParam*>(a->parameter(QCmdCommandParam))->toString());
 
         const QCommand* b = cmd.doc.at(1);
         QCOMPARE(b->name(true), QStringLiteral("only a comment"));
@@ -163,7 +163,8 @@ private slots:
 
     void find()
     {
-        Cmd cmd("[Command]\nname = \"x\"\n[Command]\nname = \"X\"\n;y\n[Command]\n[Command]\nname = \"x\"\n");
+        Cmd cmd("[Command]\nname = \"x\"\n[Command]\nname = \"X\"\n;y\n[Command]\n[Command]\nname "
+                "= \"x\"\n");
         QCOMPARE(cmd.doc.find(0, "x"), 0);
         QCOMPARE(cmd.doc.find(1, "x"), 3);
         QCOMPARE(cmd.doc.find(0, "X"), 1); // case counts
@@ -212,7 +213,8 @@ private slots:
         QVERIFY(cmd.text().startsWith("[Command]\nname = \"b\""));
         cmd.doc.organizer()->remove(1);
         QCOMPARE(cmd.names(), QStringList({ "b" }));
-        QVERIFY(cmd.text().endsWith("command = x\n\n[Statedef -1]\n\n[State -1, Run]\ntype = ChangeState\n"));
+        QVERIFY(cmd.text().endsWith(
+            "command = x\n\n[Statedef -1]\n\n[State -1, Run]\ntype = ChangeState\n"));
     }
 
     void duplicate_data()
@@ -221,15 +223,19 @@ private slots:
         QTest::addColumn<uint>("index");
         QTest::addColumn<QString>("expected");
         QTest::newRow("state code between: copy directly before the next command")
-            << "[Command]\nname = \"a\"\n\n[Statedef -1]\n[State -1, x]\ntype = Null\n\n;B\n[Command]\nname = \"b\"\n"
+            << "[Command]\nname = \"a\"\n\n[Statedef -1]\n[State -1, x]\ntype = "
+               "Null\n\n;B\n[Command]\nname = \"b\"\n"
             << 0u
             << "[Command]\nname = \"a\"\n\n[Statedef -1]\n[State -1, x]\ntype = Null\n\n"
                "[Command]\nname = \"a\"\n\n;B\n[Command]\nname = \"b\"\n";
         QTest::newRow("last before state code: at the end of its own text")
-            << "[Command]\nname = \"a\"\n\n[Command]\nname = \"b\"\n\n[Statedef -1]\n" << 1u
-            << "[Command]\nname = \"a\"\n\n[Command]\nname = \"b\"\n\n[Command]\nname = \"b\"\n\n[Statedef -1]\n";
+            << "[Command]\nname = \"a\"\n\n[Command]\nname = \"b\"\n\n[Statedef -1]\n"
+            << 1u
+            << "[Command]\nname = \"a\"\n\n[Command]\nname = \"b\"\n\n[Command]\nname = "
+               "\"b\"\n\n[Statedef -1]\n";
         QTest::newRow("last, no final line break")
-            << ";A\n[Command]\nname = \"a\"" << 0u << ";A\n[Command]\nname = \"a\"\n;A\n[Command]\nname = \"a\"\n";
+            << ";A\n[Command]\nname = \"a\"" << 0u
+            << ";A\n[Command]\nname = \"a\"\n;A\n[Command]\nname = \"a\"\n";
         QTest::newRow("out of range") << "[Command]\n" << 1u << "[Command]\n";
     }
 
@@ -303,7 +309,8 @@ private slots:
                                  << QStringList({ "q", "s", "r", "p" });
         QTest::newRow("no command goes last")
             << QStringList({ "n:", "p:x", "q:x" }) << QStringList({ "p", "q", "n" });
-        QTest::newRow("already in order") << QStringList({ "q:D, F, x", "p:x" }) << QStringList({ "q", "p" });
+        QTest::newRow("already in order")
+            << QStringList({ "q:D, F, x", "p:x" }) << QStringList({ "q", "p" });
         QTest::newRow("one") << QStringList({ "p:x" }) << QStringList({ "p" });
     }
 
@@ -352,10 +359,14 @@ private slots:
         QTest::addColumn<QString>("line"); // of the first command, from its start
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<int>("announced");
-        QTest::newRow("name value typed") << "name = \"a\"" << "name = \"fireball\"" << 1;
-        QTest::newRow("command line typed") << "command = ~D, DF, F, x" << "command = a" << 0;
-        QTest::newRow("name line added") << "time = 15" << "name = \"second\"" << 0;
-        QTest::newRow("name line removed") << "name = \"a\"" << "; gone" << 1;
+        QTest::newRow("name value typed") << "name = \"a\""
+                                          << "name = \"fireball\"" << 1;
+        QTest::newRow("command line typed") << "command = ~D, DF, F, x"
+                                            << "command = a" << 0;
+        QTest::newRow("name line added") << "time = 15"
+                                         << "name = \"second\"" << 0;
+        QTest::newRow("name line removed") << "name = \"a\""
+                                           << "; gone" << 1;
     }
 
     void nameChanges()
@@ -392,7 +403,9 @@ private slots:
         QVERIFY(cmd.doc.at(0)->name(false).isEmpty());
 
         cmd.doc.at(1)->setName("Fire ball", false);
-        QCOMPARE(cmd.text(), QStringLiteral("[Command]\ncommand = x\n\n[Command]\nname = \"Fire ball\"\ncommand = y\n"));
+        QCOMPARE(cmd.text(),
+            QStringLiteral(
+                "[Command]\ncommand = x\n\n[Command]\nname = \"Fire ball\"\ncommand = y\n"));
         QCOMPARE(cmd.doc.at(1)->name(false), QStringLiteral("Fire ball"));
         QCOMPARE(cmd.doc.find(0, "Fire ball"), 1);
         QCOMPARE(changed.count(), 1);
@@ -401,7 +414,9 @@ private slots:
 
         // To the comment: inserted, rewritten, removed; the name line stays.
         cmd.doc.at(0)->setName("Jab", true);
-        QCOMPARE(cmd.text(), QStringLiteral("; Jab\n[Command]\ncommand = x\n\n[Command]\nname = \"Fire ball\"\ncommand = y\n"));
+        QCOMPARE(cmd.text(),
+            QStringLiteral(
+                "; Jab\n[Command]\ncommand = x\n\n[Command]\nname = \"Fire ball\"\ncommand = y\n"));
         QCOMPARE(cmd.doc.at(0)->name(true), QStringLiteral("Jab"));
         cmd.doc.at(1)->setName("Hadou", true);
         QCOMPARE(cmd.doc.at(1)->name(true), QStringLiteral("Hadou"));

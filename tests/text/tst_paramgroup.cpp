@@ -217,7 +217,8 @@ void TestParamGroup::headerDeleted()
 void TestParamGroup::groupsStayLinkedWhenUndoSwapsTheirHeaders()
 {
     Editor e;
-    const QString text = QStringLiteral("[Files]\nsprite = a\n[Log]\nsprite = b\nanim = 1\n\n[Log]\nsprite = c\nanim = 2\n");
+    const QString text = QStringLiteral(
+        "[Files]\nsprite = a\n[Log]\nsprite = b\nanim = 1\n\n[Log]\nsprite = c\nanim = 2\n");
     e.load(text);
     e.beginChange();
     QElementTextCursor c = e.at<QParamGroup>(2)->selectAll();
