@@ -3,7 +3,9 @@
 #include "foundation/tokenizer.h"
 #include "text/doclayout.h"
 
+#include <QHash>
 #include <QTextDocument>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -461,49 +463,89 @@ public:
 private:
     void takeOut(QGroupParam* q);
     void join(QGroupParam* q, QParamGroup* t);
-    void locate(QTextElement* e);
+
+    // The walks of QTextElement, over the elements of this batch. No valid
+    // flag and no link changes while a batch is linked, so the nearest valid
+    // neighbour of an element is remembered: a run of removed elements is
+    // walked once, not once for each element in it, which kept emptying a
+    // large document quadratic.
+    QTextElement* prevValid(const QTextElement* e);
+    QTextElement* nextValid(const QTextElement* e);
+    // previous(QTextGroupHeader, 0).
+    QTextElement* headerAbove(const QTextElement* e);
+    // next(QTextGroupParam, QTextGroupHeader).
+    QTextElement* nextParamInGroup(const QTextElement* e);
 
     ParamLists removed;
     ParamLists updated;
-    // The nearest valid elements before and after `at`. Deleting a stretch
-    // of text removes a run of neighbouring elements, reported in line
-    // order; walking past the whole run for each of them would cost time
-    // quadratic in its length, so a removed element takes the neighbours of
-    // the removed one just above it.
-    QTextElement* at = nullptr;
-    QTextElement* before = nullptr;
-    QTextElement* after = nullptr;
+    QHash<const QTextElement*, QTextElement*> m_prevValid;
+    QHash<const QTextElement*, QTextElement*> m_nextValid;
 };
 
-void Linker::locate(QTextElement* e)
+QTextElement* Linker::prevValid(const QTextElement* e)
 {
-    if (e == at)
-        return;
-    if (!e->valid && at && !at->valid && e->prevElement == at) {
-        at = e;
-        return;
+    QVarLengthArray<const QTextElement*, 16> path;
+    QTextElement* found = nullptr;
+    for (const QTextElement* x = e;;) {
+        const auto known = m_prevValid.constFind(x);
+        if (known != m_prevValid.cend()) {
+            found = known.value();
+            break;
+        }
+        path.append(x);
+        QTextElement* p = x->prevElement;
+        if (!p || p->valid) {
+            found = p;
+            break;
+        }
+        x = p;
     }
-    at = e;
-    before = e->previousValid();
-    after = e->nextValid();
+    for (const QTextElement* x : path)
+        m_prevValid.insert(x, found);
+    return found;
 }
 
-// The first parameter from `x` on (x included) before the next header.
-QTextElement* paramFrom(QTextElement* x)
+QTextElement* Linker::nextValid(const QTextElement* e)
 {
-    if (!x || (x->type() & QTextGroupParam) == QTextGroupParam)
-        return x;
-    if ((x->type() & QTextGroupHeader) == QTextGroupHeader)
-        return nullptr;
-    return x->next(QTextGroupParam, QTextGroupHeader);
+    QVarLengthArray<const QTextElement*, 16> path;
+    QTextElement* found = nullptr;
+    for (const QTextElement* x = e;;) {
+        const auto known = m_nextValid.constFind(x);
+        if (known != m_nextValid.cend()) {
+            found = known.value();
+            break;
+        }
+        path.append(x);
+        QTextElement* n = x->nextElement;
+        if (!n || n->valid) {
+            found = n;
+            break;
+        }
+        x = n;
+    }
+    for (const QTextElement* x : path)
+        m_nextValid.insert(x, found);
+    return found;
 }
 
-// The nearest header from `x` backwards (x included).
-QTextElement* headerFrom(QTextElement* x)
+QTextElement* Linker::headerAbove(const QTextElement* e)
 {
-    if (!x || (x->type() & QTextGroupHeader) == QTextGroupHeader)
-        return x;
-    return x->previous(QTextGroupHeader, 0u);
+    QTextElement* x = prevValid(e);
+    while (x && !(x->type() & QTextGroupHeader))
+        x = prevValid(x);
+    return x;
+}
+
+QTextElement* Linker::nextParamInGroup(const QTextElement* e)
+{
+    for (QTextElement* x = nextValid(e); x; x = nextValid(x)) {
+        const unsigned int t = x->type();
+        if (t & QTextGroupParam)
+            return x;
+        if (t & QTextGroupHeader)
+            return nullptr;
+    }
+    return nullptr;
 }
 
 // The line that now represents q's key in its group replaces it; without one
@@ -531,38 +573,41 @@ void Linker::headerStep(const QTextElementChange& change)
 {
     QTextElement* e = change.element;
     if (change.kind == QTextElementChange::Removed) {
-        locate(e);
+        QTextElement* before = prevValid(e);
         if (isNameComment(before)) {
             auto* c = static_cast<QNameComment*>(before);
-            if (QGroupHeader* n = asHeader(after))
+            if (QGroupHeader* n = asHeader(nextValid(e)))
                 n->setName(c);
             else
                 c->detach();
         }
         if (!asHeader(e))
             return;
-        QParamGroup* t = asParamGroup(headerFrom(before));
+        QParamGroup* t = asParamGroup(headerAbove(e));
         // The parameters of a deleted header move into the group above,
         // unless that group has their key already.
-        for (QTextElement* x = paramFrom(after); x;
-             x = x->next(QTextGroupParam, QTextGroupHeader)) {
+        for (QTextElement* x = nextParamInGroup(e); x; x = nextParamInGroup(x)) {
             auto* q = static_cast<QGroupParam*>(x);
+            // A line that a live group listed earlier in the batch is that
+            // group's already: an undo can leave another header object on the
+            // line above, which took the line over when its old lines went.
+            if (q->group() && q->group() != e && q->group()->valid)
+                continue;
             if (t && !t->parameter(q->paramID()))
                 join(q, t);
-            else if (q->group() && q->group() != t)
+            else if (q->group())
                 takeOut(q);
         }
     } else if (change.kind == QTextElementChange::Added) {
         QGroupHeader* h = asHeader(e);
         if (!h)
             return;
-        locate(e);
+        QTextElement* before = prevValid(e);
         if (!h->nameComment() && isNameComment(before))
             h->setName(static_cast<QNameComment*>(before));
         // A header put in the middle of a group takes over the lines below it.
         QParamGroup* t = asParamGroup(e);
-        for (QTextElement* x = e->next(QTextGroupParam, QTextGroupHeader); x;
-             x = x->next(QTextGroupParam, QTextGroupHeader)) {
+        for (QTextElement* x = nextParamInGroup(e); x; x = nextParamInGroup(x)) {
             auto* q = static_cast<QGroupParam*>(x);
             if (q->group() && q->group()->valid && q->group() != t)
                 takeOut(q);
@@ -581,12 +626,12 @@ void Linker::elementStep(const QTextElementChange& change)
             QGroupHeader* h = c->header();
             if (h && h->valid) {
                 // The comment line above, if any, names the group again.
-                locate(e);
+                QTextElement* before = prevValid(e);
                 h->setName(isNameComment(before) ? static_cast<QNameComment*>(before) : nullptr);
             }
             c->detach();
         } else if (change.kind == QTextElementChange::Added) {
-            if (QGroupHeader* n = asHeader(e->nextValid()))
+            if (QGroupHeader* n = asHeader(nextValid(e)))
                 n->setName(c);
         }
         return;
@@ -598,7 +643,7 @@ void Linker::elementStep(const QTextElementChange& change)
     switch (change.kind) {
     case QTextElementChange::Added:
         if (!g) {
-            g = asParamGroup(e->previous(QTextGroupHeader, 0u));
+            g = asParamGroup(headerAbove(e));
             if (g && !g->parameter(p->paramID())) {
                 p->setGroup(g);
                 g->appendParam(p);
