@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -374,7 +375,30 @@ void QSprOffRender::drawSlot(QPainter* painter, int slot)
 
 void QSprOffRender::render(QPainter* painter, QPaintEvent* event)
 {
-    painter->fillRect(event->rect(), m_bgBrush);
+    QPaintDevice* device = painter->device();
+    if (painter->paintEngine()->type() == QPaintEngine::Raster || !device) {
+        renderScene(painter, event->rect());
+        return;
+    }
+    // The OpenGL engine's multiply pass of the additive blend (and its edges
+    // of turned sprites) differ from the raster engine's: draw the frame on
+    // the raster engine and hand it over whole, so both hosts show the same.
+    const qreal ratio = device->devicePixelRatioF();
+    QImage frame(QSize(device->width(), device->height()) * ratio,
+        QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
+    if (m_bgBrush.style() == Qt::NoBrush)
+        frame.fill(Qt::transparent);
+    {
+        QPainter raster(&frame);
+        renderScene(&raster, event->rect());
+    }
+    painter->drawImage(QPoint(0, 0), frame);
+}
+
+void QSprOffRender::renderScene(QPainter* painter, const QRect& area)
+{
+    painter->fillRect(area, m_bgBrush);
     if (!m_bgImage.isNull())
         painter->drawImage(m_bgRect, m_bgImage);
     // Slot 0 on top.

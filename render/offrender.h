@@ -146,6 +146,7 @@ private:
     // Where a slot's axis stands before zoom.
     QPoint anchor(int slot) const;
     void drawSlot(QPainter* painter, int slot);
+    void renderScene(QPainter* painter, const QRect& area);
 
     SlotState m_slots[slotCount];
     QColor m_top;
