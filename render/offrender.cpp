@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QLinearGradient>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -275,10 +275,10 @@ void QSprOffRender::updateBounds()
         const int cy = qRound(p.y() * z);
 
         if (!d.image.isNull() && s.sprite) {
-            const int ax = (d.flip & QFlipH) ? s.width - s.sprite->offsetX() - 1
-                                             : s.sprite->offsetX();
-            const int ay = (d.flip & QFlipV) ? s.height - s.sprite->offsetY() - 1
-                                             : s.sprite->offsetY();
+            const int ax
+                = (d.flip & QFlipH) ? s.width - s.sprite->offsetX() - 1 : s.sprite->offsetX();
+            const int ay
+                = (d.flip & QFlipV) ? s.height - s.sprite->offsetY() - 1 : s.sprite->offsetY();
             const int fx = s.frame ? s.frame->offsetX() : 0;
             const int fy = s.frame ? s.frame->offsetY() : 0;
             d.axis = QPoint(int((ax - fx) * d.scaleX), int((ay - fy) * d.scaleY));
@@ -384,8 +384,8 @@ void QSprOffRender::render(QPainter* painter, QPaintEvent* event)
     // of turned sprites) differ from the raster engine's: draw the frame on
     // the raster engine and hand it over whole, so both hosts show the same.
     const qreal ratio = device->devicePixelRatioF();
-    QImage frame(QSize(device->width(), device->height()) * ratio,
-        QImage::Format_ARGB32_Premultiplied);
+    QImage frame(
+        QSize(device->width(), device->height()) * ratio, QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(ratio);
     if (m_bgBrush.style() == Qt::NoBrush)
         frame.fill(Qt::transparent);

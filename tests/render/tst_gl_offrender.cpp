@@ -1,8 +1,7 @@
-#include "render/offrender.h"
-#include "tests/mugen/animfixture.h"
-
 #include "foundation/txtutils.h"
 #include "mugen/spr.h"
+#include "render/offrender.h"
+#include "tests/mugen/animfixture.h"
 
 #include <QOpenGLContext>
 #include <QTest>
@@ -139,7 +138,8 @@ void TestGlOffRender::openGLMatchesPlain()
             }
         }
     }
-    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ; %2").arg(differing).arg(first)));
+    QVERIFY2(differing == 0,
+        qPrintable(QStringLiteral("%1 pixels differ; %2").arg(differing).arg(first)));
 }
 
 QTEST_MAIN(TestGlOffRender)

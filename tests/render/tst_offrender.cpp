@@ -1,8 +1,7 @@
-#include "render/offrender.h"
-#include "tests/mugen/animfixture.h"
-
 #include "foundation/txtutils.h"
 #include "mugen/spr.h"
+#include "render/offrender.h"
+#include "tests/mugen/animfixture.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -79,8 +78,8 @@ struct Scene {
         QSpritePalette* pal = sprites.addPalette(colours, 0, 1, 1);
         const struct {
             int group, w, h, ax, ay;
-        } defs[] = { { 0, 10, 20, 5, 20 }, { 1, 1, 1, 0, 0 }, { 2, 40, 40, 20, 40 },
-            { 3, 4, 4, 0, 0 } };
+        } defs[]
+            = { { 0, 10, 20, 5, 20 }, { 1, 1, 1, 0, 0 }, { 2, 40, 40, 20, 40 }, { 3, 4, 4, 0, 0 } };
         for (const auto& d : defs) {
             QSprite* sp = sprites.add();
             sp->setImage(marked(d.w, d.h), Share, false, Ignore, QSubItem());
@@ -233,8 +232,8 @@ void TestOffRender::crossRects()
 
     const float z = s.r.zoomFactor();
     // Local scale 1 here: slot 1 stands at (111, 57).
-    const QPoint anchors[2] = { QPoint(qRound(101 * z), qRound(60 * z)),
-        QPoint(qRound(111 * z), qRound(57 * z)) };
+    const QPoint anchors[2]
+        = { QPoint(qRound(101 * z), qRound(60 * z)), QPoint(qRound(111 * z), qRound(57 * z)) };
     for (uchar slot = 0; slot < 2; ++slot) {
         const QImage& cross = s.r.drawRecord(slot).cross;
         const int w = cross.width() * scale;
@@ -254,12 +253,10 @@ void TestOffRender::localScale_data()
     QTest::newRow("640x480, 320x240") << QSize(640, 480) << QPoint(320, 240) << false << 2.0f;
     QTest::newRow("wide 640x480, 320x240") << QSize(640, 480) << QPoint(320, 240) << true << 1.5f;
     QTest::newRow("1280x720, 1280x720") << QSize(1280, 720) << QPoint(1280, 720) << false << 1.0f;
-    QTest::newRow("wide 1280x960, 427x240")
-        << QSize(1280, 960) << QPoint(427, 240) << true << 3.0f;
+    QTest::newRow("wide 1280x960, 427x240") << QSize(1280, 960) << QPoint(427, 240) << true << 3.0f;
     // Unusable local coordinates draw the character unscaled.
     QTest::newRow("localcoord y 0") << QSize(640, 480) << QPoint(320, 0) << false << 1.0f;
-    QTest::newRow("localcoord y negative")
-        << QSize(640, 480) << QPoint(320, -240) << true << 1.0f;
+    QTest::newRow("localcoord y negative") << QSize(640, 480) << QPoint(320, -240) << true << 1.0f;
 }
 
 void TestOffRender::localScale()
@@ -512,8 +509,8 @@ void TestOffRender::dragging_data()
     QTest::newRow("slot 0 cross at 1x")
         << int(QOffCross0) << 2 << one << QPoint(-3, 7) << QPoint(-3, 7) << QPointF(3, -7);
     // Whole unzoomed pixels, floored.
-    QTest::newRow("slot 0 at 4x")
-        << int(QOffImage0) << 5 << two << QPoint(7, -5) << QPoint(1, -2) << QPointF(-0.5, 1);
+    QTest::newRow("slot 0 at 4x") << int(QOffImage0) << 5 << two << QPoint(7, -5) << QPoint(1, -2)
+                                  << QPointF(-0.5, 1);
     QTest::newRow("slot 0 at 0.5x")
         << int(QOffImage0) << 1 << two << QPoint(3, 0) << QPoint(6, 0) << QPointF(-3, 0);
     QTest::newRow("slot 1 at 4x, local 2")
@@ -554,8 +551,8 @@ void TestOffRender::dragging()
     QSignalSpy spy(&s.r, &QSprOffRender::offsetChanged);
 
     const bool cross = element == QOffCross0 || element == QOffCross1;
-    const QRect target = s.r.drawRecord(element <= QOffImage0 ? 0 : 1).*(
-        cross ? &QSprOffRender::QSprOffIdx::crossRect : &QSprOffRender::QSprOffIdx::imageRect);
+    const QRect target = s.r.drawRecord(element <= QOffImage0 ? 0 : 1)
+        .*(cross ? &QSprOffRender::QSprOffIdx::crossRect : &QSprOffRender::QSprOffIdx::imageRect);
     // The image's upper part, clear of the cross-hair at its foot.
     const QPoint from = cross ? target.center() : target.topLeft() + QPoint(1, 1);
     QCOMPARE(s.r.hitTest(from), element);
