@@ -32,6 +32,7 @@ void QSprRender::reset()
     m_sprite = nullptr;
     m_animation = nullptr;
     m_frame = nullptr;
+    m_imageInfo = QImageInfo();
     m_clsns.clear();
     m_hoveredClsn = -1;
     m_clsnSelected = false;
@@ -52,8 +53,6 @@ void QSprRender::setIndex(uint index)
         m_sprite = m_sprites->at(index);
         m_imageInfo = m_sprite->imageInfo();
         validateZoom();
-    } else {
-        m_imageInfo = QImageInfo();
     }
     updateImg();
     updateBounds();

@@ -136,16 +136,19 @@ inline void buildArchive(QSprites& s)
     s.setModified(false);
 }
 
-// The archive, the AIR document and a renderer in a plain host of 100 x 100
-// with the cross at (50, 50), zoom 1 (table 1, index 2), a uniform grey
-// background, no rulers, no cross-hairs and every box type visible.
+// The archive, the AIR document and a renderer in a plain (or OpenGL) host of
+// 100 x 100 with the cross at (50, 50), zoom 1 (table 1, index 2), a uniform
+// grey background, no rulers, no cross-hairs and every box type visible.
 struct View {
-    View()
+    explicit View(bool openGL = false)
         : sprites(nullptr, QStreamCacheMemory, false, -1)
         , air(QString::fromLatin1(airText()))
     {
         buildArchive(sprites);
-        host = std::make_unique<QRenderWidget>(&r);
+        if (openGL)
+            host = std::make_unique<QOGLRenderWidget>(&r);
+        else
+            host = std::make_unique<QRenderWidget>(&r);
         host->resize(100, 100);
         r.setSprites(&sprites);
         r.setAnimations(&air.model);
@@ -186,7 +189,7 @@ struct View {
     QSprites sprites;
     animfixture::Air air;
     QSprRender r;
-    std::unique_ptr<QRenderWidget> host;
+    std::unique_ptr<QWidget> host;
 };
 
 inline QString rgbText(QRgb c)
