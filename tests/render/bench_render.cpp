@@ -3,7 +3,7 @@
 #include "render/offrender.h"
 #include "render/palwidget.h"
 #include "render/sheet_render.h"
-#include "tests/mugen/animfixture.h"
+#include "sprrenderfixture.h"
 
 #include <QElapsedTimer>
 #include <QPaintEvent>
@@ -42,15 +42,113 @@ private slots:
     void initTestCase()
     {
         initCodecs();
-        animfixture::registerKinds();
+        sprrenderfixture::registerKinds();
     }
-    void cleanupTestCase() { animfixture::releaseKinds(); }
+    void cleanupTestCase() { sprrenderfixture::releaseKinds(); }
+
     void sheetFrame_data();
     void sheetFrame();
     void paletteFrame();
+    void spriteFrame_data();
+    void spriteFrame();
+    void spriteSetFrame();
     void offsetFrame_data();
     void offsetFrame();
 };
+
+namespace {
+
+// A 300 x 300 indexed sprite, rotated by 30 degrees at zoom 3 in a 1280 x 720
+// view, once per blend mode.
+const char* benchAir = "[Begin Action 0]\n"
+                       "7,0, 0,0, 1, , , 1,1, 30\n"
+                       "7,0, 0,0, 1, , A, 1,1, 30\n"
+                       "7,0, 0,0, 1, , S, 1,1, 30\n"
+                       "7,0, 0,0, 1, , AS128D128, 1,1, 30\n";
+
+struct BigView {
+    BigView()
+        : sprites(nullptr, QStreamCacheMemory, false, -1)
+        , air(QString::fromLatin1(benchAir))
+        , host(&r)
+        , target(1280, 720, QImage::Format_ARGB32_Premultiplied)
+        , event(QRect(0, 0, 1280, 720))
+    {
+        QImage img(300, 300, QImage::Format_Indexed8);
+        QVector<QRgb> table;
+        for (int i = 0; i < 256; ++i)
+            table << qRgba(i, 255 - i, (i * 7) & 255, i == 0 ? 0 : 255);
+        img.setColorTable(table);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                img.scanLine(y)[x] = uchar((x ^ y) & 255);
+        QSpritePalette* pal = sprites.addPalette(table, 0, 1, 1);
+        QSprite* sp = sprites.add();
+        sp->setImage(img, Share, false, Ignore, QSubItem());
+        sp->setProperties(QSubItem(7, 0), QPoint(150, 280), pal, 0);
+
+        host.resize(1280, 720);
+        r.setSprites(&sprites);
+        r.setAnimations(&air.model);
+        r.setBackground(QColor(40, 60, 90), QColor(10, 10, 20), 3, -640, -600);
+        r.setVisibility(true, true, true, true, true);
+        r.setGuideLines(true);
+        r.setCrossPos(640, 500);
+        r.setZoomTable(1);
+        r.setZoom(4);
+        r.setRenderMode(QRenderAnimation);
+        r.setIndex(0);
+    }
+
+    void paint()
+    {
+        QPainter p(&target);
+        r.render(&p, &event);
+    }
+
+    QSprites sprites;
+    animfixture::Air air;
+    QSprRender r;
+    QRenderWidget host;
+    QImage target;
+    QPaintEvent event;
+};
+
+} // namespace
+
+void BenchRender::spriteFrame_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::newRow("none") << 0;
+    QTest::newRow("addition") << 1;
+    QTest::newRow("subtraction") << 2;
+    QTest::newRow("addition 128/128") << 3;
+}
+
+// Goal: at most 8 ms per paint.
+void BenchRender::spriteFrame()
+{
+    QFETCH(int, frame);
+    BigView v;
+    v.r.setFrame(uint(frame));
+    QCOMPARE(v.r.zoomFactor(), 3.0f);
+    const double ms = bestOfFive(10, [&] { v.paint(); });
+    qInfo("sprite view frame, %s: %.2f ms", QTest::currentDataTag(), ms);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+// One playback tick: the next frame, then a paint. Goal: at most 10 ms.
+void BenchRender::spriteSetFrame()
+{
+    BigView v;
+    uint next = 0;
+    const double ms = bestOfFive(10, [&] {
+        v.r.setFrame(next++ % 4);
+        v.paint();
+    });
+    qInfo("sprite view setFrame and paint: %.2f ms", ms);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
 
 void BenchRender::sheetFrame_data()
 {

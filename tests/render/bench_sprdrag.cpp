@@ -1,0 +1,202 @@
+#include "sprrenderfixture.h"
+
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace {
+
+// Best of five runs of `repeats` calls, in milliseconds per call.
+double bestOfFive(int repeats, const std::function<void()>& work)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < repeats; ++i)
+            work();
+        best = std::min(best, timer.nsecsElapsed());
+    }
+    return double(best) / 1e6 / repeats;
+}
+
+void mouse(QSprRender& r, QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton,
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent e(type, QPointF(p), QPointF(p), type == QEvent::MouseMove ? Qt::NoButton : button,
+        held, modifiers);
+    if (type == QEvent::MouseButtonPress)
+        r.mousePressed(&e);
+    else if (type == QEvent::MouseMove)
+        r.mouseMoved(&e);
+    else
+        r.mouseReleased(&e);
+}
+
+constexpr int boxCount = 40;
+
+// One frame of a 300 x 300 sprite with 40 Clsn1 boxes of 20 x 20 in a grid
+// of 8 x 5, 30 pixels apart; boxes at zoom 1 in a 1280 x 720 view.
+QString dragAir()
+{
+    QString text = QStringLiteral("[Begin Action 0]\nClsn1: %1\n").arg(boxCount);
+    for (int i = 0; i < boxCount; ++i) {
+        const int x = -120 + (i % 8) * 30;
+        const int y = -400 + (i / 8) * 30;
+        text += QStringLiteral(" Clsn1[%1] = %2,%3,%4,%5\n")
+                    .arg(i)
+                    .arg(x)
+                    .arg(y)
+                    .arg(x + 19)
+                    .arg(y + 19);
+    }
+    text += QStringLiteral("7,0, 0,0, 1\n");
+    return text;
+}
+
+struct DragView {
+    DragView()
+        : sprites(nullptr, QStreamCacheMemory, false, -1)
+        , air(dragAir())
+        , host(&r)
+        , target(1280, 720, QImage::Format_ARGB32_Premultiplied)
+        , event(QRect(0, 0, 1280, 720))
+    {
+        QImage img(300, 300, QImage::Format_Indexed8);
+        QVector<QRgb> table;
+        for (int i = 0; i < 256; ++i)
+            table << qRgba(i, 255 - i, (i * 7) & 255, i == 0 ? 0 : 255);
+        img.setColorTable(table);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                img.scanLine(y)[x] = uchar((x ^ y) & 255);
+        QSpritePalette* pal = sprites.addPalette(table, 0, 1, 1);
+        QSprite* sp = sprites.add();
+        sp->setImage(img, Share, false, Ignore, QSubItem());
+        sp->setProperties(QSubItem(7, 0), QPoint(150, 280), pal, 0);
+
+        host.resize(1280, 720);
+        r.setSprites(&sprites);
+        r.setAnimations(&air.model);
+        r.setBackground(QColor(40, 60, 90), QColor(10, 10, 20), 0, 0, 0);
+        r.setVisibility(true, true, true, true, true);
+        r.setCrossPos(640, 500);
+        r.setZoomTable(1);
+        r.setZoom(2);
+        r.setRenderMode(QRenderAnimation);
+        r.setIndex(0);
+        r.setFrame(0);
+    }
+
+    // What the host's immediate repaint does on screen.
+    void paint()
+    {
+        QPainter p(&target);
+        r.render(&p, &event);
+    }
+
+    QSprites sprites;
+    animfixture::Air air;
+    QSprRender r;
+    QRenderWidget host;
+    QImage target;
+    QPaintEvent event;
+};
+
+} // namespace
+
+// Frame times of drags in the sprite view: every mouse move repaints at once,
+// so one step must fit the paint budget (8 ms); the model is written once, at
+// the release.
+class BenchSprDrag : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        initCodecs();
+        sprrenderfixture::registerKinds();
+    }
+    void cleanupTestCase() { sprrenderfixture::releaseKinds(); }
+
+    void spriteDrag();
+    void boxDrag();
+};
+
+// Dragging the 300 x 300 frame: one move plus its repaint per step.
+void BenchSprDrag::spriteDrag()
+{
+    DragView v;
+    v.r.setVisibility(false, false, false, false, true);
+    QSignalSpy updates(&v.air.model, &QAnimations::updated);
+    QPoint at(640, 400); // inside the sprite, outside every box
+    mouse(v.r, QEvent::MouseButtonPress, at);
+    QCOMPARE(int(v.r.activeElement()), int(QElementSprite));
+    const double ms = bestOfFive(20, [&] {
+        ++at.rx();
+        mouse(v.r, QEvent::MouseMove, at);
+        v.paint();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    mouse(v.r, QEvent::MouseButtonRelease, at);
+    const double releaseMs = double(timer.nsecsElapsed()) / 1e6;
+    QCOMPARE(updates.count(), 1);
+    QCOMPARE(v.air.frame(0, 0)->offsetX(), at.x() - 640);
+    qInfo("sprite drag step: %.2f ms; release: %.2f ms", ms, releaseMs);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+// 40 selected boxes dragged together: the steps move screen rectangles only,
+// the release rewrites the AIR text once.
+void BenchSprDrag::boxDrag()
+{
+    DragView v;
+    if (v.r.clsnCount() != boxCount)
+        QSKIP("the box table is built by the box-editing code");
+    QSignalSpy updates(&v.air.model, &QAnimations::updated);
+    for (int i = 0; i < boxCount; ++i) {
+        const QPoint centre(640 - 120 + (i % 8) * 30 + 10, 500 - 400 + (i / 8) * 30 + 10);
+        mouse(v.r, QEvent::MouseMove, centre);
+        mouse(v.r, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::ShiftModifier);
+        mouse(v.r, QEvent::MouseButtonRelease, centre);
+    }
+    int selected = 0;
+    for (int i = 0; i < v.r.clsnCount(); ++i)
+        selected += v.r.clsnAt(i).selected ? 1 : 0;
+    QCOMPARE(selected, boxCount);
+    QCOMPARE(updates.count(), 0);
+
+    QPoint at(640 - 120 + 10, 500 - 400 + 10);
+    mouse(v.r, QEvent::MouseMove, at);
+    mouse(v.r, QEvent::MouseButtonPress, at);
+    QCOMPARE(int(v.r.activeElement()), int(QElementBox));
+    int steps = 0;
+    const double ms = bestOfFive(20, [&] {
+        at.rx() += (steps++ % 2) ? 1 : 2; // never back to the start
+        mouse(v.r, QEvent::MouseMove, at);
+        v.paint();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    mouse(v.r, QEvent::MouseButtonRelease, at);
+    const double releaseMs = double(timer.nsecsElapsed()) / 1e6;
+    QCOMPARE(updates.count(), 1);
+    const int moved = at.x() - (640 - 120 + 10);
+    QCollisionBoxes* boxes = v.air.frame(0, 0)->collisionBoxes(QClsn1);
+    QCOMPARE(boxes->at(0)->rect().left(), -120 + moved);
+    QCOMPARE(boxes->at(boxCount - 1)->rect().left(), -120 + 7 * 30 + moved);
+    qInfo("40-box drag step: %.2f ms; release (one text write): %.2f ms", ms, releaseMs);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+QTEST_MAIN(BenchSprDrag)
+#include "bench_sprdrag.moc"

@@ -1,0 +1,524 @@
+#include "sprrenderfixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sprrenderfixture;
+
+class TestSprRender : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initCodecs();
+        registerKinds();
+    }
+    void cleanupTestCase() { releaseKinds(); }
+
+    void fixture();
+    void defaults();
+    void spriteViewLayout();
+    void zoomSetter_data();
+    void zoomSetter();
+    void zoomKeepsCentre();
+    void setAxisFlips_data();
+    void setAxisFlips();
+    void setFrameCopiesFields();
+    void setFrameOutOfRange();
+    void setIndexOutOfRange();
+    void paletteAndRemap();
+    void onionSkin();
+    void paletteEffects_data();
+    void paletteEffects();
+    void crossHairFiles();
+    void backgroundTypes();
+    void rulerSteps_data();
+    void rulerSteps();
+    void pixels_data();
+    void pixels();
+    void pausedDrawsOnlyBackgroundAndRulers();
+    void rulerTicks();
+};
+
+// The shared fixture is what its header promises.
+void TestSprRender::fixture()
+{
+    View v;
+    QCOMPARE(v.sprites.count(), 6);
+    QCOMPARE(v.sprites.paletteCount(), 2);
+    QCOMPARE(v.sprites.at(Small)->image(Remapped).pixelIndex(3, 0), 3);
+    QCOMPARE(v.sprites.at(SmallB)->image(Remapped).color(1), colourB1);
+    QCOMPARE(v.air.model.count(), 2u);
+    QCOMPARE(v.air.model.at(0)->frameCount(), 9u);
+    QAnimationFrame* f0 = v.air.frame(0, FramePlain);
+    QCOMPARE(f0->collisionBoxes(QClsn1)->count(), 2u);
+    QCOMPARE(
+        f0->collisionBoxes(QClsn2Default)->at(0)->rect(), QRect(QPoint(-15, -90), QPoint(15, 0)));
+    QVERIFY(!f0->collisionBoxes(QClsn2));
+    QCOMPARE(v.air.frame(0, FrameFlipH)->collisionBoxes(QClsn1)->count(), 1u);
+    QVERIFY(!v.air.frame(0, FrameFlipV)->collisionBoxes(QClsn1));
+    QCOMPARE(v.air.frame(1, 0)->collisionBoxes(QClsn1Default)->count(), 1u);
+    QCOMPARE(v.air.frame(1, 1)->collisionBoxes(QClsn2)->count(), 0u);
+    QCOMPARE(v.air.frame(0, FrameAdd)->blend(), QBlendAdd);
+}
+
+void TestSprRender::defaults()
+{
+    QSprRender r;
+    QCOMPARE(r.crossPos(), QPoint(250, 250));
+    QCOMPARE(r.extraAxis, QPoint(100, -100));
+    QCOMPARE(r.zoomTable(), uchar(1));
+    QCOMPARE(r.zoomIndex(), uchar(2));
+    QCOMPARE(r.zoomFactor(), 1.0f);
+    QCOMPARE(r.renderMode(), QRenderSprite);
+    QCOMPARE(r.blendSrc, short(256));
+    QCOMPARE(r.blendDst, short(256));
+    QCOMPARE(r.clsnColor(QClsn1), QColor(Qt::red));
+    QCOMPARE(r.clsnColor(QClsn1Default), QColor(Qt::magenta));
+    QCOMPARE(r.clsnColor(QClsn2), QColor(Qt::blue));
+    QCOMPARE(r.clsnColor(QClsn2Default), QColor(Qt::darkBlue));
+    // Cross-hair set 0 is loaded from the built-in images.
+    QCOMPARE(r.crossImage(QLayerSpriteCross).size(), QSize(11, 11));
+    QCOMPARE(r.crossImage(QLayerAnimCross).size(), QSize(11, 11));
+    QCOMPARE(r.crossImage(QLayerExtraCross).size(), QSize(11, 11));
+    QVERIFY(r.layerRect(QLayerSprite).isNull());
+    QVERIFY(!r.hostWidget());
+    // Setters that read the host do nothing harmful without one.
+    r.setZoom(5);
+    r.setBackground(Qt::red, Qt::blue, 0, 0, 0);
+    r.sizeChanged();
+    QCOMPARE(r.crossPos(), QPoint(250, 250));
+}
+
+// At zoom 2 with the cross at (250, 250) a 40 x 60 sprite with axis (20, 55)
+// occupies (210, 140, 80, 120); the 11 x 11 cross is shown twice its size,
+// centred with the half-factor shift: left 250 + 1 - 11.
+void TestSprRender::spriteViewLayout()
+{
+    View v;
+    v.r.setCrossPos(250, 250);
+    v.r.setZoomTable(1);
+    v.r.setZoom(3);
+    QCOMPARE(v.r.zoomFactor(), 2.0f);
+    v.showSprite(Tall);
+    QCOMPARE(v.r.layerRect(QLayerSprite), QRect(210, 140, 80, 120));
+    QCOMPARE(v.r.layerRect(QLayerSpriteCross), QRect(240, 240, 22, 22));
+    QVERIFY(v.r.layerRect(QLayerAnimCross).isNull());
+    QCOMPARE(v.r.imageInfo().width, ushort(40));
+
+    // The same sprite as a frame: its axis comes from the frame offset.
+    v.showFrame(0, FrameScaled);
+    QCOMPARE(v.r.currentSprite(), v.sprites.at(Tall));
+    QCOMPARE(v.r.imageAxis(), QPoint(20, 55));
+    QCOMPARE(v.r.layerRect(QLayerSprite), QRect(210, 140, 80, 120));
+    QCOMPARE(v.r.layerRect(QLayerAnimCross), QRect(240, 240, 22, 22));
+    // The extra cross at (100, -100) sprite pixels.
+    QCOMPARE(v.r.layerRect(QLayerExtraCross), QRect(440, 40, 22, 22));
+
+    // Below zoom 1 the crosses keep their size; 0.5 halves the sprite.
+    v.r.setZoom(1);
+    v.r.updatePos();
+    QCOMPARE(v.r.layerRect(QLayerSpriteCross), QRect(245, 245, 11, 11));
+    QCOMPARE(v.r.layerRect(QLayerSprite), QRect(240, 222, 20, 30));
+}
+
+void TestSprRender::zoomSetter_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<float>("factor");
+    QTest::newRow("255 gives 0") << 1 << 255 << 0 << 0.25f;
+    QTest::newRow("200 gives 11") << 1 << 200 << 11 << 10.0f;
+    QTest::newRow("12 gives 11") << 0 << 12 << 11 << 4.0f;
+    QTest::newRow("table 0 index 8") << 0 << 8 << 8 << 2.75f;
+    QTest::newRow("table 1 index 4") << 1 << 4 << 4 << 3.0f;
+}
+
+void TestSprRender::zoomSetter()
+{
+    QFETCH(int, table);
+    QFETCH(int, index);
+    QFETCH(int, expected);
+    QFETCH(float, factor);
+    View v;
+    v.r.setZoomTable(uchar(table));
+    v.r.setZoom(uchar(index));
+    QCOMPARE(int(v.r.zoomIndex()), expected);
+    QCOMPARE(v.r.zoomFactor(), factor);
+    // Zoom mode 0 keeps the main axis where it is.
+    QCOMPARE(v.r.crossPos(), QPoint(50, 50));
+}
+
+// Zoom mode 1 on a 400 x 300 host: from 1 to 2 the cross moves from
+// (250, 250) to (300, 350), keeping the view centre on its sprite point.
+void TestSprRender::zoomKeepsCentre()
+{
+    View v;
+    v.host->resize(400, 300);
+    v.r.setCrossPos(250, 250);
+    v.r.setZoomMode(QZoomKeepCentre);
+    v.r.setZoom(3);
+    QCOMPARE(v.r.crossPos(), QPoint(300, 350));
+    v.r.setZoom(2);
+    QCOMPARE(v.r.crossPos(), QPoint(250, 250));
+}
+
+void TestSprRender::setAxisFlips_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QPoint>("axis");
+    QTest::addColumn<int>("topLeftIndex");
+    QTest::addColumn<int>("bottomRightIndex");
+    // Small is 4 x 4 with axis (2, 3); row 0 is 0 1 2 3, the rest is 1.
+    QTest::newRow("none") << int(FramePlain) << QPoint(2, 3) << 0 << 1;
+    QTest::newRow("H, offset 3,-2") << int(FrameFlipH) << QPoint(4 - 2 - 1 - 3, 3 + 2) << 3 << 1;
+    QTest::newRow("V") << int(FrameFlipV) << QPoint(2, 4 - 3 - 1) << 1 << 3;
+    QTest::newRow("HV") << int(FrameFlipHVAdd) << QPoint(4 - 2 - 1, 4 - 3 - 1) << 1 << 0;
+}
+
+// The image is mirrored by the frame's flips and the image axis is taken on
+// the mirrored image, minus the offset.
+void TestSprRender::setAxisFlips()
+{
+    QFETCH(int, frame);
+    QFETCH(QPoint, axis);
+    QFETCH(int, topLeftIndex);
+    QFETCH(int, bottomRightIndex);
+    View v;
+    v.showFrame(0, uint(frame));
+    QCOMPARE(v.r.imageAxis(), axis);
+    QCOMPARE(v.r.image().pixelIndex(0, 0), topLeftIndex);
+    QCOMPARE(v.r.image().pixelIndex(3, 3), bottomRightIndex);
+    // The sprite rectangle follows the axis at zoom 1.
+    QCOMPARE(v.r.layerRect(QLayerSprite).topLeft(), QPoint(50, 50) - axis);
+
+    // Playback sets interpolated offsets without touching the frame.
+    v.r.setAxis(QPoint(10, 20));
+    QCOMPARE(v.r.imageAxis(),
+        axis
+            + QPoint(v.air.frame(0, uint(frame))->offsetX(), v.air.frame(0, uint(frame))->offsetY())
+            - QPoint(10, 20));
+}
+
+void TestSprRender::setFrameCopiesFields()
+{
+    View v;
+    v.showFrame(0, FrameScaled);
+    QCOMPARE(v.r.currentAnimation(), v.air.model.at(0));
+    QCOMPARE(v.r.currentFrame(), v.air.frame(0, FrameScaled));
+    QCOMPARE(v.r.frameAngle, 45);
+    QCOMPARE(v.r.frameScaleX, 2.0);
+    QCOMPARE(v.r.frameScaleY, 0.5);
+    v.r.setFrame(FrameAddDst0);
+    QCOMPARE(v.r.blendSrc, short(256));
+    QCOMPARE(v.r.blendDst, short(0));
+    QCOMPARE(v.r.frameAngle, 0);
+    QCOMPARE(v.r.frameScaleX, 1.0);
+    QCOMPARE(v.r.currentSprite(), v.sprites.at(Small));
+    QCOMPARE(v.r.colorTable().value(1), colour1);
+
+    // A frame whose sprite is not in the archive: no sprite and no image,
+    // while the frame stays current.
+    v.r.setFrame(FrameMissing);
+    QCOMPARE(v.r.currentFrame(), v.air.frame(0, FrameMissing));
+    QVERIFY(!v.r.currentSprite());
+    QCOMPARE(v.r.imageInfo().width, ushort(0));
+    QVERIFY(v.r.image().isNull());
+    QVERIFY(v.r.colorTable().isEmpty());
+    QVERIFY(v.r.layerRect(QLayerSprite).isNull());
+    const QImage img = v.paint();
+    QCOMPARE(rgbText(img.pixel(50, 50)), rgbText(background));
+}
+
+void TestSprRender::setFrameOutOfRange()
+{
+    View v;
+    v.showFrame(0, FramePlain);
+    v.r.setFrame(99);
+    QVERIFY(!v.r.currentFrame());
+    QVERIFY(!v.r.currentSprite());
+    // The image stays what it was; it is no longer drawn as a frame.
+    QVERIFY(!v.r.image().isNull());
+
+    // Without a current animation nothing is shown either.
+    v.r.setIndex(99);
+    QVERIFY(!v.r.currentAnimation());
+    v.r.setFrame(0);
+    QVERIFY(!v.r.currentFrame());
+    v.paint();
+}
+
+void TestSprRender::setIndexOutOfRange()
+{
+    View v;
+    v.showSprite(Small);
+    QVERIFY(v.r.currentSprite());
+    v.r.setIndex(99);
+    QVERIFY(!v.r.currentSprite());
+    QVERIFY(v.r.image().isNull());
+    QVERIFY(v.r.layerRect(QLayerSprite).isNull());
+    QCOMPARE(v.r.imageInfo().height, ushort(0));
+
+    // A mode change empties the view.
+    v.showSprite(Small);
+    v.r.setRenderMode(QRenderAnimation);
+    QVERIFY(!v.r.currentSprite());
+    QVERIFY(v.r.image().isNull());
+
+    // No archive at all.
+    QSprRender bare;
+    bare.setIndex(0);
+    QVERIFY(!bare.currentSprite());
+    bare.setRenderMode(QRenderAnimation);
+    bare.setIndex(0);
+    bare.setFrame(0);
+    bare.setPalette(0);
+    bare.setOnionIndex(0);
+}
+
+void TestSprRender::paletteAndRemap()
+{
+    View v;
+    v.showSprite(Small);
+    v.r.setPalette(1);
+    QCOMPARE(v.r.colorTable().value(1), colourB1);
+    // Outside the palette list: the sprite's own palette.
+    v.r.setPalette(-1);
+    QCOMPARE(v.r.colorTable().value(1), colour1);
+    v.r.setPalette(7);
+    QCOMPARE(v.r.colorTable().value(1), colour1);
+    // Remapped: palette A shows as palette B.
+    QRemapModel* remap = v.sprites.remapModel();
+    QVERIFY(remap->add());
+    remap->edit(0, QSubItem(1, 1), QSubItem(1, 2));
+    v.r.setPalette(0);
+    QCOMPARE(v.r.colorTable().value(1), colourB1);
+    // The next sprite brings the (remapped) image's own table back.
+    v.r.setIndex(Tall);
+    QCOMPARE(v.r.colorTable().value(1), colourB1);
+    remap->clear();
+    v.r.setIndex(Tall);
+    QCOMPARE(v.r.colorTable().value(1), colour1);
+    // A true-colour image has no table.
+    v.r.setIndex(TrueColour);
+    QVERIFY(v.r.colorTable().isEmpty());
+}
+
+void TestSprRender::onionSkin()
+{
+    View v;
+    v.showSprite(Small);
+    v.r.setOnionSkin(true, QEffectGrey, 50);
+    v.r.setOnionIndex(Tall);
+    // Its own palette, greyed: (200 + 100 + 50) / 3.
+    QCOMPARE(v.r.onionImage().color(1), qRgb(116, 116, 116));
+    QCOMPARE(qAlpha(v.r.onionImage().color(0)), 0);
+    QCOMPARE(v.r.layerRect(QLayerOnion), QRect(30, -5, 40, 60));
+    const QImage img = v.paint();
+    // Half of the grey over the background.
+    QVERIFY2(near(img.pixel(40, 40), qRgb(108, 108, 108)), qPrintable(rgbText(img.pixel(40, 40))));
+    // The sprite's own pixels on top.
+    QCOMPARE(rgbText(img.pixel(49, 49)), rgbText(colour1));
+
+    v.r.setOnionIndex(99);
+    QVERIFY(v.r.onionImage().isNull());
+    v.r.setOnionSkin(false, QEffectGrey, 50);
+    v.r.updatePos();
+    QVERIFY(v.r.layerRect(QLayerOnion).isNull());
+}
+
+void TestSprRender::paletteEffects_data()
+{
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<QRgb>("in");
+    QTest::addColumn<QRgb>("out");
+    QTest::newRow("none") << 0 << qRgba(10, 20, 30, 40) << qRgba(10, 20, 30, 40);
+    QTest::newRow("grey rounds down") << 1 << qRgba(10, 20, 31, 0) << qRgba(20, 20, 20, 0);
+    QTest::newRow("lighter clamps") << 2 << qRgba(230, 0, 100, 255) << qRgba(255, 32, 132, 255);
+    QTest::newRow("darker clamps") << 3 << qRgba(20, 40, 255, 7) << qRgba(0, 8, 223, 7);
+    QTest::newRow("unknown") << 9 << qRgba(1, 2, 3, 4) << qRgba(1, 2, 3, 4);
+}
+
+void TestSprRender::paletteEffects()
+{
+    QFETCH(int, effect);
+    QFETCH(QRgb, in);
+    QFETCH(QRgb, out);
+    QVector<QRgb> result { 1, 2, 3 };
+    QSprRender::applyPaletteEffect(QSpriteEffect(effect), { in, in }, result);
+    QCOMPARE(result, QVector<QRgb>({ out, out }));
+}
+
+void TestSprRender::crossHairFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("mine.png"));
+    QImage mine(5, 7, QImage::Format_ARGB32);
+    mine.fill(Qt::green);
+    QVERIFY(mine.save(file));
+
+    QSprRender r;
+    r.setCrossHair(1);
+    QCOMPARE(r.crossImage(QLayerSpriteCross).size(), QSize(15, 15));
+    r.setCrossHair(2, file, dir.filePath(QStringLiteral("none.png")), QString());
+    QCOMPARE(r.crossImage(QLayerSpriteCross).size(), QSize(5, 7));
+    QCOMPARE(r.crossImage(QLayerAnimCross).size(), QSize(11, 11));
+    QCOMPARE(r.crossImage(QLayerExtraCross).size(), QSize(11, 11));
+    // Another type changes nothing.
+    r.setCrossHair(3, QString(), QString(), QString());
+    QCOMPARE(r.crossImage(QLayerSpriteCross).size(), QSize(5, 7));
+}
+
+void TestSprRender::backgroundTypes()
+{
+    View v;
+    v.r.setBackground(Qt::black, Qt::black, 3, -10, 20);
+    QCOMPARE(v.r.backgroundImage().size(), QSize(1280, 720));
+    v.r.updatePos();
+    QCOMPARE(v.r.layerRect(QLayerBackground), QRect(40, 70, 1280, 720));
+
+    for (int type : { 0, 6 }) {
+        v.r.setBackground(Qt::red, Qt::blue, uchar(type), 0, 0);
+        QVERIFY(v.r.backgroundImage().isNull());
+        // The gradient is still rebuilt: red at the top, blue at the bottom.
+        const QImage img = v.paint();
+        QVERIFY(qRed(img.pixel(60, 0)) > 250 && qBlue(img.pixel(60, 0)) < 5);
+        QVERIFY(qBlue(img.pixel(60, 99)) > 245 && qRed(img.pixel(60, 99)) < 10);
+    }
+    // An unreadable user picture leaves no background image.
+    v.r.setBackground(Qt::red, Qt::blue, 5, 0, 0, QStringLiteral("/nonexistent/x.png"));
+    QVERIFY(v.r.backgroundImage().isNull());
+
+    // A resize spans the gradient over the new height.
+    v.host->resize(100, 200);
+    v.r.sizeChanged();
+    const QImage img = v.paint();
+    QVERIFY(qBlue(img.pixel(60, 199)) > 245);
+    QVERIFY(qRed(img.pixel(60, 100)) > 120 && qBlue(img.pixel(60, 100)) > 120);
+}
+
+void TestSprRender::rulerSteps_data()
+{
+    QTest::addColumn<float>("z");
+    QTest::addColumn<QPoint>("step");
+    QTest::newRow("0.25") << 0.25f << QPoint(40, 10);
+    QTest::newRow("0.75") << 0.75f << QPoint(13, 9);
+    QTest::newRow("1") << 1.0f << QPoint(10, 10);
+    QTest::newRow("2.75") << 2.75f << QPoint(3, 8);
+    QTest::newRow("10") << 10.0f << QPoint(1, 10);
+}
+
+void TestSprRender::rulerSteps()
+{
+    QFETCH(float, z);
+    QFETCH(QPoint, step);
+    QCOMPARE(QSprRender::rulerStep(z), step);
+}
+
+void TestSprRender::pixels_data()
+{
+    QTest::addColumn<int>("frame"); // -1: sprite view
+    QTest::addColumn<bool>("showTransparent");
+    QTest::addColumn<QRgb>("opaque"); // at image pixel (1, 1), colour 1
+    QTest::addColumn<QRgb>("clear"); // at image pixel (0, 0), colour 0
+
+    const QRgb bg = background;
+    const QRgb blue = qRgb(0, 0, 255);
+    QTest::newRow("sprite view") << -1 << false << colour1 << bg;
+    QTest::newRow("sprite view, transparent shown") << -1 << true << colour1 << blue;
+    QTest::newRow("plain frame") << int(FramePlain) << false << colour1 << bg;
+    QTest::newRow("plain frame, transparent shown") << int(FramePlain) << true << colour1 << blue;
+    // bg + src, nothing darkened first.
+    QTest::newRow("addition 256/256") << int(FrameAdd) << false << qRgb(255, 200, 150) << bg;
+    // The transparent area in its own colour under the added sprite.
+    QTest::newRow("addition, transparent shown")
+        << int(FrameAdd) << true << qRgb(255, 200, 150) << blue;
+    // The background under opaque pixels is black before the sprite is added.
+    QTest::newRow("addition dst 0") << int(FrameAddDst0) << false << colour1 << bg;
+    // max(bg - src, 0).
+    QTest::newRow("subtraction") << int(FrameSub) << false << qRgb(0, 0, 50) << bg;
+    QTest::newRow("subtraction, transparent shown")
+        << int(FrameSub) << true << qRgb(0, 0, 50) << blue;
+}
+
+// Image pixel (x, y) of Small lies at view (48 + x, 47 + y): cross (50, 50),
+// axis (2, 3), zoom 1.
+void TestSprRender::pixels()
+{
+    QFETCH(int, frame);
+    QFETCH(bool, showTransparent);
+    QFETCH(QRgb, opaque);
+    QFETCH(QRgb, clear);
+    View v;
+    if (frame < 0)
+        v.showSprite(Small);
+    else
+        v.showFrame(0, uint(frame));
+    v.r.setViewTransColor(showTransparent);
+    const QImage img = v.paint();
+    QVERIFY2(near(img.pixel(49, 48), opaque), qPrintable(rgbText(img.pixel(49, 48))));
+    QVERIFY2(near(img.pixel(48, 47), clear), qPrintable(rgbText(img.pixel(48, 47))));
+    // Outside the sprite: the background, untouched by any blend.
+    QCOMPARE(rgbText(img.pixel(47, 47)), rgbText(background));
+    QCOMPARE(rgbText(img.pixel(52, 48)), rgbText(background));
+    // The last image pixel (3, 3).
+    QVERIFY(near(img.pixel(51, 50), opaque));
+    // Drawing leaves the renderer's own table as it was.
+    QCOMPARE(qAlpha(v.r.colorTable().value(0)), 0);
+}
+
+void TestSprRender::pausedDrawsOnlyBackgroundAndRulers()
+{
+    View v;
+    v.showFrame(0, FramePlain);
+    v.r.setVisibility(true, true, true, true, true);
+    v.r.setCrossVisibility(true, true);
+    v.r.setGuideLines(true);
+    v.r.pause(true);
+    QImage img = v.paint();
+    for (int y = 30; y < 100; ++y)
+        for (int x = 30; x < 100; ++x)
+            QCOMPARE(img.pixel(x, y), QRgb(background | 0xff000000u));
+    // The white ruler track.
+    QCOMPARE(img.pixel(15, 60), qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(60, 15), qRgb(255, 255, 255));
+
+    v.r.pause(false);
+    v.r.setCrossVisibility(false, false);
+    v.r.setGuideLines(false);
+    img = v.paint();
+    QCOMPARE(rgbText(img.pixel(49, 48)), rgbText(colour1));
+}
+
+// With the cross at x 250 at zoom 1: ticks every 10 view pixels from x 30,
+// the long one (from y 20) at the axis, short ones (from y 24) between.
+void TestSprRender::rulerTicks()
+{
+    View v;
+    v.host->resize(400, 300);
+    v.r.setBackground(QColor(background), QColor(background), 0, 0, 0);
+    v.r.setCrossPos(250, 150);
+    v.r.setVisibility(true, true, true, true, true);
+    const QImage img = v.paint();
+    const QRgb black = qRgb(0, 0, 0);
+    QCOMPARE(img.pixel(250, 27), black);
+    QCOMPARE(img.pixel(260, 27), black);
+    QCOMPARE(img.pixel(30, 27), black); // the first tick, at the left band's edge
+    QCOMPARE(img.pixel(255, 27), QRgb(background | 0xff000000u));
+    QCOMPARE(img.pixel(260, 22), QRgb(background | 0xff000000u));
+    // The left ruler: a long tick at the axis y.
+    QCOMPARE(img.pixel(22, 150), black);
+    QCOMPARE(img.pixel(22, 160), QRgb(background | 0xff000000u));
+    QCOMPARE(img.pixel(27, 160), black);
+    // Rulers hidden: the bands show the scene.
+    v.r.setVisibility(true, true, true, true, false);
+    QCOMPARE(v.paint().pixel(15, 15), QRgb(background | 0xff000000u));
+}
+
+QTEST_MAIN(TestSprRender)
+#include "tst_sprrender.moc"
