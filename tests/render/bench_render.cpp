@@ -54,6 +54,7 @@ private slots:
     void spriteSetFrame();
     void offsetFrame_data();
     void offsetFrame();
+    void clsnDrag();
 };
 
 namespace {
@@ -147,6 +148,32 @@ void BenchRender::spriteSetFrame()
         v.paint();
     });
     qInfo("sprite view setFrame and paint: %.2f ms", ms);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+// A drag of 40 selected boxes: twelve moves, then the release writes every
+// box in one change, so the AIR text is rewritten and analysed once.
+void BenchRender::clsnDrag()
+{
+    sprrenderfixture::View v;
+    sprrenderfixture::addBoxGrid(v.air.frame(0, sprrenderfixture::FrameFlipV), 40);
+    v.showFrame(0, sprrenderfixture::FrameFlipV);
+    // From the last: each box then lies outside the handles of the selection.
+    for (int i = 39; i >= 0; --i)
+        QVERIFY(sprrenderfixture::selectCLSN(v.r, i, Qt::ShiftModifier));
+    int writes = 0;
+    connect(&v.air.model, &QAnimations::updated, &v.r, [&writes](bool) { ++writes; });
+    auto drag = [&] {
+        v.r.pressCLSN(Qt::NoModifier);
+        for (int step = 0; step < 12; ++step)
+            v.r.sizeMoveCLSN(false, QElementBox, QPoint(1, 0));
+        v.r.releaseCLSN();
+    };
+    drag();
+    QCOMPARE(writes, 1);
+    const double ms = bestOfFive(10, drag);
+    QCOMPARE(writes, 51);
+    qInfo("drag over 40 boxes, one AIR write per release: %.2f ms", ms);
     QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
 }
 

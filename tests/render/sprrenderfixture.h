@@ -204,4 +204,50 @@ inline bool near(QRgb a, QRgb b)
         && qAbs(qBlue(a) - qBlue(b)) <= 1;
 }
 
+// n boxes of 5 x 5 sprite pixels on a grid of 10 columns, 9 pixels apart,
+// the first at (-45, -45): with the cross at (50, 50) and zoom 1 they lie
+// inside the 100 x 100 view and do not overlap.
+inline void addBoxGrid(QAnimationFrame* frame, int n, QCollisionBoxType type = QClsn1)
+{
+    for (int k = 0; k < n; ++k) {
+        const QPoint topLeft(-45 + (k % 10) * 9, -45 + (k / 10) * 9);
+        frame->insertBox(type, QRect(topLeft, topLeft + QPoint(4, 4)));
+    }
+}
+
+// Selects box entry i as the mouse would: hover over it until the hover
+// cycling over overlapping boxes reaches it (away from the resize handles,
+// which are hit first), then a press, with `modifiers`, and a release without
+// movement. False when no point of its rectangle leads there.
+inline bool selectCLSN(QSprRender& r, int i, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QRect box = r.clsnAt(i).rect.normalized();
+    auto onHandle = [&r](QPoint p) {
+        if (!r.hasCLSNSelection())
+            return false;
+        for (int h = 0; h < 8; ++h)
+            if (QRect(r.sizerPoint(h) - QPoint(4, 4), QSize(8, 8)).contains(p))
+                return true;
+        return false;
+    };
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QPoint p(x, y);
+            if (onHandle(p))
+                continue;
+            for (int k = 0; k <= r.clsnCount(); ++k) {
+                QRenderElement e = QElementView;
+                if (!r.hitTestCLSN(p, e) || e != QElementBox)
+                    break;
+                if (r.hoveredCLSN() == i) {
+                    r.pressCLSN(modifiers);
+                    r.releaseCLSN();
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace sprrenderfixture

@@ -230,6 +230,8 @@ void TestSprRender::setFrameCopiesFields()
     QVERIFY(v.r.image().isNull());
     QVERIFY(v.r.colorTable().isEmpty());
     QVERIFY(v.r.layerRect(QLayerSprite).isNull());
+    // The inherited Clsn2Default box ends on row 50; only the sprite counts.
+    v.r.setVisibility(false, false, false, false, false);
     const QImage img = v.paint();
     QCOMPARE(rgbText(img.pixel(50, 50)), rgbText(background));
 }
@@ -459,6 +461,9 @@ void TestSprRender::pixels()
         v.showSprite(Small);
     else
         v.showFrame(0, uint(frame));
+    // The frames' inherited Clsn2Default box ends on row 50, across the last
+    // image row: these are the sprite's pixels alone.
+    v.r.setVisibility(false, false, false, false, false);
     v.r.setViewTransColor(showTransparent);
     const QImage img = v.paint();
     QVERIFY2(near(img.pixel(49, 48), opaque), qPrintable(rgbText(img.pixel(49, 48))));
