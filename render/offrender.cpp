@@ -253,8 +253,8 @@ QPoint QSprOffRender::anchor(int slot) const
 {
     if (slot == 0)
         return m_cross;
-    return QPoint(qRound(m_localScale * m_offset.x()) + m_cross.x(),
-        qRound(m_localScale * m_offset.y()) + m_cross.y());
+    return QPoint(roundHalfUp(m_localScale * m_offset.x()) + m_cross.x(),
+        roundHalfUp(m_localScale * m_offset.y()) + m_cross.y());
 }
 
 void QSprOffRender::updateBounds()
@@ -271,8 +271,8 @@ void QSprOffRender::updateBounds()
         const SlotState& s = m_slots[slot];
         QSprOffIdx& d = m_idx[slot];
         const QPoint p = anchor(slot);
-        const int cx = qRound(p.x() * z);
-        const int cy = qRound(p.y() * z);
+        const int cx = roundHalfUp(p.x() * z);
+        const int cy = roundHalfUp(p.y() * z);
 
         if (!d.image.isNull() && s.sprite) {
             const int ax
@@ -322,7 +322,7 @@ void QSprOffRender::drawSlot(QPainter* painter, int slot)
     const double fsy = s.frame->scaleY() == 0 ? 1 : s.frame->scaleY();
 
     painter->save();
-    painter->translate(qRound(p.x() * z), qRound(p.y() * z));
+    painter->translate(roundHalfUp(p.x() * z), roundHalfUp(p.y() * z));
     painter->rotate(-s.frame->angle());
     painter->scale(z, z);
     painter->translate(-d.axis.x(), -d.axis.y());
@@ -458,7 +458,7 @@ void QSprOffRender::mouseMoved(QMouseEvent* event)
             dy /= z;
         }
     }
-    const QPoint step(qRound(dx), qRound(dy));
+    const QPoint step(roundHalfUp(dx), roundHalfUp(dy));
     // A local scale of 0 (a resolution of 0) leaves no distance to turn
     // into local units: the offset stays.
     const QPointF local

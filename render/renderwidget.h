@@ -5,11 +5,22 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cmath>
+
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QPainter;
 class QWheelEvent;
+
+// Rounds to the nearest integer with halves upward (2.5 gives 3, -2.5 gives
+// -2), the rounding every view's positions, drags and boxes are laid out
+// with. Qt 6's qRound rounds halves away from zero, which moves anything
+// left of or above an axis by one pixel.
+inline int roundHalfUp(double v)
+{
+    return int(std::floor(v + 0.5));
+}
 
 // Registers the built-in images under ":/imgs/Imgs/" (resolution guides and
 // cross-hairs). They live in this static library, whose resource object the

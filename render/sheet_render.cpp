@@ -98,8 +98,8 @@ void QSprSheetRender::render(QPainter* painter, QPaintEvent*)
 
     const float z = zoomFactor();
     if (!m_image.isNull()) {
-        painter->drawImage(QRect(m_offset.x(), m_offset.y(), qRound(m_image.width() * z),
-                               qRound(m_image.height() * z)),
+        painter->drawImage(QRect(m_offset.x(), m_offset.y(), roundHalfUp(m_image.width() * z),
+                               roundHalfUp(m_image.height() * z)),
             m_image);
     }
 
@@ -111,10 +111,10 @@ void QSprSheetRender::render(QPainter* painter, QPaintEvent*)
     painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::blue);
     for (const QRect& r : std::as_const(rects)) {
-        const int x = qRound(r.left() * z) + m_offset.x();
-        const int y = qRound(r.top() * z) + m_offset.y();
-        const int right = x + qRound(r.width() * z) - 1;
-        const int bottom = y + qRound(r.height() * z) - 1;
+        const int x = roundHalfUp(r.left() * z) + m_offset.x();
+        const int y = roundHalfUp(r.top() * z) + m_offset.y();
+        const int right = x + roundHalfUp(r.width() * z) - 1;
+        const int bottom = y + roundHalfUp(r.height() * z) - 1;
         const int rightBar = int(right - z + 1);
         const int bottomBar = int(bottom - z + 1);
         painter->drawRect(QRect(QPoint(x, y), QPoint(x + t - 1, bottom)));

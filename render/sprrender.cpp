@@ -392,8 +392,8 @@ QPoint QSprRender::centreDistance() const
     if (!host)
         return QPoint();
     const float z = zoomFactor();
-    return QPoint(qRound(float(m_crossPos.x() - host->width() / 2) / z),
-        qRound(float(m_crossPos.y() - host->height() / 2) / z));
+    return QPoint(roundHalfUp(float(m_crossPos.x() - host->width() / 2) / z),
+        roundHalfUp(float(m_crossPos.y() - host->height() / 2) / z));
 }
 
 void QSprRender::keepCentre(QPoint distance)
@@ -402,8 +402,8 @@ void QSprRender::keepCentre(QPoint distance)
     if (!host || m_zoomMode != QZoomKeepCentre)
         return;
     const float z = zoomFactor();
-    m_crossPos = QPoint(qRound(float(distance.x()) * z) + host->width() / 2,
-        qRound(float(distance.y()) * z) + host->height() / 2);
+    m_crossPos = QPoint(roundHalfUp(float(distance.x()) * z) + host->width() / 2,
+        roundHalfUp(float(distance.y()) * z) + host->height() / 2);
 }
 
 void QSprRender::setZoom(uchar index)

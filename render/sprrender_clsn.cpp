@@ -10,13 +10,6 @@
 
 namespace {
 
-// Halves round upward (-2.5 gives -2), as the box and drag arithmetic of the
-// view has always done; Qt 6's qRound rounds them away from zero.
-int roundHalfUp(double v)
-{
-    return int(std::floor(v + 0.5));
-}
-
 bool isDefault(QCollisionBoxType type)
 {
     return (type & 2) != 0;

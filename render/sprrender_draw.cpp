@@ -133,7 +133,7 @@ void QSprRender::renderGuides(QPainter* painter, float z, uchar t)
     QWidget* host = hostWidget();
     const int w = host ? host->width() : 0;
     const int h = host ? host->height() : 0;
-    painter->setPen(QPen(QColor(0, 255, 255), qRound(z), Qt::SolidLine));
+    painter->setPen(QPen(QColor(0, 255, 255), roundHalfUp(z), Qt::SolidLine));
     const int y = int(float(m_crossPos.y()) + float(m_guidePos.y()) * z + float(t / 2));
     painter->drawLine(-t, y, w + t, y);
     const int x = int(float(m_crossPos.x()) + float(m_guidePos.x()) * z + float(t / 2));

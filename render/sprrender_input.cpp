@@ -24,7 +24,7 @@ bool isHandle(QRenderElement e)
 // The zoomed size of a sprite-pixel movement, for shifting view rectangles.
 QPoint zoomed(QPoint d, float z)
 {
-    return QPoint(qRound(float(d.x()) * z), qRound(float(d.y()) * z));
+    return QPoint(roundHalfUp(float(d.x()) * z), roundHalfUp(float(d.y()) * z));
 }
 
 } // namespace
@@ -82,8 +82,8 @@ QRenderElement QSprRender::hitTest(QPoint position)
 
     const float z = zoomFactor();
     const int t = m_zoomIndex > 2 ? int(z) : 1;
-    const int gx = qRound(z * float(m_guidePos.x())) + m_crossPos.x() - 1;
-    const int gy = qRound(z * float(m_guidePos.y())) + m_crossPos.y() - 1;
+    const int gx = roundHalfUp(z * float(m_guidePos.x())) + m_crossPos.x() - 1;
+    const int gy = roundHalfUp(z * float(m_guidePos.y())) + m_crossPos.y() - 1;
     auto guideAt = [&](QRenderElement& element) {
         if (!m_guidesVisible)
             return false;
@@ -194,7 +194,7 @@ QPoint QSprRender::dragStep(QPoint position)
     }
     QPoint d = delta;
     if (z < 1)
-        d = QPoint(qRound(float(delta.x()) / z), qRound(float(delta.y()) / z));
+        d = QPoint(roundHalfUp(float(delta.x()) / z), roundHalfUp(float(delta.y()) / z));
     if (follows)
         m_pressPos = position;
     return d;
@@ -206,8 +206,8 @@ void QSprRender::captureColor(QPoint position)
         return;
     const float z = zoomFactor();
     const QRect& sprite = m_rects[QLayerSprite];
-    const int px = qRound(float(position.x() - sprite.left()) / z);
-    const int py = qRound(float(position.y() - sprite.top()) / z);
+    const int px = roundHalfUp(float(position.x() - sprite.left()) / z);
+    const int py = roundHalfUp(float(position.y() - sprite.top()) / z);
     if (m_image.valid(px, py))
         emit colorCaptured(uchar(m_image.pixelIndex(px, py)));
 }

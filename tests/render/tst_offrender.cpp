@@ -303,6 +303,9 @@ void TestOffRender::layout_data()
     // Anchors (500,500) and (round(2*-2.5)+250)*2 = (490, 500).
     QTest::newRow("2x") << "0,0, 3,-4, 1" << 3 << QPointF(-2.5, 0) << QPoint(4, 48)
                         << QRect(492, 404, 40, 80) << QRect(482, 404, 40, 80);
+    // Halves round up, below zero too: 2*-1.25 = -2.5 gives -2, 2*0.75 = 1.5 gives 2.
+    QTest::newRow("halves up") << "0,0, 3,-4, 1" << 2 << QPointF(-1.25, 0.75) << QPoint(4, 48)
+                               << QRect(246, 202, 20, 40) << QRect(244, 204, 20, 40);
     // 0.25x: 62.5 rounds to 63; the rectangle to truncate(63 - 4/4).
     QTest::newRow("0.25x") << "0,0, 3,-4, 1" << 0 << QPointF(0, 0) << QPoint(4, 48)
                            << QRect(62, 51, 5, 10) << QRect(62, 51, 5, 10);
