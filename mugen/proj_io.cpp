@@ -367,8 +367,8 @@ bool QProject::backup()
     uint step = 17;
     for (const QString& name : files.states) {
         QSyntaxTextEditor* doc = statesNamed(name);
-        target = doc ? targetInside(folder, name) : QString();
-        if (!target.isEmpty()) {
+        target = targetInside(folder, name);
+        if (doc && !target.isEmpty()) {
             forcePath(target);
             doc->toFile(target, false, true);
         }
