@@ -464,6 +464,12 @@ private:
 
     ParamLists removed;
     ParamLists updated;
+    // The valid element before the last removed one. A batch removes whole
+    // runs of lines in document order: each next one in the run has the
+    // same valid element before it, which a walk back over the run would
+    // find again, at a cost growing with the square of the run.
+    QTextElement* m_lastRemoved = nullptr;
+    QTextElement* m_lastBefore = nullptr;
 };
 
 // The line that now represents q's key in its group replaces it; without one
@@ -491,7 +497,12 @@ void Linker::headerStep(const QTextElementChange& change)
 {
     QTextElement* e = change.element;
     if (change.kind == QTextElementChange::Removed) {
-        QTextElement* before = e->previousValid();
+        QTextElement* before = m_lastRemoved && e->prevElement == m_lastRemoved
+                && !m_lastRemoved->valid
+            ? m_lastBefore
+            : e->previousValid();
+        m_lastRemoved = e;
+        m_lastBefore = before;
         if (isNameComment(before)) {
             auto* c = static_cast<QNameComment*>(before);
             if (QGroupHeader* n = asHeader(e->nextValid()))
@@ -594,11 +605,34 @@ void initCommonElements()
     QElementTextEditor::registerElement(new UnknownGrpReg);
 }
 
+namespace {
+
+// Whether any element of the document is still valid, found from one element
+// of the batch; usually a neighbour answers at once.
+bool anyValidNear(QTextElement* e)
+{
+    if (e->valid)
+        return true;
+    return e->previousValid() || e->nextValid();
+}
+
+} // namespace
+
 void updateCommonElements(QList<QTextElementChange>& changes)
 {
+    if (changes.isEmpty())
+        return;
+    // A batch that leaves no element (the text emptied) has no group a
+    // removed header could hand its parameters to and no header a comment
+    // could name: the walks over the removed run, for every header in it,
+    // would only cost time.
+    bool relink = anyValidNear(changes.first().element);
+    for (const QTextElementChange& change : std::as_const(changes))
+        relink = relink || change.kind != QTextElementChange::Removed;
     Linker linker;
     for (const QTextElementChange& change : std::as_const(changes)) {
-        linker.headerStep(change);
+        if (relink)
+            linker.headerStep(change);
         linker.elementStep(change);
     }
     linker.notify();
