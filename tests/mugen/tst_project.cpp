@@ -82,6 +82,7 @@ private slots:
     void openCancelled();
     void openMissingPaletteCostsNoStep();
     void openStage();
+    void openVersion2ReplacesPalettes();
     void openWithBackupFirst();
     void openBackupSkipsEscapingNames();
     void openKeepNames();
@@ -293,6 +294,18 @@ void TestProject::openStage()
     QCOMPARE(proj.animations()->count(), 1u);
     QVERIFY(proj.animationText()->isEmpty());
     QCOMPARE(proj.statesCount(), 0);
+}
+
+// A version 2 archive brings its own palettes; those of the DEF go.
+void TestProject::openVersion2ReplacesPalettes()
+{
+    write(fixtureDir + "/f.sff", sfffixture::v2Archive());
+    QProject proj;
+    ProgressLog log(&proj);
+    QVERIFY(proj.open(fixtureDef, 0, false, false));
+    QCOMPARE(log.text(), steps(19, 18));
+    QCOMPARE(paletteIds(proj.sprites()), QStringList({ "1,1" }));
+    QCOMPARE(proj.sprites()->paletteAt(0)->colorTable().size(), 256);
 }
 
 void TestProject::openWithBackupFirst()
