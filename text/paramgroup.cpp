@@ -3,7 +3,9 @@
 #include "foundation/tokenizer.h"
 #include "text/doclayout.h"
 
+#include <QHash>
 #include <QTextDocument>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -462,15 +464,89 @@ private:
     void takeOut(QGroupParam* q);
     void join(QGroupParam* q, QParamGroup* t);
 
+    // The walks of QTextElement, over the elements of this batch. No valid
+    // flag and no link changes while a batch is linked, so the nearest valid
+    // neighbour of an element is remembered: a run of removed elements is
+    // walked once, not once for each element in it, which kept emptying a
+    // large document quadratic.
+    QTextElement* prevValid(const QTextElement* e);
+    QTextElement* nextValid(const QTextElement* e);
+    // previous(QTextGroupHeader, 0).
+    QTextElement* headerAbove(const QTextElement* e);
+    // next(QTextGroupParam, QTextGroupHeader).
+    QTextElement* nextParamInGroup(const QTextElement* e);
+
     ParamLists removed;
     ParamLists updated;
-    // The valid element before the last removed one. A batch removes whole
-    // runs of lines in document order: each next one in the run has the
-    // same valid element before it, which a walk back over the run would
-    // find again, at a cost growing with the square of the run.
-    QTextElement* m_lastRemoved = nullptr;
-    QTextElement* m_lastBefore = nullptr;
+    QHash<const QTextElement*, QTextElement*> m_prevValid;
+    QHash<const QTextElement*, QTextElement*> m_nextValid;
 };
+
+QTextElement* Linker::prevValid(const QTextElement* e)
+{
+    QVarLengthArray<const QTextElement*, 16> path;
+    QTextElement* found = nullptr;
+    for (const QTextElement* x = e;;) {
+        const auto known = m_prevValid.constFind(x);
+        if (known != m_prevValid.cend()) {
+            found = known.value();
+            break;
+        }
+        path.append(x);
+        QTextElement* p = x->prevElement;
+        if (!p || p->valid) {
+            found = p;
+            break;
+        }
+        x = p;
+    }
+    for (const QTextElement* x : path)
+        m_prevValid.insert(x, found);
+    return found;
+}
+
+QTextElement* Linker::nextValid(const QTextElement* e)
+{
+    QVarLengthArray<const QTextElement*, 16> path;
+    QTextElement* found = nullptr;
+    for (const QTextElement* x = e;;) {
+        const auto known = m_nextValid.constFind(x);
+        if (known != m_nextValid.cend()) {
+            found = known.value();
+            break;
+        }
+        path.append(x);
+        QTextElement* n = x->nextElement;
+        if (!n || n->valid) {
+            found = n;
+            break;
+        }
+        x = n;
+    }
+    for (const QTextElement* x : path)
+        m_nextValid.insert(x, found);
+    return found;
+}
+
+QTextElement* Linker::headerAbove(const QTextElement* e)
+{
+    QTextElement* x = prevValid(e);
+    while (x && !(x->type() & QTextGroupHeader))
+        x = prevValid(x);
+    return x;
+}
+
+QTextElement* Linker::nextParamInGroup(const QTextElement* e)
+{
+    for (QTextElement* x = nextValid(e); x; x = nextValid(x)) {
+        const unsigned int t = x->type();
+        if (t & QTextGroupParam)
+            return x;
+        if (t & QTextGroupHeader)
+            return nullptr;
+    }
+    return nullptr;
+}
 
 // The line that now represents q's key in its group replaces it; without one
 // the key has left the group.
@@ -497,27 +573,26 @@ void Linker::headerStep(const QTextElementChange& change)
 {
     QTextElement* e = change.element;
     if (change.kind == QTextElementChange::Removed) {
-        QTextElement* before = m_lastRemoved && e->prevElement == m_lastRemoved
-                && !m_lastRemoved->valid
-            ? m_lastBefore
-            : e->previousValid();
-        m_lastRemoved = e;
-        m_lastBefore = before;
+        QTextElement* before = prevValid(e);
         if (isNameComment(before)) {
             auto* c = static_cast<QNameComment*>(before);
-            if (QGroupHeader* n = asHeader(e->nextValid()))
+            if (QGroupHeader* n = asHeader(nextValid(e)))
                 n->setName(c);
             else
                 c->detach();
         }
         if (!asHeader(e))
             return;
-        QParamGroup* t = asParamGroup(e->previous(QTextGroupHeader, 0u));
+        QParamGroup* t = asParamGroup(headerAbove(e));
         // The parameters of a deleted header move into the group above,
         // unless that group has their key already.
-        for (QTextElement* x = e->next(QTextGroupParam, QTextGroupHeader); x;
-             x = x->next(QTextGroupParam, QTextGroupHeader)) {
+        for (QTextElement* x = nextParamInGroup(e); x; x = nextParamInGroup(x)) {
             auto* q = static_cast<QGroupParam*>(x);
+            // A line that a live group listed earlier in the batch is that
+            // group's already: an undo can leave another header object on the
+            // line above, which took the line over when its old lines went.
+            if (q->group() && q->group() != e && q->group()->valid)
+                continue;
             if (t && !t->parameter(q->paramID()))
                 join(q, t);
             else if (q->group())
@@ -527,13 +602,12 @@ void Linker::headerStep(const QTextElementChange& change)
         QGroupHeader* h = asHeader(e);
         if (!h)
             return;
-        QTextElement* before = e->previousValid();
+        QTextElement* before = prevValid(e);
         if (!h->nameComment() && isNameComment(before))
             h->setName(static_cast<QNameComment*>(before));
         // A header put in the middle of a group takes over the lines below it.
         QParamGroup* t = asParamGroup(e);
-        for (QTextElement* x = e->next(QTextGroupParam, QTextGroupHeader); x;
-             x = x->next(QTextGroupParam, QTextGroupHeader)) {
+        for (QTextElement* x = nextParamInGroup(e); x; x = nextParamInGroup(x)) {
             auto* q = static_cast<QGroupParam*>(x);
             if (q->group() && q->group()->valid && q->group() != t)
                 takeOut(q);
@@ -552,12 +626,12 @@ void Linker::elementStep(const QTextElementChange& change)
             QGroupHeader* h = c->header();
             if (h && h->valid) {
                 // The comment line above, if any, names the group again.
-                QTextElement* before = e->previousValid();
+                QTextElement* before = prevValid(e);
                 h->setName(isNameComment(before) ? static_cast<QNameComment*>(before) : nullptr);
             }
             c->detach();
         } else if (change.kind == QTextElementChange::Added) {
-            if (QGroupHeader* n = asHeader(e->nextValid()))
+            if (QGroupHeader* n = asHeader(nextValid(e)))
                 n->setName(c);
         }
         return;
@@ -569,7 +643,7 @@ void Linker::elementStep(const QTextElementChange& change)
     switch (change.kind) {
     case QTextElementChange::Added:
         if (!g) {
-            g = asParamGroup(e->previous(QTextGroupHeader, 0u));
+            g = asParamGroup(headerAbove(e));
             if (g && !g->parameter(p->paramID())) {
                 p->setGroup(g);
                 g->appendParam(p);
@@ -605,34 +679,11 @@ void initCommonElements()
     QElementTextEditor::registerElement(new UnknownGrpReg);
 }
 
-namespace {
-
-// Whether any element of the document is still valid, found from one element
-// of the batch; usually a neighbour answers at once.
-bool anyValidNear(QTextElement* e)
-{
-    if (e->valid)
-        return true;
-    return e->previousValid() || e->nextValid();
-}
-
-} // namespace
-
 void updateCommonElements(QList<QTextElementChange>& changes)
 {
-    if (changes.isEmpty())
-        return;
-    // A batch that leaves no element (the text emptied) has no group a
-    // removed header could hand its parameters to and no header a comment
-    // could name: the walks over the removed run, for every header in it,
-    // would only cost time.
-    bool relink = anyValidNear(changes.first().element);
-    for (const QTextElementChange& change : std::as_const(changes))
-        relink = relink || change.kind != QTextElementChange::Removed;
     Linker linker;
     for (const QTextElementChange& change : std::as_const(changes)) {
-        if (relink)
-            linker.headerStep(change);
+        linker.headerStep(change);
         linker.elementStep(change);
     }
     linker.notify();

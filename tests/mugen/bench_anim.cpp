@@ -18,9 +18,7 @@ namespace {
 
 // A document and its model without the model tester, whose checks on every
 // row notice would dominate the figures. The document is deleted first, so
-// that the model is not asked to empty it: emptying a large document costs
-// time quadratic in its element count in the text model's linking of name
-// comments, which these figures leave out.
+// that the model is not asked to empty it (emptying is measured on its own).
 struct BareAir {
     BareAir()
         : doc(std::make_unique<QSyntaxTextEditor>(nullptr, QProjectFileAir, true, 0x1010000, false))
@@ -110,6 +108,34 @@ private slots:
         qInfo("AIR of %.1f MB, %u actions, %u frames, %u box lines: model filled in %.0f ms "
               "(median of 3); setTime %.3f ms (median of 60)",
             bytes.size() / 1e6, actions, frames, actions * 21, ms, median(set));
+        QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+    }
+
+    // Deleting the whole text in one edit: every action leaves the model at
+    // once and the text model re-links what is left.
+    void empty2000Actions()
+    {
+        const QString path = dir.filePath("empty.air");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bigAir(2000));
+        }
+        std::vector<double> times;
+        for (int r = 0; r < 3; ++r) {
+            BareAir air;
+            QVERIFY(air.model.fromFile(path, 0, false));
+            QCOMPARE(air.model.count(), 2000u);
+            QElementTextCursor c = air.doc->cursor();
+            c.select(QTextCursor::Document);
+            QElapsedTimer timer;
+            timer.start();
+            c.removeSelectedText();
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            QCOMPARE(air.model.count(), 0u);
+        }
+        const double ms = median(times);
+        qInfo("emptying an AIR of 2000 actions in one edit: %.0f ms (median of 3)", ms);
         QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
     }
 

@@ -1,5 +1,9 @@
+#include "foundation/txtutils.h"
+#include "mugen/spr.h"
+#include "render/offrender.h"
 #include "render/palwidget.h"
 #include "render/sheet_render.h"
+#include "tests/mugen/animfixture.h"
 
 #include <QElapsedTimer>
 #include <QPaintEvent>
@@ -29,14 +33,23 @@ double bestOfFive(int repeats, const std::function<void()>& work)
 } // namespace
 
 // Frame times of the views that repaint while the user drags: the sheet view
-// pans a large sheet, the palette grid follows a dragged colour.
+// pans a large sheet, the palette grid follows a dragged colour, the offset
+// view moves one of its two slots.
 class BenchRender : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        initCodecs();
+        animfixture::registerKinds();
+    }
+    void cleanupTestCase() { animfixture::releaseKinds(); }
     void sheetFrame_data();
     void sheetFrame();
     void paletteFrame();
+    void offsetFrame_data();
+    void offsetFrame();
 };
 
 void BenchRender::sheetFrame_data()
@@ -85,6 +98,69 @@ void BenchRender::paletteFrame()
     QImage target(w.size(), QImage::Format_ARGB32_Premultiplied);
     const double ms = bestOfFive(50, [&] { w.render(&target); });
     qInfo("palette grid frame: %.3f ms", ms);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+void BenchRender::offsetFrame_data()
+{
+    QTest::addColumn<QString>("frame");
+    QTest::newRow("normal") << "0,0, 0,0, 1";
+    QTest::newRow("addition") << "0,0, 0,0, 1, , AS128D128";
+    QTest::newRow("subtraction") << "0,0, 0,0, 1, , S";
+}
+
+void BenchRender::offsetFrame()
+{
+    QFETCH(QString, frame);
+    // Two 300 x 300 indexed sprites, partly overlapping, over the 480p
+    // guide in a 1280 x 720 view; slot 1 is mirrored.
+    QSprites sprites(nullptr, QStreamCacheMemory, false, -1);
+    QRGBA colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = QRGBA(uchar(i), uchar(255 - i), uchar(i * 3), i == 0 ? 0 : 255);
+    QSpritePalette* pal = sprites.addPalette(colours, 0, 1, 1);
+    QImage img(300, 300, QImage::Format_Indexed8);
+    img.setColorTable(QVector<QRgb>(256, 0));
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, (x / 3 + y) % 7 == 0 ? 0 : (x + 2 * y) & 255);
+    for (int i = 0; i < 2; ++i) {
+        QSprite* sp = sprites.add();
+        sp->setImage(img, Share, false, Ignore, QSubItem());
+        sp->setProperties(QSubItem(0, i), QPoint(150, 300), pal, 0);
+    }
+    animfixture::Air air(QStringLiteral("[Begin Action 0]\n") + frame + QStringLiteral("\n")
+        + QString(frame).replace(QStringLiteral("0,0,"), QStringLiteral("0,1,"))
+        + QStringLiteral("\n"));
+
+    QSprOffRender r;
+    QRenderWidget host(&r);
+    host.resize(1280, 720);
+    r.setResolution(640, 480);
+    r.setCrossPos(426, 600);
+    r.setBackground(QColor(20, 40, 90), QColor(180, 200, 240), 0, QString());
+    r.sizeChanged();
+    for (uchar slot = 0; slot < 2; ++slot) {
+        r.setSprites(slot, &sprites);
+        r.setAnimations(slot, &air.model);
+        r.setLocalCoordScale(slot, QPoint(640, 480), 1, 1, false);
+    }
+    r.setOffset(200, 0);
+    r.setAnim(0, 0);
+    r.setFrame(0, 0);
+    r.setAnim(1, 0);
+    r.setFrame(1, 1);
+    r.setFlip(true, false);
+    r.updatePos();
+    QVERIFY(r.getSprite(0) && r.getSprite(1));
+
+    QImage target(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    QPaintEvent event(QRect(0, 0, 1280, 720));
+    const double ms = bestOfFive(20, [&] {
+        QPainter p(&target);
+        r.render(&p, &event);
+    });
+    qInfo("offset view frame, %s: %.2f ms", QTest::currentDataTag(), ms);
     QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
 }
 

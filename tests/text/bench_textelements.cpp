@@ -73,6 +73,7 @@ private slots:
         QElementTextEditor::release();
     }
     void fullParse20000Lines();
+    void removeEverything();
 };
 
 void BenchTextElements::initTestCase()
@@ -132,6 +133,44 @@ void BenchTextElements::fullParse20000Lines()
           "again, unchanged: %.1f ms (%.0f lines/s); median of %d",
         lines, elements, firstMs, lines / firstMs * 1000, againMs, lines / againMs * 1000, Rounds);
     QTest::setBenchmarkResult(firstMs, QTest::WalltimeMilliseconds);
+}
+
+// Deleting the whole text in one edit: every element of the file is removed
+// in a single batch, and linking the groups after it must not walk the run of
+// removed elements once per element.
+void BenchTextElements::removeEverything()
+{
+    constexpr int Lines = 12000;
+    const QString text = commandFile(Lines);
+    constexpr int Rounds = 3;
+    std::vector<qint64> times;
+    int removed = 0;
+    for (int r = 0; r < Rounds; ++r) {
+        Document doc;
+        doc.enableElement(true, QTextSingletonGroup, QTextElementSubType(18));
+        for (QTextElementSubType s : { QSubString, QSubCommand, QSubInt })
+            doc.enableElement(true, QTextGroupParam, s);
+        doc.enableElement(true, QTextNameComment, QSubNone);
+        doc.enableElement(true, QTextUnknownGroup, QSubNone);
+        doc.document()->setPlainText(text);
+        doc.updateAllElements();
+        const int parsed = doc.changes;
+
+        QElementTextCursor cursor(&doc);
+        cursor.select(QTextCursor::Document);
+        QElapsedTimer timer;
+        timer.start();
+        cursor.removeSelectedText();
+        times.push_back(timer.nsecsElapsed());
+        removed = doc.changes - parsed;
+        QVERIFY(removed > 0);
+    }
+    std::sort(times.begin(), times.end());
+    const double ms = double(times[Rounds / 2]) / 1e6;
+    qInfo("emptying a %d-line command file (%d elements removed in one edit): %.1f ms; "
+          "median of %d",
+        Lines, removed, ms, Rounds);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
 }
 
 QTEST_MAIN(BenchTextElements)

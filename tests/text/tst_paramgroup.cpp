@@ -21,6 +21,8 @@ private slots:
     void headerTypedBetweenParameters();
     void headerDeleted();
     void textEmptiedAndTypedAgain();
+    void runOfLinesDeleted();
+    void groupsStayLinkedWhenUndoSwapsTheirHeaders();
     void duplicateKeyTakesOver();
     void nameCommentFollowsEdits();
     void unchangedParametersNotifyNothing();
@@ -230,6 +232,62 @@ void TestParamGroup::textEmptiedAndTypedAgain()
     QCOMPARE(files->nameText(), QString("named"));
     QCOMPARE(files->parameters(), QList<QGroupParam*>({ e.at<QGroupParam>(2) }));
     QCOMPARE(e.at<QParamGroup>(3)->parameters(), QList<QGroupParam*>({ e.at<QGroupParam>(4) }));
+}
+
+// One edit removing several groups at once: every removed element takes its
+// neighbours from the valid lines around the whole run.
+void TestParamGroup::runOfLinesDeleted()
+{
+    Editor e;
+    e.load(QStringLiteral("; lead\n[Files]\nsprite = a\n[Log]\nanim = 1\n; mid\n[Info]\n"
+                          "mugenversion = 1.0\nlocalcoord = 1, 2\n"));
+    auto* files = e.at<QParamGroup>(1);
+    e.type(e.pos(3, 0), e.pos(7, 0) - e.pos(3, 0), QString());
+    QCOMPARE(e.text(),
+        QStringLiteral("; lead\n[Files]\nsprite = a\nmugenversion = 1.0\nlocalcoord = 1, 2\n"));
+    // The keys below the run join the group above it.
+    QCOMPARE(files->parameters(),
+        (QList<QGroupParam*> { e.at<QGroupParam>(2), e.at<QGroupParam>(3), e.at<QGroupParam>(4) }));
+    QCOMPARE(files->nameText(), QStringLiteral("lead"));
+
+    // A comment above the run names the header below it.
+    e.load(QStringLiteral("[Files]\n; keep\n[Log]\nanim = 1\n[Info]\n"));
+    auto* comment = e.at<QNameComment>(1);
+    e.type(e.pos(2, 0), e.pos(4, 0) - e.pos(2, 0), QString());
+    QCOMPARE(comment->header(), e.at<QGroupHeader>(2));
+    QCOMPARE(e.at<QGroupHeader>(2)->nameText(), QStringLiteral("keep"));
+}
+
+// Taking a group out and putting it back at the start of the next one, then
+// undoing that, leaves the old header object on the line of the next header
+// while that header's own object goes: its parameters, untouched by the edit,
+// must end up in the group that now stands above them.
+void TestParamGroup::groupsStayLinkedWhenUndoSwapsTheirHeaders()
+{
+    Editor e;
+    const QString text = QStringLiteral(
+        "[Files]\nsprite = a\n[Log]\nsprite = b\nanim = 1\n\n[Log]\nsprite = c\nanim = 2\n");
+    e.load(text);
+    e.beginChange();
+    QElementTextCursor c = e.at<QParamGroup>(2)->selectAll();
+    const QString taken = c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const int at = c.selectionStart();
+    c.removeSelectedText();
+    c.setPosition(at);
+    c.insertText(taken);
+    e.endChange();
+    QCOMPARE(e.text(), text);
+
+    e.document()->undo();
+    QCOMPARE(e.text(), text);
+    for (int header : { 0, 2, 6 }) {
+        auto* g = e.at<QParamGroup>(header);
+        QVERIFY(g);
+        QCOMPARE(g->parameterCount(), header ? 2 : 1);
+        for (int line = header + 1; line <= header + g->parameterCount(); ++line)
+            QCOMPARE(e.at<QGroupParam>(line)->group(), g);
+    }
+    QCOMPARE(e.at<QParamGroup>(6)->paramAsString(id(IdSprite), {}), QStringLiteral("c"));
 }
 
 void TestParamGroup::duplicateKeyTakesOver()
