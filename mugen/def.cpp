@@ -2,6 +2,7 @@
 
 #include "foundation/progress.h"
 #include "mugen/anim.h"
+#include "mugen/cmd.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 

@@ -1,6 +1,7 @@
 #include "proj.h"
 
 #include "mugen/anim.h"
+#include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/snd.h"
 #include "mugen/spr.h"
@@ -25,7 +26,7 @@ QProject::QProject(QStreamCacheType cacheType, bool compress, QObject* parent)
     m_sprites = new QSprites(this, cacheType, compress, -1);
     m_animationText = new QSyntaxTextEditor(this, QProjectFileAir, true, checkVersion11, true);
     m_animations = new QAnimations(this, m_animationText);
-    m_commands = new QSyntaxTextEditor(this, QProjectFileCmd, true, checkVersion11, true);
+    m_commands = new QCommands(this);
     m_sounds = new QSounds(this, cacheType, compress, -1);
 }
 

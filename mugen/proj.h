@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QAnimations;
+class QCommands;
 class QDefinitions;
 class QSounds;
 class QSprites;
@@ -43,7 +44,7 @@ public:
     QSprites* sprites() const { return m_sprites; }
     QSyntaxTextEditor* animationText() const { return m_animationText; }
     QAnimations* animations() const { return m_animations; }
-    QSyntaxTextEditor* commands() const { return m_commands; }
+    QCommands* commands() const { return m_commands; }
     QSounds* sounds() const { return m_sounds; }
 
     int statesCount() const { return int(m_states.size()); }
@@ -104,7 +105,7 @@ private:
     QSprites* m_sprites = nullptr;
     QSyntaxTextEditor* m_animationText = nullptr;
     QAnimations* m_animations = nullptr;
-    QSyntaxTextEditor* m_commands = nullptr;
+    QCommands* m_commands = nullptr;
     QSounds* m_sounds = nullptr;
     QList<QSyntaxTextEditor*> m_states;
 };

@@ -7,6 +7,7 @@
 #include "foundation/pal.h"
 #include "foundation/txtutils.h"
 #include "mugen/anim.h"
+#include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/snd.h"
 #include "mugen/spr.h"

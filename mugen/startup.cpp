@@ -1,6 +1,7 @@
 #include "mugen/startup.h"
 
 #include "mugen/anim.h"
+#include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/spr.h"
 #include "text/mugenhier.h"
@@ -13,6 +14,7 @@ void initDocuments(const QString& dataDir)
     // through them.
     QDefinitions::init();
     QAnimations::init();
+    QCommands::init();
     QSprites::init();
     // Last, so that every more specific header kind wins.
     initCommonElements();
@@ -20,6 +22,7 @@ void initDocuments(const QString& dataDir)
 
 void releaseDocuments()
 {
+    QCommands::release();
     QAnimations::release();
     releaseCommonElements();
     QMugenSyntaxHierarchy::release();

@@ -1,6 +1,8 @@
 #include "projfixture.h"
 
+#include "foundation/txtutils.h"
 #include "mugen/anim.h"
+#include "mugen/cmd.h"
 #include "mugen/startup.h"
 #include "text/syntaxeditor.h"
 
@@ -102,6 +104,7 @@ private:
 void BenchProject::initTestCase()
 {
     QVERIFY(dir.isValid());
+    initCodecs();
     initDocuments(QStringLiteral(TQ_SOURCE_DIR "/data"));
     const QString d = dir.path();
     QVERIFY(write(d + "/big.sff", bigArchive(3000)));

@@ -5,6 +5,7 @@
 // parse as typing does.
 
 #include "mugen/anim.h"
+#include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "text/mugenhier.h"
 #include "text/syntaxeditor.h"
@@ -19,11 +20,13 @@ inline void registerKinds()
 {
     QDefinitions::init();
     QAnimations::init();
+    QCommands::init();
     initCommonElements();
 }
 
 inline void releaseKinds()
 {
+    QCommands::release();
     QAnimations::release();
     releaseCommonElements();
     QMugenSyntaxHierarchy::release();

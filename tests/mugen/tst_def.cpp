@@ -1,5 +1,6 @@
 #include "corpus.h"
 #include "deffixture.h"
+#include "mugen/cmd.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 
@@ -388,7 +389,8 @@ void TestDef::versionTimer()
     QCOMPARE(def->syntaxProcessor()->engineVersion(), 0u);
     QCOMPARE(st->syntaxProcessor()->engineVersion(), 0u);
     QTRY_COMPARE_WITH_TIMEOUT(def->syntaxProcessor()->engineVersion(), 0x01010000u, 2000);
-    for (QSyntaxTextEditor* doc : { proj.animationText(), proj.commands(), st })
+    QSyntaxTextEditor* cmd = proj.commands();
+    for (QSyntaxTextEditor* doc : { proj.animationText(), cmd, st })
         QCOMPARE(doc->syntaxProcessor()->engineVersion(), 0x01010000u);
 
     // A new state document starts with the present version.

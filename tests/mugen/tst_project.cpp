@@ -3,7 +3,9 @@
 #include "promptrecorder.h"
 
 #include "foundation/configman.h"
+#include "foundation/txtutils.h"
 #include "mugen/anim.h"
+#include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/startup.h"
 #include "text/syntaxeditor.h"
@@ -108,6 +110,7 @@ void TestProject::initTestCase()
 {
     QVERIFY(tmp.isValid());
     configMan = &config;
+    initCodecs();
     initDocuments(QStringLiteral(TQ_SOURCE_DIR "/data"));
 }
 
@@ -220,6 +223,7 @@ void TestProject::openFixture()
     QCOMPARE(proj.animations()->count(), 2u);
     QCOMPARE(proj.sounds()->count(), 3u);
     QVERIFY(proj.commands()->toString().startsWith("[Command]\nname = \"a\""));
+    QCOMPARE(proj.commands()->count(), 2u);
     QCOMPARE(QFileInfo(proj.commands()->fileName()).fileName(), QString("f.cmd"));
     QCOMPARE(QFileInfo(proj.sprites()->fileName()).fileName(), QString("f.sff"));
     QVERIFY(!proj.isEmpty());
@@ -404,7 +408,7 @@ void TestProject::openCorpusCharacter()
     QVERIFY(proj.sprites()->count() > 100);
     QVERIFY(proj.animations()->count() > 50);
     QVERIFY(proj.sounds()->count() > 10);
-    QVERIFY(proj.commands()->toString().contains("[Command]"));
+    QVERIFY(proj.commands()->count() > 20);
     QVERIFY(proj.commands()->hasBom());
     QCOMPARE(proj.definitions()->version(), 0x01000000u);
 }

@@ -2,7 +2,9 @@
 #include "promptrecorder.h"
 
 #include "foundation/configman.h"
+#include "foundation/txtutils.h"
 #include "mugen/anim.h"
+#include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/startup.h"
 #include "text/syntaxeditor.h"
@@ -75,6 +77,7 @@ void TestProjectCopies::initTestCase()
 {
     QVERIFY(tmp.isValid());
     configMan = &config;
+    initCodecs();
     initDocuments(QStringLiteral(TQ_SOURCE_DIR "/data"));
 }
 

@@ -1,5 +1,7 @@
 #include "sfffixtures.h"
 
+#include "foundation/txtutils.h"
+#include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
@@ -49,6 +51,7 @@ void TestStartup::spritesNeedTheStartUp()
         QVERIFY(before.at(0)->image(Default).isNull());
     }
 
+    initCodecs();
     initDocuments(QStringLiteral(TQ_SOURCE_DIR "/data"));
 
     QProject proj;
