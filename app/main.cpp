@@ -1,5 +1,6 @@
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
+#include "mugen/startup.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -13,6 +14,8 @@ int main(int argc, char* argv[])
     configMan = &config;
     // Documents store their encoding as an index into this list.
     initCodecs();
+    // Syntax definitions and document kinds sit next to the executable.
+    initDocuments(QCoreApplication::applicationDirPath());
 
     // The shell is not built yet: an empty main window, nothing more.
     QMainWindow window;
@@ -21,6 +24,7 @@ int main(int argc, char* argv[])
     window.show();
 
     const int result = application.exec();
+    releaseDocuments();
     configMan = nullptr;
     return result;
 }

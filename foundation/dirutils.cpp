@@ -34,6 +34,21 @@ bool removeDir(const QString& spelled)
     return dir.rmdir(dir.absolutePath());
 }
 
+void forcePath(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+}
+
+QString pathInside(const QString& folder, const QString& name)
+{
+    const QString root = QDir::cleanPath(folder);
+    const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    return target.startsWith(prefix) && target.size() > prefix.size() ? target : QString();
+}
+
 bool connectUnique(
     const QObject* sender, const char* signal, const QObject* receiver, const char* slot)
 {

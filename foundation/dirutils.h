@@ -14,6 +14,15 @@ class QString;
 // that cannot be removed stops the removal and gives false, leaving the rest.
 bool removeDir(const QString& path);
 
+// Creates the folder that would hold the file `path`, with every missing
+// parent; nothing when it exists.
+void forcePath(const QString& path);
+
+// `folder` + `name` as a clean path when it lies inside `folder`, else empty:
+// names taken from a file ("../x", "a/../../x") must not write elsewhere. An
+// empty name, or one that cleans to the folder itself, gives empty too.
+QString pathInside(const QString& folder, const QString& name);
+
 // The names of the sub-folders of `folder` that are not hidden, sorted by
 // name: the sets a folder of sets offers (icon sets, style sheets, language
 // packs). Empty for a missing folder.

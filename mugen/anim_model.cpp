@@ -4,6 +4,8 @@
 #include "mugen/proj.h"
 #include "text/syntaxeditor.h"
 
+#include <QTextDocument>
+
 #include <algorithm>
 
 namespace {
@@ -213,7 +215,16 @@ bool QAnimations::fromFile(const QString& path, unsigned int codec, bool keepMet
 {
     if (!m_text)
         return false;
+    // Emptied first; a read that keeps the document's name and title (a
+    // backup copy read into the project) keeps them across the emptying too.
+    const QString name = m_text->fileName();
+    const QString title = m_text->title();
     m_text->clear();
+    if (keepMeta) {
+        m_text->setTitle(title);
+        m_text->document()->setMetaInformation(QTextDocument::DocumentUrl, name);
+        m_text->fileNameChanged();
+    }
     // A file keeps the counts and indexes it was written with.
     m_renumberBoxes = false;
     const bool ok = m_text->fromFile(path, codec, keepMeta);

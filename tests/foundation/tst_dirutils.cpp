@@ -68,6 +68,9 @@ private slots:
 
     void connectUniqueLeavesOneConnection();
     void connectUniqueRejectsUnknownSlot();
+    void forcePathCreatesMissingFolders();
+    void pathInside_data();
+    void pathInside();
 };
 
 void TestDirUtils::removesTreeWithHiddenEntries()
@@ -218,6 +221,43 @@ void TestDirUtils::connectUniqueRejectsUnknownSlot()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such slot"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such slot"));
     QVERIFY(!connectUnique(&e, SIGNAL(fired(int)), &r, SLOT(missing(int))));
+}
+
+void TestDirUtils::forcePathCreatesMissingFolders()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    forcePath(dir.filePath("x.txt"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    forcePath(dir.filePath("a/b/x.txt"));
+    QVERIFY(QFileInfo(dir.filePath("a/b")).isDir());
+    QVERIFY(!QFileInfo::exists(dir.filePath("a/b/x.txt")));
+}
+
+void TestDirUtils::pathInside_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("inside"); // relative to the folder; "-" for none
+    QTest::newRow("plain") << "a.cns" << "a.cns";
+    QTest::newRow("sub-folder") << "sub/a.cns" << "sub/a.cns";
+    QTest::newRow("down and up") << "sub/../a.cns" << "a.cns";
+    QTest::newRow("leading slash stays inside") << "/a.cns" << "a.cns";
+    QTest::newRow("parent") << "../a.cns" << "-";
+    QTest::newRow("two up") << "../../escape.cns" << "-";
+    QTest::newRow("up after down") << "sub/../../a.cns" << "-";
+    QTest::newRow("sibling with the same prefix") << "../b2/a.cns" << "-";
+    QTest::newRow("empty") << "" << "-";
+    QTest::newRow("the folder itself") << "sub/.." << "-";
+}
+
+void TestDirUtils::pathInside()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, inside);
+    const QString folder = QStringLiteral("/tmp/x/b/");
+    QCOMPARE(::pathInside(folder, name), inside == "-" ? QString() : "/tmp/x/b/" + inside);
+    // Without the trailing slash the same.
+    QCOMPARE(::pathInside("/tmp/x/b", name), inside == "-" ? QString() : "/tmp/x/b/" + inside);
 }
 
 QTEST_GUILESS_MAIN(TestDirUtils)

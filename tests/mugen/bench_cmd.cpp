@@ -1,5 +1,6 @@
 #include "foundation/txtutils.h"
 #include "mugen/cmd.h"
+#include "mugen/def.h"
 #include "text/mugenhier.h"
 
 #include <QElapsedTimer>
@@ -10,13 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Stands in for the definitions document's registration of the "name" key.
-void registerNameKey()
-{
-    QElementTextEditor::registerElement(
-        new ParamReg<QStringParam>(QStringLiteral("name"), QCmdNameParam, &strAlloc));
-}
 
 int commandCount()
 {
@@ -65,7 +59,7 @@ private slots:
     void initTestCase()
     {
         initCodecs();
-        registerNameKey();
+        QDefinitions::init();
         QCommands::init();
         initCommonElements();
         QVERIFY(dir.isValid());

@@ -80,5 +80,5 @@ void BenchSprChecks::checkTenThousandSprites()
         s.messages()->size());
 }
 
-QTEST_GUILESS_MAIN(BenchSprChecks)
+QTEST_MAIN(BenchSprChecks)
 #include "bench_sprchecks.moc"

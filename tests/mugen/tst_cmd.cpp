@@ -1,6 +1,7 @@
 #include "corpus.h"
 #include "foundation/txtutils.h"
 #include "mugen/cmd.h"
+#include "mugen/def.h"
 #include "text/mugenhier.h"
 
 #include <QAbstractItemModelTester>
@@ -10,14 +11,6 @@
 #include <QTextDocument>
 
 namespace {
-
-// The "name" key is the definitions document's: its registration stands in
-// for QDefinitions::init(), which the start-up calls before QCommands::init().
-void registerNameKey()
-{
-    QElementTextEditor::registerElement(
-        new ParamReg<QStringParam>(QStringLiteral("name"), QCmdNameParam, &strAlloc));
-}
 
 // A commands document and a model tester watching its organizer list.
 struct Cmd {
@@ -84,7 +77,7 @@ private slots:
     void initTestCase()
     {
         initCodecs();
-        registerNameKey();
+        QDefinitions::init();
         QCommands::init();
         initCommonElements();
     }

@@ -69,7 +69,10 @@ void TestProj::documentsJoinProjectMessages()
     FakeDoc state(&proj, QProjectFileSt, 1);
     QCOMPARE(sprites.project(), &proj);
     QCOMPARE(sprites.messages()->owner(), proj.messages());
-    QCOMPARE(proj.messages()->files(), QList<QMessages*>({ sprites.messages(), state.messages() }));
+    // The project's own documents join first, at its construction.
+    const QList<QMessages*> files = proj.messages()->files();
+    QVERIFY(files.size() >= 2);
+    QCOMPARE(files.mid(files.size() - 2), QList<QMessages*>({ sprites.messages(), state.messages() }));
 
     sprites.checkErrors();
     state.messages()->setNumber(2);
@@ -113,5 +116,5 @@ void TestProj::documentsMayDieWithTheProject()
     QCOMPARE(ownerAtDeath, nullptr);
 }
 
-QTEST_GUILESS_MAIN(TestProj)
+QTEST_MAIN(TestProj)
 #include "tst_proj.moc"

@@ -432,5 +432,5 @@ void TestSprChecks::canDiscard()
     QVERIFY(s.isModified()); // asking changes nothing
 }
 
-QTEST_GUILESS_MAIN(TestSprChecks)
+QTEST_MAIN(TestSprChecks)
 #include "tst_sprchecks.moc"

@@ -20,6 +20,7 @@ private slots:
     void setParamValueEditsItsOwnLines();
     void headerTypedBetweenParameters();
     void headerDeleted();
+    void textEmptiedAndTypedAgain();
     void runOfLinesDeleted();
     void groupsStayLinkedWhenUndoSwapsTheirHeaders();
     void duplicateKeyTakesOver();
@@ -209,6 +210,28 @@ void TestParamGroup::headerDeleted()
         QVERIFY2(n.contains(QLatin1String("@-1:")), qPrintable(n));
     for (int line = 0; line < 3; ++line)
         QVERIFY(!e.at<QGroupParam>(line)->group());
+}
+
+// Emptying the whole text removes every element in one batch; the links all
+// go, and text typed afterwards links as on a first load.
+void TestParamGroup::textEmptiedAndTypedAgain()
+{
+    const QString text = QStringLiteral("; named\n[Files]\nsprite = a\n[Log]\nanim = 1\n");
+    Editor e;
+    e.load(text);
+    auto* comment = e.at<QNameComment>(0);
+    QVERIFY(comment);
+    QCOMPARE(comment->header(), e.at<QGroupHeader>(1));
+    e.type(0, int(text.size()), QString());
+    QCOMPARE(e.text(), QString());
+    QCOMPARE(e.firstElement(), nullptr);
+
+    e.type(0, 0, text);
+    auto* files = e.at<QParamGroup>(1);
+    QVERIFY(files);
+    QCOMPARE(files->nameText(), QString("named"));
+    QCOMPARE(files->parameters(), QList<QGroupParam*>({ e.at<QGroupParam>(2) }));
+    QCOMPARE(e.at<QParamGroup>(3)->parameters(), QList<QGroupParam*>({ e.at<QGroupParam>(4) }));
 }
 
 // One edit removing several groups at once: every removed element takes its

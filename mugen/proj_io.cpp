@@ -1,0 +1,452 @@
+// Opening, saving and copying a project.
+
+#include "mugen/proj.h"
+
+#include "foundation/configman.h"
+#include "foundation/dirutils.h"
+#include "foundation/pal.h"
+#include "foundation/txtutils.h"
+#include "mugen/anim.h"
+#include "mugen/cmd.h"
+#include "mugen/def.h"
+#include "mugen/snd.h"
+#include "mugen/spr.h"
+#include "text/syntaxeditor.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+// The name of a backup folder: day, month and year with leading zeros, the
+// hour on the 12-hour clock, minute and second without, and am or pm.
+QString backupStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy h-m-s ap"));
+}
+
+bool fileExists(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+// The line of the DEF that names `name`, for a message pointing at it.
+int lineNaming(QDefinitions* def, const QString& name)
+{
+    for (QTextElement* e = def->firstElement(); e; e = e->nextElement) {
+        if (!e->valid || e->groupType() != QTextGroupParam || e->subType() != QSubFile)
+            continue;
+        QString value = static_cast<QFileParam*>(e)->value;
+        if (value.replace(QLatin1Char('\\'), QLatin1Char('/')) == name)
+            return e->block.blockNumber();
+    }
+    return 0;
+}
+
+} // namespace
+
+QString QProject::targetInside(const QString& folder, const QString& name)
+{
+    if (name.isEmpty())
+        return QString();
+    const QString target = pathInside(folder, name);
+    if (target.isEmpty())
+        m_definitions->messages()->add(QMsgWarning,
+            tr("The file \"%1\" lies outside the folder \"%2\"; it was not copied there.")
+                .arg(name, QDir::toNativeSeparators(QDir::cleanPath(folder))),
+            0, lineNaming(m_definitions, name));
+    return target;
+}
+
+// ---------------------------------------------------------------- open
+
+bool QProject::open(const QString& path, unsigned int codepage, bool backupFirst, bool keepNames)
+{
+    // A missing DEF has no folder: the backup would land at the root.
+    QString backupDir;
+    const QString defFolder = QFileInfo(path).canonicalPath();
+    if (backupFirst && !defFolder.isEmpty()) {
+        backupDir = defFolder + QStringLiteral("/backup/") + backupStamp() + QLatin1Char('/');
+        QDir().mkpath(backupDir);
+        QFile::copy(path, backupDir + QFileInfo(path).fileName());
+    }
+    // Copies never replace what a same-second backup holds already.
+    auto copyFirst = [this, &backupDir](const QString& source, const QString& name) {
+        if (backupDir.isEmpty() || !fileExists(source))
+            return;
+        const QString target = targetInside(backupDir, name);
+        if (target.isEmpty())
+            return;
+        forcePath(target);
+        QFile::copy(source, target);
+    };
+
+    if (!m_definitions->fromFile(path, codepage, keepNames))
+        return false;
+
+    const QProjectFiles files = m_definitions->files();
+    const QString base = files.baseDirectory + QLatin1Char('/');
+    report(0, uint(files.states.size()) + 16);
+
+    // An empty slot names the base folder, which exists: it costs a step and
+    // adds nothing. A named file that is missing costs none.
+    uint step = 1;
+    for (int n = 1; n <= 12; ++n) {
+        const QString name = files.palettes[n - 1];
+        const QString file = base + name;
+        if (!QFileInfo::exists(file))
+            continue;
+        copyFirst(file, name);
+        QRGBA colors[256];
+        QRGBPalette palette(&colors);
+        if (palette.fromFile(file))
+            m_sprites->addPalette(colors, 0, 1, n);
+        if (!report(step++))
+            return false;
+    }
+
+    // The archives empty themselves, name included, before they read: a
+    // backup copy read into the project keeps the project's own names.
+    const QString spritesName = m_sprites->fileName();
+    const QString soundsName = m_sounds->fileName();
+
+    copyFirst(base + files.sprites, files.sprites);
+    m_sprites->fromFile(base + files.sprites, keepNames);
+    if (keepNames)
+        m_sprites->setFileName(spritesName);
+    if (!report(step))
+        return false;
+
+    if (type() == QProjectCharacter) {
+        copyFirst(base + files.animations, files.animations);
+        m_animations->fromFile(base + files.animations, codepage, keepNames);
+    }
+    if (!report(step + 1))
+        return false;
+
+    copyFirst(base + files.sounds, files.sounds);
+    m_sounds->fromFile(base + files.sounds, keepNames);
+    if (keepNames)
+        m_sounds->setFileName(soundsName);
+    if (!report(step + 2))
+        return false;
+
+    copyFirst(base + files.commands, files.commands);
+    m_commands->fromFile(base + files.commands, codepage, keepNames);
+    if (!report(step + 3))
+        return false;
+
+    step += 4;
+    for (const QString& name : files.states) {
+        const QString file = base + name;
+        if (!QFileInfo::exists(file) || file.endsWith(QLatin1Char('/')))
+            continue;
+        copyFirst(file, name);
+        QSyntaxTextEditor* doc = newStates();
+        doc->fromFile(file, codepage, keepNames);
+        m_states.append(doc);
+        if (!report(step++))
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- save
+
+void QProject::saveAs(QProjectFileType file, bool unicode, unsigned int index)
+{
+    const QString folder = folders.value(QStringLiteral("proj_path"));
+    switch (file) {
+    case QProjectFileSff: {
+        if (m_sprites->count() == 0)
+            return;
+        const quint32 version = emit spritesVersionToSave(m_sprites->getVersion());
+        if (!m_sprites->canSave(version))
+            return;
+        const QString name = emit saveFileName(QProjectFileSff, folder);
+        if (!name.isEmpty())
+            m_sprites->toFile(name, version, false);
+        break;
+    }
+    case QProjectFileAir: {
+        if (m_animations->count() == 0 || !m_animations->canSave(0))
+            return;
+        const QString name = emit saveFileName(QProjectFileAir, folder);
+        if (!name.isEmpty())
+            m_animations->toFile(name, unicode, false);
+        break;
+    }
+    case QProjectFileCmd: {
+        if (m_commands->isEmpty() || !m_commands->canSave(0))
+            return;
+        const QString name = emit saveFileName(QProjectFileCmd, folder);
+        if (!name.isEmpty())
+            m_commands->toFile(name, unicode, false);
+        break;
+    }
+    case QProjectFileSt: {
+        QSyntaxTextEditor* doc = m_states.at(int(index));
+        if (doc->isEmpty() || !doc->canSave(0))
+            return;
+        const QString name = emit saveFileName(QProjectFileSt, folder);
+        if (!name.isEmpty())
+            doc->toFile(name, unicode, false);
+        break;
+    }
+    case QProjectFileSnd: {
+        if (m_sounds->count() == 0 || !m_sounds->canSave(0))
+            return;
+        const QString name = emit saveFileName(QProjectFileSnd, folder);
+        if (!name.isEmpty())
+            m_sounds->toFile(name, false);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool QProject::save()
+{
+    m_definitions->save();
+    const uint total = uint(m_states.size()) + 4;
+    report(0, total);
+    const bool onlyModified = configMan
+        && configMan->settings.value(QStringLiteral("save_only_modified")).toBool();
+
+    // A part with a file of its own is rewritten there (unless it is unchanged
+    // and only changes are saved); a part without one asks for a name.
+    auto savePart = [onlyModified](const QString& fileName, const QProjectFile* part,
+                        auto&& write, auto&& saveAsNew) {
+        if (!fileName.isEmpty() && fileExists(fileName)) {
+            if (onlyModified && !part->isModified())
+                return;
+            if (part->canSave(0))
+                write(fileName);
+        } else {
+            saveAsNew();
+        }
+    };
+
+    if (!m_sprites->fileName().isEmpty() && fileExists(m_sprites->fileName())) {
+        if (!(onlyModified && !m_sprites->isModified())
+            && m_sprites->canSave(m_sprites->getVersion()))
+            m_sprites->toFile(m_sprites->fileName(), 0, false);
+    } else {
+        saveAs(QProjectFileSff, false, 0);
+    }
+    report(1);
+    // Other projects keep their animations in the DEF, written above.
+    if (type() != QProjectCharacter)
+        return true;
+
+    const QString airName = m_animations->textEditor() ? m_animations->textEditor()->fileName()
+                                                        : QString();
+    savePart(
+        airName, m_animations, [this](const QString& f) { m_animations->toFile(f, false, false); },
+        [this] { saveAs(QProjectFileAir, false, 0); });
+    report(2);
+    savePart(
+        m_commands->fileName(), m_commands,
+        [this](const QString& f) { m_commands->toFile(f, false, false); },
+        [this] { saveAs(QProjectFileCmd, false, 0); });
+    report(3);
+    for (int i = 0; i < m_states.size(); ++i) {
+        QSyntaxTextEditor* doc = m_states.at(i);
+        savePart(
+            doc->fileName(), doc, [doc](const QString& f) { doc->toFile(f, false, false); },
+            [this, i] { saveAs(QProjectFileSt, false, unsigned(i)); });
+        report(uint(4 + i));
+    }
+    savePart(
+        m_sounds->fileName(), m_sounds, [this](const QString& f) { m_sounds->toFile(f, false); },
+        [this] { saveAs(QProjectFileSnd, false, 0); });
+    report(total);
+    return true;
+}
+
+void QProject::saveAs(const QString& path, bool unicode)
+{
+    m_definitions->toFile(path, unicode, false);
+    const uint total = uint(m_states.size()) + 4;
+    report(0, total);
+    saveAs(QProjectFileSff, unicode, 0);
+    report(1);
+    if (type() != QProjectCharacter)
+        return;
+    saveAs(QProjectFileAir, unicode, 0);
+    report(2);
+    saveAs(QProjectFileCmd, unicode, 0);
+    report(3);
+    for (int i = 0; i < m_states.size(); ++i) {
+        saveAs(QProjectFileSt, unicode, unsigned(i));
+        report(uint(4 + i));
+    }
+    saveAs(QProjectFileSnd, unicode, 0);
+    report(total);
+}
+
+// ---------------------------------------------------------------- copies
+
+bool QProject::backup()
+{
+    // Without a folder of its own the project has nowhere to put a backup;
+    // "/backup/..." at the root is no place for one.
+    const QString base = m_definitions->baseDirectory();
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        return false;
+
+    // A folder of this second may hold the copies made while loading: this
+    // backup takes a folder of its own, which a cancel can remove whole.
+    const QString parent = base + QStringLiteral("/backup/");
+    const bool parentExisted = QFileInfo(parent).isDir();
+    const QString stamp = backupStamp();
+    QString folder = parent + stamp;
+    for (int n = 2; QFileInfo::exists(folder); ++n)
+        folder = parent + stamp + QStringLiteral(" (%1)").arg(n);
+    folder += QLatin1Char('/');
+    if (!QDir().mkpath(folder))
+        return false;
+    auto cancelled = [&]() {
+        removeDir(folder);
+        if (!parentExisted)
+            QDir().rmdir(parent);
+        return false;
+    };
+
+    const QProjectFiles files = m_definitions->files();
+    m_definitions->toFile(folder + QFileInfo(m_definitions->fileName()).fileName(), false, true);
+    if (!report(0, uint(files.states.size()) + 16))
+        return cancelled();
+
+    for (int n = 1; n <= 12; ++n) {
+        const QString target = targetInside(folder, files.palettes[n - 1]);
+        const int pos = target.isEmpty() ? -1 : m_sprites->findPalette(0, 1, n);
+        if (pos >= 0) {
+            forcePath(target);
+            m_sprites->paletteAt(uint(pos))->toFile(target);
+        }
+        if (!report(uint(n)))
+            return cancelled();
+    }
+
+    QString target = targetInside(folder, files.sprites);
+    if (!target.isEmpty()) {
+        forcePath(target);
+        m_sprites->toFile(target, 0, true);
+    }
+    if (!report(13))
+        return cancelled();
+    if (type() != QProjectCharacter)
+        return true;
+
+    target = targetInside(folder, files.animations);
+    if (!target.isEmpty()) {
+        forcePath(target);
+        m_animations->toFile(target, false, true);
+    }
+    if (!report(14))
+        return cancelled();
+    target = targetInside(folder, files.sounds);
+    if (!target.isEmpty()) {
+        forcePath(target);
+        m_sounds->toFile(target, true);
+    }
+    if (!report(15))
+        return cancelled();
+    target = targetInside(folder, files.commands);
+    if (!target.isEmpty()) {
+        forcePath(target);
+        m_commands->toFile(target, false, true);
+    }
+    if (!report(16))
+        return cancelled();
+
+    uint step = 17;
+    for (const QString& name : files.states) {
+        QSyntaxTextEditor* doc = statesNamed(name);
+        target = targetInside(folder, name);
+        if (doc && !target.isEmpty()) {
+            forcePath(target);
+            doc->toFile(target, false, true);
+        }
+        if (!report(step++))
+            return cancelled();
+    }
+    return true;
+}
+
+bool QProject::saveToRun(const QString& folder, const QString& runName, QStringList& written)
+{
+    const QProjectFiles files = m_definitions->files();
+    const QString base = files.baseDirectory + QLatin1Char('/');
+    const QString defTarget = folder + runName + QStringLiteral(".def");
+    forcePath(defTarget);
+
+    QString spritesName = files.sprites;
+    if (type() == QProjectStage) {
+        // The engine finds a stage's sprites by the DEF's spr line; the copy
+        // names the run's own archive there.
+        static const QRegularExpression spr(
+            QStringLiteral("spr\\s*=\\s*[^\\r\\n]*"), QRegularExpression::CaseInsensitiveOption);
+        QString text = m_definitions->toString();
+        text.replace(spr, QStringLiteral("spr = ") + runName + QStringLiteral(".sff"));
+        QFile file(defTarget);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(stringToData(text, m_definitions->codecId()));
+        spritesName = runName + QStringLiteral(".sff");
+        written << defTarget << folder + spritesName;
+    } else {
+        m_definitions->toFile(defTarget, false, true);
+    }
+    report(0, uint(files.states.size()) + 16);
+
+    // A part with content is written; an empty one is copied from the
+    // project's folder when there is a file, never over an existing one.
+    auto copyOrWrite = [this, &folder, &base](const QString& name, const QString& sourceName,
+                           bool hasContent, auto&& write) {
+        const QString target = targetInside(folder, name);
+        if (target.isEmpty())
+            return;
+        if (hasContent) {
+            forcePath(target);
+            write(target);
+        } else if (!sourceName.isEmpty() && fileExists(base + sourceName)) {
+            forcePath(target);
+            QFile::copy(base + sourceName, target);
+        }
+    };
+
+    copyOrWrite(spritesName, files.sprites, m_sprites->count() > 0,
+        [this](const QString& t) { m_sprites->toFile(t, 0, true); });
+    // No report here: a report of position 0 would restart the window's range.
+    if (type() != QProjectCharacter)
+        return true;
+
+    for (int n = 1; n <= 12; ++n) {
+        const QString name = files.palettes[n - 1];
+        const int pos = m_sprites->findPalette(0, 1, n);
+        copyOrWrite(name, name, pos >= 0,
+            [this, pos](const QString& t) { m_sprites->paletteAt(uint(pos))->toFile(t); });
+        report(uint(n));
+    }
+    copyOrWrite(files.animations, files.animations, m_animations->count() > 0,
+        [this](const QString& t) { m_animations->toFile(t, false, true); });
+    report(13);
+    copyOrWrite(files.sounds, files.sounds, m_sounds->count() > 0,
+        [this](const QString& t) { m_sounds->toFile(t, true); });
+    report(14);
+    copyOrWrite(files.commands, files.commands, !m_commands->isEmpty(),
+        [this](const QString& t) { m_commands->toFile(t, false, true); });
+    report(15);
+    for (const QString& name : files.states) {
+        QSyntaxTextEditor* doc = statesNamed(name);
+        copyOrWrite(name, name, doc != nullptr,
+            [doc](const QString& t) { doc->toFile(t, false, true); });
+    }
+    report(16);
+    return true;
+}
