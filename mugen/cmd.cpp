@@ -216,8 +216,13 @@ void QCommands::updateInternal(QList<QTextElementChange>& changes)
                 m_org.endRemoveRows();
             }
         } else if (c.kind == QTextElementChange::Added) {
-            QTextElement* next = e->next(QTextCommand, 0u);
-            int row = next ? indexOf(static_cast<QCommand*>(next)) : -1;
+            // A batch can add several neighbouring commands (a paste, an
+            // undone removal); the ones below this one that the batch adds
+            // later are not listed yet, so it goes before the first listed.
+            int row = -1;
+            for (QTextElement* next = e->next(QTextCommand, 0u); next && row < 0;
+                 next = next->next(QTextCommand, 0u))
+                row = indexOf(static_cast<QCommand*>(next));
             if (row < 0)
                 row = int(m_commands.size());
             m_org.beginInsertRows(QModelIndex(), row, row);

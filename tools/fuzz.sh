@@ -9,7 +9,9 @@
 # detect (text encoding detection), xml, wav, snd (open, save, reopen a sound
 # archive), mugensyntax (lines through the MUGEN checker), luasyntax (reading a
 # document's bytes and highlighting them as Lua), fnt (importing an old bitmap
-# font), air (an animation list read, edited through its model and undone).
+# font), air (an animation list read, edited through its model and undone),
+# def (a project's definitions read, edited and undone), cmd (a command file
+# read, its command list sorted, duplicated, moved and undone).
 # Default: all, 60 seconds each.
 #
 # Each target starts from the small inputs that fuzz_seeds writes, plus the
@@ -20,7 +22,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(sff decoders palette tokenizer detect xml wav snd mugensyntax luasyntax fnt air)
+all=(sff decoders palette tokenizer detect xml wav snd mugensyntax luasyntax fnt air def cmd)
 target=${1:-all}
 seconds=${2:-60}
 if [ "$target" = all ]; then
@@ -69,6 +71,8 @@ add_samples snd "" "*.snd"
 add_samples mugensyntax "" "*.cns" "*.st" "*.air" "*.cmd" "*.def"
 add_samples fnt "" "*.fnt"
 add_samples air "" "*.air"
+add_samples def "" "*.def"
+add_samples cmd "" "*.cmd"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

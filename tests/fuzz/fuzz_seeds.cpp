@@ -231,6 +231,25 @@ void textSeeds()
                            "Interpolate Offset\r\n5,0, -3,4, -1, , S\r\n5,1, 0,0, 4,,, , 2\r\n";
     seed("air", "actions.air", air);
 
+    // Definitions: every section the type follows, numbered keys, a state
+    // file named twice, backslashes, a bad local coordinate.
+    seed("def", "char.def",
+        "; Character\r\n[Info]\r\nname = \"Kung Fu\"\r\nmugenversion = 1.0\r\n"
+        "localcoord = 320, 0\r\n\r\n[Files]\r\ncmd = kfm.cmd\r\ncns = kfm.cns\r\n"
+        "st = kfm.cns\r\nst0 = sub\\a.st\r\nstcommon = common1.cns\r\nsprite = kfm.sff\r\n"
+        "anim = kfm.air\r\nsound = kfm.snd\r\npal1 = kfm.act\r\npal12 = k12.act\r\n");
+    seed("def", "stage.def",
+        "[Info]\nname = \"Stage\"\n[BGdef]\nspr = stages\\kfm.sff\n[BG 0]\ntype = normal\n"
+        "[Begin Action 0]\n0,0, 0,0, -1\n[SceneDef]\n[Files]\nfile = font.fnt\n");
+
+    // Commands: names as comments and keys, a plural header, trailing words,
+    // commands of different lengths and the engine's state code between.
+    seed("cmd", "moves.cmd",
+        "; Moves\r\n[Command]\r\nname = \"qcf_x\"\r\ncommand = ~D, DF, F, x\r\ntime = 15\r\n\r\n"
+        "[command] ; trailing\r\nname = \"x\"\r\ncommand = x\r\n\r\n[Commands]\r\n"
+        "[Statedef -1]\r\n\r\n[State -1, 1]\r\ntype = ChangeState\r\ntrigger1 = 1\r\n"
+        "\r\n;- name\r\n[Command]\r\nname = \"hold\"\r\ncommand = /$B, ~30$D, a+b\r\n[Command");
+
     seed("xml", "config.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config version=\"3\">\n"
         "  <setting name=\"undo_limit\" value=\"64\"/>\n  <group id=\"2\">text &amp; more"

@@ -210,6 +210,27 @@ private slots:
             "command = x\n\n[Statedef -1]\n\n[State -1, Run]\ntype = ChangeState\n"));
     }
 
+    // Undoing the removal of two neighbouring commands adds both back in one
+    // batch: the first finds the second below it, not yet listed, and must
+    // still go before the third.
+    void severalAddedInOneEdit()
+    {
+        Cmd cmd(threeCommands);
+        QElementTextCursor c = cmd.doc.cursor();
+        c.setPosition(cmd.doc.at(0)->block.position());
+        c.setPosition(cmd.doc.at(2)->block.position(), QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        QCOMPARE(cmd.names(), QStringList({ "c" }));
+        cmd.doc.document()->undo();
+        QCOMPARE(cmd.text(), QString::fromLatin1(threeCommands));
+        QCOMPARE(cmd.names(), QStringList({ "a", "b", "c" }));
+
+        // Two pasted in front of the last one.
+        c.setPosition(cmd.doc.at(2)->block.position());
+        c.insertText("[Command]\nname = \"p\"\n[Command]\nname = \"q\"\n");
+        QCOMPARE(cmd.names(), QStringList({ "a", "b", "p", "q", "c" }));
+    }
+
     void duplicate_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,0 +1,78 @@
+// Reads arbitrary bytes as a command file (CMD) and checks that the list of
+// "[Command]" groups agrees with the text: every listed group is valid, knows
+// its own index and stands below the one before it. Then the list is edited
+// through its operations (sorted, the first command duplicated, moved last,
+// one added) and the whole edit undone and redone, checking after each step.
+
+#include "fuzzsupport.h"
+
+#include "mugen/cmd.h"
+#include "mugen/proj.h"
+#include "mugen/startup.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+struct Harness {
+    Harness()
+    {
+        fuzz::startApplication();
+        initDocuments(QString());
+    }
+    ~Harness() { releaseDocuments(); }
+};
+
+void check(QCommands& cmds)
+{
+    int line = -1;
+    for (unsigned int i = 0; i < cmds.count(); ++i) {
+        QCommand* c = cmds.at(i);
+        if (!c || !c->valid || cmds.indexOf(c) != int(i))
+            std::abort();
+        const int at = c->block.blockNumber();
+        if (at <= line)
+            std::abort();
+        line = at;
+        (void)c->name(true);
+        (void)c->command();
+    }
+    if (cmds.at(cmds.count()))
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Harness h;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    QProject project;
+    QCommands& cmds = *project.commands();
+    cmds.fromString(text);
+    check(cmds);
+
+    cmds.beginChange();
+    cmds.autoOrganize();
+    check(cmds);
+    for (unsigned int i = 1; i < cmds.count(); ++i)
+        if (cmds.at(i - 1)->commandLength() < cmds.at(i)->commandLength())
+            std::abort();
+    cmds.duplicate(0);
+    check(cmds);
+    if (cmds.count() > 0)
+        cmds.move(0, cmds.count() - 1);
+    check(cmds);
+    cmds.add();
+    check(cmds);
+    cmds.endChange();
+
+    cmds.document()->undo();
+    check(cmds);
+    cmds.document()->redo();
+    check(cmds);
+    return 0;
+}
