@@ -5,7 +5,6 @@
 // one added) and the whole edit undone and redone, checking after each step.
 
 #include "fuzzsupport.h"
-
 #include "mugen/cmd.h"
 #include "mugen/proj.h"
 #include "mugen/startup.h"

@@ -5,7 +5,6 @@
 // after each step.
 
 #include "fuzzsupport.h"
-
 #include "mugen/def.h"
 #include "mugen/proj.h"
 #include "mugen/startup.h"

@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "managers/actionman.h"
 #include "promptrecorder.h"
 
@@ -18,12 +19,6 @@ QList<int> scopeList(QList<int> values)
 {
     values.append(-1);
     return values;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "managers/colorman.h"
 #include "promptrecorder.h"
 
@@ -13,12 +14,6 @@ void write(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Written as the writer writes it, so that a load and a save give it back.

@@ -5,6 +5,7 @@
 // SND both written by the program's own writers. The DEF lists f.cns twice and
 // a state file that does not exist.
 
+#include "filebytes.h"
 #include "sfffixtures.h"
 #include "sndfixtures.h"
 
@@ -37,8 +38,7 @@ inline bool write(const QString& path, const QByteArray& bytes)
 
 inline QByteArray read(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return readAll(path);
 }
 
 inline QByteArray defText()

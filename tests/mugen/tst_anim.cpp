@@ -1,5 +1,6 @@
 #include "animfixture.h"
 #include "corpus.h"
+#include "filebytes.h"
 #include "promptrecorder.h"
 
 #include "foundation/txtutils.h"
@@ -11,18 +12,6 @@
 using namespace animfixture;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // Three actions with name comments, default and plain boxes written with
 // swapped corners, a declaration whose count is wrong, empty frame fields,

@@ -1,4 +1,5 @@
 #include "corpus.h"
+#include "filebytes.h"
 #include "foundation/txtutils.h"
 #include "mugen/cmd.h"
 #include "mugen/def.h"
@@ -34,18 +35,6 @@ struct Cmd {
     QCommands doc;
     QAbstractItemModelTester tester;
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // Three commands in front of the engine's state code, as a CMD file has them.
 const char* const threeCommands = ";-| Specials |-\n"

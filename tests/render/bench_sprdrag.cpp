@@ -1,3 +1,4 @@
+#include "benchsupport.h"
 #include "sprrenderfixture.h"
 
 #include <QElapsedTimer>
@@ -11,21 +12,9 @@
 #include <functional>
 #include <limits>
 
-namespace {
+using benchsupport::bestOfFive;
 
-// Best of five runs of `repeats` calls, in milliseconds per call.
-double bestOfFive(int repeats, const std::function<void()>& work)
-{
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < repeats; ++i)
-            work();
-        best = std::min(best, timer.nsecsElapsed());
-    }
-    return double(best) / 1e6 / repeats;
-}
+namespace {
 
 void mouse(QSprRender& r, QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton,
     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -70,18 +59,7 @@ struct DragView {
         , target(1280, 720, QImage::Format_ARGB32_Premultiplied)
         , event(QRect(0, 0, 1280, 720))
     {
-        QImage img(300, 300, QImage::Format_Indexed8);
-        QVector<QRgb> table;
-        for (int i = 0; i < 256; ++i)
-            table << qRgba(i, 255 - i, (i * 7) & 255, i == 0 ? 0 : 255);
-        img.setColorTable(table);
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 300; ++x)
-                img.scanLine(y)[x] = uchar((x ^ y) & 255);
-        QSpritePalette* pal = sprites.addPalette(table, 0, 1, 1);
-        QSprite* sp = sprites.add();
-        sp->setImage(img, Share, false, Ignore, QSubItem());
-        sp->setProperties(QSubItem(7, 0), QPoint(150, 280), pal, 0);
+        benchsupport::addBigSprite(sprites);
 
         host.resize(1280, 720);
         r.setSprites(&sprites);

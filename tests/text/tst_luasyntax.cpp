@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "mugenfixture.h"
 #include "promptrecorder.h"
 #include "text/doclayout.h"
@@ -32,12 +33,6 @@ public:
         }
     }
 };
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 const char* fixtureNames = R"(<?xml version="1.0"?>
 <syntax>

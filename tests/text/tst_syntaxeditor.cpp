@@ -1,5 +1,6 @@
 #include "corpus.h"
 #include "elementfixture.h"
+#include "filebytes.h"
 #include "mugenfixture.h"
 #include "promptrecorder.h"
 
@@ -14,18 +15,6 @@
 #include <QTextCodec>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QByteArray sjis(const char* utf8)
 {
