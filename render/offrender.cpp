@@ -212,41 +212,28 @@ void QSprOffRender::addZoom()
     updatePos();
 }
 
-void QSprOffRender::subZoom()
+int QSprOffRender::smallestSide() const
 {
-    // The smallest side of both slots' sprites; an empty slot counts as 0.
+    // An empty slot counts as 0.
     int smallest = INT_MAX;
     for (const SlotState& s : m_slots)
         smallest = std::min({ smallest, int(s.width), int(s.height) });
-    switch (m_zoom) {
-    case 0:
-        break;
-    case 1:
-        if (smallest < 4)
+    return smallest;
+}
+
+void QSprOffRender::subZoom()
+{
+    if (m_zoom > 0) {
+        if (m_zoom - 1 < smallestZoomIndex(smallestSide()))
             return;
         --m_zoom;
-        break;
-    case 2:
-        if (smallest < 2)
-            return;
-        --m_zoom;
-        break;
-    default:
-        --m_zoom;
-        break;
     }
     updatePos();
 }
 
 void QSprOffRender::validateZoom()
 {
-    int smallest = INT_MAX;
-    for (const SlotState& s : m_slots)
-        smallest = std::min({ smallest, int(s.width), int(s.height) });
-    if (smallest <= 1 && m_zoom <= 1)
-        m_zoom = 2;
-    else if (smallest <= 3 && m_zoom == 0)
-        m_zoom = 1;
+    m_zoom = uchar(std::max(int(m_zoom), smallestZoomIndex(smallestSide())));
 }
 
 QPoint QSprOffRender::anchor(int slot) const

@@ -143,6 +143,8 @@ private:
     };
 
     void buildBrush();
+    // The smallest side of both slots' sprites, which limits the zoom.
+    int smallestSide() const;
     // Where a slot's axis stands before zoom.
     QPoint anchor(int slot) const;
     void drawSlot(QPainter* painter, int slot);

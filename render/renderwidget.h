@@ -22,6 +22,15 @@ inline int roundHalfUp(double v)
     return int(std::floor(v + 0.5));
 }
 
+// The lowest zoom index a picture whose smaller side is `side` pixels may be
+// shown at: every view's zoom table starts with the shrinking steps 1/4 and
+// 1/2, which would reduce a picture of 1 pixel, or of up to 3 pixels, to
+// nothing.
+inline int smallestZoomIndex(int side)
+{
+    return side <= 1 ? 2 : side <= 3 ? 1 : 0;
+}
+
 // Registers the built-in images under ":/imgs/Imgs/" (resolution guides and
 // cross-hairs). They live in this static library, whose resource object the
 // linker keeps only when something calls this. Safe to call repeatedly.

@@ -30,36 +30,19 @@ void QSprSheetRender::addZoom()
 
 void QSprSheetRender::subZoom()
 {
-    const int w = m_image.width();
-    const int h = m_image.height();
-    switch (m_zoom) {
-    case 0:
-        break;
-    case 1:
-        if (w <= 3 || h <= 3)
+    const int side = std::min(m_image.width(), m_image.height());
+    if (m_zoom > 0) {
+        if (m_zoom - 1 < smallestZoomIndex(side))
             return;
         --m_zoom;
-        break;
-    case 2:
-        if (w <= 1 || h <= 1)
-            return;
-        --m_zoom;
-        break;
-    default:
-        --m_zoom;
-        break;
     }
     updateHost();
 }
 
 void QSprSheetRender::validateZoom()
 {
-    const int w = m_image.width();
-    const int h = m_image.height();
-    if ((w <= 1 || h <= 1) && m_zoom <= 1)
-        m_zoom = 2;
-    else if ((w <= 3 || h <= 3) && m_zoom == 0)
-        m_zoom = 1;
+    const int side = std::min(m_image.width(), m_image.height());
+    m_zoom = uchar(std::max(int(m_zoom), smallestZoomIndex(side)));
 }
 
 int QSprSheetRender::hitTest(QPoint position)

@@ -44,14 +44,9 @@ void QSprRender::addZoom()
 void QSprRender::subZoom()
 {
     // Tiny sprites would shrink to nothing at the smallest factors.
-    if (m_sprite) {
-        const int w = m_imageInfo.width;
-        const int h = m_imageInfo.height;
-        if (m_zoomIndex == 1 && !(w > 3 && h > 3))
-            return;
-        if (m_zoomIndex == 2 && !(w > 1 && h > 1))
-            return;
-    }
+    const int side = std::min<int>(m_imageInfo.width, m_imageInfo.height);
+    if (m_sprite && m_zoomIndex > 0 && m_zoomIndex - 1 < smallestZoomIndex(side))
+        return;
     // From index 0 this passes 255, which setZoom keeps at 0.
     setZoom(uchar(m_zoomIndex - 1));
     updatePos();
@@ -61,14 +56,8 @@ void QSprRender::validateZoom()
 {
     if (!m_sprite)
         return;
-    const int w = m_imageInfo.width;
-    const int h = m_imageInfo.height;
-    if (w <= 1 || h <= 1) {
-        m_zoomIndex = std::max<uchar>(m_zoomIndex, 2);
-    } else if (w <= 3 || h <= 3) {
-        if (m_zoomIndex == 0)
-            m_zoomIndex = 1;
-    }
+    const int side = std::min<int>(m_imageInfo.width, m_imageInfo.height);
+    m_zoomIndex = uchar(std::max(int(m_zoomIndex), smallestZoomIndex(side)));
 }
 
 QRenderElement QSprRender::hitTest(QPoint position)
