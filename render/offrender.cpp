@@ -489,10 +489,7 @@ void QSprOffRender::mouseReleased(QMouseEvent*)
 
 void QSprOffRender::mouseWheel(QWheelEvent* event)
 {
-    // One step per 120 units, toward zero; the tiny-sprite rule of
-    // subZoom() does not apply here.
-    const int index = int(m_zoom) + event->angleDelta().y() / 120;
-    m_zoom = uchar(std::clamp(index, 0, zoomCount - 1));
+    m_zoom = uchar(wheelZoomIndex(m_zoom, event, zoomCount - 1));
     event->accept();
     updateBounds();
     updateHost();

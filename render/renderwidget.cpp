@@ -8,6 +8,8 @@
 #include <QSurfaceFormat>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 // Outside any namespace: the macro declares the resource's init function.
 static void registerRenderResources()
 {
@@ -18,6 +20,11 @@ void initRenderResources()
 {
     static const bool registered = (registerRenderResources(), true);
     Q_UNUSED(registered);
+}
+
+int wheelZoomIndex(int index, const QWheelEvent* event, int maxIndex)
+{
+    return std::clamp(index + event->angleDelta().y() / 120, 0, maxIndex);
 }
 
 QRenderer::QRenderer()

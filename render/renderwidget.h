@@ -31,6 +31,11 @@ inline int smallestZoomIndex(int side)
     return side <= 1 ? 2 : side <= 3 ? 1 : 0;
 }
 
+// The zoom index the wheel moves `index` to: one step per 120 units, partial
+// steps dropped (toward zero), kept within 0 to `maxIndex`. The tiny-picture
+// rule of smallestZoomIndex() does not apply to the wheel.
+int wheelZoomIndex(int index, const QWheelEvent* event, int maxIndex);
+
 // Registers the built-in images under ":/imgs/Imgs/" (resolution guides and
 // cross-hairs). They live in this static library, whose resource object the
 // linker keeps only when something calls this. Safe to call repeatedly.

@@ -198,10 +198,7 @@ void QSprSheetRender::mouseReleased(QMouseEvent*)
 
 void QSprSheetRender::mouseWheel(QWheelEvent* event)
 {
-    // One step per 120 units, toward zero; the tiny-image rule of subZoom()
-    // does not apply here.
-    const int index = int(m_zoom) + event->angleDelta().y() / 120;
-    m_zoom = uchar(std::clamp(index, 0, zoomCount - 1));
+    m_zoom = uchar(wheelZoomIndex(m_zoom, event, zoomCount - 1));
     event->accept();
     updateHost();
 }

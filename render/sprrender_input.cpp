@@ -411,8 +411,7 @@ void QSprRender::mouseMoved(QMouseEvent* event)
 void QSprRender::mouseWheel(QWheelEvent* event)
 {
     const QPoint distance = centreDistance();
-    const int index = int(m_zoomIndex) + event->angleDelta().y() / 120;
-    m_zoomIndex = uchar(std::clamp(index, 0, wheelMaxIndex));
+    m_zoomIndex = uchar(wheelZoomIndex(m_zoomIndex, event, wheelMaxIndex));
     keepCentre(distance);
     updateBounds();
     updateHost();
