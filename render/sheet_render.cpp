@@ -114,7 +114,6 @@ void QSprSheetRender::mousePressed(QMouseEvent* event)
         if (QWidget* host = hostWidget())
             host->setFocus(Qt::OtherFocusReason);
         m_pressed = true;
-        m_moved = false;
         m_pressPos = pos;
         // Ctrl always pans, even over a rectangle.
         m_pressedElement
@@ -164,7 +163,6 @@ void QSprSheetRender::mouseMoved(QMouseEvent* event)
         const QPoint d = pos - m_pressPos;
         m_pressPos = pos;
         if (!d.isNull()) {
-            m_moved = true;
             m_offset += d;
             repaintHost();
         }
@@ -179,10 +177,8 @@ void QSprSheetRender::mouseMoved(QMouseEvent* event)
             step = pos - m_pressPos;
             m_pressPos = pos;
         }
-        if (!step.isNull()) {
-            m_moved = true;
+        if (!step.isNull())
             repaintHost();
-        }
     }
 }
 
@@ -193,7 +189,6 @@ void QSprSheetRender::mouseReleased(QMouseEvent*)
             host->setCursor(Qt::OpenHandCursor);
     }
     m_pressed = false;
-    m_moved = false;
 }
 
 void QSprSheetRender::mouseWheel(QWheelEvent* event)

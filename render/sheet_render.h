@@ -81,7 +81,6 @@ private:
     QPoint m_offset;
     QPoint m_sizers[8];
     bool m_pressed = false;
-    bool m_moved = false;
     QPoint m_pressPos;
     int m_pressedElement = QSheetNothing;
 };
