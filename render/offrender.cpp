@@ -3,7 +3,6 @@
 #include "mugen/anim.h"
 #include "mugen/spr.h"
 
-#include <QFile>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -16,15 +15,6 @@
 #include <cmath>
 
 const float QSprOffRender::zoomTable[zoomCount] = { 0.25f, 0.5f, 1, 2, 3, 4, 5, 6, 7, 8 };
-
-namespace {
-
-const QString standardCross[QSprOffRender::slotCount]
-    = { QStringLiteral(":/imgs/Imgs/air.png"), QStringLiteral(":/imgs/Imgs/extra.png") };
-const QString alternativeCross[QSprOffRender::slotCount]
-    = { QStringLiteral(":/imgs/Imgs/cruz2.png"), QStringLiteral(":/imgs/Imgs/cruz3.png") };
-
-} // namespace
 
 QSprOffRender::QSprOffRender()
 {
@@ -179,25 +169,11 @@ void QSprOffRender::setBackground(QColor top, QColor bottom, uchar type, const Q
 
 void QSprOffRender::setCrossHair(uchar type, const QString& file0, const QString& file1)
 {
-    const QString* files = nullptr;
-    QString chosen[slotCount];
-    switch (type) {
-    case 0:
-        files = standardCross;
-        break;
-    case 1:
-        files = alternativeCross;
-        break;
-    case 2:
-        chosen[0] = QFile::exists(file0) ? file0 : standardCross[0];
-        chosen[1] = QFile::exists(file1) ? file1 : standardCross[1];
-        files = chosen;
-        break;
-    default:
+    if (type > 2)
         return;
-    }
-    for (int i = 0; i < slotCount; ++i)
-        m_idx[i].cross = QImage(files[i]);
+    // Slot 0 wears the animation's cross-hair, slot 1 the extra one.
+    m_idx[0].cross = QImage(crossHairFile(type, 1, file0));
+    m_idx[1].cross = QImage(crossHairFile(type, 2, file1));
 }
 
 void QSprOffRender::setZoom(uchar index)

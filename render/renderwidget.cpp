@@ -1,5 +1,6 @@
 #include "renderwidget.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -25,6 +26,24 @@ void initRenderResources()
 int wheelZoomIndex(int index, const QWheelEvent* event, int maxIndex)
 {
     return std::clamp(index + event->angleDelta().y() / 120, 0, maxIndex);
+}
+
+QString crossHairFile(uchar type, int role, const QString& file)
+{
+    static const char* const standard[3]
+        = { ":/imgs/Imgs/sff.png", ":/imgs/Imgs/air.png", ":/imgs/Imgs/extra.png" };
+    static const char* const alternative[3]
+        = { ":/imgs/Imgs/cruz.png", ":/imgs/Imgs/cruz2.png", ":/imgs/Imgs/cruz3.png" };
+    switch (type) {
+    case 0:
+        return QString::fromLatin1(standard[role]);
+    case 1:
+        return QString::fromLatin1(alternative[role]);
+    case 2:
+        return QFile::exists(file) ? file : QString::fromLatin1(standard[role]);
+    default:
+        return QString();
+    }
 }
 
 QRenderer::QRenderer()

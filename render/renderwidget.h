@@ -41,6 +41,12 @@ int wheelZoomIndex(int index, const QWheelEvent* event, int maxIndex);
 // linker keeps only when something calls this. Safe to call repeatedly.
 void initRenderResources();
 
+// The file of a built-in or chosen cross-hair. `role` 0 marks the sprite's
+// axis, 1 the animation frame's offset, 2 the extra point; `type` 0 takes the
+// standard images, 1 the alternative ones, 2 `file` when it exists and the
+// standard image otherwise. Empty for any other type.
+QString crossHairFile(uchar type, int role, const QString& file);
+
 // A drawing engine behind an interactive view: it keeps the view state, draws
 // with the painter its host hands it and interprets the host's input. It never
 // knows whether the host is the plain or the OpenGL widget, so one renderer

@@ -2,7 +2,6 @@
 
 #include "mugen/spr.h"
 
-#include <QFile>
 #include <QLinearGradient>
 #include <QWidget>
 
@@ -188,30 +187,11 @@ void QSprRender::sizeChanged()
 void QSprRender::setCrossHair(
     uchar type, const QString& sprite, const QString& animation, const QString& extra)
 {
-    const QString set0[3] = { QStringLiteral(":/imgs/Imgs/sff.png"),
-        QStringLiteral(":/imgs/Imgs/air.png"), QStringLiteral(":/imgs/Imgs/extra.png") };
-    QString names[3];
-    switch (type) {
-    case 0:
-        std::copy(set0, set0 + 3, names);
-        break;
-    case 1:
-        names[0] = QStringLiteral(":/imgs/Imgs/cruz.png");
-        names[1] = QStringLiteral(":/imgs/Imgs/cruz2.png");
-        names[2] = QStringLiteral(":/imgs/Imgs/cruz3.png");
-        break;
-    case 2: {
-        const QString files[3] = { sprite, animation, extra };
-        for (int i = 0; i < 3; ++i)
-            names[i] = QFile::exists(files[i]) ? files[i] : set0[i];
-        break;
-    }
-    default:
+    if (type > 2)
         return;
-    }
-    m_spriteCross = QImage(names[0]);
-    m_animCross = QImage(names[1]);
-    m_extraCross = QImage(names[2]);
+    m_spriteCross = QImage(crossHairFile(type, 0, sprite));
+    m_animCross = QImage(crossHairFile(type, 1, animation));
+    m_extraCross = QImage(crossHairFile(type, 2, extra));
 }
 
 const QImage& QSprRender::crossImage(QRenderLayer layer) const
