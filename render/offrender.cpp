@@ -3,7 +3,6 @@
 #include "mugen/anim.h"
 #include "mugen/spr.h"
 
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -153,10 +152,7 @@ void QSprOffRender::setLocalCoordScale(
 void QSprOffRender::buildBrush()
 {
     const int height = hostWidget() ? hostWidget()->height() : 0;
-    QLinearGradient gradient(0, 0, 0, height);
-    gradient.setColorAt(0, m_top);
-    gradient.setColorAt(1, m_bottom);
-    m_bgBrush = QBrush(gradient);
+    m_bgBrush = verticalGradient(m_top, m_bottom, height);
 }
 
 void QSprOffRender::setBackground(QColor top, QColor bottom, uchar type, const QString& file)

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -26,6 +27,14 @@ void initRenderResources()
 int wheelZoomIndex(int index, const QWheelEvent* event, int maxIndex)
 {
     return std::clamp(index + event->angleDelta().y() / 120, 0, maxIndex);
+}
+
+QBrush verticalGradient(const QColor& top, const QColor& bottom, int height)
+{
+    QLinearGradient gradient(0, 0, 0, height);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    return QBrush(gradient);
 }
 
 QString crossHairFile(uchar type, int role, const QString& file)

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+class QBrush;
+class QColor;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
@@ -40,6 +42,10 @@ int wheelZoomIndex(int index, const QWheelEvent* event, int maxIndex);
 // cross-hairs). They live in this static library, whose resource object the
 // linker keeps only when something calls this. Safe to call repeatedly.
 void initRenderResources();
+
+// The background brush of the views: `top` at y 0 blending into `bottom` at
+// y `height`.
+QBrush verticalGradient(const QColor& top, const QColor& bottom, int height);
 
 // The file of a built-in or chosen cross-hair. `role` 0 marks the sprite's
 // axis, 1 the animation frame's offset, 2 the extra point; `type` 0 takes the

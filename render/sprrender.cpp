@@ -2,7 +2,6 @@
 
 #include "mugen/spr.h"
 
-#include <QLinearGradient>
 #include <QWidget>
 
 #include <algorithm>
@@ -173,10 +172,7 @@ void QSprRender::rebuildBackgroundBrush()
     QWidget* host = hostWidget();
     if (!host)
         return;
-    QLinearGradient gradient(0, 0, 0, host->height());
-    gradient.setColorAt(0, m_bgTop);
-    gradient.setColorAt(1.0, m_bgBottom);
-    m_bgBrush = QBrush(gradient);
+    m_bgBrush = verticalGradient(m_bgTop, m_bgBottom, host->height());
 }
 
 void QSprRender::sizeChanged()
