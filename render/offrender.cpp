@@ -222,10 +222,6 @@ void QSprOffRender::updateBounds()
     m_bgRect = QRect(int(m_bgPos.x() * z), int(m_bgPos.y() * z), int(m_bgImage.width() * z),
         int(m_bgImage.height() * z));
 
-    // Cross-hairs grow in whole steps only.
-    const int crossScale = z > 1 ? int(z) : 1;
-    const int crossHalf = z > 1 ? crossScale / 2 : 0;
-
     for (int slot = 0; slot < slotCount; ++slot) {
         const SlotState& s = m_slots[slot];
         QSprOffIdx& d = m_idx[slot];
@@ -245,9 +241,7 @@ void QSprOffRender::updateBounds()
         }
         d.imageRect.setSize(QSize(int(s.width * z * d.scaleX), int(s.height * z * d.scaleY)));
 
-        const int w = d.cross.width() * crossScale;
-        const int h = d.cross.height() * crossScale;
-        d.crossRect = QRect(cx + crossHalf - w / 2, cy + crossHalf - h / 2, w, h);
+        d.crossRect = crossHairRect(d.cross.size(), float(cx), float(cy), float(z));
     }
 }
 

@@ -13,6 +13,8 @@ class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QPainter;
+class QRect;
+class QSize;
 class QWheelEvent;
 
 // Rounds to the nearest integer with halves upward (2.5 gives 3, -2.5 gives
@@ -46,6 +48,10 @@ void initRenderResources();
 // The background brush of the views: `top` at y 0 blending into `bottom` at
 // y `height`.
 QBrush verticalGradient(const QColor& top, const QColor& bottom, int height);
+
+// Where a cross-hair image of `size` is drawn for the view point (x, y) at
+// zoom `z`: it grows by whole factors only and stays centred on the point.
+QRect crossHairRect(QSize size, float x, float y, float z);
 
 // The file of a built-in or chosen cross-hair. `role` 0 marks the sprite's
 // axis, 1 the animation frame's offset, 2 the extra point; `type` 0 takes the

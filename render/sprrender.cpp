@@ -333,19 +333,10 @@ void QSprRender::updateBounds()
         m_rects[QLayerOnion] = QRect();
     }
 
-    // Cross-hairs grow by whole factors only, centred on their point.
-    const int s = z > 1 ? int(z) : 1;
-    const int h = z > 1 ? s / 2 : 0;
-    {
-        const int w = m_spriteCross.width() * s;
-        const int g = m_spriteCross.height() * s;
-        m_rects[QLayerSpriteCross] = QRect(cx + h - w / 2, cy + h - g / 2, w, g);
-    }
+    m_rects[QLayerSpriteCross] = crossHairRect(m_spriteCross.size(), float(cx), float(cy), z);
     auto crossAt = [&](const QImage& img, QPoint at) {
-        const int w = img.width() * s;
-        const int g = img.height() * s;
-        return QRect(int(float(cx) + float(at.x()) * z + float(h - w / 2)),
-            int(float(cy) + float(at.y()) * z + float(h - g / 2)), w, g);
+        return crossHairRect(
+            img.size(), float(cx) + float(at.x()) * z, float(cy) + float(at.y()) * z, z);
     };
     m_rects[QLayerAnimCross]
         = m_frame ? crossAt(m_animCross, QPoint(m_frame->offsetX(), m_frame->offsetY())) : QRect();
