@@ -423,8 +423,7 @@ void QSprOffRender::mouseMoved(QMouseEvent* event)
         // as far as the pointer.
         m_bgPos = m_pressBgPos + step;
         m_cross = m_pressCross + step;
-        updateBounds();
-        updateHost();
+        updatePos();
         return;
     case QOffCross0:
     case QOffImage0:
@@ -457,6 +456,5 @@ void QSprOffRender::mouseWheel(QWheelEvent* event)
 {
     m_zoom = uchar(wheelZoomIndex(m_zoom, event, zoomCount - 1));
     event->accept();
-    updateBounds();
-    updateHost();
+    updatePos();
 }
