@@ -52,19 +52,10 @@ const char* benchAir = "[Begin Action 0]\n"
                        "7,0, 0,0, 1, , S, 1,1, 30\n"
                        "7,0, 0,0, 1, , AS128D128, 1,1, 30\n";
 
-struct BigView {
+struct BigView : benchsupport::BigScene {
     BigView()
-        : sprites(nullptr, QStreamCacheMemory, false, -1)
-        , air(QString::fromLatin1(benchAir))
-        , host(&r)
-        , target(1280, 720, QImage::Format_ARGB32_Premultiplied)
-        , event(QRect(0, 0, 1280, 720))
+        : BigScene(QString::fromLatin1(benchAir))
     {
-        benchsupport::addBigSprite(sprites);
-
-        host.resize(1280, 720);
-        r.setSprites(&sprites);
-        r.setAnimations(&air.model);
         r.setBackground(QColor(40, 60, 90), QColor(10, 10, 20), 3, -640, -600);
         r.setVisibility(true, true, true, true, true);
         r.setGuideLines(true);
@@ -74,19 +65,6 @@ struct BigView {
         r.setRenderMode(QRenderAnimation);
         r.setIndex(0);
     }
-
-    void paint()
-    {
-        QPainter p(&target);
-        r.render(&p, &event);
-    }
-
-    QSprites sprites;
-    animfixture::Air air;
-    QSprRender r;
-    QRenderWidget host;
-    QImage target;
-    QPaintEvent event;
 };
 
 } // namespace

@@ -51,19 +51,10 @@ QString dragAir()
     return text;
 }
 
-struct DragView {
+struct DragView : benchsupport::BigScene {
     DragView()
-        : sprites(nullptr, QStreamCacheMemory, false, -1)
-        , air(dragAir())
-        , host(&r)
-        , target(1280, 720, QImage::Format_ARGB32_Premultiplied)
-        , event(QRect(0, 0, 1280, 720))
+        : BigScene(dragAir())
     {
-        benchsupport::addBigSprite(sprites);
-
-        host.resize(1280, 720);
-        r.setSprites(&sprites);
-        r.setAnimations(&air.model);
         r.setBackground(QColor(40, 60, 90), QColor(10, 10, 20), 0, 0, 0);
         r.setVisibility(true, true, true, true, true);
         r.setCrossPos(640, 500);
@@ -73,20 +64,6 @@ struct DragView {
         r.setIndex(0);
         r.setFrame(0);
     }
-
-    // What the host's immediate repaint does on screen.
-    void paint()
-    {
-        QPainter p(&target);
-        r.render(&p, &event);
-    }
-
-    QSprites sprites;
-    animfixture::Air air;
-    QSprRender r;
-    QRenderWidget host;
-    QImage target;
-    QPaintEvent event;
 };
 
 } // namespace

@@ -1,12 +1,16 @@
 #pragma once
 
-// Shared by the render benchmarks: the timing loop and the large sprite the
-// sprite-view scenes draw.
+// Shared by the render benchmarks: the timing loop, the large sprite the
+// sprite-view scenes draw and the full-HD-wide view they draw it in.
 
+#include "../mugen/animfixture.h"
 #include "mugen/spr.h"
+#include "render/sprrender.h"
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QVector>
 
 #include <algorithm>
@@ -46,5 +50,36 @@ inline void addBigSprite(QSprites& sprites)
     sp->setImage(img, Share, false, Ignore, QSubItem());
     sp->setProperties(QSubItem(7, 0), QPoint(150, 280), pal, 0);
 }
+
+// The large sprite and an AIR document in a 1280 x 720 sprite view, painted
+// into an image as the host's paint event would; the view's own settings are
+// left to each benchmark.
+struct BigScene {
+    explicit BigScene(const QString& airText)
+        : sprites(nullptr, QStreamCacheMemory, false, -1)
+        , air(airText)
+        , host(&r)
+        , target(1280, 720, QImage::Format_ARGB32_Premultiplied)
+        , event(QRect(0, 0, 1280, 720))
+    {
+        addBigSprite(sprites);
+        host.resize(1280, 720);
+        r.setSprites(&sprites);
+        r.setAnimations(&air.model);
+    }
+
+    void paint()
+    {
+        QPainter p(&target);
+        r.render(&p, &event);
+    }
+
+    QSprites sprites;
+    animfixture::Air air;
+    QSprRender r;
+    QRenderWidget host;
+    QImage target;
+    QPaintEvent event;
+};
 
 } // namespace benchsupport
