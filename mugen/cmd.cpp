@@ -7,9 +7,6 @@ QRecycleAllocator<QCommand> cmdAlloc;
 
 namespace {
 
-// The engine version whose syntax a command file is checked against: 1.1.
-constexpr unsigned int cmdVersion = 0x01010000;
-
 // A selection's text with its line breaks, not the paragraph separators a
 // selection reports.
 QString plainSelection(const QTextCursor& c)
@@ -154,7 +151,7 @@ void QCommandsOrg::cmdChanged(QCommand* command)
 // QCommands ----------------------------------------------------------------
 
 QCommands::QCommands(QProject* project)
-    : QSyntaxTextEditor(project, QProjectFileCmd, true, cmdVersion, true)
+    : QSyntaxTextEditor(project, QProjectFileCmd, true, QSyntaxProcessor::DefaultVersion, true)
     , m_org(this)
 {
     enableElement(true, QTextNameComment, QSubNone);

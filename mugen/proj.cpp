@@ -9,13 +9,6 @@
 #include "text/mugenhier.h"
 #include "text/syntaxeditor.h"
 
-namespace {
-
-// The engine version the animation and command checks start from: 1.1.
-constexpr unsigned int checkVersion11 = 0x01010000;
-
-} // namespace
-
 QProject::QProject(QStreamCacheType cacheType, bool compress, QObject* parent)
     : QProjectBase(parent)
     , m_cacheType(cacheType)
@@ -24,7 +17,8 @@ QProject::QProject(QStreamCacheType cacheType, bool compress, QObject* parent)
     // The order in which the documents' messages join the project's list.
     m_definitions = new QDefinitions(this);
     m_sprites = new QSprites(this, cacheType, compress, -1);
-    m_animationText = new QSyntaxTextEditor(this, QProjectFileAir, true, checkVersion11, true);
+    m_animationText = new QSyntaxTextEditor(
+        this, QProjectFileAir, true, QSyntaxProcessor::DefaultVersion, true);
     m_animations = new QAnimations(this, m_animationText);
     m_commands = new QCommands(this);
     m_sounds = new QSounds(this, cacheType, compress, -1);

@@ -218,26 +218,24 @@ bool QProject::save()
         && configMan->settings.value(QStringLiteral("save_only_modified")).toBool();
 
     // A part with a file of its own is rewritten there (unless it is unchanged
-    // and only changes are saved); a part without one asks for a name.
+    // and only changes are saved) when it can be saved in `version`; a part
+    // without one asks for a name.
     auto savePart = [onlyModified](const QString& fileName, const QProjectFile* part,
-                        auto&& write, auto&& saveAsNew) {
+                        unsigned int version, auto&& write, auto&& saveAsNew) {
         if (!fileName.isEmpty() && fileExists(fileName)) {
             if (onlyModified && !part->isModified())
                 return;
-            if (part->canSave(0))
+            if (part->canSave(version))
                 write(fileName);
         } else {
             saveAsNew();
         }
     };
 
-    if (!m_sprites->fileName().isEmpty() && fileExists(m_sprites->fileName())) {
-        if (!(onlyModified && !m_sprites->isModified())
-            && m_sprites->canSave(m_sprites->getVersion()))
-            m_sprites->toFile(m_sprites->fileName(), 0, false);
-    } else {
-        saveAs(QProjectFileSff, false, 0);
-    }
+    savePart(
+        m_sprites->fileName(), m_sprites, m_sprites->getVersion(),
+        [this](const QString& f) { m_sprites->toFile(f, 0, false); },
+        [this] { saveAs(QProjectFileSff, false, 0); });
     report(1);
     // Other projects keep their animations in the DEF, written above.
     if (type() != QProjectCharacter)
@@ -246,23 +244,25 @@ bool QProject::save()
     const QString airName = m_animations->textEditor() ? m_animations->textEditor()->fileName()
                                                         : QString();
     savePart(
-        airName, m_animations, [this](const QString& f) { m_animations->toFile(f, false, false); },
+        airName, m_animations, 0,
+        [this](const QString& f) { m_animations->toFile(f, false, false); },
         [this] { saveAs(QProjectFileAir, false, 0); });
     report(2);
     savePart(
-        m_commands->fileName(), m_commands,
+        m_commands->fileName(), m_commands, 0,
         [this](const QString& f) { m_commands->toFile(f, false, false); },
         [this] { saveAs(QProjectFileCmd, false, 0); });
     report(3);
     for (int i = 0; i < m_states.size(); ++i) {
         QSyntaxTextEditor* doc = m_states.at(i);
         savePart(
-            doc->fileName(), doc, [doc](const QString& f) { doc->toFile(f, false, false); },
+            doc->fileName(), doc, 0, [doc](const QString& f) { doc->toFile(f, false, false); },
             [this, i] { saveAs(QProjectFileSt, false, unsigned(i)); });
         report(uint(4 + i));
     }
     savePart(
-        m_sounds->fileName(), m_sounds, [this](const QString& f) { m_sounds->toFile(f, false); },
+        m_sounds->fileName(), m_sounds, 0,
+        [this](const QString& f) { m_sounds->toFile(f, false); },
         [this] { saveAs(QProjectFileSnd, false, 0); });
     report(total);
     return true;

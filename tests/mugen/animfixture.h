@@ -1,8 +1,10 @@
 #pragma once
 
-// Shared by the animation tests: the registration of the line kinds in their
-// start-up order, a document with its model, and text summaries of the model.
+// Shared by the animation tests: the text codecs and the registration of the
+// line kinds in their start-up order, a document with its model, and text
+// summaries of the model.
 
+#include "foundation/txtutils.h"
 #include "mugen/anim.h"
 #include "text/mugenhier.h"
 #include "text/syntaxeditor.h"
@@ -16,6 +18,7 @@ namespace animfixture {
 
 inline void registerKinds()
 {
+    initCodecs();
     QAnimations::init();
     initCommonElements();
 }

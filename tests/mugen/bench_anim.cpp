@@ -1,8 +1,6 @@
 #include "animfixture.h"
 #include "corpus.h"
 
-#include "foundation/txtutils.h"
-
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -68,7 +66,6 @@ class BenchAnim : public QObject
 private slots:
     void initTestCase()
     {
-        initCodecs();
         registerKinds();
         QVERIFY(dir.isValid());
     }

@@ -1,7 +1,7 @@
+#include "deffixture.h"
+
 #include "foundation/txtutils.h"
 #include "mugen/cmd.h"
-#include "mugen/def.h"
-#include "text/mugenhier.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -59,19 +59,11 @@ private slots:
     void initTestCase()
     {
         initCodecs();
-        QDefinitions::init();
-        QCommands::init();
-        initCommonElements();
+        deffixture::registerKinds();
         QVERIFY(dir.isValid());
     }
 
-    void cleanupTestCase()
-    {
-        QCommands::release();
-        releaseCommonElements();
-        QMugenSyntaxHierarchy::release();
-        QElementTextEditor::release();
-    }
+    void cleanupTestCase() { deffixture::releaseKinds(); }
 
     // Reading, sorting, removing through the organizer and emptying a large
     // command file.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared by the definitions and project tests: the line kinds in their
+// Shared by the definitions, command and project tests: the line kinds in their
 // start-up order, and small text edits that go through the document's own
 // parse as typing does.
 

@@ -3,8 +3,6 @@
 #include "filebytes.h"
 #include "promptrecorder.h"
 
-#include "foundation/txtutils.h"
-
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,11 +46,7 @@ class TestAnim : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        initCodecs();
-        registerKinds();
-    }
+    void initTestCase() { registerKinds(); }
 
     void cleanupTestCase() { releaseKinds(); }
 

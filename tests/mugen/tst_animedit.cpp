@@ -1,7 +1,5 @@
 #include "animfixture.h"
 
-#include "foundation/txtutils.h"
-
 #include <QTest>
 
 using namespace animfixture;
@@ -11,11 +9,7 @@ class TestAnimEdit : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        initCodecs();
-        registerKinds();
-    }
+    void initTestCase() { registerKinds(); }
 
     void cleanupTestCase() { releaseKinds(); }
 

@@ -1,7 +1,5 @@
 #include "animfixture.h"
 
-#include "foundation/txtutils.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -32,11 +30,7 @@ class TestAnimList : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        initCodecs();
-        registerKinds();
-    }
+    void initTestCase() { registerKinds(); }
 
     void cleanupTestCase() { releaseKinds(); }
 

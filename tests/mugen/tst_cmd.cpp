@@ -1,9 +1,8 @@
 #include "corpus.h"
+#include "deffixture.h"
 #include "filebytes.h"
 #include "foundation/txtutils.h"
 #include "mugen/cmd.h"
-#include "mugen/def.h"
-#include "text/mugenhier.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -66,18 +65,10 @@ private slots:
     void initTestCase()
     {
         initCodecs();
-        QDefinitions::init();
-        QCommands::init();
-        initCommonElements();
+        deffixture::registerKinds();
     }
 
-    void cleanupTestCase()
-    {
-        QCommands::release();
-        releaseCommonElements();
-        QMugenSyntaxHierarchy::release();
-        QElementTextEditor::release();
-    }
+    void cleanupTestCase() { deffixture::releaseKinds(); }
 
     void header_data()
     {

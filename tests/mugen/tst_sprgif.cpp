@@ -1,7 +1,6 @@
 #include "animfixture.h"
 #include "sprfixture.h"
 
-#include "foundation/txtutils.h"
 #include "mugen/spr_gif.h"
 
 #include <QImageReader>
@@ -102,7 +101,6 @@ class TestSprGif : public QObject
 private slots:
     void initTestCase()
     {
-        initCodecs();
         registerKinds();
         QVERIFY(dir.isValid());
     }
