@@ -1,5 +1,6 @@
 #include "colorman.h"
 
+#include "foundation/dirutils.h"
 #include "foundation/xmlparser.h"
 
 #include <QDir>
@@ -42,13 +43,6 @@ constexpr Row rows[QColorsetManager::RowCount] = {
     {"clsn2def", QT_TRANSLATE_NOOP("QColorsetManager", "CLSN 2 Default")},
 };
 constexpr int firstSwatchRow = 10;
-
-// Set names are joined to the folder: a name that leaves it is no set.
-bool isPlainName(const QString& name)
-{
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String("..");
-}
 
 } // namespace
 

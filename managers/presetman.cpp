@@ -8,6 +8,7 @@
 #include "toolbarman.h"
 
 #include "foundation/iconman.h"
+#include "foundation/dirutils.h"
 #include "foundation/xmlparser.h"
 #include "render/panwidget.h"
 
@@ -68,13 +69,6 @@ QString chosen(const QString& argument, const QXmlStreamAttributes& root, const 
     if (root.hasAttribute(attr))
         return root.value(attr).toString();
     return QStringLiteral("Classic");
-}
-
-// Preset names come from the configuration and are joined to the folder.
-bool isPlainName(const QString& name)
-{
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String("..");
 }
 
 // Reads to the end tag of the element `name` (or the end of the document),
