@@ -2,12 +2,11 @@
 
 #include "foundation/prompt.h"
 #include "foundation/xmlparser.h"
+#include "foundation/xmlwriter.h"
 
 #include <QAction>
 #include <QFile>
-#include <QSaveFile>
 #include <QWidget>
-#include <QXmlStreamWriter>
 
 namespace {
 
@@ -292,25 +291,19 @@ bool QActionManager::shortcutsFromFile(const QString& path)
 bool QActionManager::shortcutsToFile(const QString& path)
 {
     // Written whole or not at all: a failed write keeps the previous keys.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QXmlFileWriter out(path);
+    if (!out.start(QStringLiteral("shortcuts")))
         return false;
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("shortcuts"));
     for (QAction* action : std::as_const(actions)) {
         const QActionInfo* info = QActionInfo::of(action);
         if (!info || !info->carrier)
             continue;
-        xml.writeEmptyElement(QStringLiteral("shortcut"));
-        xml.writeAttribute(QStringLiteral("action"), info->name);
-        xml.writeAttribute(QStringLiteral("keys"),
-                           info->carrier->shortcut().toString(QKeySequence::PortableText));
+        out.xml.writeEmptyElement(QStringLiteral("shortcut"));
+        out.xml.writeAttribute(QStringLiteral("action"), info->name);
+        out.xml.writeAttribute(QStringLiteral("keys"),
+                               info->carrier->shortcut().toString(QKeySequence::PortableText));
     }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return file.commit();
+    return out.commit();
 }
 
 int QActionManager::rowCount(const QModelIndex& parent) const

@@ -2,13 +2,12 @@
 
 #include "foundation/dirutils.h"
 #include "foundation/xmlparser.h"
+#include "foundation/xmlwriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QXmlStreamWriter>
 
 QColorsetManager* colorMan = nullptr;
 
@@ -121,13 +120,10 @@ bool QColorsetManager::load(const QString& name, bool force)
 
 bool QColorsetManager::save(const QString& path, bool select)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    QXmlFileWriter out(path);
+    if (!out.start(QStringLiteral("colors")))
         return false;
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("colors"));
+    QXmlStreamWriter& xml = out.xml;
     for (auto it = colors.cbegin(); it != colors.cend(); ++it) {
         const QColor& c = it.value().color;
         xml.writeEmptyElement(QStringLiteral("color"));
@@ -142,9 +138,7 @@ bool QColorsetManager::save(const QString& path, bool select)
         xml.writeAttribute(QStringLiteral("italic"),
                            it.value().italic ? QStringLiteral("true") : QStringLiteral("false"));
     }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    if (!file.commit())
+    if (!out.commit())
         return false;
     if (select) {
         current = QFileInfo(path).completeBaseName();
