@@ -16,6 +16,11 @@ QStringList subfolderNames(const QString& folder)
     return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+QFileInfoList plainFiles(const QString& folder)
+{
+    return QDir(folder).entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
+}
+
 bool removeDir(const QString& spelled)
 {
     // "backup/" or "backup/." name the folder a link points to, not the link:

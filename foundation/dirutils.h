@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfoList>
 #include <QStringList>
 
 class QObject;
@@ -32,6 +33,11 @@ bool isPlainName(const QString& name);
 // name: the sets a folder of sets offers (icon sets, style sheets, language
 // packs). Empty for a missing folder.
 QStringList subfolderNames(const QString& folder);
+
+// The readable files of `folder`, links left out, sorted by name: the
+// entries a folder of set or template files offers. Empty for a missing
+// folder.
+QFileInfoList plainFiles(const QString& folder);
 
 // Connects a signal to a slot (SIGNAL()/SLOT() texts) so that repeated calls
 // leave exactly one connection; returns whether the connection was made.

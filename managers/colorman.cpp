@@ -4,7 +4,6 @@
 #include "foundation/xmlparser.h"
 #include "foundation/xmlwriter.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -67,8 +66,7 @@ QString QColorsetManager::name(int row)
 void QColorsetManager::update()
 {
     names = QStringList{tr("Custom")};
-    const QFileInfoList files = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
+    const QFileInfoList files = plainFiles(folder);
     for (const QFileInfo& file : files) {
         const QString base = file.completeBaseName();
         if (base != QLatin1String("Custom"))

@@ -7,14 +7,14 @@
 #include "styleman.h"
 #include "toolbarman.h"
 
-#include "foundation/iconman.h"
 #include "foundation/dirutils.h"
+#include "foundation/iconman.h"
 #include "foundation/xmlparser.h"
 #include "render/panwidget.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QRegularExpression>
@@ -96,10 +96,9 @@ QPresetManager::QPresetManager(const QString& dataFolder)
 void QPresetManager::update()
 {
     names.clear();
-    const QStringList files = QDir(folder).entryList(
-        QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
-    for (const QString& file : files)
-        names.append(file.section(QLatin1Char('.'), 0, 0));
+    const QFileInfoList files = plainFiles(folder);
+    for (const QFileInfo& file : files)
+        names.append(file.fileName().section(QLatin1Char('.'), 0, 0));
 }
 
 void QPresetManager::apply(const QString& preset, const QString& iconset,
