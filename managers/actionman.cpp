@@ -26,6 +26,15 @@ bool anyScope(const bool* scope)
     return false;
 }
 
+// The icon the current icon set gives a managed action; none without one.
+QVariant actionIcon(const QAction* action)
+{
+    if (iconMan)
+        if (const QActionInfo* info = QActionInfo::of(action))
+            return iconMan->icon(info->name);
+    return QVariant();
+}
+
 int carrierCount(const QAction* carrier)
 {
     return carrier->data().toInt();
@@ -63,10 +72,7 @@ QVariant QActionList::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return action->toolTip();
     case Qt::DecorationRole:
-        if (index.column() == 0 && iconMan)
-            if (const QActionInfo* info = QActionInfo::of(action))
-                return iconMan->icon(info->name);
-        return QVariant();
+        return index.column() == 0 ? actionIcon(action) : QVariant();
     default:
         return QVariant();
     }
@@ -331,10 +337,7 @@ QVariant QActionManager::data(const QModelIndex& index, int role) const
                 return carrier->shortcut().toString(QKeySequence::PortableText);
         return QVariant();
     case Qt::DecorationRole:
-        if (index.column() == 0 && iconMan)
-            if (const QActionInfo* info = QActionInfo::of(action))
-                return iconMan->icon(info->name);
-        return QVariant();
+        return index.column() == 0 ? actionIcon(action) : QVariant();
     default:
         return QVariant();
     }
