@@ -1,11 +1,6 @@
 #include "filebytes.h"
 #include "presethost.h"
 
-#include "foundation/iconman.h"
-#include "managers/colorman.h"
-#include "managers/screendpi.h"
-#include "managers/styleman.h"
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,10 +79,7 @@ void BenchPresetMan::apply300Actions80Controls()
     QVERIFY(writeFile(dir.filePath("colorsets/Classic.xml"),
         "<colors><color name=\"line\" value=\"1,2,3\"/></colors>"));
 
-    iconMan = new QIconManager(dir.filePath("iconsets"));
-    styleMan = new QStylesheetManager(dir.filePath("styles"));
-    colorMan = new QColorsetManager(dir.filePath("colorsets"));
-    setScreenDpiSource([] { return 120; });
+    startSetManagers(dir.path());
     StubHost host;
     for (int a = 0; a < ActionCount; ++a)
         host.addAction(QStringLiteral("action_%1").arg(a), a % 9);
@@ -125,13 +117,7 @@ void BenchPresetMan::apply300Actions80Controls()
     QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
 
     man.setHost(nullptr);
-    delete colorMan;
-    delete styleMan;
-    delete iconMan;
-    colorMan = nullptr;
-    styleMan = nullptr;
-    iconMan = nullptr;
-    setScreenDpiSource(nullptr);
+    stopSetManagers();
 }
 
 QTEST_MAIN(BenchPresetMan)

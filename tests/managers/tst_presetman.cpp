@@ -2,11 +2,6 @@
 #include "presethost.h"
 #include "promptrecorder.h"
 
-#include "foundation/iconman.h"
-#include "managers/colorman.h"
-#include "managers/screendpi.h"
-#include "managers/styleman.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -88,10 +83,7 @@ void TestPresetMan::init()
         QVERIFY(d.mkpath("colorsets"));
         QVERIFY(writeFile(dir->filePath(QStringLiteral("colorsets/") + set + ".xml"), "<colors/>"));
     }
-    iconMan = new QIconManager(dir->filePath("iconsets"));
-    styleMan = new QStylesheetManager(dir->filePath("styles"));
-    colorMan = new QColorsetManager(dir->filePath("colorsets"));
-    setScreenDpiSource([] { return 120; });
+    startSetManagers(dir->path());
     host = new StubHost;
     man = new QPresetManager(dir->path());
     man->setHost(host);
@@ -101,13 +93,7 @@ void TestPresetMan::cleanup()
 {
     delete man;
     delete host;
-    delete colorMan;
-    delete styleMan;
-    delete iconMan;
-    colorMan = nullptr;
-    styleMan = nullptr;
-    iconMan = nullptr;
-    setScreenDpiSource(nullptr);
+    stopSetManagers();
     delete dir;
 }
 
