@@ -282,9 +282,7 @@ bool QActionManager::shortcutsFromFile(const QString& path)
     const QString shortcutElem = QStringLiteral("shortcut");
     const QString keysAttr = QStringLiteral("keys");
     const QString actionAttr = QStringLiteral("action");
-    while (!xml.reader.atEnd()) {
-        if (xml.nextElem() != QXmlStreamReader::StartElement || xml.reader.name() != shortcutElem)
-            continue;
+    while (xml.nextElemNamed(shortcutElem)) {
         const QXmlStreamAttributes attrs = xml.reader.attributes();
         const QKeySequence keys(attrs.value(keysAttr).toString(), QKeySequence::PortableText);
         if (QAction* action = fromName(attrs.value(actionAttr).toString()))

@@ -93,9 +93,7 @@ bool QColorsetManager::load(const QString& name, bool force)
     const QString colorElem = QStringLiteral("color");
     const QString trueText = QStringLiteral("true");
     QMap<QString, QSyntaxColor> read;
-    while (!xml.reader.atEnd()) {
-        if (xml.nextElem() != QXmlStreamReader::StartElement || xml.reader.name() != colorElem)
-            continue;
+    while (xml.nextElemNamed(colorElem)) {
         const QXmlStreamAttributes attrs = xml.reader.attributes();
         const QRegularExpressionMatch m = valueRx.match(attrs.value(QStringLiteral("value")));
         if (!m.hasMatch())
