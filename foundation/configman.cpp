@@ -226,9 +226,7 @@ bool QConfigManager::fromFile(const QString& fileName)
         const QString nameAttr = QStringLiteral("name");
         const QString valueAttr = QStringLiteral("value");
         // The root itself is never a `config`, so reading starts past it.
-        while (!xml.reader.atEnd()) {
-            if (xml.nextElem() != QXmlStreamReader::StartElement || xml.reader.name() != configName)
-                continue;
+        while (xml.nextElemNamed(configName)) {
             const QXmlStreamAttributes attrs = xml.reader.attributes();
             settings[attrs.value(nameAttr).toString()] = attrs.value(valueAttr).toString();
         }

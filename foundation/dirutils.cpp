@@ -5,9 +5,20 @@
 #include <QFileInfo>
 #include <QObject>
 
+bool isPlainName(const QString& name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && name != QLatin1String("..");
+}
+
 QStringList subfolderNames(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QFileInfoList plainFiles(const QString& folder)
+{
+    return QDir(folder).entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
 }
 
 bool removeDir(const QString& spelled)

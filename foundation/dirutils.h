@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfoList>
 #include <QStringList>
 
 class QObject;
@@ -23,10 +24,20 @@ void forcePath(const QString& path);
 // empty name, or one that cleans to the folder itself, gives empty too.
 QString pathInside(const QString& folder, const QString& name);
 
+// True for a name that stays one entry of a folder when joined to it: no
+// slash of either kind, and not "..". Set names read from the configuration
+// are checked so before they name a file.
+bool isPlainName(const QString& name);
+
 // The names of the sub-folders of `folder` that are not hidden, sorted by
 // name: the sets a folder of sets offers (icon sets, style sheets, language
 // packs). Empty for a missing folder.
 QStringList subfolderNames(const QString& folder);
+
+// The readable files of `folder`, links left out, sorted by name: the
+// entries a folder of set or template files offers. Empty for a missing
+// folder.
+QFileInfoList plainFiles(const QString& folder);
 
 // Connects a signal to a slot (SIGNAL()/SLOT() texts) so that repeated calls
 // leave exactly one connection; returns whether the connection was made.

@@ -31,9 +31,7 @@ void QIconManager::load()
     const QString iconElem = QStringLiteral("icon");
     const QString nameAttr = QStringLiteral("name");
     const QString fileAttr = QStringLiteral("file");
-    while (!xml.reader.atEnd()) {
-        if (xml.nextElem() != QXmlStreamReader::StartElement || xml.reader.name() != iconElem)
-            continue;
+    while (xml.nextElemNamed(iconElem)) {
         const QXmlStreamAttributes attrs = xml.reader.attributes();
         icons[attrs.value(nameAttr).toString()] = attrs.value(fileAttr).toString();
     }

@@ -36,6 +36,14 @@ QXmlStreamReader::TokenType QXmlParser::nextElem()
     return token;
 }
 
+bool QXmlParser::nextElemNamed(const QString& name)
+{
+    while (!reader.atEnd())
+        if (nextElem() == QXmlStreamReader::StartElement && reader.name() == name)
+            return true;
+    return false;
+}
+
 void QXmlParser::notifyError()
 {
     if (!reader.hasError())

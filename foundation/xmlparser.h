@@ -31,6 +31,11 @@ public:
     bool start(const char* root);
     // Reads one token; stores its type in `token` and returns it.
     QXmlStreamReader::TokenType nextElem();
+    // Reads on to the next start element called `name`, at any depth; false
+    // at the end of the document or at an error. The loop of a file that is a
+    // list of one kind of element:
+    //     while (xml.nextElemNamed(QStringLiteral("entry"))) { ... attributes ... }
+    bool nextElemNamed(const QString& name);
     // Shows the reader's error, if it has one, in a critical box.
     void notifyError();
 

@@ -2,12 +2,11 @@
 
 #include "foundation/prompt.h"
 #include "foundation/xmlparser.h"
+#include "foundation/xmlwriter.h"
 
 #include <QAction>
 #include <QFile>
-#include <QSaveFile>
 #include <QWidget>
-#include <QXmlStreamWriter>
 
 namespace {
 
@@ -25,6 +24,15 @@ bool anyScope(const bool* scope)
         if (scope[i])
             return true;
     return false;
+}
+
+// The icon the current icon set gives a managed action; none without one.
+QVariant actionIcon(const QAction* action)
+{
+    if (iconMan)
+        if (const QActionInfo* info = QActionInfo::of(action))
+            return iconMan->icon(info->name);
+    return QVariant();
 }
 
 int carrierCount(const QAction* carrier)
@@ -64,10 +72,7 @@ QVariant QActionList::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return action->toolTip();
     case Qt::DecorationRole:
-        if (index.column() == 0 && iconMan)
-            if (const QActionInfo* info = QActionInfo::of(action))
-                return iconMan->icon(info->name);
-        return QVariant();
+        return index.column() == 0 ? actionIcon(action) : QVariant();
     default:
         return QVariant();
     }
@@ -277,9 +282,7 @@ bool QActionManager::shortcutsFromFile(const QString& path)
     const QString shortcutElem = QStringLiteral("shortcut");
     const QString keysAttr = QStringLiteral("keys");
     const QString actionAttr = QStringLiteral("action");
-    while (!xml.reader.atEnd()) {
-        if (xml.nextElem() != QXmlStreamReader::StartElement || xml.reader.name() != shortcutElem)
-            continue;
+    while (xml.nextElemNamed(shortcutElem)) {
         const QXmlStreamAttributes attrs = xml.reader.attributes();
         const QKeySequence keys(attrs.value(keysAttr).toString(), QKeySequence::PortableText);
         if (QAction* action = fromName(attrs.value(actionAttr).toString()))
@@ -292,25 +295,19 @@ bool QActionManager::shortcutsFromFile(const QString& path)
 bool QActionManager::shortcutsToFile(const QString& path)
 {
     // Written whole or not at all: a failed write keeps the previous keys.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QXmlFileWriter out(path);
+    if (!out.start(QStringLiteral("shortcuts")))
         return false;
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("shortcuts"));
     for (QAction* action : std::as_const(actions)) {
         const QActionInfo* info = QActionInfo::of(action);
         if (!info || !info->carrier)
             continue;
-        xml.writeEmptyElement(QStringLiteral("shortcut"));
-        xml.writeAttribute(QStringLiteral("action"), info->name);
-        xml.writeAttribute(QStringLiteral("keys"),
-                           info->carrier->shortcut().toString(QKeySequence::PortableText));
+        out.xml.writeEmptyElement(QStringLiteral("shortcut"));
+        out.xml.writeAttribute(QStringLiteral("action"), info->name);
+        out.xml.writeAttribute(QStringLiteral("keys"),
+                               info->carrier->shortcut().toString(QKeySequence::PortableText));
     }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return file.commit();
+    return out.commit();
 }
 
 int QActionManager::rowCount(const QModelIndex& parent) const
@@ -338,10 +335,7 @@ QVariant QActionManager::data(const QModelIndex& index, int role) const
                 return carrier->shortcut().toString(QKeySequence::PortableText);
         return QVariant();
     case Qt::DecorationRole:
-        if (index.column() == 0 && iconMan)
-            if (const QActionInfo* info = QActionInfo::of(action))
-                return iconMan->icon(info->name);
-        return QVariant();
+        return index.column() == 0 ? actionIcon(action) : QVariant();
     default:
         return QVariant();
     }

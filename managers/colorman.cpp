@@ -1,13 +1,12 @@
 #include "colorman.h"
 
+#include "foundation/dirutils.h"
 #include "foundation/xmlparser.h"
+#include "foundation/xmlwriter.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QXmlStreamWriter>
 
 QColorsetManager* colorMan = nullptr;
 
@@ -43,13 +42,6 @@ constexpr Row rows[QColorsetManager::RowCount] = {
 };
 constexpr int firstSwatchRow = 10;
 
-// Set names are joined to the folder: a name that leaves it is no set.
-bool isPlainName(const QString& name)
-{
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String("..");
-}
-
 } // namespace
 
 QColor inverseColor(const QColor& c)
@@ -74,8 +66,7 @@ QString QColorsetManager::name(int row)
 void QColorsetManager::update()
 {
     names = QStringList{tr("Custom")};
-    const QFileInfoList files = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
+    const QFileInfoList files = plainFiles(folder);
     for (const QFileInfo& file : files) {
         const QString base = file.completeBaseName();
         if (base != QLatin1String("Custom"))
@@ -102,9 +93,7 @@ bool QColorsetManager::load(const QString& name, bool force)
     const QString colorElem = QStringLiteral("color");
     const QString trueText = QStringLiteral("true");
     QMap<QString, QSyntaxColor> read;
-    while (!xml.reader.atEnd()) {
-        if (xml.nextElem() != QXmlStreamReader::StartElement || xml.reader.name() != colorElem)
-            continue;
+    while (xml.nextElemNamed(colorElem)) {
         const QXmlStreamAttributes attrs = xml.reader.attributes();
         const QRegularExpressionMatch m = valueRx.match(attrs.value(QStringLiteral("value")));
         if (!m.hasMatch())
@@ -127,13 +116,10 @@ bool QColorsetManager::load(const QString& name, bool force)
 
 bool QColorsetManager::save(const QString& path, bool select)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    QXmlFileWriter out(path);
+    if (!out.start(QStringLiteral("colors")))
         return false;
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("colors"));
+    QXmlStreamWriter& xml = out.xml;
     for (auto it = colors.cbegin(); it != colors.cend(); ++it) {
         const QColor& c = it.value().color;
         xml.writeEmptyElement(QStringLiteral("color"));
@@ -148,9 +134,7 @@ bool QColorsetManager::save(const QString& path, bool select)
         xml.writeAttribute(QStringLiteral("italic"),
                            it.value().italic ? QStringLiteral("true") : QStringLiteral("false"));
     }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    if (!file.commit())
+    if (!out.commit())
         return false;
     if (select) {
         current = QFileInfo(path).completeBaseName();

@@ -43,9 +43,7 @@ bool QHistoryManager::load()
     const QString entry = QStringLiteral("entry");
     // A broken file keeps the entries read before the fault, silently: the
     // history is a convenience, not a document.
-    while (!xml.reader.atEnd()) {
-        if (xml.nextElem() != QXmlStreamReader::StartElement || xml.reader.name() != entry)
-            continue;
+    while (xml.nextElemNamed(entry)) {
         const QXmlStreamAttributes attrs = xml.reader.attributes();
         files.append(attrs.value(QStringLiteral("file")).toString());
         names.append(attrs.value(QStringLiteral("name")).toString());

@@ -4,8 +4,8 @@
 #include "foundation/xmlparser.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTranslator>
 
 QLanguageManager* langMan = nullptr;
@@ -87,14 +87,12 @@ void QLanguageManager::setActive(const QString& id)
     if (active.isEmpty())
         return;
     clearTranslators();
-    const QDir dir(folder + QLatin1Char('/') + active);
-    const QStringList files
-        = dir.entryList(QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
-    for (const QString& file : files) {
-        if (!file.endsWith(QLatin1String(".qm"), Qt::CaseInsensitive))
+    const QFileInfoList files = plainFiles(folder + QLatin1Char('/') + active);
+    for (const QFileInfo& file : files) {
+        if (!file.fileName().endsWith(QLatin1String(".qm"), Qt::CaseInsensitive))
             continue;
         auto* translator = new QTranslator;
-        if (translator->load(dir.absoluteFilePath(file)))
+        if (translator->load(file.absoluteFilePath()))
             QCoreApplication::installTranslator(translator);
         translators.append(translator);
     }

@@ -7,13 +7,14 @@
 #include "styleman.h"
 #include "toolbarman.h"
 
+#include "foundation/dirutils.h"
 #include "foundation/iconman.h"
 #include "foundation/xmlparser.h"
 #include "render/panwidget.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QRegularExpression>
@@ -60,21 +61,16 @@ Qt::Alignment verticalFlag(QStringView word)
     return {};
 }
 
+// The attribute's value; `fallback` when the element has no such attribute.
+QString valueOr(const QXmlStreamAttributes& attrs, const QString& name, const QString& fallback)
+{
+    return attrs.hasAttribute(name) ? attrs.value(name).toString() : fallback;
+}
+
 // The preset's choice, unless the caller made one.
 QString chosen(const QString& argument, const QXmlStreamAttributes& root, const QString& attr)
 {
-    if (!argument.isEmpty())
-        return argument;
-    if (root.hasAttribute(attr))
-        return root.value(attr).toString();
-    return QStringLiteral("Classic");
-}
-
-// Preset names come from the configuration and are joined to the folder.
-bool isPlainName(const QString& name)
-{
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String("..");
+    return argument.isEmpty() ? valueOr(root, attr, QStringLiteral("Classic")) : argument;
 }
 
 // Reads to the end tag of the element `name` (or the end of the document),
@@ -102,10 +98,9 @@ QPresetManager::QPresetManager(const QString& dataFolder)
 void QPresetManager::update()
 {
     names.clear();
-    const QStringList files = QDir(folder).entryList(
-        QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
-    for (const QString& file : files)
-        names.append(file.section(QLatin1Char('.'), 0, 0));
+    const QFileInfoList files = plainFiles(folder);
+    for (const QFileInfo& file : files)
+        names.append(file.fileName().section(QLatin1Char('.'), 0, 0));
 }
 
 void QPresetManager::apply(const QString& preset, const QString& iconset,
@@ -144,17 +139,19 @@ void QPresetManager::apply(const QString& preset, const QString& iconset,
         return;
     }
 
-    auto scaledTriple = [this](const QString& text, QMetric* out) {
+    // The number captured at `n`, scaled to the screen.
+    auto scaledAt = [this](const QRegularExpressionMatch& m, int n) {
+        return scaleToDPI(m.capturedView(n).toInt());
+    };
+    auto scaledTriple = [&scaledAt](const QString& text, QMetric* out) {
         const QRegularExpressionMatch m = tripleRx().match(text);
         if (!m.hasMatch())
             return false;
-        *out = {scaleToDPI(m.capturedView(1).toInt()), scaleToDPI(m.capturedView(2).toInt()),
-                scaleToDPI(m.capturedView(3).toInt())};
+        *out = { scaledAt(m, 1), scaledAt(m, 2), scaledAt(m, 3) };
         return true;
     };
     auto panelDefault = [&](const QString& attr, QPanelWidget* panel, const QString& key) {
-        const QString text = root.hasAttribute(attr) ? root.value(attr).toString()
-                                                     : QStringLiteral("220,0,30");
+        const QString text = valueOr(root, attr, QStringLiteral("220,0,30"));
         QMetric metric;
         if (!scaledTriple(text, &metric))
             return;
@@ -185,10 +182,8 @@ void QPresetManager::apply(const QString& preset, const QString& iconset,
             QToolBarItems* items = lists.value(attrs.value(nameAttr).toString());
             if (!items)
                 continue; // its buttons are met by the walk and skipped
-            const int size = attrs.hasAttribute(QStringLiteral("iconsize"))
-                                 ? attrs.value(QStringLiteral("iconsize")).toInt()
-                                 : 24;
-            items->iconSize = scaleToDPI(size);
+            items->iconSize = scaleToDPI(
+                valueOr(attrs, QStringLiteral("iconsize"), QStringLiteral("24")).toInt());
             readBody(xml, toolbarElem, [&] {
                 if (xml.reader.name() == buttonElem) {
                     if (!actions)
@@ -203,9 +198,8 @@ void QPresetManager::apply(const QString& preset, const QString& iconset,
                 }
             });
         } else if (xml.reader.name() == panelElem) {
-            const QString parent = attrs.hasAttribute(QStringLiteral("parent"))
-                                       ? attrs.value(QStringLiteral("parent")).toString()
-                                       : QStringLiteral("editor");
+            const QString parent
+                = valueOr(attrs, QStringLiteral("parent"), QStringLiteral("editor"));
             const QString pageName = attrs.value(nameAttr).toString();
             QWidget* page = (parent == QLatin1String("editor") ? host->editorPages()
                                                                 : host->extraPages())
@@ -225,15 +219,16 @@ void QPresetManager::apply(const QString& preset, const QString& iconset,
                     return;
                 QPoint pos(0, 0);
                 if (const auto m = pairRx().match(c.value(QStringLiteral("position"))); m.hasMatch())
-                    pos = QPoint(scaleToDPI(m.capturedView(1).toInt()),
-                                 scaleToDPI(m.capturedView(2).toInt()));
+                    pos = QPoint(scaledAt(m, 1), scaledAt(m, 2));
                 QSize size(-1, -1);
                 if (const auto m = pairRx().match(c.value(QStringLiteral("size"))); m.hasMatch())
-                    size = QSize(scaleToDPI(m.capturedView(1).toInt()),
-                                 scaleToDPI(m.capturedView(2).toInt()));
+                    size = QSize(scaledAt(m, 1), scaledAt(m, 2));
                 QWidget* widget = control->setup(page, name, pos, size, texts);
                 if (!widget)
                     return;
+                const bool horizontal
+                    = valueOr(c, QStringLiteral("orientation"), QStringLiteral("horizontal"))
+                    == QLatin1String("horizontal");
                 switch (control->type) {
                 case QControlToolButton:
                     if (auto* button = qobject_cast<QToolButton*>(widget)) {
@@ -247,9 +242,8 @@ void QPresetManager::apply(const QString& preset, const QString& iconset,
                     break;
                 case QControlLabel:
                     if (auto* label = qobject_cast<QLabel*>(widget)) {
-                        const QString align = c.hasAttribute(QStringLiteral("align"))
-                                                  ? c.value(QStringLiteral("align")).toString()
-                                                  : QStringLiteral("left,top");
+                        const QString align
+                            = valueOr(c, QStringLiteral("align"), QStringLiteral("left,top"));
                         static const QRegularExpression alignRx(
                             QStringLiteral("^([a-z]{1,7}),([a-z]{1,7})$"));
                         if (const auto m = alignRx.match(align); m.hasMatch())
@@ -259,19 +253,11 @@ void QPresetManager::apply(const QString& preset, const QString& iconset,
                     break;
                 case QControlScrollBar:
                     if (auto* bar = qobject_cast<QScrollBar*>(widget))
-                        bar->setOrientation(!c.hasAttribute(QStringLiteral("orientation"))
-                                                    || c.value(QStringLiteral("orientation"))
-                                                           == QLatin1String("horizontal")
-                                                ? Qt::Horizontal
-                                                : Qt::Vertical);
+                        bar->setOrientation(horizontal ? Qt::Horizontal : Qt::Vertical);
                     break;
                 case QControlSeparator:
                     if (auto* frame = qobject_cast<QFrame*>(widget))
-                        frame->setFrameShape(!c.hasAttribute(QStringLiteral("orientation"))
-                                                     || c.value(QStringLiteral("orientation"))
-                                                            == QLatin1String("horizontal")
-                                                 ? QFrame::HLine
-                                                 : QFrame::VLine);
+                        frame->setFrameShape(horizontal ? QFrame::HLine : QFrame::VLine);
                     break;
                 default:
                     break;

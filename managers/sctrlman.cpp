@@ -1,8 +1,8 @@
 #include "sctrlman.h"
 
+#include "foundation/dirutils.h"
 #include "foundation/txtutils.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -30,8 +30,7 @@ QVariant QSCtrlManager::data(const QModelIndex& index, int role) const
 
 void QSCtrlManager::update()
 {
-    const QFileInfoList files = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
+    const QFileInfoList files = plainFiles(folder);
     if (!names.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, int(names.size()) - 1);
         names.clear();

@@ -1,12 +1,12 @@
 #include "snipman.h"
 
+#include "foundation/dirutils.h"
 #include "foundation/xmlparser.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -159,8 +159,7 @@ void QSnippetManager::update()
     // when the folder did change.
     beginResetModel();
     names.clear();
-    const QFileInfoList files = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
+    const QFileInfoList files = plainFiles(folder);
     for (const QFileInfo& file : files)
         names.append(file.completeBaseName());
     endResetModel();

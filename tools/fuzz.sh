@@ -22,7 +22,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(sff decoders palette tokenizer detect xml wav snd mugensyntax luasyntax fnt air def cmd)
+# Every tests/fuzz/fuzz_<target>.cpp but the seed writer, as CMake builds them.
+all=()
+for src in tests/fuzz/fuzz_*.cpp; do
+  t=${src#tests/fuzz/fuzz_}
+  t=${t%.cpp}
+  [ "$t" = seeds ] || all+=("$t")
+done
 target=${1:-all}
 seconds=${2:-60}
 if [ "$target" = all ]; then

@@ -12,6 +12,7 @@ private slots:
     void startChecksFirstElement_data();
     void startChecksFirstElement();
     void walksElementsOfFile();
+    void walksElementsOfOneName();
     void undeclaredPrefixIsNoError();
     void fileErrorNamesTheFile();
     void stringErrorHasNoFileName();
@@ -88,6 +89,25 @@ void TestXmlParser::walksElementsOfFile()
     parser.notifyError();
     QCOMPARE(read, QStringList({ "bg=#000000", "fg=#ffffff" }));
     QCOMPARE(rec.count(), 0);
+}
+
+// Elements of the name at any depth, others passed over; an error ends the walk
+// and stays for the report.
+void TestXmlParser::walksElementsOfOneName()
+{
+    PromptRecorder rec;
+    QXmlParser parser(QString("<list><item n=\"1\"/><other n=\"x\"><item n=\"2\"/></other>"
+                              "<!-- <item n=\"c\"/> --><item n=\"3\">text</item><item n=\"4\" <"
+                              "<item n=\"5\"/></list>"));
+    QVERIFY(parser.start("list"));
+    QStringList read;
+    while (parser.nextElemNamed(QStringLiteral("item")))
+        read << parser.reader.attributes().value("n").toString();
+    QCOMPARE(read, QStringList({ "1", "2", "3" }));
+    QVERIFY(parser.reader.hasError());
+    QVERIFY(!parser.nextElemNamed(QStringLiteral("item")));
+    parser.notifyError();
+    QCOMPARE(rec.count(), 1);
 }
 
 // With namespace processing on, an undeclared prefix would be an error.

@@ -7,22 +7,12 @@
 #include "fuzzsupport.h"
 #include "mugen/cmd.h"
 #include "mugen/proj.h"
-#include "mugen/startup.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-struct Harness {
-    Harness()
-    {
-        fuzz::startApplication();
-        initDocuments(QString());
-    }
-    ~Harness() { releaseDocuments(); }
-};
 
 void check(QCommands& cmds)
 {
@@ -46,7 +36,7 @@ void check(QCommands& cmds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Harness h;
+    static fuzz::DocumentsHarness h;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
 
     QProject project;

@@ -7,7 +7,6 @@
 #include "fuzzsupport.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
-#include "mugen/startup.h"
 
 #include <QSet>
 #include <QTextCursor>
@@ -17,16 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-struct Harness {
-    Harness()
-    {
-        fuzz::startApplication();
-        // No syntax definitions: the DEF's own line kinds are what is read.
-        initDocuments(QString());
-    }
-    ~Harness() { releaseDocuments(); }
-};
 
 void checkName(const QString& name)
 {
@@ -59,7 +48,7 @@ void check(const QProject& project)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Harness h;
+    static fuzz::DocumentsHarness h;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
 
     QProject project;

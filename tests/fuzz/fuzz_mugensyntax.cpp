@@ -4,8 +4,8 @@
 // and whole re-checks run as well.
 
 #include "../text/mugenfixture.h"
+#include "fuzzsupport.h"
 
-#include <QGuiApplication>
 #include <QTextCursor>
 
 #include <cstddef>
@@ -16,17 +16,12 @@ namespace {
 struct Harness {
     Harness()
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = new QGuiApplication(argc, argv);
+        fuzz::startApplication();
         installFixtureColors();
         loadMugenFixture(props);
         checker = new MugenChecker(&props);
     }
 
-    int argc = 1;
-    char name[8] = "fuzz";
-    char* argv[2] = { name, nullptr };
-    QGuiApplication* app = nullptr; // kept for the life of the process
     QMugenSyntaxProperties props;
     MugenChecker* checker = nullptr;
 };

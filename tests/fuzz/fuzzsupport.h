@@ -4,6 +4,7 @@
 // boxes answered with their default button, and a temporary folder.
 
 #include "foundation/prompt.h"
+#include "mugen/startup.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -50,6 +51,18 @@ inline void startApplication()
         }
     });
 }
+
+// The application and the documents' start-up, for targets that read whole
+// documents: made on the first input, released at the end of the run. No
+// syntax definitions are read: a document's own line kinds are what counts.
+struct DocumentsHarness {
+    DocumentsHarness()
+    {
+        startApplication();
+        initDocuments(QString());
+    }
+    ~DocumentsHarness() { releaseDocuments(); }
+};
 
 inline const QTemporaryDir& tempDir()
 {

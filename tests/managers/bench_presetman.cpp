@@ -1,9 +1,5 @@
+#include "filebytes.h"
 #include "presethost.h"
-
-#include "foundation/iconman.h"
-#include "managers/colorman.h"
-#include "managers/screendpi.h"
-#include "managers/styleman.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,13 +14,6 @@ namespace {
 
 constexpr int ActionCount = 300;
 constexpr int ControlCount = 80;
-
-void write(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
 
 const char* const editors[] = {"definitions", "sprites", "animations", "commands", "states", "sounds"};
 
@@ -80,18 +69,17 @@ void BenchPresetMan::apply300Actions80Controls()
     d.mkpath("iconsets/Classic");
     d.mkpath("styles/Classic");
     d.mkpath("colorsets");
-    write(dir.filePath("presets/Classic.xml"), preset());
+    QVERIFY(writeFile(dir.filePath("presets/Classic.xml"), preset()));
     QByteArray icons = "<iconset>\n";
     for (int a = 0; a < ActionCount; ++a)
         icons += "  <icon name=\"action_" + QByteArray::number(a) + "\" file=\"icon.png\"/>\n";
-    write(dir.filePath("iconsets/Classic/Iconset.xml"), icons + "</iconset>\n");
-    write(dir.filePath("styles/Classic/Stylesheet.css"), "QToolButton { padding: [2]px; }");
-    write(dir.filePath("colorsets/Classic.xml"), "<colors><color name=\"line\" value=\"1,2,3\"/></colors>");
+    QVERIFY(writeFile(dir.filePath("iconsets/Classic/Iconset.xml"), icons + "</iconset>\n"));
+    QVERIFY(writeFile(
+        dir.filePath("styles/Classic/Stylesheet.css"), "QToolButton { padding: [2]px; }"));
+    QVERIFY(writeFile(dir.filePath("colorsets/Classic.xml"),
+        "<colors><color name=\"line\" value=\"1,2,3\"/></colors>"));
 
-    iconMan = new QIconManager(dir.filePath("iconsets"));
-    styleMan = new QStylesheetManager(dir.filePath("styles"));
-    colorMan = new QColorsetManager(dir.filePath("colorsets"));
-    setScreenDpiSource([] { return 120; });
+    startSetManagers(dir.path());
     StubHost host;
     for (int a = 0; a < ActionCount; ++a)
         host.addAction(QStringLiteral("action_%1").arg(a), a % 9);
@@ -129,13 +117,7 @@ void BenchPresetMan::apply300Actions80Controls()
     QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
 
     man.setHost(nullptr);
-    delete colorMan;
-    delete styleMan;
-    delete iconMan;
-    colorMan = nullptr;
-    styleMan = nullptr;
-    iconMan = nullptr;
-    setScreenDpiSource(nullptr);
+    stopSetManagers();
 }
 
 QTEST_MAIN(BenchPresetMan)

@@ -4,9 +4,13 @@
 // lists, two side panels with their pages, named controls and an action
 // manager, with controls that build plain widgets of their kind.
 
+#include "foundation/iconman.h"
 #include "managers/actionman.h"
+#include "managers/colorman.h"
 #include "managers/intfcontrol.h"
 #include "managers/presetman.h"
+#include "managers/screendpi.h"
+#include "managers/styleman.h"
 #include "managers/toolbarman.h"
 #include "render/panwidget.h"
 
@@ -159,3 +163,25 @@ private:
         map->insert(name, page);
     }
 };
+
+// The icon, style sheet and colour set managers a preset applies, over the
+// "iconsets", "styles" and "colorsets" folders of `folder`, on a screen of
+// 120 dpi; stopSetManagers() takes them down again.
+inline void startSetManagers(const QString& folder)
+{
+    iconMan = new QIconManager(folder + QStringLiteral("/iconsets"));
+    styleMan = new QStylesheetManager(folder + QStringLiteral("/styles"));
+    colorMan = new QColorsetManager(folder + QStringLiteral("/colorsets"));
+    setScreenDpiSource([] { return 120; });
+}
+
+inline void stopSetManagers()
+{
+    delete colorMan;
+    delete styleMan;
+    delete iconMan;
+    colorMan = nullptr;
+    styleMan = nullptr;
+    iconMan = nullptr;
+    setScreenDpiSource(nullptr);
+}

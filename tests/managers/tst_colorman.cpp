@@ -9,13 +9,6 @@
 
 namespace {
 
-void write(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // Written as the writer writes it, so that a load and a save give it back.
 const QByteArray golden = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<colors>\n"
@@ -61,7 +54,7 @@ void TestColorMan::init()
 
 void TestColorMan::roundTripsThroughTheWriter()
 {
-    write(dir->filePath("Set.xml"), golden);
+    QVERIFY(writeFile(dir->filePath("Set.xml"), golden));
     QColorsetManager man(dir->path());
     QVERIFY(man.load("Set", false));
     QCOMPARE(man.colors.size(), 7);
@@ -116,8 +109,8 @@ void TestColorMan::readsValues()
     QFETCH(bool, bold);
     QFETCH(bool, italic);
 
-    write(dir->filePath("Set.xml"), "<colors><group><color name=\"string\" " + element
-                                        + "/></group></colors>");
+    QVERIFY(writeFile(dir->filePath("Set.xml"),
+        "<colors><group><color name=\"string\" " + element + "/></group></colors>"));
     QColorsetManager man(dir->path());
     QVERIFY(man.load("Set", false));
     QCOMPARE(man.colors.contains("string"), read);
@@ -131,8 +124,9 @@ void TestColorMan::readsValues()
 
 void TestColorMan::loadsOnlyWhenAsked()
 {
-    write(dir->filePath("Set.xml"), "<colors><color name=\"number\" value=\"1,1,1\"/>"
-                                    "<color name=\"number\" value=\"2,2,2\"/></colors>");
+    QVERIFY(writeFile(dir->filePath("Set.xml"),
+        "<colors><color name=\"number\" value=\"1,1,1\"/>"
+        "<color name=\"number\" value=\"2,2,2\"/></colors>"));
     QColorsetManager man(dir->path());
     QVERIFY(man.load("Set", false));
     QCOMPARE(man.colors["number"].color, QColor(2, 2, 2)); // the later one wins
@@ -157,11 +151,11 @@ void TestColorMan::failedLoadsEmptyTheTable()
 {
     QFETCH(QString, name);
     // A set beside the folder, that "../Set" would reach.
-    write(dir->filePath("Set.xml"), golden);
+    QVERIFY(writeFile(dir->filePath("Set.xml"), golden));
     QVERIFY(QDir(dir->path()).mkpath("sets"));
     QColorsetManager man(dir->filePath("sets"));
-    write(dir->filePath("sets/Set.xml"), golden);
-    write(dir->filePath("sets/Foreign.xml"), "<colorset/>");
+    QVERIFY(writeFile(dir->filePath("sets/Set.xml"), golden));
+    QVERIFY(writeFile(dir->filePath("sets/Foreign.xml"), "<colorset/>"));
     QVERIFY(man.load("Set", false));
 
     QVERIFY(!man.load(name, false));
@@ -172,7 +166,8 @@ void TestColorMan::failedLoadsEmptyTheTable()
 
 void TestColorMan::malformedFileKeepsEarlierEntries()
 {
-    write(dir->filePath("Set.xml"), "<colors><color name=\"line\" value=\"1,1,1\"/><color name=</colors>");
+    QVERIFY(writeFile(dir->filePath("Set.xml"),
+        "<colors><color name=\"line\" value=\"1,1,1\"/><color name=</colors>"));
     QColorsetManager man(dir->path());
     PromptRecorder prompts;
     QVERIFY(man.load("Set", false));
@@ -184,10 +179,10 @@ void TestColorMan::malformedFileKeepsEarlierEntries()
 
 void TestColorMan::listsCustomFirstAndOnce()
 {
-    write(dir->filePath("Zeta.xml"), "");
-    write(dir->filePath("Custom.xml"), "");
-    write(dir->filePath("Alpha.set.xml"), "");
-    write(dir->filePath("notes.txt"), "");
+    QVERIFY(writeFile(dir->filePath("Zeta.xml"), ""));
+    QVERIFY(writeFile(dir->filePath("Custom.xml"), ""));
+    QVERIFY(writeFile(dir->filePath("Alpha.set.xml"), ""));
+    QVERIFY(writeFile(dir->filePath("notes.txt"), ""));
     QVERIFY(QDir(dir->path()).mkpath("folder.xml"));
     QColorsetManager man(dir->path());
     // By name with case: capitals first. Any suffix counts, but only the last

@@ -1,10 +1,10 @@
+#include "filebytes.h"
 #include "foundation/iconman.h"
 #include "managers/actionman.h"
 #include "promptrecorder.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,9 +75,7 @@ void TestIconMan::makeSet(const QString& name, const QByteArray& xml)
     image(name + "/blue.png", Qt::blue);
     if (xml.isNull())
         return;
-    QFile f(dir->filePath(name + "/Iconset.xml"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(xml);
+    QVERIFY(writeFile(dir->filePath(name + "/Iconset.xml"), xml));
 }
 
 void TestIconMan::listsEverySubFolder()

@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "managers/langman.h"
 #include "promptrecorder.h"
 
@@ -54,11 +55,8 @@ static QByteArray info(const char* name)
 void TestLangMan::makePack(const QString& id, const QByteArray& bytes, const QStringList& qm)
 {
     QVERIFY(QDir(dir->path()).mkpath(id));
-    if (!bytes.isNull()) {
-        QFile f(dir->filePath(id + "/info.xml"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    if (!bytes.isNull())
+        QVERIFY(writeFile(dir->filePath(id + "/info.xml"), bytes));
     for (const QString& entry : qm) {
         const QString source = entry.section(':', 0, 0);
         const QString target = entry.contains(':') ? entry.section(':', 1) : source;

@@ -1,10 +1,6 @@
+#include "filebytes.h"
 #include "presethost.h"
 #include "promptrecorder.h"
-
-#include "foundation/iconman.h"
-#include "managers/colorman.h"
-#include "managers/screendpi.h"
-#include "managers/styleman.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,13 +9,6 @@
 #include <QTest>
 
 namespace {
-
-void write(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 const QByteArray layout = R"(<?xml version="1.0"?>
 <preset extra-metric="200,4,24">
@@ -92,12 +81,9 @@ void TestPresetMan::init()
         QVERIFY(d.mkpath(QStringLiteral("iconsets/") + set));
         QVERIFY(d.mkpath(QStringLiteral("styles/") + set));
         QVERIFY(d.mkpath("colorsets"));
-        write(dir->filePath(QStringLiteral("colorsets/") + set + ".xml"), "<colors/>");
+        QVERIFY(writeFile(dir->filePath(QStringLiteral("colorsets/") + set + ".xml"), "<colors/>"));
     }
-    iconMan = new QIconManager(dir->filePath("iconsets"));
-    styleMan = new QStylesheetManager(dir->filePath("styles"));
-    colorMan = new QColorsetManager(dir->filePath("colorsets"));
-    setScreenDpiSource([] { return 120; });
+    startSetManagers(dir->path());
     host = new StubHost;
     man = new QPresetManager(dir->path());
     man->setHost(host);
@@ -107,13 +93,7 @@ void TestPresetMan::cleanup()
 {
     delete man;
     delete host;
-    delete colorMan;
-    delete styleMan;
-    delete iconMan;
-    colorMan = nullptr;
-    styleMan = nullptr;
-    iconMan = nullptr;
-    setScreenDpiSource(nullptr);
+    stopSetManagers();
     delete dir;
 }
 
@@ -139,10 +119,10 @@ void TestPresetMan::fillHost()
 
 void TestPresetMan::listsPresetsByBaseName()
 {
-    write(presets() + "/Classic.xml", "<preset/>");
-    write(presets() + "/my.layout.xml", "<preset/>");
-    write(presets() + "/notes.txt", "");
-    write(presets() + "/.hidden.xml", "<preset/>");
+    QVERIFY(writeFile(presets() + "/Classic.xml", "<preset/>"));
+    QVERIFY(writeFile(presets() + "/my.layout.xml", "<preset/>"));
+    QVERIFY(writeFile(presets() + "/notes.txt", ""));
+    QVERIFY(writeFile(presets() + "/.hidden.xml", "<preset/>"));
     QVERIFY(QDir(presets()).mkpath("folder.xml"));
     QPresetManager listed(dir->path());
     QCOMPARE(listed.names, (QList<QString>{"Classic", "my", "notes"}));
@@ -155,13 +135,13 @@ void TestPresetMan::listsPresetsByBaseName()
 void TestPresetMan::fillsToolbarsPanelsAndControls()
 {
     fillHost();
-    write(presets() + "/Classic.xml", layout);
+    QVERIFY(writeFile(presets() + "/Classic.xml", layout));
     QAction* save = host->actions.fromName("file_save");
     save->setEnabled(false);
     host->lists["text"]->addAction(save); // emptied first
     host->lists["text"]->iconSize = 40;
-    write(dir->filePath("iconsets/Classic/Iconset.xml"),
-          "<iconset><icon name=\"file_new\" file=\"new.png\"/></iconset>");
+    QVERIFY(writeFile(dir->filePath("iconsets/Classic/Iconset.xml"),
+        "<iconset><icon name=\"file_new\" file=\"new.png\"/></iconset>"));
     host->actions.fromName("file_open")->setIcon(QIcon(dir->filePath("iconsets")));
 
     man->apply("Classic", QString(), QString(), QString());
@@ -280,10 +260,10 @@ void TestPresetMan::missingPresetLeavesEverythingEmpty()
     QFETCH(QString, preset);
     QFETCH(QByteArray, content);
     fillHost();
-    write(presets() + "/Classic.xml", layout);
-    write(presets() + "/my.layout.xml", layout);
-    write(presets() + "/Foreign.xml", content.isNull() ? layout : content);
-    write(dir->filePath("Outside.xml"), layout);
+    QVERIFY(writeFile(presets() + "/Classic.xml", layout));
+    QVERIFY(writeFile(presets() + "/my.layout.xml", layout));
+    QVERIFY(writeFile(presets() + "/Foreign.xml", content.isNull() ? layout : content));
+    QVERIFY(writeFile(dir->filePath("Outside.xml"), layout));
     man->apply("Classic", QString(), "A", QString());
     QVERIFY(!host->lists["main"]->items.isEmpty());
     setScreenDpiSource([] { return 192; });
@@ -317,7 +297,7 @@ void TestPresetMan::choosesSheetIconsAndColours()
     QByteArray root = "<preset";
     for (const char* attr : {"stylesheet", "iconset", "colorset"})
         root += ' ' + QByteArray(attributes).replace("X", attr);
-    write(presets() + "/P.xml", root + "/>");
+    QVERIFY(writeFile(presets() + "/P.xml", root + "/>"));
     // Start from another set, so that every choice is a change.
     styleMan->current = "Other";
     iconMan->current = "Other";
@@ -332,7 +312,7 @@ void TestPresetMan::choosesSheetIconsAndColours()
 void TestPresetMan::withoutControllerOnlyChooses()
 {
     fillHost();
-    write(presets() + "/Classic.xml", layout);
+    QVERIFY(writeFile(presets() + "/Classic.xml", layout));
     man->setHost(nullptr);
     man->apply("Classic", "A", "B", "A");
     QCOMPARE(iconMan->current, QStringLiteral("A"));
@@ -346,12 +326,13 @@ void TestPresetMan::withoutControllerOnlyChooses()
 
 void TestPresetMan::malformedMetricsAreIgnored()
 {
-    write(presets() + "/Good.xml", "<preset panel-metric=\"100,10,20\"/>");
+    QVERIFY(writeFile(presets() + "/Good.xml", "<preset panel-metric=\"100,10,20\"/>"));
     man->apply("Good", QString(), QString(), QString());
     QCOMPARE(host->left.minimumWidth(), 125);
 
     for (const char* bad : {"220, 0, 30", "1000,0,30", "220,0", "220,0,30,1", "-5,0,30"}) {
-        write(presets() + "/Bad.xml", QByteArray("<preset panel-metric=\"") + bad + "\"/>");
+        QVERIFY(writeFile(
+            presets() + "/Bad.xml", QByteArray("<preset panel-metric=\"") + bad + "\"/>"));
         man->apply("Bad", QString(), QString(), QString());
         QCOMPARE(host->left.minimumWidth(), 125);
         QCOMPARE(man->metrics["editor"].width, 125);
@@ -363,8 +344,9 @@ void TestPresetMan::malformedMetricsAreIgnored()
 
 void TestPresetMan::pageMetricsStayInForce()
 {
-    write(presets() + "/First.xml", "<preset><panel name=\"sprites\" metric=\"100,0,10\"/></preset>");
-    write(presets() + "/Second.xml", "<preset><panel name=\"sprites\"/></preset>");
+    QVERIFY(writeFile(presets() + "/First.xml",
+        "<preset><panel name=\"sprites\" metric=\"100,0,10\"/></preset>"));
+    QVERIFY(writeFile(presets() + "/Second.xml", "<preset><panel name=\"sprites\"/></preset>"));
     man->apply("First", QString(), QString(), QString());
     setScreenDpiSource([] { return 96; });
     man->apply("Second", QString(), QString(), QString());
@@ -376,9 +358,9 @@ void TestPresetMan::pageMetricsStayInForce()
 void TestPresetMan::malformedPresetKeepsWhatWasApplied()
 {
     fillHost();
-    write(presets() + "/Broken.xml",
-          "<preset><toolbar name=\"main\"><button name=\"file_new\"/><separator/>"
-          "<button name=</toolbar></preset>");
+    QVERIFY(writeFile(presets() + "/Broken.xml",
+        "<preset><toolbar name=\"main\"><button name=\"file_new\"/><separator/>"
+        "<button name=</toolbar></preset>"));
     PromptRecorder prompts;
     man->apply("Broken", QString(), QString(), QString());
     QCOMPARE(prompts.count(), 1);

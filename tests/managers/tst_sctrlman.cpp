@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "foundation/txtutils.h"
 #include "managers/sctrlman.h"
 
@@ -32,9 +33,7 @@ void TestSCtrlMan::init()
 
 void TestSCtrlMan::write(const QString& name, const QByteArray& bytes)
 {
-    QFile f(dir->filePath(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    QVERIFY(writeFile(dir->filePath(name), bytes));
 }
 
 void TestSCtrlMan::listsOnlyTemplates()

@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "managers/snipman.h"
 #include "promptrecorder.h"
 
@@ -107,9 +108,7 @@ void TestSnipMan::init()
 
 void TestSnipMan::write(const QString& name, const QByteArray& bytes)
 {
-    QFile f(dir->filePath(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    QVERIFY(writeFile(dir->filePath(name), bytes));
 }
 
 void TestSnipMan::expands_data()

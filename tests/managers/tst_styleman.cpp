@@ -1,9 +1,9 @@
+#include "filebytes.h"
 #include "managers/screendpi.h"
 #include "managers/styleman.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,9 +49,7 @@ void TestStyleMan::makeSheet(const QString& name, const QByteArray& css)
     QVERIFY(QDir(dir->path()).mkpath(name));
     if (css.isNull())
         return;
-    QFile f(dir->filePath(name + "/Stylesheet.css"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(css);
+    QVERIFY(writeFile(dir->filePath(name + "/Stylesheet.css"), css));
 }
 
 void TestStyleMan::scalesBracketedNumbers_data()
