@@ -184,6 +184,12 @@ private:
     void number();
     bool separator(int count);
     void expression();
+    // The further parts of a value, each after its comma: `more` of them
+    // required (a missing one is reported against a value of `count`), or
+    // up to `most` while commas follow.
+    using ValuePart = void (QMugenSyntaxProcessor::*)();
+    bool requiredParts(ValuePart part, int more, int count);
+    void optionalParts(ValuePart part, int most);
     void valueWord(const QSynInfo& info);
     void valueWords(const QSynInfo& info);
     void triggerOperand();
