@@ -388,13 +388,6 @@ bool QMugenSyntaxProcessor::match(int kind, const QTextCharFormat* format)
     return false;
 }
 
-void QMugenSyntaxProcessor::parseExpression()
-{
-    minusIsOperator = true;
-    parseLogicExp();
-    minusIsOperator = false;
-}
-
 void QMugenSyntaxProcessor::parseLogicExp()
 {
     // Every nesting (brackets, '!', arguments, redirections) comes through

@@ -124,7 +124,6 @@ protected:
 
     // Parser.
     bool match(int kind, const QTextCharFormat* format);
-    void parseExpression();
     void parseLogicExp();
     void parseBitExp();
     void parseAssignExp();
