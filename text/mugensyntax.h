@@ -178,6 +178,8 @@ private:
 
     void skipToEnd();
     void skipLeftovers();
+    // Marks the token as unexpected and steps over it, unless it ends the line.
+    void unexpectedToken();
     bool takeComparison();
     void integer();
     void number();

@@ -324,13 +324,7 @@ bool QMugenSyntaxProcessor::takeComparison()
         token = nextToken();
         return true;
     }
-    // Reported and skipped as an unexpected token.
-    QTextCharFormat f;
-    errorFmt(f, tr("Unexpected token '%1'").arg(tokenView()));
-    if (token.kind != QSynTokEnd) {
-        setFormat(token.start, token.length, f);
-        token = nextToken();
-    }
+    unexpectedToken();
     return false;
 }
 
