@@ -30,6 +30,14 @@ QByteArray encodeChunk(QTextCodec* codec, const QChar* text, qsizetype size, int
     return bytes;
 }
 
+// Whether the text encodes to exactly these bytes and nothing went missing.
+bool encodesBackTo(QTextCodec* codec, const QString& text, const char* data, qsizetype size)
+{
+    int invalid = 0;
+    return encodeChunk(codec, text.constData(), text.size(), &invalid) == QByteArrayView(data, size)
+        && invalid == 0;
+}
+
 // One line the codec does not read back as it stands: each character is
 // taken when it decodes on its own, else its first byte is kept. Lines are
 // cut at '\n', which is no trail byte in any supported encoding.
@@ -100,13 +108,9 @@ QString DocCodec::decode(const QByteArray& data, QTextCodec* codec, bool* bom)
     // Whole text first: nearly every file reads back as it stands.
     bool clean = false;
     QString text = decodeChunk(codec, bytes, size, &clean);
-    if (clean && !text.contains(QChar(QChar::ReplacementCharacter))) {
-        int invalid = 0;
-        if (encodeChunk(codec, text.constData(), text.size(), &invalid)
-                == QByteArrayView(bytes, size)
-            && invalid == 0)
-            return text;
-    }
+    if (clean && !text.contains(QChar(QChar::ReplacementCharacter))
+        && encodesBackTo(codec, text, bytes, size))
+        return text;
 
     text.clear();
     text.reserve(size);
@@ -115,10 +119,7 @@ QString DocCodec::decode(const QByteArray& data, QTextCodec* codec, bool* bom)
         const char* nl = static_cast<const char*>(memchr(bytes + i, '\n', size_t(size - i)));
         const qsizetype end = nl ? nl - bytes + 1 : size;
         const QString line = decodeChunk(codec, bytes + i, end - i, &clean);
-        int invalid = 0;
-        if (clean && encodeChunk(codec, line.constData(), line.size(), &invalid)
-                    == QByteArrayView(bytes + i, end - i)
-            && invalid == 0)
+        if (clean && encodesBackTo(codec, line, bytes + i, end - i))
             text += line;
         else
             decodeSlowly(codec, bytes + i, end - i, text);

@@ -5,6 +5,8 @@
 
 #include "text/syncolors.h"
 
+#include <climits>
+
 namespace {
 
 bool equalsIgnoringCase(QStringView text, const char* word)
@@ -69,10 +71,7 @@ void QMugenSyntaxProcessor::parseInfoLine()
         }
     } else if (beginKnownKey(palDefaults)) {
         integer();
-        while (token.kind == QSynTokComma) {
-            token = nextToken();
-            integer();
-        }
+        optionalParts(&QMugenSyntaxProcessor::integer, INT_MAX);
     } else if (beginKnownKey(mugenversion)) {
         if (token.kind == QSynTokFloat) {
             match(QSynTokFloat, &colorFormat(QSyntaxColorNumber));
@@ -320,9 +319,6 @@ bool QMugenSyntaxProcessor::parseBgCtrlLine()
     match(QSynTokId, &colorFormat(QSyntaxColorKeyword));
     match(QSynTokEqual, nullptr);
     integer();
-    for (int i = 0; i < more && token.kind == QSynTokComma; ++i) {
-        token = nextToken();
-        integer();
-    }
+    optionalParts(&QMugenSyntaxProcessor::integer, more);
     return true;
 }

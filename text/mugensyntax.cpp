@@ -379,20 +379,18 @@ bool QMugenSyntaxProcessor::match(int kind, const QTextCharFormat* format)
         token = nextToken();
         return true;
     }
+    unexpectedToken();
+    return false;
+}
+
+void QMugenSyntaxProcessor::unexpectedToken()
+{
     QTextCharFormat f;
     errorFmt(f, tr("Unexpected token '%1'").arg(tokenView()));
     if (token.kind != QSynTokEnd) {
         setFormat(token.start, token.length, f);
         token = nextToken();
     }
-    return false;
-}
-
-void QMugenSyntaxProcessor::parseExpression()
-{
-    minusIsOperator = true;
-    parseLogicExp();
-    minusIsOperator = false;
 }
 
 void QMugenSyntaxProcessor::parseLogicExp()

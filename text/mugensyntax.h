@@ -124,7 +124,6 @@ protected:
 
     // Parser.
     bool match(int kind, const QTextCharFormat* format);
-    void parseExpression();
     void parseLogicExp();
     void parseBitExp();
     void parseAssignExp();
@@ -179,11 +178,19 @@ private:
 
     void skipToEnd();
     void skipLeftovers();
+    // Marks the token as unexpected and steps over it, unless it ends the line.
+    void unexpectedToken();
     bool takeComparison();
     void integer();
     void number();
     bool separator(int count);
     void expression();
+    // The further parts of a value, each after its comma: `more` of them
+    // required (a missing one is reported against a value of `count`), or
+    // up to `most` while commas follow.
+    using ValuePart = void (QMugenSyntaxProcessor::*)();
+    bool requiredParts(ValuePart part, int more, int count);
+    void optionalParts(ValuePart part, int most);
     void valueWord(const QSynInfo& info);
     void valueWords(const QSynInfo& info);
     void triggerOperand();

@@ -3,6 +3,8 @@
 
 #include "text/syncolors.h"
 
+#include <climits>
+
 namespace {
 
 bool isComparison(int kind)
@@ -122,6 +124,24 @@ void QMugenSyntaxProcessor::expression()
     minusIsOperator = false;
 }
 
+bool QMugenSyntaxProcessor::requiredParts(ValuePart part, int more, int count)
+{
+    for (int i = 0; i < more; ++i) {
+        if (!separator(count))
+            return false;
+        (this->*part)();
+    }
+    return true;
+}
+
+void QMugenSyntaxProcessor::optionalParts(ValuePart part, int most)
+{
+    for (int i = 0; i < most && token.kind == QSynTokComma; ++i) {
+        token = nextToken();
+        (this->*part)();
+    }
+}
+
 void QMugenSyntaxProcessor::paramNumError(int count)
 {
     messages.remove(valueMsgCount, messages.size() - valueMsgCount);
@@ -158,16 +178,11 @@ void QMugenSyntaxProcessor::parseParamValue(const QSynInfo& info)
         break;
     case QSynInt2:
         integer();
-        if (separator(2))
-            integer();
+        requiredParts(&QMugenSyntaxProcessor::integer, 1, 2);
         break;
     case QSynInt3:
         integer();
-        if (!separator(3))
-            break;
-        integer();
-        if (separator(3))
-            integer();
+        requiredParts(&QMugenSyntaxProcessor::integer, 2, 3);
         break;
     case QSynIntN: {
         bool ok = false;
@@ -175,96 +190,59 @@ void QMugenSyntaxProcessor::parseParamValue(const QSynInfo& info)
         if (!ok)
             more = 0;
         integer();
-        while (more > 0 && token.kind == QSynTokComma) {
-            --more;
-            token = nextToken();
-            integer();
-        }
+        optionalParts(&QMugenSyntaxProcessor::integer, more);
         break;
     }
     case QSynIntFloat3:
         integer();
-        for (int i = 0; i < 3; ++i) {
-            if (!separator(4))
-                break;
-            number();
-        }
+        requiredParts(&QMugenSyntaxProcessor::number, 3, 4);
         break;
     case QSynIntFloat3Opt:
         integer();
-        for (int i = 0; i < 3 && token.kind == QSynTokComma; ++i) {
-            token = nextToken();
-            number();
-        }
+        optionalParts(&QMugenSyntaxProcessor::number, 3);
         break;
     case QSynFloat:
         number();
         break;
     case QSynFloat2:
         number();
-        if (separator(2))
-            number();
+        requiredParts(&QMugenSyntaxProcessor::number, 1, 2);
         break;
     case QSynFloat2Opt:
         number();
-        if (token.kind == QSynTokComma) {
-            token = nextToken();
-            number();
-        }
+        optionalParts(&QMugenSyntaxProcessor::number, 1);
         break;
     case QSynFloat3:
         number();
-        if (!separator(3))
-            break;
-        number();
-        if (separator(3))
-            number();
+        requiredParts(&QMugenSyntaxProcessor::number, 2, 3);
         break;
     case QSynExp:
         expression();
         break;
     case QSynExp2:
         expression();
-        if (separator(2))
-            expression();
+        requiredParts(&QMugenSyntaxProcessor::expression, 1, 2);
         break;
     case QSynExp2Value:
         expression();
-        if (!separator(3))
-            break;
-        expression();
-        if (separator(3))
+        if (requiredParts(&QMugenSyntaxProcessor::expression, 1, 3) && separator(3))
             valueWord(info);
         break;
     case QSynExp3:
         expression();
-        if (!separator(3))
-            break;
-        expression();
-        if (separator(3))
-            expression();
+        requiredParts(&QMugenSyntaxProcessor::expression, 2, 3);
         break;
     case QSynExp4:
         expression();
-        for (int i = 0; i < 3; ++i) {
-            if (!separator(4))
-                break;
-            expression();
-        }
+        requiredParts(&QMugenSyntaxProcessor::expression, 3, 4);
         break;
     case QSynExpN:
         expression();
-        while (token.kind == QSynTokComma) {
-            token = nextToken();
-            expression();
-        }
+        optionalParts(&QMugenSyntaxProcessor::expression, INT_MAX);
         break;
     case QSynExp2Opt:
         expression();
-        if (token.kind == QSynTokComma) {
-            token = nextToken();
-            expression();
-        }
+        optionalParts(&QMugenSyntaxProcessor::expression, 1);
         break;
     case QSynExp3Nil:
         if (token.kind == QSynTokInt && tokenView().toInt() == -1) {
@@ -275,11 +253,7 @@ void QMugenSyntaxProcessor::parseParamValue(const QSynInfo& info)
             break;
         }
         expression();
-        if (!separator(3))
-            break;
-        expression();
-        if (separator(3))
-            expression();
+        requiredParts(&QMugenSyntaxProcessor::expression, 2, 3);
         break;
     case QSynString:
         match(QSynTokString, &colorFormat(QSyntaxColorString));
@@ -298,10 +272,8 @@ void QMugenSyntaxProcessor::parseParamValue(const QSynInfo& info)
         if (token.kind == QSynTokId && wholeMatch(info.pattern, tokenView().toString().toLower(), false))
             match(QSynTokId, &colorFormat(QSyntaxColorValue));
         expression();
-        if (info.type == QSynStrExp || nil)
-            break;
-        if (separator(2))
-            expression();
+        if (info.type != QSynStrExp && !nil)
+            requiredParts(&QMugenSyntaxProcessor::expression, 1, 2);
         break;
     }
     case QSynExpStr:
@@ -352,13 +324,7 @@ bool QMugenSyntaxProcessor::takeComparison()
         token = nextToken();
         return true;
     }
-    // Reported and skipped as an unexpected token.
-    QTextCharFormat f;
-    errorFmt(f, tr("Unexpected token '%1'").arg(tokenView()));
-    if (token.kind != QSynTokEnd) {
-        setFormat(token.start, token.length, f);
-        token = nextToken();
-    }
+    unexpectedToken();
     return false;
 }
 

@@ -77,9 +77,7 @@ private slots:
         installFixtureColors();
         initCommonElements();
         QVERIFY(dir.isValid());
-        QFile f(dir.filePath("syntax_mugen.xml"));
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(mugenFixtureXml()) > 0);
-        f.close();
+        QVERIFY(!writeMugenFixture(dir.path()).isEmpty());
         QVERIFY(QFile::copy(QStringLiteral(TQ_SOURCE_DIR "/data/syntax_lua.xml"),
             dir.filePath("syntax_lua.xml")));
         QSyntaxTextEditor::initProperties(dir.path());

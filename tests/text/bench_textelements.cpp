@@ -55,6 +55,16 @@ protected:
     }
 };
 
+// The element kinds of a command file, as initTestCase registers them.
+void enableCommandKinds(Document& doc)
+{
+    doc.enableElement(true, QTextSingletonGroup, QTextElementSubType(18));
+    for (QTextElementSubType s : { QSubString, QSubCommand, QSubInt })
+        doc.enableElement(true, QTextGroupParam, s);
+    doc.enableElement(true, QTextNameComment, QSubNone);
+    doc.enableElement(true, QTextUnknownGroup, QSubNone);
+}
+
 qsizetype pooled()
 {
     return strAlloc.objects.size() + cmdPAlloc.objects.size() + intAlloc.objects.size();
@@ -100,11 +110,7 @@ void BenchTextElements::fullParse20000Lines()
     int elements = 0;
     for (int r = 0; r < Rounds; ++r) {
         Document doc;
-        doc.enableElement(true, QTextSingletonGroup, QTextElementSubType(18));
-        for (QTextElementSubType s : { QSubString, QSubCommand, QSubInt })
-            doc.enableElement(true, QTextGroupParam, s);
-        doc.enableElement(true, QTextNameComment, QSubNone);
-        doc.enableElement(true, QTextUnknownGroup, QSubNone);
+        enableCommandKinds(doc);
         doc.document()->setPlainText(text);
 
         QElapsedTimer timer;
@@ -147,11 +153,7 @@ void BenchTextElements::removeEverything()
     int removed = 0;
     for (int r = 0; r < Rounds; ++r) {
         Document doc;
-        doc.enableElement(true, QTextSingletonGroup, QTextElementSubType(18));
-        for (QTextElementSubType s : { QSubString, QSubCommand, QSubInt })
-            doc.enableElement(true, QTextGroupParam, s);
-        doc.enableElement(true, QTextNameComment, QSubNone);
-        doc.enableElement(true, QTextUnknownGroup, QSubNone);
+        enableCommandKinds(doc);
         doc.document()->setPlainText(text);
         doc.updateAllElements();
         const int parsed = doc.changes;

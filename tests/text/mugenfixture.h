@@ -109,15 +109,23 @@ inline const char* mugenFixtureXml()
 )";
 }
 
+// Writes the fixture into a folder under the name the editor looks for;
+// returns the file's path, or an empty one when it could not be written.
+inline QString writeMugenFixture(const QString& folder)
+{
+    const QByteArray xml(mugenFixtureXml());
+    QFile f(folder + QStringLiteral("/syntax_mugen.xml"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
+        return QString();
+    return f.fileName();
+}
+
 // Loads the fixture through the ordinary reader.
 inline bool loadMugenFixture(QMugenSyntaxProperties& props)
 {
     QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("syntax_mugen.xml")));
-    if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(mugenFixtureXml()) < 0)
-        return false;
-    f.close();
-    return props.fromFile(f.fileName());
+    const QString path = dir.isValid() ? writeMugenFixture(dir.path()) : QString();
+    return !path.isEmpty() && props.fromFile(path);
 }
 
 // Colours that tell the formats apart: format t is drawn in the colour

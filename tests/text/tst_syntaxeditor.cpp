@@ -47,7 +47,7 @@ private slots:
         installFixtureColors();
         fixture::registerKinds();
         QVERIFY(dir.isValid());
-        QVERIFY(writeFile(dir.filePath("syntax_mugen.xml"), mugenFixtureXml()));
+        QVERIFY(!writeMugenFixture(dir.path()).isEmpty());
         QVERIFY(QFile::copy(QStringLiteral(TQ_SOURCE_DIR "/data/syntax_lua.xml"),
             dir.filePath("syntax_lua.xml")));
         QSyntaxTextEditor::initProperties(dir.path());
