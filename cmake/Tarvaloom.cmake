@@ -23,7 +23,10 @@ endfunction()
 #   stays reachable, and whatever it does leak is named by its library, so
 #   the fast unwinder suffices. (The slow one would name callers in an
 #   unloaded driver too, but deadlocks in libgcc's unwinder when a malloc
-#   comes while llvmpipe registers the code it compiled.)
+#   comes while llvmpipe registers the code it compiled.) llvmpipe rasterizes
+#   on the calling thread (LP_NUM_THREADS=0): its worker threads were still
+#   winding down at exit on a busy machine, and LeakSanitizer's tracer
+#   crashed suspending them.
 function(tq_add_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
@@ -52,7 +55,7 @@ function(tq_add_tests folder)
       target_link_libraries(${target} PRIVATE tqgltestenv)
       add_test(NAME ${target} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>)
       set_tests_properties(${target} PROPERTIES RESOURCE_LOCK display
-          ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;${watchdog}"
+          ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;LP_NUM_THREADS=0;${watchdog}"
           ENVIRONMENT_MODIFICATION "${lsan}")
     else()
       add_test(NAME ${target} COMMAND ${target})
