@@ -39,8 +39,12 @@ bool encodesBackTo(QTextCodec* codec, const QString& text, const char* data, qsi
 }
 
 // One line the codec does not read back as it stands: each character is
-// taken when it decodes on its own, else its first byte is kept. Lines are
-// cut at '\n', which is no trail byte in any supported encoding.
+// taken when it decodes on its own and encodes back to its own bytes, else
+// its bytes are kept. Encodings with twin codes (Shift_JIS writes its NEC and
+// IBM duplicates as the 0xFA/0xFB ones, Big5 has pairs, EUC-JP reads codes it
+// cannot write) would otherwise change a Korean comment read as one of them
+// on a save without an edit. Lines are cut at '\n', which is no trail byte in
+// any supported encoding.
 void decodeSlowly(QTextCodec* codec, const char* data, qsizetype size, QString& out)
 {
     const QString replacement { QChar(QChar::ReplacementCharacter) };
@@ -60,7 +64,11 @@ void decodeSlowly(QTextCodec* codec, const char* data, qsizetype size, QString& 
             if (c.contains(QChar(QChar::ReplacementCharacter))
                 && QByteArray(data + i, n) != encodedReplacement)
                 continue;
-            out += c;
+            if (encodesBackTo(codec, c, data + i, n))
+                out += c;
+            else
+                for (qsizetype k = 0; k < n; ++k)
+                    out += QChar(ushort(0xDC00 + quint8(data[i + k])));
             i += n;
             taken = true;
             break;

@@ -34,6 +34,15 @@ QStringList outlineRows(QSyntaxHierarchy* h)
     return out;
 }
 
+// The bytes with every line end (CR LF, LF or a lone CR) written as CR LF.
+QByteArray withCrLf(QByteArray bytes)
+{
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    bytes.replace("\n", "\r\n");
+    return bytes;
+}
+
 } // namespace
 
 class TestSyntaxEditor : public QObject
@@ -286,6 +295,15 @@ private slots:
         QTest::newRow("Korean word in a Shift-JIS file") << mixed << mixed << "Shift_JIS";
         const QByteArray lead = "[Data]\r\n; " + sjis("日本語のコメントです") + "\r\n\x82";
         QTest::newRow("lone lead byte at the end") << lead << lead << "Shift_JIS";
+        // Codes that read as a character Shift_JIS writes back as other
+        // bytes: the NEC and IBM duplicates, met in Korean text too.
+        const QByteArray twins = "[Data]\r\n; " + sjis("日本語のコメントです。") + "\r\n; \xED\x40\xEE\xEC \x87\x90\x87\x9A\r\n; "
+            + sjis("もう一行の日本語です") + "\r\n";
+        QTest::newRow("Shift_JIS duplicate codes") << twins << twins << "Shift_JIS";
+        const QByteArray wordInSjis = "[Data]\r\n; " + sjis("日本語のコメントです。") + "\r\n;"
+            + QTextCodec::codecForName("windows-949")->fromUnicode(QString::fromUtf8("버튼이 눌려 되어있을때"))
+            + "\r\n; " + sjis("もう一行の日本語です") + "\r\n";
+        QTest::newRow("Korean comment read as Shift_JIS twins") << wordInSjis << wordInSjis << "Shift_JIS";
         QTest::newRow("no-break space in windows-1252")
             << QByteArray("[Data]\r\n; caf\xE9\xA0ol\xE9 na\xEFve d\xE9j\xE0 vu\r\n")
             << QByteArray("[Data]\r\n; caf\xE9\xA0ol\xE9 na\xEFve d\xE9j\xE0 vu\r\n") << "windows-1252";
@@ -323,10 +341,10 @@ private slots:
         // UTF-8 cannot hold those bytes: nothing is written, the line is named.
         PromptRecorder prompts;
         doc.insText("Y");
-        QVERIFY(!doc.toFile(dir.filePath("k3.cns"), true, false));
-        QVERIFY(!QFile::exists(dir.filePath("k3.cns")));
+        QVERIFY(!doc.toFile(dir.filePath("kx.cns"), true, false));
+        QVERIFY(!QFile::exists(dir.filePath("kx.cns")));
         QCOMPARE(prompts.count(), 1);
-        QVERIFY2(prompts.last().text.contains("3"), qPrintable(prompts.last().text));
+        QVERIFY2(prompts.last().text.contains("line 3"), qPrintable(prompts.last().text));
         QVERIFY(doc.isModified());
     }
 
@@ -395,32 +413,29 @@ private slots:
         QCOMPARE(prompts.count(), 0);
     }
 
-    // Every text file of the third-party set opens without a question, and
-    // every CR LF one saves byte-identical.
+    // Every text file of the sample content opens without a question and
+    // saves byte-identical; other line ends are written as CR LF.
     void corpusSavesUnchanged()
     {
-        TQ_REQUIRE_CORPUS("public2");
+        TQ_REQUIRE_CORPUS("");
         PromptRecorder prompts;
         int checked = 0;
         QStringList changed;
-        QDirIterator it(corpusPath("public2"), { "*.def", "*.cns", "*.st", "*.cmd", "*.air" },
-            QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(corpusPath(),
+            { "*.def", "*.cns", "*.st", "*.cmd", "*.air", "*.txt", "*.cfg", "*.md" }, QDir::Files,
+            QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            const QByteArray bytes = readAll(path);
             QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, false);
             QVERIFY(doc.fromFile(path, 0, false));
-            QByteArray crlf = bytes;
-            crlf.replace("\r\n", "");
-            if (crlf.contains('\n') || crlf.contains('\r'))
-                continue; // other line ends are written as CR LF
             QVERIFY(doc.toFile(dir.filePath("corpus.out"), false, true));
-            if (readAll(dir.filePath("corpus.out")) != bytes)
+            if (readAll(dir.filePath("corpus.out")) != withCrLf(readAll(path)))
                 changed << path;
             ++checked;
         }
         QCOMPARE(prompts.count(), 0);
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
+        QVERIFY(checked > 100);
         qInfo("%d files saved unchanged", checked);
     }
 
