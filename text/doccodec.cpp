@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char utf8Bom[] = "\xEF\xBB\xBF";
@@ -80,6 +82,32 @@ void decodeSlowly(QTextCodec* codec, const char* data, qsizetype size, QString& 
     }
 }
 
+bool isBreakMark(QChar c)
+{
+    return c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+}
+
+// The text document takes U+2029 for a block break and U+FDD0/U+FDD1 for
+// frame breaks, so such a character in the file would come back as a line
+// end: it is kept as its bytes instead.
+void keepBreakMarks(QTextCodec* codec, QString& text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), isBreakMark))
+        return;
+    QString kept;
+    kept.reserve(text.size() + 8);
+    for (const QChar c : std::as_const(text)) {
+        if (!isBreakMark(c)) {
+            kept += c;
+            continue;
+        }
+        const QByteArray bytes = encodeChunk(codec, &c, 1, nullptr);
+        for (const char b : bytes)
+            kept += QChar(ushort(0xDC00 + quint8(b)));
+    }
+    text = kept;
+}
+
 } // namespace
 
 bool DocCodec::isKeptByte(QChar c)
@@ -117,8 +145,10 @@ QString DocCodec::decode(const QByteArray& data, QTextCodec* codec, bool* bom)
     bool clean = false;
     QString text = decodeChunk(codec, bytes, size, &clean);
     if (clean && !text.contains(QChar(QChar::ReplacementCharacter))
-        && encodesBackTo(codec, text, bytes, size))
+        && encodesBackTo(codec, text, bytes, size)) {
+        keepBreakMarks(codec, text);
         return text;
+    }
 
     text.clear();
     text.reserve(size);
@@ -133,6 +163,7 @@ QString DocCodec::decode(const QByteArray& data, QTextCodec* codec, bool* bom)
             decodeSlowly(codec, bytes + i, end - i, text);
         i = end;
     }
+    keepBreakMarks(codec, text);
     return text;
 }
 

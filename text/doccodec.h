@@ -16,7 +16,8 @@ bool isKeptByte(QChar c);
 bool hasLoneSurrogate(const QString& text);
 
 // A UTF-8 byte-order mark is dropped from the text (it would hide a header
-// on line 1) and reported through `bom`.
+// on line 1) and reported through `bom`. Characters a text document takes
+// for a block or frame break (U+2029, U+FDD0, U+FDD1) come as kept bytes.
 QString decode(const QByteArray& data, QTextCodec* codec, bool* bom);
 
 // Encodes `text`; kept bytes are written back when `keepBytes` is set. On a

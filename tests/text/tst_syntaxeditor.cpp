@@ -304,6 +304,10 @@ private slots:
             + QTextCodec::codecForName("windows-949")->fromUnicode(QString::fromUtf8("버튼이 눌려 되어있을때"))
             + "\r\n; " + sjis("もう一行の日本語です") + "\r\n";
         QTest::newRow("Korean comment read as Shift_JIS twins") << wordInSjis << wordInSjis << "Shift_JIS";
+        // Characters the text document takes for a block or frame break.
+        const QByteArray breaks = "[Data]\r\n; a\xE2\x80\xA9" "b\xEF\xB7\x90" "c\xEF\xB7\x91" "d "
+                                  "\xE2\x80\xA8 \xEF\xBF\xBC \xC3\xA9\r\n";
+        QTest::newRow("UTF-8 paragraph and frame marks") << breaks << breaks << "UTF-8";
         QTest::newRow("no-break space in windows-1252")
             << QByteArray("[Data]\r\n; caf\xE9\xA0ol\xE9 na\xEFve d\xE9j\xE0 vu\r\n")
             << QByteArray("[Data]\r\n; caf\xE9\xA0ol\xE9 na\xEFve d\xE9j\xE0 vu\r\n") << "windows-1252";
