@@ -6,11 +6,25 @@
 
 namespace {
 
-constexpr char utf8Bom[] = "\xEF\xBB\xBF";
-
-bool isUtf8(QTextCodec* codec)
+// UTF-16 and UTF-32 (either byte order or unmarked): no line end is a
+// single byte there.
+bool isWide(QTextCodec* codec)
 {
-    return codec->mibEnum() == 106;
+    const int mib = codec->mibEnum();
+    return mib >= 1013 && mib <= 1019 && mib != 1016;
+}
+
+// Bytes per code unit: a damaged unit is kept whole, so the text after it
+// stays in step.
+qsizetype unitSize(QTextCodec* codec)
+{
+    const int mib = codec->mibEnum();
+    return mib >= 1013 && mib <= 1015 ? 2 : mib >= 1017 && mib <= 1019 ? 4 : 1;
+}
+
+bool isUnicode(QTextCodec* codec)
+{
+    return codec->mibEnum() == 106 || isWide(codec);
 }
 
 QString decodeChunk(QTextCodec* codec, const char* data, qsizetype size, bool* clean)
@@ -46,7 +60,7 @@ bool encodesBackTo(QTextCodec* codec, const QString& text, const char* data, qsi
 // IBM duplicates as the 0xFA/0xFB ones, Big5 has pairs, EUC-JP reads codes it
 // cannot write) would otherwise change a Korean comment read as one of them
 // on a save without an edit. Lines are cut at '\n', which is no trail byte in
-// any supported encoding.
+// any supported encoding but UTF-16 and UTF-32; those are read whole.
 void decodeSlowly(QTextCodec* codec, const char* data, qsizetype size, QString& out)
 {
     const QString replacement { QChar(QChar::ReplacementCharacter) };
@@ -76,8 +90,9 @@ void decodeSlowly(QTextCodec* codec, const char* data, qsizetype size, QString& 
             break;
         }
         if (!taken) {
-            out += QChar(ushort(0xDC00 + quint8(data[i])));
-            ++i;
+            const qsizetype end = std::min(size, i + unitSize(codec));
+            for (; i < end; ++i)
+                out += QChar(ushort(0xDC00 + quint8(data[i])));
         }
     }
 }
@@ -130,21 +145,51 @@ bool DocCodec::hasLoneSurrogate(const QString& text)
     return false;
 }
 
+QByteArray DocCodec::mark(QTextCodec* codec)
+{
+    if (!codec || !isUnicode(codec))
+        return QByteArray();
+    const QChar bom(QChar::ByteOrderMark);
+    return encodeChunk(codec, &bom, 1, nullptr);
+}
+
+QTextCodec* DocCodec::codecOfMark(const QByteArray& data, QTextCodec* codec)
+{
+    if (!codec || !isUnicode(codec))
+        return codec;
+    struct Mark {
+        QByteArrayView bytes;
+        const char* codec;
+    };
+    // The UTF-32 little-endian mark begins like the UTF-16 one.
+    static const Mark marks[] = { { QByteArrayView("\xFF\xFE\0\0", 4), "UTF-32LE" },
+        { QByteArrayView("\0\0\xFE\xFF", 4), "UTF-32BE" }, { "\xFF\xFE", "UTF-16LE" },
+        { "\xFE\xFF", "UTF-16BE" }, { "\xEF\xBB\xBF", "UTF-8" } };
+    for (const Mark& m : marks)
+        if (data.startsWith(m.bytes))
+            if (QTextCodec* marked = QTextCodec::codecForName(m.codec))
+                return marked;
+    return codec;
+}
+
 QString DocCodec::decode(const QByteArray& data, QTextCodec* codec, bool* bom)
 {
     qsizetype from = 0;
-    const bool hasBom = isUtf8(codec) && data.startsWith(utf8Bom);
+    const QByteArray ownMark = mark(codec);
+    const bool hasBom = !ownMark.isEmpty() && data.startsWith(ownMark);
     if (bom)
         *bom = hasBom;
     if (hasBom)
-        from = 3;
+        from = ownMark.size();
     const char* bytes = data.constData() + from;
     const qsizetype size = data.size() - from;
 
     // Whole text first: nearly every file reads back as it stands.
     bool clean = false;
     QString text = decodeChunk(codec, bytes, size, &clean);
-    if (clean && !text.contains(QChar(QChar::ReplacementCharacter))
+    // A lone surrogate read from UTF-16 would pass for kept bytes, or be
+    // a character no codec writes.
+    if (clean && !text.contains(QChar(QChar::ReplacementCharacter)) && !hasLoneSurrogate(text)
         && encodesBackTo(codec, text, bytes, size)) {
         keepBreakMarks(codec, text);
         return text;
@@ -152,12 +197,17 @@ QString DocCodec::decode(const QByteArray& data, QTextCodec* codec, bool* bom)
 
     text.clear();
     text.reserve(size);
+    if (isWide(codec)) {
+        decodeSlowly(codec, bytes, size, text);
+        keepBreakMarks(codec, text);
+        return text;
+    }
     qsizetype i = 0;
     while (i < size) {
         const char* nl = static_cast<const char*>(memchr(bytes + i, '\n', size_t(size - i)));
         const qsizetype end = nl ? nl - bytes + 1 : size;
         const QString line = decodeChunk(codec, bytes + i, end - i, &clean);
-        if (clean && encodesBackTo(codec, line, bytes + i, end - i))
+        if (clean && !hasLoneSurrogate(line) && encodesBackTo(codec, line, bytes + i, end - i))
             text += line;
         else
             decodeSlowly(codec, bytes + i, end - i, text);

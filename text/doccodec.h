@@ -15,9 +15,18 @@ namespace DocCodec {
 bool isKeptByte(QChar c);
 bool hasLoneSurrogate(const QString& text);
 
-// A UTF-8 byte-order mark is dropped from the text (it would hide a header
-// on line 1) and reported through `bom`. Characters a text document takes
-// for a block or frame break (U+2029, U+FDD0, U+FDD1) come as kept bytes.
+// The byte-order mark of a UTF-8, UTF-16 or UTF-32 codec in its own byte
+// order; empty for other codecs.
+QByteArray mark(QTextCodec* codec);
+// The codec named by the byte-order mark the data begins with, when `codec`
+// is a Unicode one (a UTF-16 file detected as such is read in the order its
+// mark gives); otherwise `codec`.
+QTextCodec* codecOfMark(const QByteArray& data, QTextCodec* codec);
+
+// The codec's byte-order mark is dropped from the text (it would hide a
+// header on line 1) and reported through `bom`. Characters a text document
+// takes for a block or frame break (U+2029, U+FDD0, U+FDD1) come as kept
+// bytes.
 QString decode(const QByteArray& data, QTextCodec* codec, bool* bom);
 
 // Encodes `text`; kept bytes are written back when `keepBytes` is set. On a

@@ -119,7 +119,7 @@ bool QSyntaxTextEditor::fromFile(const QString& path, unsigned int codec, bool k
         return false;
     file.close();
 
-    QTextCodec* used = getCodec(data, codec);
+    QTextCodec* used = DocCodec::codecOfMark(data, getCodec(data, codec));
     const QByteArray name = used->name();
     bool bom = false;
     const QString text = DocCodec::decode(data, used, &bom);
@@ -168,8 +168,8 @@ bool QSyntaxTextEditor::toFile(const QString& path, bool utf8, bool keepState)
                 .arg(QString::fromLatin1(codec->name())));
         return false;
     }
-    if (docData->bom && index == docData->codec && codec->mibEnum() == 106)
-        bytes.prepend("\xEF\xBB\xBF");
+    if (docData->bom && index == docData->codec)
+        bytes.prepend(DocCodec::mark(codec));
 
     // A new file replaces the old one only once it is complete.
     QSaveFile file(path);

@@ -33,8 +33,9 @@ public:
 
     QSyntaxTextEditor* owner;
     int codec = 0; // index into the codec list
-    // The file began with a UTF-8 byte-order mark; it is written back on a
-    // save in the same codec and never shows in the text.
+    // The file began with the byte-order mark of its (UTF-8, UTF-16 or
+    // UTF-32) codec; it is written back on a save in the same codec and
+    // never shows in the text.
     bool bom = false;
 };
 

@@ -48,6 +48,18 @@ private slots:
         QVERIFY(DocCodec::encode(text, c, true, &out, nullptr));
         QCOMPARE(out, bytes);
     }
+
+    // A damaged unit in UTF-16 is kept; the lines after it read as before.
+    void wideTextAfterDamage()
+    {
+        QTextCodec* utf16 = QTextCodec::codecForName("UTF-16LE");
+        const QByteArray bytes = QByteArray("[\0D\0]\0\n\0\x00\xD8\n\0n\0=\0\n\0", 18);
+        const QString text = DocCodec::decode(bytes, utf16, nullptr);
+        QCOMPARE(text, QString::fromUtf16(u"[D]\n\xDC00\xDCD8\nn=\n"));
+        QByteArray out;
+        QVERIFY(DocCodec::encode(text, utf16, true, &out, nullptr));
+        QCOMPARE(out, bytes);
+    }
 };
 
 QTEST_MAIN(TestDocCodec)

@@ -330,6 +330,47 @@ private slots:
         QCOMPARE(readAll(out), saved);
     }
 
+    // A file with a UTF-16 or UTF-32 mark reads by it, shows no mark, and
+    // writes it back in front of the same byte order, edited or not.
+    void wideMarks_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("UTF-16 little-endian") << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE");
+        QTest::newRow("UTF-16 big-endian") << QByteArray("UTF-16BE") << QByteArray("\xFE\xFF");
+        QTest::newRow("UTF-32 little-endian")
+            << QByteArray("UTF-32LE") << QByteArray("\xFF\xFE\0\0", 4);
+        QTest::newRow("UTF-32 big-endian")
+            << QByteArray("UTF-32BE") << QByteArray("\0\0\xFE\xFF", 4);
+    }
+
+    void wideMarks()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QByteArray, mark);
+        QTextCodec* wide = QTextCodec::codecForName(codec);
+        QVERIFY(wide);
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        const QString text = QString::fromUtf8("[Data]\r\nname = \"Müller 日本\"\r\n");
+        const QByteArray bytes = mark + wide->fromUnicode(text.constData(), int(text.size()), &state);
+        const QString in = dir.filePath("wide.cns"), out = dir.filePath("wide.out");
+        QVERIFY(writeFile(in, bytes));
+        QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
+        QVERIFY(doc.fromFile(in, 0, false));
+        QCOMPARE(doc.toString(), QString::fromUtf8("[Data]\nname = \"Müller 日本\"\n"));
+        QCOMPARE(int(doc.syntaxProcessor()->type), int(QSyntaxMugen));
+        QVERIFY(doc.hasBom());
+        QVERIFY(doc.toFile(out, false, true));
+        QCOMPARE(readAll(out), bytes);
+
+        doc.setPosition(1);
+        doc.insText("X");
+        QVERIFY(doc.toFile(out, false, true));
+        const QString edited = QString::fromUtf8("[XData]\r\nname = \"Müller 日本\"\r\n");
+        QTextCodec::ConverterState again(QTextCodec::IgnoreHeader);
+        QCOMPARE(readAll(out), mark + wide->fromUnicode(edited.constData(), int(edited.size()), &again));
+    }
+
     void editElsewhereKeepsUnreadableBytes()
     {
         const QByteArray korean = QTextCodec::codecForName("windows-949")->fromUnicode(QString::fromUtf8("한국어"));
