@@ -34,6 +34,49 @@ int utf8Index()
     return codecIndex("UTF-8");
 }
 
+// The index of a listed codec to read and write the data with, for the codec
+// detection chose; `used` becomes that codec. The toolkit serves some codecs
+// by name that it does not list (ISO-8859-16): a document cannot store those,
+// and saving in whatever index 0 stands for would change the file. Then a
+// listed name of the same codec serves, else a listed codec that reads the
+// data alike, else the fallback's codec, which keeps the bytes it cannot read.
+int listedIndex(const QByteArray& data, QTextCodec*& used, unsigned int fallback)
+{
+    const QByteArray name = used->name();
+    if (name == "System")
+        return 0;
+    if (const int index = codecIndex(name.constData()))
+        return index;
+    const QList<QByteArray> aliases = used->aliases();
+    for (const QByteArray& alias : aliases)
+        if (const int index = codecIndex(alias.constData()))
+            return index;
+
+    const QString text = DocCodec::decode(data, used, nullptr);
+    if (!DocCodec::hasLoneSurrogate(text)) {
+        QList<QTextCodec*> tried;
+        for (int index = 1; index < codecCount(); ++index) {
+            QTextCodec* other = QTextCodec::codecForName(codecName(index).toLatin1());
+            if (!other || tried.contains(other))
+                continue;
+            tried << other;
+            // Whole-text checks only: the list is long and most fail at once.
+            QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+            if (other->toUnicode(data.constData(), int(data.size()), &state) != text
+                || state.invalidChars || state.remainingChars)
+                continue;
+            QByteArray back;
+            if (DocCodec::encode(text, other, false, &back, nullptr) && back == data) {
+                used = other;
+                return index;
+            }
+        }
+    }
+    const int index = fallback < unsigned(codecCount()) ? int(fallback) : 0;
+    used = codecOf(index);
+    return index;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- data record
@@ -120,10 +163,10 @@ bool QSyntaxTextEditor::fromFile(const QString& path, unsigned int codec, bool k
     file.close();
 
     QTextCodec* used = DocCodec::codecOfMark(data, getCodec(data, codec));
-    const QByteArray name = used->name();
+    const int index = listedIndex(data, used, codec);
     bool bom = false;
     const QString text = DocCodec::decode(data, used, &bom);
-    docData->codec = name == "System" ? 0 : codecIndex(name.constData());
+    docData->codec = index;
     docData->bom = bom;
 
     const bool replaced = setLanguageReplacing(detectLanguage(text));

@@ -371,6 +371,56 @@ private slots:
         QCOMPARE(readAll(out), mark + wide->fromUnicode(edited.constData(), int(edited.size()), &again));
     }
 
+    // A detected codec the list lacks cannot be stored as the document's:
+    // another listed one that reads the file alike, else the bytes are kept.
+    void unlistedCodec_data()
+    {
+        QTest::addColumn<QByteArrayList>("unlist");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const QByteArray western = "[Data]\r\n; caf\xE9 cr\xE8me br\xFBl\xE9" "e \xE0 la fran\xE7\xE9" "aise\r\n";
+        QTextCodec* cp1252 = QTextCodec::codecForName("windows-1252");
+        QTest::newRow("only an alias listed")
+            << QByteArrayList { cp1252->name() } << western << cp1252->toUnicode(western);
+        QTest::newRow("another codec reads alike")
+            << (QByteArrayList { cp1252->name() } + cp1252->aliases()) << western
+            << cp1252->toUnicode(western);
+        // Detected as ISO-8859-16, which the toolkit serves but does not list.
+        const QByteArray polish = "[Data]\r\n; "
+            + QTextCodec::codecForName("ISO-8859-16")->fromUnicode(QString::fromUtf8(
+                "Zażółć gęślą jaźń, ćma łódź źdźbło. Połowa głowy, łąka, mąka, ręka, żółw. "
+                "Śliwka, źródło, ściana, święto, żaba, łabędź."))
+            + "\r\n";
+        QTest::newRow("nothing listed reads it") << QByteArrayList() << polish << QString();
+    }
+
+    void unlistedCodec()
+    {
+        QFETCH(QByteArrayList, unlist);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        const QList<QByteArray> listed = codecs;
+        for (const QByteArray& name : unlist)
+            codecs.removeAll(name);
+        const QString in = dir.filePath("unlisted.cns"), out = dir.filePath("unlisted.out");
+        QVERIFY(writeFile(in, bytes));
+        QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
+        const bool read = doc.fromFile(in, 0, false);
+        const int index = doc.codecId();
+        codecs = listed;
+        QVERIFY(read);
+        if (!text.isEmpty()) {
+            QCOMPARE(doc.toString(), QString(text).replace("\r\n", "\n"));
+            QVERIFY(index != 0);
+        }
+        QVERIFY(doc.toFile(out, false, true));
+        QCOMPARE(readAll(out), bytes);
+        doc.setPosition(1);
+        doc.insText("X");
+        QVERIFY(doc.toFile(out, false, true));
+        QCOMPARE(readAll(out), QByteArray(bytes).insert(1, 'X'));
+    }
+
     void editElsewhereKeepsUnreadableBytes()
     {
         const QByteArray korean = QTextCodec::codecForName("windows-949")->fromUnicode(QString::fromUtf8("한국어"));
