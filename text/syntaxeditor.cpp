@@ -162,8 +162,11 @@ bool QSyntaxTextEditor::fromFile(const QString& path, unsigned int codec, bool k
         return false;
     file.close();
 
-    QTextCodec* used = DocCodec::codecOfMark(data, getCodec(data, codec));
-    const int index = listedIndex(data, used, codec);
+    // A reread in the encoding the user picked must not be second-guessed.
+    docData->chosen = docData->chosen && keepMeta && codec < unsigned(codecCount());
+    QTextCodec* used = docData->chosen ? codecOf(int(codec))
+                                       : DocCodec::codecOfMark(data, getCodec(data, codec));
+    const int index = docData->chosen ? int(codec) : listedIndex(data, used, codec);
     bool bom = false;
     const QString text = DocCodec::decode(data, used, &bom);
     docData->codec = index;
@@ -247,6 +250,7 @@ void QSyntaxTextEditor::fromString(const QString& text)
     document()->setModified(false);
     docData->codec = utf8Index();
     docData->bom = false;
+    docData->chosen = false;
     updateHierarchy();
 }
 
@@ -264,6 +268,7 @@ void QSyntaxTextEditor::clear()
     setTitle(QString());
     docData->codec = utf8Index();
     docData->bom = false;
+    docData->chosen = false;
     updateHierarchy();
 }
 
@@ -275,6 +280,12 @@ QString QSyntaxTextEditor::title() const
 void QSyntaxTextEditor::setTitle(const QString& title)
 {
     document()->setMetaInformation(QTextDocument::DocumentTitle, title);
+}
+
+void QSyntaxTextEditor::chooseCodec(int index)
+{
+    docData->codec = index;
+    docData->chosen = true;
 }
 
 QString QSyntaxTextEditor::codecName() const

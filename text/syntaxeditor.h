@@ -37,6 +37,8 @@ public:
     // UTF-32) codec; it is written back on a save in the same codec and
     // never shows in the text.
     bool bom = false;
+    // The user picked `codec`: reads of the same file decode with it.
+    bool chosen = false;
 };
 
 // The outline of plain text: never any entries.
@@ -103,7 +105,9 @@ public:
     void reload(const QString& path) override;
 
     // False, with nothing changed, when the file cannot be read. `codec` is
-    // the fallback index when detection finds nothing.
+    // the fallback index when detection finds nothing, and the index read
+    // with when the user chose the encoding (chooseCodec) and `keepMeta` is
+    // set.
     virtual bool fromFile(const QString& path, unsigned int codec, bool keepMeta);
     // False on any failure, with nothing written and the document still
     // modified. A character the codec lacks is named in a box.
@@ -116,6 +120,10 @@ public:
     QString title() const;
     void setTitle(const QString& title);
     int codecId() const { return docData->codec; }
+    // The encoding the user picked for the file: saves write it, and reads of
+    // the file that keep its name (a reload) decode with it instead of
+    // detecting one, until another file is read or the document is emptied.
+    void chooseCodec(int index);
     QString codecName() const;
     bool hasBom() const { return docData->bom; }
 

@@ -421,6 +421,44 @@ private slots:
         QCOMPARE(readAll(out), QByteArray(bytes).insert(1, 'X'));
     }
 
+    // Reading the file again in an encoding the user picked shows it in that
+    // one, whatever detection would say; a file opened afresh is detected.
+    void chosenCodecWins()
+    {
+        const QByteArray korean = "[Data]\r\n; "
+            + QTextCodec::codecForName("windows-949")->fromUnicode(QString::fromUtf8("한국어 설명"))
+            + "\r\n";
+        const QByteArray bytes = "[Data]\r\n; " + sjis("日本語のコメントです。") + "\r\n";
+        const QString path = dir.filePath("chosen.cns");
+        QVERIFY(writeFile(path, bytes));
+        QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
+        QVERIFY(doc.fromFile(path, 0, false));
+        QCOMPARE(QTextCodec::codecForName(doc.codecName().toLatin1())->name(), QByteArray("Shift_JIS"));
+
+        const int chosen = codecIndex("windows-949");
+        QVERIFY(chosen > 0);
+        doc.chooseCodec(chosen);
+        QVERIFY(doc.fromFile(doc.fileName(), unsigned(chosen), true));
+        QCOMPARE(doc.codecId(), chosen);
+        // 0x93 0xFA: U+BCF7 in CP949, where Shift_JIS reads 日.
+        QVERIFY2(doc.toString().startsWith(QString::fromUtf16(u"[Data]\n; \uBCF7")),
+            qPrintable(doc.toString()));
+        QVERIFY(doc.toFile(dir.filePath("chosen.out"), false, true));
+        QCOMPARE(readAll(dir.filePath("chosen.out")), bytes);
+
+        // The file changes on disk: the watcher's reload keeps the choice.
+        QVERIFY(writeFile(path, bytes + "; " + sjis("もう一行の日本語です") + "\r\n"));
+        doc.reload(path);
+        QCOMPARE(doc.codecId(), chosen);
+        QCOMPARE(doc.title(), QStringLiteral("chosen.cns"));
+
+        // Another file is detected again.
+        QVERIFY(writeFile(dir.filePath("other.cns"), korean));
+        QVERIFY(doc.fromFile(dir.filePath("other.cns"), 0, false));
+        QVERIFY(doc.fromFile(path, 0, false));
+        QCOMPARE(QTextCodec::codecForName(doc.codecName().toLatin1())->name(), QByteArray("Shift_JIS"));
+    }
+
     void editElsewhereKeepsUnreadableBytes()
     {
         const QByteArray korean = QTextCodec::codecForName("windows-949")->fromUnicode(QString::fromUtf8("한국어"));
