@@ -297,15 +297,21 @@ private slots:
         QTest::newRow("lone lead byte at the end") << lead << lead << "Shift_JIS";
         // Codes that read as a character Shift_JIS writes back as other
         // bytes: the NEC and IBM duplicates, met in Korean text too.
-        const QByteArray twins = "[Data]\r\n; " + sjis("日本語のコメントです。") + "\r\n; \xED\x40\xEE\xEC \x87\x90\x87\x9A\r\n; "
-            + sjis("もう一行の日本語です") + "\r\n";
+        const QByteArray twins = "[Data]\r\n; " + sjis("日本語のコメントです。")
+            + "\r\n; \xED\x40\xEE\xEC \x87\x90\x87\x9A\r\n; " + sjis("もう一行の日本語です")
+            + "\r\n";
         QTest::newRow("Shift_JIS duplicate codes") << twins << twins << "Shift_JIS";
         const QByteArray wordInSjis = "[Data]\r\n; " + sjis("日本語のコメントです。") + "\r\n;"
-            + QTextCodec::codecForName("windows-949")->fromUnicode(QString::fromUtf8("버튼이 눌려 되어있을때"))
+            + QTextCodec::codecForName("windows-949")
+                  ->fromUnicode(QString::fromUtf8("버튼이 눌려 되어있을때"))
             + "\r\n; " + sjis("もう一行の日本語です") + "\r\n";
-        QTest::newRow("Korean comment read as Shift_JIS twins") << wordInSjis << wordInSjis << "Shift_JIS";
+        QTest::newRow("Korean comment read as Shift_JIS twins")
+            << wordInSjis << wordInSjis << "Shift_JIS";
         // Characters the text document takes for a block or frame break.
-        const QByteArray breaks = "[Data]\r\n; a\xE2\x80\xA9" "b\xEF\xB7\x90" "c\xEF\xB7\x91" "d "
+        const QByteArray breaks = "[Data]\r\n; a\xE2\x80\xA9"
+                                  "b\xEF\xB7\x90"
+                                  "c\xEF\xB7\x91"
+                                  "d "
                                   "\xE2\x80\xA8 \xEF\xBF\xBC \xC3\xA9\r\n";
         QTest::newRow("UTF-8 paragraph and frame marks") << breaks << breaks << "UTF-8";
         QTest::newRow("no-break space in windows-1252")
@@ -352,7 +358,8 @@ private slots:
         QVERIFY(wide);
         QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
         const QString text = QString::fromUtf8("[Data]\r\nname = \"Müller 日本\"\r\n");
-        const QByteArray bytes = mark + wide->fromUnicode(text.constData(), int(text.size()), &state);
+        const QByteArray bytes
+            = mark + wide->fromUnicode(text.constData(), int(text.size()), &state);
         const QString in = dir.filePath("wide.cns"), out = dir.filePath("wide.out");
         QVERIFY(writeFile(in, bytes));
         QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
@@ -368,7 +375,8 @@ private slots:
         QVERIFY(doc.toFile(out, false, true));
         const QString edited = QString::fromUtf8("[XData]\r\nname = \"Müller 日本\"\r\n");
         QTextCodec::ConverterState again(QTextCodec::IgnoreHeader);
-        QCOMPARE(readAll(out), mark + wide->fromUnicode(edited.constData(), int(edited.size()), &again));
+        QCOMPARE(
+            readAll(out), mark + wide->fromUnicode(edited.constData(), int(edited.size()), &again));
     }
 
     // A detected codec the list lacks cannot be stored as the document's:
@@ -378,7 +386,9 @@ private slots:
         QTest::addColumn<QByteArrayList>("unlist");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        const QByteArray western = "[Data]\r\n; caf\xE9 cr\xE8me br\xFBl\xE9" "e \xE0 la fran\xE7\xE9" "aise\r\n";
+        const QByteArray western = "[Data]\r\n; caf\xE9 cr\xE8me br\xFBl\xE9"
+                                   "e \xE0 la fran\xE7\xE9"
+                                   "aise\r\n";
         QTextCodec* cp1252 = QTextCodec::codecForName("windows-1252");
         QTest::newRow("only an alias listed")
             << QByteArrayList { cp1252->name() } << western << cp1252->toUnicode(western);
@@ -387,9 +397,10 @@ private slots:
             << cp1252->toUnicode(western);
         // Detected as ISO-8859-16, which the toolkit serves but does not list.
         const QByteArray polish = "[Data]\r\n; "
-            + QTextCodec::codecForName("ISO-8859-16")->fromUnicode(QString::fromUtf8(
-                "Zażółć gęślą jaźń, ćma łódź źdźbło. Połowa głowy, łąka, mąka, ręka, żółw. "
-                "Śliwka, źródło, ściana, święto, żaba, łabędź."))
+            + QTextCodec::codecForName("ISO-8859-16")
+                  ->fromUnicode(QString::fromUtf8(
+                      "Zażółć gęślą jaźń, ćma łódź źdźbło. Połowa głowy, łąka, mąka, ręka, żółw. "
+                      "Śliwka, źródło, ściana, święto, żaba, łabędź."))
             + "\r\n";
         QTest::newRow("nothing listed reads it") << QByteArrayList() << polish << QString();
     }
@@ -433,7 +444,8 @@ private slots:
         QVERIFY(writeFile(path, bytes));
         QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
         QVERIFY(doc.fromFile(path, 0, false));
-        QCOMPARE(QTextCodec::codecForName(doc.codecName().toLatin1())->name(), QByteArray("Shift_JIS"));
+        QCOMPARE(
+            QTextCodec::codecForName(doc.codecName().toLatin1())->name(), QByteArray("Shift_JIS"));
 
         const int chosen = codecIndex("windows-949");
         QVERIFY(chosen > 0);
@@ -456,7 +468,8 @@ private slots:
         QVERIFY(writeFile(dir.filePath("other.cns"), korean));
         QVERIFY(doc.fromFile(dir.filePath("other.cns"), 0, false));
         QVERIFY(doc.fromFile(path, 0, false));
-        QCOMPARE(QTextCodec::codecForName(doc.codecName().toLatin1())->name(), QByteArray("Shift_JIS"));
+        QCOMPARE(
+            QTextCodec::codecForName(doc.codecName().toLatin1())->name(), QByteArray("Shift_JIS"));
     }
 
     void editElsewhereKeepsUnreadableBytes()
