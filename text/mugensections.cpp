@@ -207,9 +207,9 @@ void QMugenSyntaxProcessor::parseStatedefLine()
     } else if (beginKnownKey(expressionKeys)) {
         expression();
     } else if (beginKnownKey(velset)) {
+        // The engine reads the x velocity alone too, leaving y at 0.
         expression();
-        match(QSynTokComma, nullptr);
-        expression();
+        optionalParts(&QMugenSyntaxProcessor::expression, 1);
     } else {
         // The value of an unknown key is left over.
         QTextCharFormat f;
@@ -276,7 +276,6 @@ void QMugenSyntaxProcessor::parseFrame()
         integer();
     }
     static const char* const flips[] = { "h", "v", "hv", "vh", nullptr };
-    static const char* const blends[] = { "a", "a1", "s", nullptr };
     // Then flip, transparency, x scale, y scale and angle, each optional: a
     // bare comma leaves its field empty.
     for (int field = 0; field < 5 && token.kind == QSynTokComma; ++field) {
@@ -287,10 +286,11 @@ void QMugenSyntaxProcessor::parseFrame()
             if (token.kind != QSynTokId)
                 return;
             QTextCharFormat f;
-            const bool known = field == 0
-                ? isOneOf(flips, tokenView())
-                : (isOneOf(blends, tokenView())
-                      || wholeMatch(QStringLiteral("as\\d{1,3}d\\d{1,3}"), tokenString(), true));
+            // The engines tell a transparency by its first letter (Add, A1,
+            // Sub, S1, AS128D128 ...).
+            const QChar first = tokenView().front().toLower();
+            const bool known = field == 0 ? isOneOf(flips, tokenView())
+                                          : first == QLatin1Char('a') || first == QLatin1Char('s');
             if (known)
                 f = colorFormat(QSyntaxColorValue);
             else

@@ -192,6 +192,8 @@ private:
     bool requiredParts(ValuePart part, int more, int count);
     void optionalParts(ValuePart part, int most);
     void valueWord(const QSynInfo& info);
+    // Takes the prefix letter off a word that is the letter and a trigger's name.
+    void splitPrefix(const QSynInfo& info);
     void valueWords(const QSynInfo& info);
     void triggerOperand();
     void lookupConst(const QString& name);

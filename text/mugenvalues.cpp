@@ -164,6 +164,27 @@ void QMugenSyntaxProcessor::valueWord(const QSynInfo& info)
     match(QSynTokId, &f);
 }
 
+void QMugenSyntaxProcessor::splitPrefix(const QSynInfo& info)
+{
+    // "Fifelse(...)": the prefix letter written against a trigger's name.
+    // A name that is a trigger as it stands (FVar) keeps its meaning.
+    if (token.kind != QSynTokId || token.length < 2 || !mugenProperties)
+        return;
+    const QStringView word = tokenView();
+    if (!wholeMatch(info.pattern, word.left(1).toString().toLower(), false))
+        return;
+    indexTriggers();
+    if (m_triggersByName.contains(word.toString().toCaseFolded())
+        || !m_triggersByName.contains(word.mid(1).toString().toCaseFolded()))
+        return;
+    setFormat(token.start, 1, colorFormat(QSyntaxColorValue));
+    // Scan again from the letter after the prefix.
+    cursor -= column - (token.start + 1);
+    column = token.start + 1;
+    atEnd = false;
+    token = nextToken();
+}
+
 void QMugenSyntaxProcessor::parseParamValue(const QSynInfo& info)
 {
     // A prefix letter written against its number (S5) is a word of its own.
@@ -224,9 +245,12 @@ void QMugenSyntaxProcessor::parseParamValue(const QSynInfo& info)
         requiredParts(&QMugenSyntaxProcessor::expression, 1, 2);
         break;
     case QSynExp2Value:
+        // The word is optional: without it the engine takes its default.
         expression();
-        if (requiredParts(&QMugenSyntaxProcessor::expression, 1, 3) && separator(3))
+        if (requiredParts(&QMugenSyntaxProcessor::expression, 1, 2) && token.kind == QSynTokComma) {
+            token = nextToken();
             valueWord(info);
+        }
         break;
     case QSynExp3:
         expression();
@@ -245,15 +269,14 @@ void QMugenSyntaxProcessor::parseParamValue(const QSynInfo& info)
         optionalParts(&QMugenSyntaxProcessor::expression, 1);
         break;
     case QSynExp3Nil:
-        if (token.kind == QSynTokInt && tokenView().toInt() == -1) {
-            if (peekEol())
-                integer();
-            else
-                expression();
+        // -1 alone, or one to three values: the engine leaves the missing
+        // ones at their defaults.
+        if (token.kind == QSynTokInt && tokenView().toInt() == -1 && peekEol()) {
+            integer();
             break;
         }
         expression();
-        requiredParts(&QMugenSyntaxProcessor::expression, 2, 3);
+        optionalParts(&QMugenSyntaxProcessor::expression, 2);
         break;
     case QSynString:
         match(QSynTokString, &colorFormat(QSyntaxColorString));
@@ -271,8 +294,13 @@ void QMugenSyntaxProcessor::parseParamValue(const QSynInfo& info)
         }
         if (token.kind == QSynTokId && wholeMatch(info.pattern, tokenView().toString().toLower(), false))
             match(QSynTokId, &colorFormat(QSyntaxColorValue));
+        else
+            splitPrefix(info);
         expression();
-        if (info.type != QSynStrExp && !nil)
+        // After a -1 (no sound) the second number may stay or go.
+        if (nil)
+            optionalParts(&QMugenSyntaxProcessor::expression, 1);
+        else if (info.type != QSynStrExp)
             requiredParts(&QMugenSyntaxProcessor::expression, 1, 2);
         break;
     }
@@ -331,16 +359,23 @@ bool QMugenSyntaxProcessor::takeComparison()
 void QMugenSyntaxProcessor::valueWords(const QSynInfo& info)
 {
     QTextCharFormat f;
-    if (token.kind != QSynTokId) {
+    const bool parts = info.pattern.contains(QLatin1Char(','));
+    // A value of parts may leave its first one empty (", AA"): the pattern
+    // then says whether that is allowed.
+    const bool emptyFirst = parts && token.kind == QSynTokComma;
+    if (token.kind != QSynTokId && !emptyFirst) {
         errorFmt(f, tr("Unknown value"));
         setFormat(token.start, token.length, f);
         return;
     }
     const int start = token.start;
     int end = token.end();
-    QString words = tokenString();
-    token = nextToken();
-    if (info.pattern.contains(QLatin1Char(','))) {
+    QString words;
+    if (!emptyFirst) {
+        words = tokenString();
+        token = nextToken();
+    }
+    if (parts) {
         while (token.kind == QSynTokComma) {
             const QString next = peekId();
             if (next.isEmpty() || (mugenProperties && mugenProperties->triggers.contains(next)))
@@ -434,8 +469,22 @@ void QMugenSyntaxProcessor::parseTriggerValue(const QSynInfo& info, const QStrin
         if (token.kind != QSynTokComma)
             break;
         token = nextToken();
-        if (isComparison(token.kind))
+        if (isComparison(token.kind)) {
+            const bool equality = token.kind == QSynTokEqual || token.kind == QSynTokNotEqual;
             token = nextToken();
+            // The second part may be an interval, as after any = or !=.
+            if (equality && (token.kind == QSynTokOpenBracket || token.kind == QSynTokOpenParen)) {
+                token = nextToken();
+                parseNum(QSynTokInt);
+                match(QSynTokComma, nullptr);
+                parseNum(QSynTokInt);
+                if (token.kind == QSynTokCloseParen || token.kind == QSynTokCloseBracket)
+                    token = nextToken();
+                else
+                    match(QSynTokCloseBracket, nullptr);
+                break;
+            }
+        }
         parseNum(QSynTokInt);
         break;
     case QSynOpStr:

@@ -172,7 +172,7 @@ bool QSyntaxTextEditor::fromFile(const QString& path, unsigned int codec, bool k
     docData->codec = index;
     docData->bom = bom;
 
-    const bool replaced = setLanguageReplacing(detectLanguage(text));
+    const bool replaced = setLanguageReplacing(fileLanguage(path, text));
     const QString oldTitle = title();
     const QString oldPath = fileName();
     setWholeText(text, replaced);
@@ -312,6 +312,18 @@ QSyntaxProcessorType QSyntaxTextEditor::detectLanguage(const QString& text)
     if (lua.match(text).hasMatch())
         return QSyntaxLua;
     return QSyntaxPlain;
+}
+
+QSyntaxProcessorType QSyntaxTextEditor::fileLanguage(const QString& path, const QString& text)
+{
+    // Their authors open them with a title, a blank line or anything else
+    // the engine skips, which the content rule would take for plain text.
+    static const char* const mugenSuffixes[] = { "def", "cns", "st", "cmd", "air" };
+    const QString suffix = QFileInfo(path).suffix();
+    for (const char* s : mugenSuffixes)
+        if (suffix.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
+            return QSyntaxMugen;
+    return detectLanguage(text);
 }
 
 void QSyntaxTextEditor::setLanguage(QSyntaxProcessorType type)

@@ -128,6 +128,9 @@ public:
     bool hasBom() const { return docData->bom; }
 
     static QSyntaxProcessorType detectLanguage(const QString& text);
+    // The language of a file: the engine's own file kinds by their
+    // extension, any other file by its text.
+    static QSyntaxProcessorType fileLanguage(const QString& path, const QString& text);
     void setLanguage(QSyntaxProcessorType type);
     QSyntaxProcessor* syntaxProcessor() const { return processor; }
 

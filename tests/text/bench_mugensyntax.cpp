@@ -1,7 +1,8 @@
+#include "corpus.h"
+#include "foundation/txtutils.h"
 #include "mugenfixture.h"
 
-#include "corpus.h"
-
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -92,6 +93,7 @@ private slots:
     void check50000Lines();
     void commentedOutBlock();
     void corpusStateFile();
+    void realCharacters();
 
 private:
     QMugenSyntaxProperties m_props;
@@ -149,6 +151,43 @@ void BenchMugenSyntax::corpusStateFile()
     qInfo("highlight and check of kfm.cns repeated to %d lines (fixture vocabulary): %.1f ms, "
           "%.0f lines/s",
         lines, ms, lines / (ms / 1000));
+}
+
+// The shipped vocabulary over every state and command file of the sample
+// characters, whose messages are the checker's slow paths.
+void BenchMugenSyntax::realCharacters()
+{
+    TQ_REQUIRE_CORPUS(QStringLiteral("public2"));
+    QMugenSyntaxProperties shipped;
+    QVERIFY(shipped.fromFile(QStringLiteral(TQ_SOURCE_DIR "/data/syntax_mugen.xml")));
+    initCodecs();
+    QStringList texts;
+    for (const char* top : { "mugen11a", "public2" }) {
+        QDirIterator it(corpusPath(QLatin1String(top)), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString suffix = QFileInfo(path).suffix().toLower();
+            if (suffix != QLatin1String("cns") && suffix != QLatin1String("st")
+                && suffix != QLatin1String("cmd"))
+                continue;
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            texts << stringFromData(f.readAll(), 0, nullptr);
+        }
+    }
+    MugenChecker c(&shipped);
+    double ms = 0;
+    int lines = 0;
+    int errors = 0;
+    for (const QString& text : texts) {
+        ms += highlightMs(c, text, 3);
+        lines += c.doc.blockCount();
+        errors += c.proc->errorCount();
+    }
+    qInfo("highlight and check of %d real state and command files, %d lines, %d errors (shipped "
+          "vocabulary): %.1f ms, %.0f lines/s",
+        int(texts.size()), lines, errors, ms, lines / (ms / 1000));
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
 }
 
 QTEST_MAIN(BenchMugenSyntax)

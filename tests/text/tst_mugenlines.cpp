@@ -179,13 +179,19 @@ void TestMugenLines::values_data()
     ok("exp2 = Time, var(2) * 3");
     ok("exp2value = 1, 2, Add");
     bad("exp2value = 1, 2, mul", { "E 18 21 Unknown parameter value 'mul'" });
+    ok("exp2value = 1, 2"); // the word may stay out
+    bad("exp2value = 1", { "W 12 13 This parameter requires 2 value(s)" });
+    ok("strexp2nil = -1, 0");
+    bad("strexp2nil = -1, 0, 0", { "E 18 20 " + Left });
     ok("exp3 = 1, 2, 3");
     ok("exp4 = 1, 2, 3, 4");
     ok("expn = 1, 2, 3, 4, 5");
     ok("exp2opt = 1");
     ok("exp3nil = -1");
-    bad("exp3nil = -1, 2, 3", { "E 12 16 " + Left });
-    bad("exp3nil = 1, 2", { "W 10 14 This parameter requires 3 value(s)" });
+    // One to three values: the engine keeps its defaults for the others.
+    ok("exp3nil = 1, 2");
+    ok("exp3nil = -1, 250, 250");
+    bad("exp3nil = 1, 2, 3, 4", { "E 17 19 " + Left });
     ok("string = \"a b\"");
     bad("string = abc", { "E 9 12 Unexpected token 'abc'" });
     ok("strexp = S10");

@@ -113,6 +113,8 @@ private slots:
     void mistakesAreReported();
     void sampleFilesCheckClean_data();
     void sampleFilesCheckClean();
+    void realFormsAreAccepted_data();
+    void realFormsAreAccepted();
 
 private:
     QMugenSyntaxProperties m_props;
@@ -298,9 +300,26 @@ void TestMugenVocab::mistakesAreReported_data()
         << "controllers.cns" << "[State 200, RemapPal]" << "source = 1, 2" << "source = 1" << v11
         << QStringList { "W 9 10 This parameter requires 2 value(s)" };
     QTest::newRow("parameter newer than the project")
-        << "controllers.cns" << "[State 200, PlaySnd]" << "volumescale = var(1) + 2" << "volumescale = 1" << 0x1000000u
-        << QStringList { "E 0 11 Parameter invalid for the M.U.G.E.N. version of the current project",
-               "E 12 14 Syntax error - code ends before line" }; // the value is left unread
+        << "controllers.cns"
+        << "[State 200, PlaySnd]"
+        << "volumescale = var(1) + 2"
+        << "volumescale = 1" << 0x1000000u
+        << QStringList {
+               "E 0 11 Parameter invalid for the M.U.G.E.N. version of the current project",
+               "E 12 14 Syntax error - code ends before line", // the value is left unread
+               // The controllers of the newer version, whose keys are then left unread.
+               "+529: E 7 19 Controller invalid for the M.U.G.E.N. version of the current project",
+               "+532: E 0 12 Syntax error - code ends before line",
+               "+533: E 0 7 Syntax error - code ends before line",
+               "+546: E 7 11 Controller invalid for the M.U.G.E.N. version of the current project",
+               "+549: E 0 12 Syntax error - code ends before line",
+               "+550: E 0 9 Syntax error - code ends before line",
+               "+551: E 0 9 Syntax error - code ends before line",
+               "+552: E 0 7 Syntax error - code ends before line",
+               "+553: E 0 13 Syntax error - code ends before line",
+               "+554: E 0 12 Syntax error - code ends before line",
+               "+555: E 0 7 Syntax error - code ends before line"
+           };
     QTest::newRow("unknown trigger")
         << "triggers.cns" << "[State 1000, time]" << "trigger4 = TicksPerSecond = 60"
         << "trigger4 = TicksPerMinute = 60" << v11 << QStringList { "E 11 25 Unknown trigger 'TicksPerMinute'" };
@@ -376,13 +395,9 @@ void TestMugenVocab::sampleFilesCheckClean_data()
     // their lines are checked against the section before them.
     QTest::addColumn<int>("underUnknownHeaders");
 
-    // The sample character writes three things that the engine accepts but
-    // its documentation does not describe: Explod's "velocity" (documented
-    // as "vel"), PosFreeze's "x" and "y" (documented with "value" only) and
-    // the trigger "StateTime".
-    const QStringList kfmCns { "200: E 0 8 Unknown parameter 'velocity' for the 'Explod' controller",
-        "210: E 0 8 Unknown parameter 'velocity' for the 'Explod' controller",
-        "1474: E 0 1 Unknown parameter 'x' for the 'PosFreeze' controller",
+    // The sample character writes PosFreeze's "x" and "y", which the engine
+    // passes over: it reads "value" only.
+    const QStringList kfmCns { "1474: E 0 1 Unknown parameter 'x' for the 'PosFreeze' controller",
         "1475: E 0 1 Unknown parameter 'y' for the 'PosFreeze' controller" };
 
     const QStringList none;
@@ -391,13 +406,13 @@ void TestMugenVocab::sampleFilesCheckClean_data()
     };
     row("chars/kfm/kfm.def", none, 0);
     row("chars/kfm/kfm.cns", kfmCns, 0);
-    row("chars/kfm/kfm.cmd", { "740: E 11 20 Unknown trigger 'statetime'" }, 0);
+    row("chars/kfm/kfm.cmd", none, 0);
     row("chars/kfm/kfm.air", none, 0);
     row("chars/kfm/intro.def", none, 0);
     row("chars/kfm/ending.def", none, 0);
     row("chars/kfm720/kfm720.def", none, 0);
     row("chars/kfm720/kfm720.cns", kfmCns, 0); // the same lines at 720p
-    row("chars/kfm720/kfm720.cmd", { "739: E 11 20 Unknown trigger 'statetime'" }, 0);
+    row("chars/kfm720/kfm720.cmd", none, 0);
     row("chars/kfm720/kfm720.air", none, 0);
     row("chars/kfm720/intro.def", none, 0);
     row("chars/kfm720/ending.def", none, 0);
@@ -451,6 +466,157 @@ void TestMugenVocab::sampleFilesCheckClean()
                                 .arg(m.start)
                                 .arg(m.text);
     QCOMPARE(listed.join(QLatin1Char('\n')), recorded.join(QLatin1Char('\n')));
+}
+
+namespace {
+
+// A line inside the smallest text that reaches its section; `where` names the
+// section: "statedef", "cmd", "air", "[Velocity]" (a header as written), or
+// a state controller's type.
+QString placed(const QString& where, const QString& line)
+{
+    if (where == QLatin1String("statedef"))
+        return QStringLiteral("[Statedef 200]\n%1\n").arg(line);
+    if (where == QLatin1String("cmd"))
+        return QStringLiteral("[Command]\nname = \"x\"\n%1\ntime = 15\n").arg(line);
+    if (where == QLatin1String("air"))
+        return QStringLiteral("[Begin Action 0]\n%1\n").arg(line);
+    if (where.startsWith(QLatin1Char('[')))
+        return QStringLiteral("%1\n%2\n").arg(where, line);
+    if (where == QLatin1String("Null"))
+        return QStringLiteral(
+            "[Statedef 200]\ntype = S\n\n[State 200, x]\ntype = Null\ntrigger1 = 1\n%1\n")
+            .arg(line);
+    return QStringLiteral(
+        "[Statedef 200]\ntype = S\n\n[State 200, x]\ntype = %1\ntrigger1 = 1\n%2\n")
+        .arg(where, line);
+}
+
+} // namespace
+
+void TestMugenVocab::realFormsAreAccepted_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("accepted"); // a line that real characters write and the engine reads
+    QTest::addColumn<QString>("broken"); // its near twin, which the engine ignores or misreads
+    QTest::addColumn<QStringList>("messages"); // of the broken line
+
+    const auto row = [](const char* name, const char* where, const char* accepted,
+                         const char* broken, const QStringList& messages) {
+        QTest::newRow(name) << QString::fromLatin1(where) << QString::fromLatin1(accepted)
+                            << QString::fromLatin1(broken) << messages;
+    };
+    const QStringList needs2 { "W 8 10 This parameter requires 2 value(s)" };
+    // Sounds: F plays from the fight sound file, S from the common one.
+    row("PlaySnd common sound", "PlaySnd", "value = S0,4", "value = G0,4", needs2);
+    row("PlaySnd common sound, lower case", "PlaySnd", "value = s5, 0", "value = g5, 0", needs2);
+    row("HitDef fight sound", "HitDef", "hitsound = F5,2", "hitsound = G5,2",
+        { "W 11 13 This parameter requires 2 value(s)" });
+    row("HitDef common guard sound", "HitDef", "guardsound = S6,0", "guardsound = G6,0",
+        { "W 13 15 This parameter requires 2 value(s)" });
+    row("HitDef no hit sound", "HitDef", "hitsound = -1", "hitsound = -2",
+        { "W 11 13 This parameter requires 2 value(s)" });
+    row("HitDef no hit sound, with a number", "HitDef", "hitsound = -1,0", "hitsound = -1,0,0",
+        { "E 15 17 Syntax error - code ends before line" });
+    row("ReversalDef fight sound", "ReversalDef", "hitsound = F5,3", "hitsound = G5,3",
+        { "W 11 13 This parameter requires 2 value(s)" });
+    row("Projectile no guard sound", "Projectile", "guardsound = -1", "guardsound = -1, 2, 3",
+        { "E 18 20 Syntax error - code ends before line" });
+    row("SuperPause fight sound", "SuperPause", "sound = F20,0", "sound = G20,0",
+        { "W 8 11 This parameter requires 2 value(s)" });
+    row("SuperPause no sound", "SuperPause", "sound = -1", "sound = 1",
+        { "W 8 9 This parameter requires 2 value(s)" });
+    // The state's velocity: the engine reads one value or more.
+    row("Statedef one velocity", "statedef", "velset = 0", "velset = 0,",
+        { "E 11 11 Unexpected token ''", "E 11 11 Unknown trigger ''" });
+    row("Statedef two velocities", "statedef", "velset = 2, -4", "velset = 2 -4,",
+        { "E 14 14 Unexpected token ''", "E 14 14 Unknown trigger ''" });
+    // Names the engine reads though they are documented elsewhere or not at all.
+    row("Zoom", "[Statedef 200]\ntype = S\n\n[State 200, x]", "type = Zoom", "type = Zooom",
+        { "E 7 12 Unknown 'State' type" });
+    row("VictoryQuote", "VictoryQuote", "value = 3", "values = 3",
+        { "E 0 6 Unknown parameter 'values' for the 'VictoryQuote' controller" });
+    row("StateTime", "Null", "trigger2 = StateTime > 5", "trigger2 = StateTimes > 5",
+        { "E 11 21 Unknown trigger 'StateTimes'" });
+    row("running jump constant", "Null", "trigger2 = Const(velocity.runjump.y) < 0",
+        "trigger2 = Const(velocity.runjump.z) < 0",
+        { "E 17 35 Unknown constant 'velocity.runjump.z'" });
+    row("HitDef sprpriority", "HitDef", "sprpriority = 3", "sprpriorty = 3",
+        { "E 0 10 Unknown parameter 'sprpriorty' for the 'HitDef' controller" });
+    row("ReversalDef sprpriority", "ReversalDef", "SprPriority = 2", "SprPriorty = 2",
+        { "E 0 10 Unknown parameter 'SprPriorty' for the 'ReversalDef' controller" });
+    row("Projectile sprpriority", "Projectile", "sprpriority = -1", "sprpriorty = -1",
+        { "E 0 10 Unknown parameter 'sprpriorty' for the 'Projectile' controller" });
+    row("StateTypeSet value", "StateTypeSet", "value = A", "value = Q",
+        { "E 8 9 Unknown parameter value 'q'" });
+    row("Explod velocity", "Explod", "velocity = 2, -1", "velocty = 2, -1",
+        { "E 0 7 Unknown parameter 'velocty' for the 'Explod' controller" });
+    row("ModifyExplod velocity", "ModifyExplod", "velocity = 0, 0", "velocty = 0, 0",
+        { "E 0 7 Unknown parameter 'velocty' for the 'ModifyExplod' controller" });
+    row("Explod under", "Explod", "under = 1", "undr = 1",
+        { "E 0 4 Unknown parameter 'undr' for the 'Explod' controller" });
+    row("walking up", "[Velocity]", "walk.up = 0, -1.5", "walk.upward = 0, -1.5",
+        { "E 0 11 Unknown parameter 'walk.upward' for the 'Velocity' controller" });
+    row("running down", "[Velocity]", "run.down = 3.2", "run.downward = 3.2",
+        { "E 0 12 Unknown parameter 'run.downward' for the 'Velocity' controller" });
+    row("jumping up", "[Velocity]", "jump.up = -8", "jump.upward = -8",
+        { "E 0 11 Unknown parameter 'jump.upward' for the 'Velocity' controller" });
+    row("sound volume", "[Data]", "volumescale = 100", "volumescales = 100",
+        { "E 0 12 Unknown parameter 'volumescales' for the 'Data' controller" });
+    // Words the engine tells apart by their first letter.
+    row("animation by letter", "HitDef", "animtype = M", "animtype = X",
+        { "E 11 12 Unknown parameter value 'x'" });
+    row("animation word read by letter", "HitDef", "air.animtype = Down", "air.animtype = Sideways",
+        { "E 15 23 Unknown parameter value 'sideways'" });
+    row("ground hit by letter", "HitDef", "ground.type = H", "ground.type = M",
+        { "E 14 15 Unknown parameter value 'm'" });
+    row("air hit by letter", "ReversalDef", "air.type = L", "air.type = Q",
+        { "E 11 12 Unknown parameter value 'q'" });
+    row("Explod shadow off", "Explod", "shadow = 0", "shadow = 0,",
+        { "E 11 11 Unexpected token ''", "E 11 11 Unknown trigger ''" });
+    row("Explod shadow colour", "ModifyExplod", "shadow = -1,250,250", "shadow = -1,250,250,4",
+        { "E 19 21 Syntax error - code ends before line" });
+    row("bound to a target", "BindToTarget", "pos = 0, -50", "pos = 0",
+        { "W 6 7 This parameter requires 2 value(s)" });
+    row("bound to a target's head", "BindToTarget", "pos = 0, -50, Head", "pos = 0, -50, Neck",
+        { "E 14 18 Unknown parameter value 'neck'" });
+    // Grammar: a prefix written against a trigger's name, an empty state
+    // part, a second element comparison, a transparency by its letter.
+    row("fight animation by expression", "Explod", "anim = Fifelse(var(1), 10, 20)",
+        "anim = Gifelse(var(1), 10, 20)",
+        { "E 7 14 Unknown trigger 'Gifelse'", "E 14 28 Syntax error - code ends before line" });
+    row("common sound by expression", "PlaySnd", "value = Sifelse(var(1) = 2, 5, 6), 0",
+        "value = Sifels(var(1) = 2, 5, 6), 0", { "W 8 15 This parameter requires 2 value(s)" });
+    row("attribute without state", "Null", "trigger2 = HitDefAttr = , AA, AT",
+        "trigger2 = HitDefAttr = , AA, XT", { "E 24 32 Unknown value" });
+    row("second element comparison", "Null", "trigger2 = AnimElem = 3, = [0,2]",
+        "trigger2 = AnimElem = 3, = [0,2", { "E 31 31 Unexpected token ''" });
+    row("transparency by letter", "air", "0,0, 0,0, 5, , Add", "0,0, 0,0, 5, , Bdd",
+        { "E 15 18 Unknown transparency" });
+    row("numbered transparency", "air", "0,0, 0,0, 5, H, A2", "0,0, 0,0, 5, H, B2",
+        { "E 16 18 Unknown transparency" });
+    row("subtraction by letter", "air", "0,0, 0,0, 5, , S1", "0,0, 0,0, 5, , X1",
+        { "E 15 17 Unknown transparency" });
+}
+
+// Each real form checks clean in its section, and its broken twin still
+// reports exactly its fault.
+void TestMugenVocab::realFormsAreAccepted()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, accepted);
+    QFETCH(QString, broken);
+    QFETCH(QStringList, messages);
+
+    QCOMPARE(
+        checkText(&m_props, placed(where, accepted)).messages.join(QLatin1Char('\n')), QString());
+    const QString text = placed(where, broken);
+    const int line = int(text.left(text.indexOf(broken)).count(QLatin1Char('\n'))) + 1;
+    QStringList expected;
+    for (const QString& m : messages)
+        expected << QStringLiteral("%1: %2").arg(line).arg(m);
+    QCOMPARE(checkText(&m_props, text).messages.join(QLatin1Char('\n')),
+        expected.join(QLatin1Char('\n')));
 }
 
 QTEST_MAIN(TestMugenVocab)

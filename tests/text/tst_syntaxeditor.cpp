@@ -107,6 +107,44 @@ private slots:
         QCOMPARE(int(QSyntaxTextEditor::detectLanguage(text)), type);
     }
 
+    void fileLanguage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("type");
+        // The engine's own file kinds are MUGEN text whatever their first line.
+        const QByteArray titled(
+            "Animations of the player\r\n\r\n[Begin Action 0]\r\n0,0, 0,0, 5\r\n");
+        const QByteArray blankFirst("\r\nx = 1\r\n[Statedef 0]\r\ntype = S\r\n");
+        QTest::newRow("animations opening with a title") << "kfm.air" << titled << 1;
+        QTest::newRow("states opening with a key") << "common.cns" << blankFirst << 1;
+        QTest::newRow("upper-case extension") << "BASICS.ST" << blankFirst << 1;
+        QTest::newRow("commands") << "kfm.cmd" << blankFirst << 1;
+        QTest::newRow("definitions") << "kfm.def" << titled << 1;
+        QTest::newRow("functions in a state file")
+            << "ai.cns" << QByteArray("function f() end\r\n") << 1;
+        // Any other name goes by the content.
+        QTest::newRow("notes") << "notes.txt" << titled << 0;
+        QTest::newRow("notes with a header") << "notes.txt" << QByteArray("[Data]\r\n") << 1;
+        QTest::newRow("script") << "main.lua" << QByteArray("function f() end\r\n") << 2;
+        QTest::newRow("no extension") << "air" << titled << 0;
+    }
+
+    void fileLanguage()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, type);
+        QTemporaryDir files;
+        QVERIFY(files.isValid());
+        const QString path = files.filePath(name);
+        QVERIFY(writeFile(path, bytes));
+        QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1010000, true);
+        doc.setLanguage(QSyntaxPlain);
+        QVERIFY(doc.fromFile(path, 0, false));
+        QCOMPARE(int(doc.syntaxProcessor()->type), type);
+    }
+
     void languageFollowsTheWholeText()
     {
         QSyntaxTextEditor doc(nullptr, QProjectFileSt, true, 0x1000000, true);
