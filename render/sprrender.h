@@ -302,7 +302,9 @@ private:
     void captureColor(QPoint position);
 
     QSprite* m_sprite = nullptr;
-    QSprite* m_onionSprite = nullptr;
+    // The onion sprite's axis, copied like its image: the archive it came
+    // from may be closed, or the sprite deleted, while the onion is shown.
+    QPoint m_onionAxis;
     QImageInfo m_imageInfo;
     QAnimation* m_animation = nullptr;
     QAnimationFrame* m_frame = nullptr;

@@ -31,6 +31,7 @@ private slots:
     void setIndexOutOfRange();
     void paletteAndRemap();
     void onionSkin();
+    void onionOutlivesItsArchive();
     void paletteEffects_data();
     void paletteEffects();
     void crossHairFiles();
@@ -331,6 +332,33 @@ void TestSprRender::onionSkin()
     v.r.setOnionSkin(false, QEffectGrey, 50);
     v.r.updatePos();
     QVERIFY(v.r.layerRect(QLayerOnion).isNull());
+}
+
+// Closing a project deletes its archive before the view hears of it; the
+// onion skin drawn from that archive must not reach back into it.
+void TestSprRender::onionOutlivesItsArchive()
+{
+    View v;
+    auto archive = std::make_unique<QSprites>(nullptr, QStreamCacheMemory, false, -1);
+    buildArchive(*archive);
+    v.r.setSprites(archive.get());
+    v.showSprite(Small);
+    v.r.setOnionSkin(true, QEffectGrey, 50);
+    v.r.setOnionIndex(Tall);
+    QCOMPARE(v.r.layerRect(QLayerOnion), QRect(30, -5, 40, 60));
+
+    archive.reset();
+    v.r.setSprites(nullptr);
+    v.r.setIndex(0);
+    v.r.setRenderMode(QRenderAnimation);
+    v.r.setIndex(0);
+    v.r.setZoom(3);
+    v.r.updatePos();
+    // The picture it had is kept, at the axis it had, until another is chosen.
+    QCOMPARE(v.r.layerRect(QLayerOnion), QRect(10, -60, 80, 120));
+    QVERIFY2(near(v.paint().pixel(40, 40), qRgb(108, 108, 108)), "onion skin not drawn");
+    v.r.setOnionIndex(0);
+    QVERIFY(v.r.onionImage().isNull());
 }
 
 void TestSprRender::paletteEffects_data()
