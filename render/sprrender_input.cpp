@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -195,8 +196,9 @@ void QSprRender::captureColor(QPoint position)
         return;
     const float z = zoomFactor();
     const QRect& sprite = m_rects[QLayerSprite];
-    const int px = roundHalfUp(float(position.x() - sprite.left()) / z);
-    const int py = roundHalfUp(float(position.y() - sprite.top()) / z);
+    // The pixel under the pointer: a zoomed pixel covers its whole block.
+    const int px = int(std::floor(float(position.x() - sprite.left()) / z));
+    const int py = int(std::floor(float(position.y() - sprite.top()) / z));
     if (m_image.valid(px, py))
         emit colorCaptured(uchar(m_image.pixelIndex(px, py)));
 }

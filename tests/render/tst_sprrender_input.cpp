@@ -741,19 +741,20 @@ void TestSprRenderInput::colourCapture()
     QCOMPARE(colours.count(), 0);
     QCOMPARE(v.r.crossPos(), QPoint(51, 50));
 
-    // At zoom 2 the pixel is rounded: the second view pixel of a sprite
-    // pixel already reads the next one.
+    // At zoom 2 every view pixel of a sprite pixel reads that pixel.
     v.r.setCrossPos(50, 50);
     v.r.setZoom(3);
     v.r.updatePos();
     QCOMPARE(v.r.layerRect(QLayerSprite).topLeft(), QPoint(46, 44));
     press(v.r, QPoint(46, 44));
-    move(v.r, QPoint(47, 44));
-    release(v.r, QPoint(47, 44));
+    for (const QPoint p : { QPoint(47, 45), QPoint(48, 44), QPoint(49, 45), QPoint(51, 45),
+             QPoint(53, 44), QPoint(47, 46), QPoint(46, 43) })
+        move(v.r, p);
+    release(v.r, QPoint(46, 43));
     got.clear();
     for (const QList<QVariant>& args : colours)
         got << args.at(0).toInt();
-    QCOMPARE(got, (QList<int> { 0, 1 }));
+    QCOMPARE(got, (QList<int> { 0, 0, 1, 1, 2, 3, 1 }));
 
     // A true-colour image has no palette indices.
     colours.clear();
