@@ -303,9 +303,14 @@ void QSprRender::mouseReleased(QMouseEvent* event)
         if (QWidget* host = hostWidget())
             host->setCursor(Qt::OpenHandCursor);
     }
+    // Another button released during a left drag ends that drag as the left
+    // release would: the view already shows where it went (and axisChanged
+    // said so), so the model follows rather than silently staying behind.
+    const bool left = event->button() == Qt::LeftButton;
+    const bool finish = left || m_pressed;
     m_pressed = false;
 
-    if (event->button() == Qt::LeftButton) {
+    if (finish) {
         switch (m_activeElement) {
         case QElementSprite:
         case QElementAnimCross:
@@ -337,7 +342,11 @@ void QSprRender::mouseReleased(QMouseEvent* event)
         default:
             break;
         }
-    } else if (event->button() == Qt::RightButton) {
+        // The left release that follows has nothing left to finish.
+        if (!left)
+            m_activeElement = QElementView;
+    }
+    if (event->button() == Qt::RightButton) {
         if (m_clsnCreation)
             clsnCreationMode(false, m_clsnCreationType);
         emit clsnModeExit();
