@@ -289,6 +289,8 @@ private:
     void keepCentre(QPoint distance);
 
     // Drawing steps (sprrender_draw.cpp).
+    // The whole scene on `painter`, whose engine render() has chosen.
+    void renderScene(QPainter* painter, const QRect& area);
     void renderSprite(QPainter* painter);
     void renderAxis(QPainter* painter);
     void renderGuides(QPainter* painter, float z, uchar t);
