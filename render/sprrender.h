@@ -291,6 +291,7 @@ private:
     // Drawing steps (sprrender_draw.cpp).
     // The whole scene on `painter`, whose engine render() has chosen.
     void renderScene(QPainter* painter, const QRect& area);
+    void renderBackground(QPainter* painter);
     void renderSprite(QPainter* painter);
     void renderAxis(QPainter* painter);
     void renderGuides(QPainter* painter, float z, uchar t);
@@ -323,6 +324,10 @@ private:
     QImage m_animCross;
     QImage m_extraCross;
     QImage m_bgImage;
+    // The background picture shrunk for the current zoom below 1, and the
+    // cache key of the picture it was made from.
+    QImage m_bgShrunk;
+    qint64 m_bgShrunkFrom = 0;
     QImage m_onionImage;
     QImage m_image;
     QVector<QRgb> m_colorTable;
