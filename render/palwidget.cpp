@@ -227,7 +227,9 @@ void QPaletteWidget::paintEvent(QPaintEvent*)
 void QPaletteWidget::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
-        m_pressedIndex = -1;
+        // A colour being dragged stays in hand until the left release.
+        if (!m_dragging)
+            m_pressedIndex = -1;
         return;
     }
     const QPoint pos = event->position().toPoint();
@@ -256,6 +258,9 @@ void QPaletteWidget::mouseMoveEvent(QMouseEvent* event)
 void QPaletteWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
+    // Other buttons neither end nor drop a drag.
+    if (m_dragging && event->button() != Qt::LeftButton)
+        return;
     const int index = getColorIndex(event->position().toPoint());
     if (index >= 0 && index < m_colorCount) {
         if (m_dragging) {
@@ -278,6 +283,8 @@ void QPaletteWidget::mouseDoubleClickEvent(QMouseEvent* event)
     // Delivered as a press first, then no drag may start from it.
     QWidget::mouseDoubleClickEvent(event);
     event->accept();
+    if (m_dragging)
+        return;
     m_pressedIndex = -1;
     const int index = getColorIndex(event->position().toPoint());
     emit colorDblClick(index < 0 ? ushort(65535) : ushort(index));

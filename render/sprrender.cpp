@@ -112,12 +112,12 @@ void QSprRender::setOnionSkin(bool on, QSpriteEffect effect, int opacity)
 void QSprRender::setOnionIndex(uint index)
 {
     if (!m_sprites || index >= uint(m_sprites->count())) {
-        m_onionSprite = nullptr;
         m_onionImage = QImage();
         return;
     }
-    m_onionSprite = m_sprites->at(index);
-    m_onionImage = m_onionSprite->image(Default);
+    const QSprite* onion = m_sprites->at(index);
+    m_onionAxis = onion->offset();
+    m_onionImage = onion->image(Default);
     QVector<QRgb> table;
     applyPaletteEffect(m_onionEffect, m_onionImage.colorTable(), table);
     if (!table.isEmpty())
@@ -324,8 +324,8 @@ void QSprRender::updateBounds()
         sprite = QRect();
     }
 
-    if (m_onionOn && m_onionSprite) {
-        const QPoint axis = m_onionSprite->offset();
+    if (m_onionOn && !m_onionImage.isNull()) {
+        const QPoint axis = m_onionAxis;
         m_rects[QLayerOnion]
             = QRect(int(float(cx) - float(axis.x()) * z), int(float(cy) - float(axis.y()) * z),
                 int(float(m_onionImage.width()) * z), int(float(m_onionImage.height()) * z));

@@ -289,6 +289,9 @@ private:
     void keepCentre(QPoint distance);
 
     // Drawing steps (sprrender_draw.cpp).
+    // The whole scene on `painter`, whose engine render() has chosen.
+    void renderScene(QPainter* painter, const QRect& area);
+    void renderBackground(QPainter* painter);
     void renderSprite(QPainter* painter);
     void renderAxis(QPainter* painter);
     void renderGuides(QPainter* painter, float z, uchar t);
@@ -302,7 +305,9 @@ private:
     void captureColor(QPoint position);
 
     QSprite* m_sprite = nullptr;
-    QSprite* m_onionSprite = nullptr;
+    // The onion sprite's axis, copied like its image: the archive it came
+    // from may be closed, or the sprite deleted, while the onion is shown.
+    QPoint m_onionAxis;
     QImageInfo m_imageInfo;
     QAnimation* m_animation = nullptr;
     QAnimationFrame* m_frame = nullptr;
@@ -319,6 +324,10 @@ private:
     QImage m_animCross;
     QImage m_extraCross;
     QImage m_bgImage;
+    // The background picture shrunk for the current zoom below 1, and the
+    // cache key of the picture it was made from.
+    QImage m_bgShrunk;
+    qint64 m_bgShrunkFrom = 0;
     QImage m_onionImage;
     QImage m_image;
     QVector<QRgb> m_colorTable;

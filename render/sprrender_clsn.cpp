@@ -130,13 +130,17 @@ void QSprRender::moveCLSNs(QPoint delta)
         return;
     const float z = zoomFactor();
     const QPoint ds(roundHalfUp(float(delta.x()) * z), roundHalfUp(float(delta.y()) * z));
-    // Each box line is written as it moves: the arrow keys step one pixel at
-    // a time, so there is no drag to wait for.
-    for (QClsnEntry& e : m_clsns) {
-        if (!e.selected || !e.box)
-            continue;
-        e.box->setRect(e.box->rect().translated(delta));
-        e.rect.translate(ds);
+    // Written at once: the arrow keys step one pixel at a time, so there is
+    // no drag to wait for. All boxes of one step in one change, as a drag's
+    // release writes them: one undo step and one report to the editors.
+    {
+        ClsnWrite write(m_animations, m_clsnEditing);
+        for (QClsnEntry& e : m_clsns) {
+            if (!e.selected || !e.box)
+                continue;
+            e.box->setRect(e.box->rect().translated(delta));
+            e.rect.translate(ds);
+        }
     }
     for (QPoint& p : m_sizers)
         p += ds;

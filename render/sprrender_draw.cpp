@@ -1,5 +1,7 @@
 #include "sprrender.h"
 
+#include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
@@ -8,13 +10,36 @@
 
 void QSprRender::render(QPainter* painter, QPaintEvent* event)
 {
-    painter->fillRect(event->rect(), m_bgBrush);
+    QPaintDevice* device = painter->device();
+    if (painter->paintEngine()->type() == QPaintEngine::Raster || !device) {
+        renderScene(painter, event->rect());
+        return;
+    }
+    // The OpenGL engine places one-pixel lines (ruler ticks, thin guides,
+    // handle outlines) one pixel left of where the raster engine puts them,
+    // and blends in its own way: draw the frame on the raster engine and hand
+    // it over whole, so that both hosts show the same pixels.
+    const qreal ratio = device->devicePixelRatioF();
+    QImage frame(
+        QSize(device->width(), device->height()) * ratio, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(Qt::transparent);
+    {
+        QPainter raster(&frame);
+        renderScene(&raster, event->rect());
+    }
+    painter->drawImage(QPoint(0, 0), frame);
+}
+
+void QSprRender::renderScene(QPainter* painter, const QRect& area)
+{
+    painter->fillRect(area, m_bgBrush);
     const float z = zoomFactor();
     const uchar t = m_zoomIndex > 2 ? uchar(z) : 1;
 
     if (!m_paused) {
         if (!m_bgImage.isNull())
-            painter->drawImage(m_rects[QLayerBackground], m_bgImage);
+            renderBackground(painter);
         if (m_onionOn && !m_onionImage.isNull()) {
             painter->setOpacity(m_onionOpacity);
             painter->drawImage(m_rects[QLayerOnion], m_onionImage);
@@ -34,6 +59,53 @@ void QSprRender::render(QPainter* painter, QPaintEvent* event)
     }
     if (m_rulersVisible)
         renderRulers(painter);
+}
+
+namespace {
+
+// `image` shrunk to `size` (no larger on either axis), each pixel taking the
+// most opaque pixel of its block. A plain scaled draw samples one pixel in
+// every few, and the one-pixel lines of the resolution guides fall between
+// the samples and vanish.
+QImage shrinkKeepingLines(const QImage& image, QSize size)
+{
+    if (size.isEmpty())
+        return QImage();
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+    QImage out(size, QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    const int w = source.width();
+    const int h = source.height();
+    QVector<int> column(w);
+    for (int x = 0; x < w; ++x)
+        column[x] = int(qint64(x) * size.width() / w);
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(int(qint64(y) * size.height() / h)));
+        for (int x = 0; x < w; ++x) {
+            QRgb& target = row[column[x]];
+            if (qAlpha(in[x]) > qAlpha(target))
+                target = in[x];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void QSprRender::renderBackground(QPainter* painter)
+{
+    const QRect& area = m_rects[QLayerBackground];
+    if (area.width() >= m_bgImage.width() && area.height() >= m_bgImage.height()) {
+        painter->drawImage(area, m_bgImage);
+        return;
+    }
+    if (m_bgShrunk.size() != area.size() || m_bgShrunkFrom != m_bgImage.cacheKey()) {
+        m_bgShrunk = shrinkKeepingLines(m_bgImage, area.size());
+        m_bgShrunkFrom = m_bgImage.cacheKey();
+    }
+    if (!m_bgShrunk.isNull())
+        painter->drawImage(area.topLeft(), m_bgShrunk);
 }
 
 void QSprRender::renderSprite(QPainter* painter)
@@ -140,6 +212,40 @@ void QSprRender::renderGuides(QPainter* painter, float z, uchar t)
     painter->drawLine(x, -t, x, h + t);
 }
 
+namespace {
+
+// A left-ruler label, centred in its box. The band is only 30 pixels wide:
+// a label wider than that ("-1200" far above the axis, or any longer one in
+// a large font) would be clipped at both ends, its minus sign lost at the
+// host's edge, so it is drawn in a font just small enough to fit.
+void drawBandLabel(QPainter* painter, const QRect& box, const QString& label)
+{
+    const int room = box.width() - 2; // a pixel clear of each edge
+    const QFont font = painter->font();
+    int width = QFontMetrics(font, painter->device()).horizontalAdvance(label);
+    if (width <= room) {
+        painter->drawText(box, Qt::AlignCenter, label);
+        return;
+    }
+    QFont small = font;
+    const bool points = font.pointSizeF() > 0;
+    qreal size = points ? font.pointSizeF() : qreal(font.pixelSize());
+    // Glyph widths do not scale exactly with the size: shrink until it fits.
+    while (width > room && size > 1) {
+        size = std::max<qreal>(1, size * qreal(room) / qreal(width) - (points ? 0.25 : 1));
+        if (points)
+            small.setPointSizeF(size);
+        else
+            small.setPixelSize(int(size));
+        width = QFontMetrics(small, painter->device()).horizontalAdvance(label);
+    }
+    painter->setFont(small);
+    painter->drawText(box, Qt::AlignCenter, label);
+    painter->setFont(font);
+}
+
+} // namespace
+
 void QSprRender::renderRulers(QPainter* painter)
 {
     QWidget* host = hostWidget();
@@ -175,9 +281,11 @@ void QSprRender::renderRulers(QPainter* painter)
             else
                 painter->drawLine(from, p, 29, p);
             if (major && i > 0) {
-                const QRect box
-                    = top ? QRect(p - 5 * s, 0, 10 * s, 30) : QRect(0, p - 5 * s, 30, 10 * s);
-                painter->drawText(box, Qt::AlignCenter, QStringLiteral("%1").arg((i - k) * u));
+                const QString label = QStringLiteral("%1").arg((i - k) * u);
+                if (top)
+                    painter->drawText(QRect(p - 5 * s, 0, 10 * s, 30), Qt::AlignCenter, label);
+                else
+                    drawBandLabel(painter, QRect(0, p - 5 * s, 30, 10 * s), label);
             }
         }
     };

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -195,8 +196,9 @@ void QSprRender::captureColor(QPoint position)
         return;
     const float z = zoomFactor();
     const QRect& sprite = m_rects[QLayerSprite];
-    const int px = roundHalfUp(float(position.x() - sprite.left()) / z);
-    const int py = roundHalfUp(float(position.y() - sprite.top()) / z);
+    // The pixel under the pointer: a zoomed pixel covers its whole block.
+    const int px = int(std::floor(float(position.x() - sprite.left()) / z));
+    const int py = int(std::floor(float(position.y() - sprite.top()) / z));
     if (m_image.valid(px, py))
         emit colorCaptured(uchar(m_image.pixelIndex(px, py)));
 }
@@ -301,9 +303,14 @@ void QSprRender::mouseReleased(QMouseEvent* event)
         if (QWidget* host = hostWidget())
             host->setCursor(Qt::OpenHandCursor);
     }
+    // Another button released during a left drag ends that drag as the left
+    // release would: the view already shows where it went (and axisChanged
+    // said so), so the model follows rather than silently staying behind.
+    const bool left = event->button() == Qt::LeftButton;
+    const bool finish = left || m_pressed;
     m_pressed = false;
 
-    if (event->button() == Qt::LeftButton) {
+    if (finish) {
         switch (m_activeElement) {
         case QElementSprite:
         case QElementAnimCross:
@@ -335,7 +342,11 @@ void QSprRender::mouseReleased(QMouseEvent* event)
         default:
             break;
         }
-    } else if (event->button() == Qt::RightButton) {
+        // The left release that follows has nothing left to finish.
+        if (!left)
+            m_activeElement = QElementView;
+    }
+    if (event->button() == Qt::RightButton) {
         if (m_clsnCreation)
             clsnCreationMode(false, m_clsnCreationType);
         emit clsnModeExit();

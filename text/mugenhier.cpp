@@ -304,8 +304,11 @@ void OutlineReader::readController(QBlockNode* entry)
                     // Numbers beyond the largest group are dropped below
                     // anyway; the bound keeps a huge "last" from filling memory.
                     const int last = qMin(tk.getTokenInt(), QMugenSyntaxHierarchy::IntegerVariables - 1);
-                    for (int n = numbers.first() + 1; n <= last; ++n)
-                        numbers.append(n);
+                    // Numbers below 0 are dropped too, so the count starts no
+                    // lower than that; counting up to "last" from below never
+                    // steps past the largest integer.
+                    for (int n = qMax(numbers.first(), -1); n < last; ++n)
+                        numbers.append(n + 1);
                 }
             } else if (mode == 2 && numbers.isEmpty()) {
                 const bool indexed = same(key, "var") || same(key, "fvar");

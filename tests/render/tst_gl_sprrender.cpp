@@ -33,25 +33,50 @@ void TestGlSprRender::hostsShowTheFrame_data()
     QTest::addColumn<bool>("openGL");
     QTest::addColumn<int>("frame");
     QTest::addColumn<bool>("showTransparent");
-    QTest::newRow("plain host") << false << int(FramePlain) << true;
-    QTest::newRow("opengl host") << true << int(FramePlain) << true;
-    QTest::newRow("opengl host, flipped") << true << int(FrameFlipV) << false;
+    // Rulers, guides, cross-hairs and a selected box with its handles: the
+    // one-pixel lines that each paint engine places its own way.
+    QTest::addColumn<bool>("decorations");
+    QTest::addColumn<int>("zoom"); // index in table 1
+    QTest::newRow("plain host") << false << int(FramePlain) << true << false << 2;
+    QTest::newRow("opengl host") << true << int(FramePlain) << true << false << 2;
+    QTest::newRow("opengl host, flipped") << true << int(FrameFlipV) << false << false << 2;
+    QTest::newRow("plain host, decorated") << false << int(FramePlain) << false << true << 2;
+    QTest::newRow("opengl host, decorated") << true << int(FramePlain) << false << true << 2;
+    QTest::newRow("opengl host, decorated, zoom 0.5")
+        << true << int(FramePlain) << false << true << 1;
+    QTest::newRow("opengl host, decorated, zoom 3") << true << int(FrameAdd) << true << true << 4;
 }
 
+// The whole frame each host shows is the frame painted on the raster engine.
 void TestGlSprRender::hostsShowTheFrame()
 {
     QFETCH(bool, openGL);
     QFETCH(int, frame);
     QFETCH(bool, showTransparent);
+    QFETCH(bool, decorations);
+    QFETCH(int, zoom);
     if (openGL && !haveGL)
         QSKIP("no OpenGL context available");
 
     View v(openGL);
+    v.host->resize(160, 160);
     v.host->show();
     QVERIFY(QTest::qWaitForWindowExposed(v.host.get()));
     v.r.sizeChanged();
+    v.r.setCrossPos(90, 110);
+    v.r.setZoom(uchar(zoom));
     v.showFrame(0, uint(frame));
     v.r.setViewTransColor(showTransparent);
+    if (decorations) {
+        v.r.setVisibility(true, true, true, true, true);
+        v.r.setCrossVisibility(true, true);
+        v.r.setExtraVisibility(true);
+        v.r.extraAxis = QPoint(-20, -30);
+        v.r.setGuideLines(true);
+        v.r.updatePos();
+        QVERIFY(selectCLSN(v.r, 0));
+    }
+    v.r.updatePos();
     const QImage expected = v.paint().convertToFormat(QImage::Format_RGB32);
     QImage shown;
     if (auto* gl = qobject_cast<QOpenGLWidget*>(v.host.get()))
@@ -59,16 +84,23 @@ void TestGlSprRender::hostsShowTheFrame()
     else
         shown = v.host->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), expected.size());
-    for (int y = 40; y < 60; ++y)
-        for (int x = 40; x < 60; ++x)
-            QVERIFY2(near(shown.pixel(x, y), expected.pixel(x, y)),
-                qPrintable(QStringLiteral("%1,%2: %3 vs %4")
-                               .arg(x)
-                               .arg(y)
-                               .arg(rgbText(shown.pixel(x, y)), rgbText(expected.pixel(x, y)))));
+    QStringList differences;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (!near(shown.pixel(x, y), expected.pixel(x, y)))
+                differences << QStringLiteral("%1,%2: %3 vs %4")
+                                   .arg(x)
+                                   .arg(y)
+                                   .arg(rgbText(shown.pixel(x, y)), rgbText(expected.pixel(x, y)));
+    QVERIFY2(differences.isEmpty(),
+        qPrintable(QStringLiteral("%1 pixels differ, first: %2")
+                       .arg(differences.size())
+                       .arg(differences.mid(0, 8).join(QStringLiteral("; ")))));
     // The sprite is really there: image pixel (1, 1) is colour 1 either way up.
-    const QPoint inside = v.r.layerRect(QLayerSprite).topLeft() + QPoint(1, 1);
-    QVERIFY(near(shown.pixel(inside), colour1));
+    if (!decorations) {
+        const QPoint inside = v.r.layerRect(QLayerSprite).topLeft() + QPoint(1, 1);
+        QVERIFY(near(shown.pixel(inside), colour1));
+    }
 }
 
 QTEST_MAIN(TestGlSprRender)

@@ -117,6 +117,8 @@ private slots:
     void resetEmptiesBase();
     void dragMovesColour_data();
     void dragMovesColour();
+    void otherButtonsDuringDrag_data();
+    void otherButtonsDuringDrag();
     void clickSelection_data();
     void clickSelection();
     void clickSequence();
@@ -283,6 +285,51 @@ void TestPalWidget::dragMovesColour()
     // The move is one snapshot.
     g.w.undo();
     for (int i = 2; i <= 5; ++i)
+        QCOMPARE(g.at(i), distinct(i));
+}
+
+void TestPalWidget::otherButtonsDuringDrag_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("right click") << int(Qt::RightButton) << false;
+    QTest::newRow("middle click") << int(Qt::MiddleButton) << false;
+    QTest::newRow("right double click") << int(Qt::RightButton) << true;
+}
+
+// Another button pressed and released while a colour is dragged leaves the
+// drag alone: the left release still moves that colour, and nothing is
+// written outside the new snapshot.
+void TestPalWidget::otherButtonsDuringDrag()
+{
+    QFETCH(int, button);
+    QFETCH(bool, doubleClick);
+    const auto other = Qt::MouseButton(button);
+
+    Grid g;
+    g.select({ 9 });
+    const QPoint to = Grid::centre(2);
+    sendMouse(&g.w, QEvent::MouseButtonPress, Grid::centre(5), Qt::LeftButton);
+    sendMouse(&g.w, QEvent::MouseMove, to, Qt::NoButton, Qt::NoModifier, Qt::LeftButton);
+    sendMouse(&g.w, QEvent::MouseButtonPress, to, other, Qt::NoModifier, Qt::LeftButton);
+    sendMouse(&g.w, QEvent::MouseButtonRelease, to, other, Qt::NoModifier, Qt::LeftButton);
+    if (doubleClick) {
+        sendMouse(&g.w, QEvent::MouseButtonDblClick, to, other, Qt::NoModifier, Qt::LeftButton);
+        sendMouse(&g.w, QEvent::MouseButtonRelease, to, other, Qt::NoModifier, Qt::LeftButton);
+    }
+    sendMouse(&g.w, QEvent::MouseButtonRelease, to, Qt::LeftButton);
+
+    QCOMPARE(g.moved->count(), 1);
+    QCOMPARE(g.moved->at(0).at(0).value<ushort>(), ushort(5));
+    QCOMPARE(g.moved->at(0).at(1).value<ushort>(), ushort(2));
+    const QList<int> cells2to5 { 5, 2, 3, 4 };
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(g.at(2 + i), distinct(cells2to5[i]));
+    QCOMPARE(g.selected(), Cells { 9 });
+    QCOMPARE(g.w.historyIndex(), uchar(1));
+    // The snapshot before the move is whole.
+    g.w.undo();
+    for (int i = 0; i < 256; ++i)
         QCOMPARE(g.at(i), distinct(i));
 }
 

@@ -1,6 +1,8 @@
 #include "sprrenderfixture.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +33,7 @@ private slots:
     void setIndexOutOfRange();
     void paletteAndRemap();
     void onionSkin();
+    void onionOutlivesItsArchive();
     void paletteEffects_data();
     void paletteEffects();
     void crossHairFiles();
@@ -41,6 +44,10 @@ private slots:
     void pixels();
     void pausedDrawsOnlyBackgroundAndRulers();
     void rulerTicks();
+    void leftRulerLabelsStayInTheBand_data();
+    void leftRulerLabelsStayInTheBand();
+    void guidesSurviveShrinking_data();
+    void guidesSurviveShrinking();
 };
 
 // The shared fixture is what its header promises.
@@ -333,6 +340,33 @@ void TestSprRender::onionSkin()
     QVERIFY(v.r.layerRect(QLayerOnion).isNull());
 }
 
+// Closing a project deletes its archive before the view hears of it; the
+// onion skin drawn from that archive must not reach back into it.
+void TestSprRender::onionOutlivesItsArchive()
+{
+    View v;
+    auto archive = std::make_unique<QSprites>(nullptr, QStreamCacheMemory, false, -1);
+    buildArchive(*archive);
+    v.r.setSprites(archive.get());
+    v.showSprite(Small);
+    v.r.setOnionSkin(true, QEffectGrey, 50);
+    v.r.setOnionIndex(Tall);
+    QCOMPARE(v.r.layerRect(QLayerOnion), QRect(30, -5, 40, 60));
+
+    archive.reset();
+    v.r.setSprites(nullptr);
+    v.r.setIndex(0);
+    v.r.setRenderMode(QRenderAnimation);
+    v.r.setIndex(0);
+    v.r.setZoom(3);
+    v.r.updatePos();
+    // The picture it had is kept, at the axis it had, until another is chosen.
+    QCOMPARE(v.r.layerRect(QLayerOnion), QRect(10, -60, 80, 120));
+    QVERIFY2(near(v.paint().pixel(40, 40), qRgb(108, 108, 108)), "onion skin not drawn");
+    v.r.setOnionIndex(0);
+    QVERIFY(v.r.onionImage().isNull());
+}
+
 void TestSprRender::paletteEffects_data()
 {
     QTest::addColumn<int>("effect");
@@ -523,6 +557,112 @@ void TestSprRender::rulerTicks()
     // Rulers hidden: the bands show the scene.
     v.r.setVisibility(true, true, true, true, false);
     QCOMPARE(v.paint().pixel(15, 15), QRgb(background | 0xff000000u));
+}
+
+void TestSprRender::leftRulerLabelsStayInTheBand_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("fontSize"); // points; 0 keeps the default font
+    QTest::newRow("0.25") << 1 << 0 << 0;
+    QTest::newRow("0.5") << 1 << 1 << 0;
+    QTest::newRow("0.75") << 0 << 2 << 0;
+    QTest::newRow("1") << 1 << 2 << 0;
+    QTest::newRow("0.25, large font") << 1 << 0 << 14;
+}
+
+// Labels far above the axis ("-1200", "-5000") are wider than the 30-pixel
+// band: drawn centred and clipped to it they lost their minus sign at the
+// host's left edge and their last digit at the view. Every label is drawn
+// whole inside the band, clear of both edges.
+void TestSprRender::leftRulerLabelsStayInTheBand()
+{
+    QFETCH(int, table);
+    QFETCH(int, zoom);
+    QFETCH(int, fontSize);
+    const QFont appFont = QGuiApplication::font();
+    const auto restoreFont = qScopeGuard([&] { QGuiApplication::setFont(appFont); });
+    if (fontSize > 0) {
+        QFont large = appFont;
+        large.setPointSize(fontSize);
+        QGuiApplication::setFont(large);
+    }
+    View v;
+    v.host->resize(60, 1400);
+    v.r.sizeChanged();
+    v.r.setBackground(QColor(background), QColor(background), 0, 0, 0);
+    v.r.setVisibility(true, true, true, true, true);
+    v.r.setCrossPos(45, 1350);
+    v.r.setZoomTable(uchar(table));
+    v.r.setZoom(uchar(zoom));
+    v.r.updatePos();
+    const QImage img = v.paint();
+
+    const QRgb grey = QRgb(background | 0xff000000u);
+    int inked = 0;
+    for (int y = 40; y < img.height(); ++y) {
+        QVERIFY2(img.pixel(0, y) == grey, qPrintable(QStringLiteral("label cut at 0,%1").arg(y)));
+        QVERIFY2(img.pixel(30, y) == grey, qPrintable(QStringLiteral("label cut at 30,%1").arg(y)));
+        // Text ink left of the white track, where only the band's colour is.
+        for (int x = 1; x < 10; ++x)
+            inked += img.pixel(x, y) != grey ? 1 : 0;
+    }
+    QVERIFY(inked > 0);
+}
+
+void TestSprRender::guidesSurviveShrinking_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("240p at 0.25") << 1 << 1 << 0;
+    QTest::newRow("240p at 0.5") << 1 << 1 << 1;
+    QTest::newRow("240p at 0.75") << 1 << 0 << 2;
+    QTest::newRow("1080p at 0.25") << 4 << 1 << 0;
+    QTest::newRow("720p at 0.75") << 3 << 0 << 2;
+}
+
+// The built-in resolution guides are one-pixel outlines, a centre line and a
+// floor line: shrunk below zoom 1 each still shows in the view.
+void TestSprRender::guidesSurviveShrinking()
+{
+    QFETCH(int, type);
+    QFETCH(int, table);
+    QFETCH(int, zoom);
+    View v;
+    v.host->resize(1000, 600);
+    v.r.sizeChanged();
+    v.r.setCrossPos(500, 590);
+    v.r.setZoomTable(uchar(table));
+    v.r.setZoom(uchar(zoom));
+    // Centred above the axis.
+    v.r.setBackground(QColor(background), QColor(background), uchar(type), 0, 0);
+    const QImage full = v.r.backgroundImage();
+    v.r.setBackground(
+        QColor(background), QColor(background), uchar(type), -full.width() / 2, -full.height());
+    v.r.updatePos();
+    const QRect area = v.r.layerRect(QLayerBackground);
+    QVERIFY(QRect(0, 0, 1000, 600).contains(area));
+    const QImage img = v.paint();
+    const QRgb grey = QRgb(background | 0xff000000u);
+    auto shows = [&](QPoint p) { return img.pixel(p) != grey; };
+    const int midX = area.left() + area.width() / 3;
+    const int midY = area.top() + area.height() / 3;
+    QVERIFY2(shows(QPoint(midX, area.top())), "top edge");
+    QVERIFY2(shows(QPoint(midX, area.bottom())), "bottom edge");
+    QVERIFY2(shows(QPoint(area.left(), midY)), "left edge");
+    QVERIFY2(shows(QPoint(area.right(), midY)), "right edge");
+    // The floor line, in its own colour, somewhere in its shrunk row band.
+    int floorRow = -1;
+    for (int y = 1; y + 1 < full.height() && floorRow < 0; ++y)
+        if (full.pixel(full.width() / 3, y) == qRgba(255, 224, 64, 200))
+            floorRow = y;
+    QVERIFY(floorRow > 0);
+    const int y = area.top() + floorRow * area.height() / full.height();
+    QVERIFY2(qRed(img.pixel(midX, y)) > qBlue(img.pixel(midX, y)) + 50,
+        qPrintable(QStringLiteral("floor line at %1: %2").arg(y).arg(rgbText(img.pixel(midX, y)))));
+    // Away from the lines the picture is clear.
+    QCOMPARE(img.pixel(midX, midY), grey);
 }
 
 QTEST_MAIN(TestSprRender)

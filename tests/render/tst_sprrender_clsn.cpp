@@ -92,6 +92,7 @@ private slots:
     void createNeedsAFrame();
     void arrowKeysMoveOneSpritePixel_data();
     void arrowKeysMoveOneSpritePixel();
+    void arrowKeyMovesSeveralBoxesAsOneStep();
     void removeBoxes();
     void changeType_data();
     void changeType();
@@ -560,8 +561,35 @@ void TestSprRenderClsn::arrowKeysMoveOneSpritePixel()
     QCOMPARE(v.air.text(), expected);
     QCOMPARE(v.r.clsnAt(0).rect, rect.translated(screenShift));
     QCOMPARE(v.r.sizerPoint(5), handle + screenShift);
-    // Written line by line, without the renderer's grouped-write flag.
-    QVERIFY(!writes.editing.contains(true));
+    // One change, reported with the box-editing flag up.
+    QCOMPARE(writes.editing, QList<bool> { true });
+    QVERIFY(!v.r.isEditingCLSN());
+}
+
+// A key press that moves several boxes is one change of the text: one undo
+// step and one report to the editors.
+void TestSprRenderClsn::arrowKeyMovesSeveralBoxesAsOneStep()
+{
+    View v;
+    v.r.setCrossPos(50, 95);
+    v.showFrame(0, FramePlain);
+    QVERIFY(selectCLSN(v.r, 0));
+    QVERIFY(selectCLSN(v.r, 1, Qt::ShiftModifier));
+    QVERIFY(selectCLSN(v.r, 2, Qt::ShiftModifier));
+    const QString before = v.air.text();
+    Writes writes(v);
+
+    v.r.moveCLSNs(QPoint(0, 1));
+    QString expected = before;
+    expected.replace(" Clsn2[0] = -15,-90,15,0\n", "  Clsn2[0] = -15, -89, 15, 1\n");
+    expected.replace(" Clsn1[0] = 5,-80,30,-60\n", "  Clsn1[0] = 5, -79, 30, -59\n");
+    expected.replace(" Clsn1[1] = 10,-50,20,-40\n", "  Clsn1[1] = 10, -49, 20, -39\n");
+    QCOMPARE(v.air.text(), expected);
+    QCOMPARE(writes.editing, QList<bool> { true });
+    QCOMPARE(selected(v.r), (QList<int> { 0, 1, 2 }));
+
+    v.air.doc.document()->undo();
+    QCOMPARE(v.air.text(), before);
 }
 
 void TestSprRenderClsn::removeBoxes()

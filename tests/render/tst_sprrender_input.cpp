@@ -104,6 +104,9 @@ private slots:
     void pans();
     void lockedPans();
     void otherButtons();
+    void otherReleaseFinishesDrag_data();
+    void otherReleaseFinishesDrag();
+    void otherReleaseFinishesBoxDrag();
     void colourCapture();
     void cursors_data();
     void cursors();
@@ -678,7 +681,8 @@ void TestSprRenderInput::lockedPans()
     QCOMPARE(int(v.r.hitTest(QPoint(54, 48))), int(QElementSprite));
 }
 
-// Only the left button drags; any release ends the drag.
+// Only the left button drags; any release ends the drag, and another
+// button's release finishes it as the left release would.
 void TestSprRenderInput::otherButtons()
 {
     View v;
@@ -693,7 +697,7 @@ void TestSprRenderInput::otherButtons()
     QCOMPARE(v.sprites.undoStack()->count(), 0);
 
     // During a left drag a right press changes nothing; its release ends
-    // the drag without writing.
+    // the drag (a pan has nothing to write).
     press(v.r, QPoint(80, 80));
     press(v.r, QPoint(60, 40), Qt::RightButton);
     QCOMPARE(int(v.r.activeElement()), int(QElementView));
@@ -707,8 +711,95 @@ void TestSprRenderInput::otherButtons()
     move(v.r, QPoint(65, 40));
     release(v.r, QPoint(65, 40), Qt::MiddleButton);
     move(v.r, QPoint(70, 40));
+    release(v.r, QPoint(70, 40));
     QCOMPARE(v.r.dragValue(), QPoint(17, 55));
-    QCOMPARE(v.sprites.undoStack()->count(), 0);
+    QCOMPARE(v.sprites.at(Tall)->offset(), QPoint(17, 55));
+    QCOMPARE(v.sprites.undoStack()->count(), 1);
+}
+
+// A drag that another button's release ends leaves the view and the model in
+// agreement: what the drag showed is written, once, and laying the view out
+// again from the model moves nothing.
+void TestSprRenderInput::otherReleaseFinishesDrag_data()
+{
+    QTest::addColumn<bool>("frame");
+    QTest::addColumn<int>("button");
+    QTest::newRow("sprite view, right") << false << int(Qt::RightButton);
+    QTest::newRow("sprite view, middle") << false << int(Qt::MiddleButton);
+    QTest::newRow("animation view, right") << true << int(Qt::RightButton);
+}
+
+void TestSprRenderInput::otherReleaseFinishesDrag()
+{
+    QFETCH(bool, frame);
+    QFETCH(int, button);
+    View v;
+    hideBoxes(v);
+    if (frame)
+        v.showFrame(0, FramePlain); // Small at (48, 47)
+    else
+        v.showSprite(Small);
+    QSignalSpy updates(&v.air.model, &QAnimations::updated);
+    QSignalSpy axes(&v.r, &QSprRender::axisChanged);
+
+    press(v.r, QPoint(49, 48));
+    QCOMPARE(int(v.r.activeElement()), int(QElementSprite));
+    move(v.r, QPoint(52, 50));
+    press(v.r, QPoint(52, 50), Qt::MouseButton(button));
+    release(v.r, QPoint(52, 50), Qt::MouseButton(button));
+    // The left button, still down, drags no more; its release writes nothing.
+    move(v.r, QPoint(60, 60));
+    release(v.r, QPoint(60, 60));
+
+    QCOMPARE(axes.count(), 1);
+    const QPoint shown = axes.last().at(0).toPoint();
+    if (frame) {
+        QCOMPARE(shown, QPoint(3, 2));
+        QCOMPARE(v.air.frame(0, FramePlain)->offsetX(), 3);
+        QCOMPARE(v.air.frame(0, FramePlain)->offsetY(), 2);
+        QCOMPARE(updates.count(), 1);
+    } else {
+        QCOMPARE(shown, QPoint(-1, 1));
+        QCOMPARE(v.sprites.at(Small)->offset(), QPoint(-1, 1));
+        QCOMPARE(v.sprites.undoStack()->count(), 1);
+    }
+    const QRect dragged = v.r.layerRect(QLayerSprite);
+    QCOMPARE(dragged.topLeft(), QPoint(51, 49));
+    v.r.updatePos();
+    QCOMPARE(v.r.layerRect(QLayerSprite), dragged);
+}
+
+// The same for the boxes: a moved box is written, and a box being drawn is
+// made before the right release leaves the drawing mode.
+void TestSprRenderInput::otherReleaseFinishesBoxDrag()
+{
+    View v;
+    v.r.setCrossPos(50, 95);
+    v.showFrame(0, FramePlain);
+    if (v.r.clsnCount() == 0)
+        QSKIP("the box table is built by the box-editing code");
+    // Clsn1[1] (10,-50)-(20,-40) lies at (60, 45)-(70, 55).
+    press(v.r, QPoint(68, 50));
+    QCOMPARE(int(v.r.activeElement()), int(QElementBox));
+    move(v.r, QPoint(71, 52));
+    release(v.r, QPoint(71, 52), Qt::RightButton);
+    move(v.r, QPoint(80, 60));
+    release(v.r, QPoint(80, 60));
+    QCollisionBoxes* clsn1 = v.air.frame(0, FramePlain)->collisionBoxes(QClsn1);
+    QCOMPARE(clsn1->at(1)->rect(), QRect(QPoint(13, -48), QPoint(23, -38)));
+
+    QSignalSpy exits(&v.r, &QSprRender::clsnModeExit);
+    v.r.clsnCreationMode(true, QClsn2);
+    press(v.r, QPoint(80, 60));
+    move(v.r, QPoint(90, 70));
+    release(v.r, QPoint(90, 70), Qt::RightButton);
+    release(v.r, QPoint(90, 70));
+    QVERIFY(!v.r.isCLSNCreationMode());
+    QCOMPARE(exits.count(), 1);
+    QCollisionBoxes* clsn2 = v.air.frame(0, FramePlain)->collisionBoxes(QClsn2);
+    QVERIFY(clsn2);
+    QCOMPARE(clsn2->count(), 1u);
+    QCOMPARE(clsn2->at(0)->rect(), QRect(QPoint(30, -35), QPoint(40, -25)));
 }
 
 // Colour capture reports palette indices from the press on the sprite and
@@ -741,19 +832,20 @@ void TestSprRenderInput::colourCapture()
     QCOMPARE(colours.count(), 0);
     QCOMPARE(v.r.crossPos(), QPoint(51, 50));
 
-    // At zoom 2 the pixel is rounded: the second view pixel of a sprite
-    // pixel already reads the next one.
+    // At zoom 2 every view pixel of a sprite pixel reads that pixel.
     v.r.setCrossPos(50, 50);
     v.r.setZoom(3);
     v.r.updatePos();
     QCOMPARE(v.r.layerRect(QLayerSprite).topLeft(), QPoint(46, 44));
     press(v.r, QPoint(46, 44));
-    move(v.r, QPoint(47, 44));
-    release(v.r, QPoint(47, 44));
+    for (const QPoint p : { QPoint(47, 45), QPoint(48, 44), QPoint(49, 45), QPoint(51, 45),
+             QPoint(53, 44), QPoint(47, 46), QPoint(46, 43) })
+        move(v.r, p);
+    release(v.r, QPoint(46, 43));
     got.clear();
     for (const QList<QVariant>& args : colours)
         got << args.at(0).toInt();
-    QCOMPARE(got, (QList<int> { 0, 1 }));
+    QCOMPARE(got, (QList<int> { 0, 0, 1, 1, 2, 3, 1 }));
 
     // A true-colour image has no palette indices.
     colours.clear();

@@ -190,6 +190,10 @@ void TestMugenOutline::variables_data()
                                  << "F2: 200\nF3: 200";
     QTest::newRow("range numbers past the group are dropped")
         << "type = VarRangeSet\nfirst = 58\nlast = 2000000000" << "I58: 200\nI59: 200";
+    QTest::newRow("range from the largest integer")
+        << "type = VarRangeSet\nfirst = 2147483647\nlast = 2147483647" << "";
+    QTest::newRow("range from far below the group")
+        << "type = VarRangeSet\nfirst = -2000000000\nlast = 1" << "I0: 200\nI1: 200";
     QTest::newRow("float numbers past 39 are dropped") << "type = VarSet\nfv = 45" << "";
     QTest::newRow("assignment in a trigger")
         << "type = ChangeState\ntrigger1 = (var(12) := 3) || 1" << "I12: 200";
