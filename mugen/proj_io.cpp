@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUndoStack>
 
 namespace {
 
@@ -146,7 +147,13 @@ bool QProject::open(const QString& path, unsigned int codepage, bool backupFirst
     const QString soundsName = m_sounds->fileName();
 
     copyFirst(base + files.sprites, files.sprites);
-    m_sprites->fromFile(base + files.sprites, keepNames);
+    if (!m_sprites->fromFile(base + files.sprites, keepNames) && !keepNames) {
+        // Without an archive to read, the DEF's palettes are what was opened:
+        // no change to save or to undo. (A backup read into an open project
+        // does change it.)
+        m_sprites->undoStack()->clear();
+        m_sprites->setModified(false);
+    }
     if (keepNames)
         m_sprites->setFileName(spritesName);
     if (!report(step))

@@ -83,6 +83,8 @@ private slots:
     void openCancelled_data();
     void openCancelled();
     void openMissingPaletteCostsNoStep();
+    void openWithoutSpritesIsUnchanged_data();
+    void openWithoutSpritesIsUnchanged();
     void openStage();
     void openVersion2ReplacesPalettes();
     void openWithBackupFirst();
@@ -282,6 +284,33 @@ void TestProject::openMissingPaletteCostsNoStep()
     QVERIFY(proj.open(fixtureDef, 0, false, false));
     QCOMPARE(log.text(), steps(19, 17));
     QCOMPARE(paletteIds(proj.sprites()).mid(0, 2), QStringList({ "1,1", "1,3" }));
+}
+
+void TestProject::openWithoutSpritesIsUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("sff");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("unreadable") << QByteArray("not an archive");
+}
+
+// The DEF's palettes fill an archive that has no file to read: that is what
+// was opened, not a change, so an untouched project closes without a
+// question and the palettes cannot be undone away.
+void TestProject::openWithoutSpritesIsUnchanged()
+{
+    QFETCH(QByteArray, sff);
+    QFile::remove(fixtureDir + "/f.sff");
+    if (!sff.isEmpty())
+        write(fixtureDir + "/f.sff", sff);
+    QProject proj;
+    QVERIFY(proj.open(fixtureDef, 0, false, false));
+    QCOMPARE(proj.sprites()->count(), 0);
+    QCOMPARE(paletteIds(proj.sprites()), QStringList({ "1,1", "1,2", "1,3" }));
+    QVERIFY(!proj.sprites()->isModified());
+    QCOMPARE(proj.sprites()->undoStack()->count(), 0);
+    PromptRecorder prompts;
+    QVERIFY(proj.canDiscard());
+    QCOMPARE(prompts.count(), 0);
 }
 
 void TestProject::openStage()
