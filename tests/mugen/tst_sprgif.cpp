@@ -160,6 +160,14 @@ private slots:
         QTest::newRow("loop start before the third frame")
             << "1,0, 0,0, 1\n1,0, 0,0, 1\nLoopStart\n1,0, 0,0, 1\n1,0, 0,0, 1\n" << "0010";
         QTest::newRow("no loop start") << "1,0, 0,0, 1\n1,0, 0,0, 1\n" << "10";
+        // Frames without a sprite are left out; the loop block still comes
+        // exactly once, on the first frame written from the loop's start on.
+        QTest::newRow("first frame without sprite") << "-1,0, 0,0, 1\n1,0, 0,0, 1\n1,0, 0,0, 1\n"
+                                                    << "10";
+        QTest::newRow("loop start on a frame without sprite")
+            << "1,0, 0,0, 1\nLoopStart\n9,9, 0,0, 1\n1,0, 0,0, 1\n1,0, 0,0, 1\n" << "010";
+        QTest::newRow("nothing written after the loop start")
+            << "1,0, 0,0, 1\n1,0, 0,0, 1\nLoopStart\n9,9, 0,0, 1\n" << "10";
     }
 
     void loopBlocks()
