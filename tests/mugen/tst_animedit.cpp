@@ -1,5 +1,8 @@
 #include "animfixture.h"
+#include "corpus.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -297,6 +300,56 @@ private slots:
             QCOMPARE(dump(air.model, &ok), modelAfter);
             QVERIFY(ok);
         }
+    }
+
+    // Real files, whose counts often disagree with their box lines: clearing
+    // a frame's boxes or removing one box is undone by one undo to the very
+    // text read, and redone to the very text edited.
+    void boxEditsUndoOnRealFiles()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        QStringList files;
+        QDirIterator it(corpusPath(), { QStringLiteral("*.air"), QStringLiteral("*.AIR") },
+            QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        QVERIFY(!files.isEmpty());
+        int edits = 0;
+        for (const QString& path : std::as_const(files)) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            Air air(QString::fromLatin1(file.readAll()));
+            auto declarations = [&air]() {
+                QList<QCollisionBoxes*> out;
+                for (unsigned int a = 0; a < air.model.count(); ++a)
+                    for (QAnimationFrame* f : air.model.at(a)->frames)
+                        for (QCollisionBoxes* d : f->boxes)
+                            if (d && d->count() > 0)
+                                out << d;
+                return out;
+            };
+            const int count = int(std::min<qsizetype>(declarations().size(), 12));
+            for (int k = 0; k < count; ++k) {
+                for (int op = 0; op < 2; ++op) {
+                    const QString before = air.text();
+                    QCollisionBoxes* d = declarations().value(k);
+                    QVERIFY(d);
+                    if (op == 0)
+                        d->clear();
+                    else
+                        d->at(0)->remove(false);
+                    const QString after = air.text();
+                    air.doc.document()->undo();
+                    QVERIFY2(air.text() == before, qPrintable(path));
+                    air.doc.document()->redo();
+                    QVERIFY2(air.text() == after, qPrintable(path));
+                    air.doc.document()->undo();
+                    QVERIFY2(air.text() == before, qPrintable(path));
+                    ++edits;
+                }
+            }
+        }
+        QVERIFY(edits > 0);
     }
 
     void invertAxis_data()
