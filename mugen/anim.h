@@ -340,11 +340,12 @@ public:
     void checkErrors() override;
 
     // Opens an edit block of the linked document for its lifetime, so that an
-    // early return cannot leave one open.
+    // early return cannot leave one open. `joinPrevious` adds the edits to the
+    // document's last undo step when no block is open.
     class ChangeBracket
     {
     public:
-        explicit ChangeBracket(QElementTextEditor* e);
+        explicit ChangeBracket(QElementTextEditor* e, bool joinPrevious = false);
         ~ChangeBracket();
         Q_DISABLE_COPY(ChangeBracket)
 

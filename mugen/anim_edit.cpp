@@ -401,6 +401,8 @@ void QCollisionBoxes::clear()
 {
     if (boxes.isEmpty() || !editor)
         return;
+    // The count written after the removal is part of the same step.
+    QAnimations::ChangeBracket bracket(editor);
     const QTextBlock last = boxes.last()->block;
     QElementTextCursor c = editor->cursor();
     c.setPosition(block.position() + block.length() - 1);
@@ -413,6 +415,7 @@ void QCollisionBoxes::clear()
 void QCollisionBox::remove(bool all)
 {
     QCollisionBoxes* d = m_parent;
+    QAnimations::ChangeBracket bracket(editor);
     QTextElement::remove(all);
     if (d && d->valid && d->editor && d->boxes.isEmpty())
         d->remove(all);

@@ -93,10 +93,14 @@ template<class T> void note(QList<T*>& list, T* item)
 
 } // namespace
 
-QAnimations::ChangeBracket::ChangeBracket(QElementTextEditor* e)
+QAnimations::ChangeBracket::ChangeBracket(QElementTextEditor* e, bool joinPrevious)
     : m_editor(e)
 {
-    if (m_editor)
+    if (!m_editor)
+        return;
+    if (joinPrevious)
+        m_editor->joinChange();
+    else
         m_editor->beginChange();
 }
 
@@ -488,10 +492,13 @@ void QAnimations::update(QElementTextEditor* editor, QList<QTextElementChange>& 
         }
     }
 
-    if (counts.isEmpty() && renumber.isEmpty())
+    // An undo or redo brings back text the rewrites had made consistent
+    // already; writing now would record a step of its own.
+    if ((counts.isEmpty() && renumber.isEmpty()) || editor->isReplaying())
         return;
-    // The rewrites are not read again, so they never come back here.
-    ChangeBracket bracket(editor);
+    // The rewrites are not read again, so they never come back here. They
+    // belong to the edit that caused them: one undo takes both back.
+    ChangeBracket bracket(editor, true);
     while (!counts.isEmpty()) {
         QCollisionBoxes* d = counts.takeLast();
         if (d->valid && d->editor)

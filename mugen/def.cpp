@@ -7,9 +7,11 @@
 #include "mugen/spr.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -43,6 +45,32 @@ unsigned int infoKeyBit(QTextElement* e)
 }
 
 } // namespace
+
+QString diskName(const QString& folder, const QString& name)
+{
+    if (name.isEmpty() || folder.isEmpty() || QFileInfo::exists(folder + QLatin1Char('/') + name))
+        return name;
+    const QStringList parts = name.split(QLatin1Char('/'));
+    QStringList found;
+    QString dir = folder;
+    for (const QString& part : parts) {
+        QString entry = part;
+        const bool plain = !part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..");
+        if (plain && !QFileInfo::exists(dir + QLatin1Char('/') + part)) {
+            const QStringList entries = QDir(dir).entryList(
+                QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+            const auto match = std::find_if(entries.cbegin(), entries.cend(), [&part](const QString& e) {
+                return e.compare(part, Qt::CaseInsensitive) == 0;
+            });
+            if (match == entries.cend())
+                return name;
+            entry = *match;
+        }
+        found << entry;
+        dir += QLatin1Char('/') + entry;
+    }
+    return found.join(QLatin1Char('/'));
+}
 
 QDefinitions::QDefinitions(QProject* project)
     : QSyntaxTextEditor(project, QProjectFileDef, true, 0, true)
@@ -294,5 +322,23 @@ QProjectFiles QDefinitions::files() const
         break;
     }
     }
+
+    if (m_baseDirectory.isEmpty())
+        return result;
+    const QString& base = m_baseDirectory;
+    result.sprites = diskName(base, result.sprites);
+    result.animations = diskName(base, result.animations);
+    result.sounds = diskName(base, result.sounds);
+    result.commands = diskName(base, result.commands);
+    for (QString& palette : result.palettes)
+        palette = diskName(base, palette);
+    // Two spellings of one file name it once.
+    QStringList states;
+    for (const QString& name : std::as_const(result.states)) {
+        const QString found = diskName(base, name);
+        if (!states.contains(found))
+            states.append(found);
+    }
+    result.states = states;
     return result;
 }

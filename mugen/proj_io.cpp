@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUndoStack>
 
 namespace {
 
@@ -40,7 +41,8 @@ int lineNaming(QDefinitions* def, const QString& name)
         if (!e->valid || e->groupType() != QTextGroupParam || e->subType() != QSubFile)
             continue;
         QString value = static_cast<QFileParam*>(e)->value;
-        if (value.replace(QLatin1Char('\\'), QLatin1Char('/')) == name)
+        // The name may be the file's own spelling of it.
+        if (value.replace(QLatin1Char('\\'), QLatin1Char('/')).compare(name, Qt::CaseInsensitive) == 0)
             return e->block.blockNumber();
     }
     return 0;
@@ -89,6 +91,37 @@ bool QProject::open(const QString& path, unsigned int codepage, bool backupFirst
 
     const QProjectFiles files = m_definitions->files();
     const QString base = files.baseDirectory + QLatin1Char('/');
+    // The engine goes on without a listed file, and so does the project; the
+    // user is told, on the line that names it. The engine looks for a state
+    // file in its own data folder as well (the common states usually live
+    // there), which lies somewhere above the character's folder.
+    auto inEngineData = [&base](const QString& name) {
+        QDir dir(base);
+        for (int up = 0; up < 4 && dir.cdUp(); ++up) {
+            const QString data = dir.filePath(QStringLiteral("data"));
+            if (QFileInfo(data + QLatin1Char('/') + diskName(data, name)).isFile())
+                return true;
+        }
+        return false;
+    };
+    auto reportMissing = [this, &base, &inEngineData](const QString& name, bool engineData) {
+        if (name.isEmpty() || QFileInfo::exists(base + name))
+            return;
+        if (engineData && inEngineData(name))
+            return;
+        m_definitions->messages()->add(QMsgWarning,
+            tr("The file \"%1\" was not found; it was not loaded.").arg(name), 0,
+            lineNaming(m_definitions, name));
+    };
+    for (const QString& name : files.palettes)
+        reportMissing(name, false);
+    reportMissing(files.sprites, false);
+    if (type() == QProjectCharacter)
+        reportMissing(files.animations, false);
+    reportMissing(files.sounds, false);
+    reportMissing(files.commands, false);
+    for (const QString& name : files.states)
+        reportMissing(name, true);
     report(0, uint(files.states.size()) + 16);
 
     // An empty slot names the base folder, which exists: it costs a step and
@@ -114,7 +147,13 @@ bool QProject::open(const QString& path, unsigned int codepage, bool backupFirst
     const QString soundsName = m_sounds->fileName();
 
     copyFirst(base + files.sprites, files.sprites);
-    m_sprites->fromFile(base + files.sprites, keepNames);
+    if (!m_sprites->fromFile(base + files.sprites, keepNames) && !keepNames) {
+        // Without an archive to read, the DEF's palettes are what was opened:
+        // no change to save or to undo. (A backup read into an open project
+        // does change it.)
+        m_sprites->undoStack()->clear();
+        m_sprites->setModified(false);
+    }
     if (keepNames)
         m_sprites->setFileName(spritesName);
     if (!report(step))

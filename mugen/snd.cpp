@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
 
 void getWAVInfoFromData(const QByteArray& bytes, QWAVInfo& info)
 {
@@ -311,21 +312,30 @@ void QSounds::clear()
 
 void QSounds::removeGroup(int group, bool all, int from, int to)
 {
-    ChangeBracket bracket(this, QStringLiteral("removeGroup"));
+    // The undo step opens with the first change: an empty one would still be
+    // a step to undo, and opening it drops the redo history.
+    ChangeBracket hold(this);
+    std::optional<ChangeBracket> step;
     for (int i = int(samples.size()) - 1; i >= 0; --i) {
         const QSample* s = samples.at(i);
-        if (s->group == group && (all || (s->number >= from && s->number <= to)))
+        if (s->group == group && (all || (s->number >= from && s->number <= to))) {
+            if (!step)
+                step.emplace(this, QStringLiteral("removeGroup"));
             remove(uint(i));
+        }
     }
     setModified(true);
 }
 
 void QSounds::renameGroup(int group, int newGroup, bool all, int from, int to)
 {
-    ChangeBracket bracket(this, QStringLiteral("renameGroup"));
-    for (int i = int(samples.size()) - 1; i >= 0; --i) {
+    ChangeBracket hold(this);
+    std::optional<ChangeBracket> step;
+    for (int i = int(samples.size()) - 1; i >= 0 && newGroup != group; --i) {
         QSample* s = samples.at(i);
         if (s->group == group && (all || (s->number >= from && s->number <= to))) {
+            if (!step)
+                step.emplace(this, QStringLiteral("renameGroup"));
             if (busy == 0)
                 pushCommand(new SoundChangeInfo(this, uint(i), QSoundInfo { s->group, s->number }));
             s->group = newGroup;
@@ -347,7 +357,8 @@ int QSounds::orgCompare(const QSample* a, const QSample* b)
 
 void QSounds::autoOrganize()
 {
-    ChangeBracket bracket(this, QStringLiteral("autoOrganize"));
+    ChangeBracket hold(this);
+    std::optional<ChangeBracket> step;
     // Insertion by moves: each sound goes before the first earlier one that
     // orders after it, so equal pairs keep their order.
     for (int i = 1; i < samples.size(); ++i) {
@@ -355,6 +366,8 @@ void QSounds::autoOrganize()
             const QSample* a = samples.at(i);
             const QSample* b = samples.at(j);
             if (a->group < b->group || (a->group == b->group && a->number < b->number)) {
+                if (!step)
+                    step.emplace(this, QStringLiteral("autoOrganize"));
                 move(uint(i), uint(j));
                 break;
             }

@@ -7,6 +7,8 @@
 #include "mugen/snd.h"
 #include "mugen/snd_undo.h"
 
+#include <optional>
+
 namespace {
 
 QString wavName(const QSample* s)
@@ -74,7 +76,10 @@ void QSounds::import(const QString& path, int index)
     if (!readListFile(path, text, folder))
         return;
     uint p = index < 0 ? count() : uint(index);
-    ChangeBracket bracket(this, QStringLiteral("import"));
+    // The undo step opens with the first sound kept: a list that brings
+    // none leaves the undo history as it was.
+    ChangeBracket hold(this);
+    std::optional<ChangeBracket> step;
 
     ListReader r(text);
     auto skipToHeader = [&r]() {
@@ -122,6 +127,8 @@ void QSounds::import(const QString& path, int index)
         }
 
         if (s->item) {
+            if (!step)
+                step.emplace(this, QStringLiteral("import"));
             if (busy == 0)
                 pushCommand(new SoundInsert(this, at, sampleData(at), QSoundInfo { s->group, s->number }));
             ++p;

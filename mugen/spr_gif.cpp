@@ -30,7 +30,13 @@ bool saveGIF(const QString& fileName, QAnimations* animations, QSprites* sprites
     // First pass: which frames have a sprite, where the axes put them, and
     // whether they share one palette.
     QList<GifFrame> used;
-    bool hasLoop = false;
+    // The frame the engine loops back to, whether its sprite exists or not.
+    unsigned int loopStart = 0;
+    for (unsigned int i = 0; i < a->frameCount(); ++i)
+        if (a->frameAt(i)->checkInterElem(QLoopStart)) {
+            loopStart = i;
+            break;
+        }
     bool onePalette = true;
     // Kept as int: an offset beyond its sprite must not wrap to a huge canvas.
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -40,8 +46,6 @@ bool saveGIF(const QString& fileName, QAnimations* animations, QSprites* sprites
         QSprite* s = pos < 0 ? nullptr : sprites->at(uint(pos));
         if (!s)
             continue;
-        if (!hasLoop)
-            hasLoop = f->checkInterElem(QLoopStart);
         const QImageInfo info = s->imageInfo();
         const QPoint axis = invertAxis(
             s->offsetX(), s->offsetY(), info.width, info.height, uchar(f->flipFlags()));
@@ -60,8 +64,19 @@ bool saveGIF(const QString& fileName, QAnimations* animations, QSprites* sprites
     if (width > std::numeric_limits<quint16>::max() || height > std::numeric_limits<quint16>::max())
         return false;
 
+    // Exactly one loop block, so that the file loops whichever frames are
+    // left out: before the first frame written from the loop's start on, or
+    // before the first frame written when none follows it.
+    qsizetype loopAt = 0;
+    for (qsizetype k = 0; k < used.size(); ++k)
+        if (used.at(k).frame->index() >= loopStart) {
+            loopAt = k;
+            break;
+        }
+
     QGIFImage gif { quint16(width), quint16(height) };
-    for (const GifFrame& g : std::as_const(used)) {
+    for (qsizetype k = 0; k < used.size(); ++k) {
+        const GifFrame& g = used.at(k);
         const unsigned int flip = g.frame->flipFlags();
         QImage image = g.sprite->image(Remapped);
         if (flip)
@@ -81,7 +96,7 @@ bool saveGIF(const QString& fileName, QAnimations* animations, QSprites* sprites
             gif.colorMap.fromPalette(colors);
         sub->image = image;
         sub->delay = quint16(g.frame->time() * 100 / 60);
-        sub->loop = hasLoop ? g.frame->checkInterElem(QLoopStart) : g.frame->index() == 0;
+        sub->loop = k == loopAt;
         sub->left = quint16(left + g.frame->offsetX() - g.axis.x());
         sub->top = quint16(top + g.frame->offsetY() - g.axis.y());
         gif.frames.append(sub.release());

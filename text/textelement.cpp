@@ -83,6 +83,7 @@ void QElementTextCursor::insertText(const QString& text)
     ++editor->m_suppress;
     QTextCursor::insertText(text);
     --editor->m_suppress;
+    editor->noteUndoState();
     editor->contentsChanged(start, end + 1 - start, int(text.size()));
 }
 
@@ -93,6 +94,7 @@ void QElementTextCursor::removeSelectedText()
     ++editor->m_suppress;
     QTextCursor::removeSelectedText();
     --editor->m_suppress;
+    editor->noteUndoState();
     editor->contentsChanged(start, end + 1 - start, 0);
 }
 
@@ -227,7 +229,8 @@ QElementTextEditor::QElementTextEditor(bool parse)
 {
     if (parse)
         connect(
-            m_document, &QTextDocument::contentsChange, this, &QElementTextEditor::contentsChanged);
+            m_document, &QTextDocument::contentsChange, this, &QElementTextEditor::documentChanged);
+    connect(m_document, &QTextDocument::undoCommandAdded, this, [this]() { m_stepRecorded = true; });
     m_document->setDocumentLayout(new QTextDocLayout(m_document));
     m_cursor = QElementTextCursor(this);
     m_suppress = 0;
@@ -254,8 +257,43 @@ void QElementTextEditor::endChange()
     ++m_suppress;
     m_cursor.endEditBlock();
     --m_suppress;
+    noteUndoState();
     if (--m_depth == 0)
         emit updated(m_pendingCountChanged);
+}
+
+void QElementTextEditor::joinChange()
+{
+    if (m_depth > 0) {
+        beginChange();
+        return;
+    }
+    ++m_depth;
+    m_pendingCountChanged = false;
+    m_cursor.joinPreviousEditBlock();
+}
+
+void QElementTextEditor::noteUndoState()
+{
+    m_undoSteps = m_document->availableUndoSteps();
+    m_stepRecorded = false;
+}
+
+void QElementTextEditor::documentChanged(int position, int charsRemoved, int charsAdded)
+{
+    // The document tells no undo from an edit; its undo count does. An edit
+    // records a step or joins the last one, so the count never falls and
+    // rises only with a recorded step; undo and redo move it without one. A
+    // reset of the text (a file read) empties the history, undo and redo
+    // alike.
+    const int undo = m_document->availableUndoSteps();
+    const bool replaying = !m_stepRecorded && undo != m_undoSteps
+        && (undo > m_undoSteps || m_document->isRedoAvailable());
+    const bool outer = m_replaying;
+    m_replaying = replaying;
+    contentsChanged(position, charsRemoved, charsAdded);
+    m_replaying = outer;
+    noteUndoState();
 }
 
 void QElementTextEditor::insertBefore(QTextElement* element, const QString& text, bool ownLine)

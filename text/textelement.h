@@ -168,6 +168,14 @@ public:
     // reported at once, but updated() comes once, at the outermost end.
     void beginChange();
     void endChange();
+    // beginChange() that, outside any bracket, reopens the document's last
+    // undo step: a rewrite that follows from an edit undoes together with it.
+    void joinChange();
+
+    // True while the batch of the document's own undo or redo is delivered.
+    // The text then comes back exactly as it was; a listener that writes
+    // into it now would record a new step and lose the redo history.
+    bool isReplaying() const { return m_replaying; }
 
     // New lines above the element: above its own line with `ownLine`, else
     // above the first line of its extent.
@@ -195,6 +203,9 @@ signals:
 public slots:
     void contentsChanged(int position, int charsRemoved, int charsAdded);
 
+private slots:
+    void documentChanged(int position, int charsRemoved, int charsAdded);
+
 protected:
     // Called with every non-empty batch, before its removed elements are
     // released.
@@ -210,12 +221,18 @@ private:
         const QTextBlock& block, QTextElement*& last, QList<QTextElementChange>& changes);
     void finishParse(int flags, QList<QTextElementChange>& changes);
     void linkAfter(QTextElement* element, QTextElement* last);
+    void noteUndoState();
 
     QTextDocument* m_document = nullptr;
     QElementTextCursor m_cursor;
     int m_suppress = 1;
     int m_depth = 0;
     bool m_pendingCountChanged = false;
+    // The document's undo count after the last edit seen, and whether it
+    // recorded a new step since.
+    int m_undoSteps = 0;
+    bool m_stepRecorded = false;
+    bool m_replaying = false;
     QTextElement* m_first = nullptr;
     QMap<qint64, int> m_enabled;
 };

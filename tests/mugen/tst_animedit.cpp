@@ -1,6 +1,12 @@
 #include "animfixture.h"
+#include "corpus.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace animfixture;
 
@@ -214,6 +220,136 @@ private slots:
         QCOMPARE(air.text(),
             QStringLiteral("[Begin Action 1]\nLoopStart\nClsn2: 0\n1,0, 0,0, 1\n2,0, 0,0, 1\n"));
         QCOMPARE(f->collisionBoxes(QClsn2)->count(), 0u);
+    }
+
+    void boxEditsAreOneUndoStep_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QString>("after");
+        const QString head = "[Begin Action 1]\nClsn1: 1\n  Clsn1[0] = 9, 9, 9, 9\n";
+        const QString tail = "1,0, 0,0, 1\n";
+        QTest::newRow("clear") << 0 << head + "Clsn2: 0\n" + tail;
+        QTest::newRow("remove the middle box")
+            << 1 << head + "Clsn2: 2\n  Clsn2[0] = 1, 1, 2, 2\n  Clsn2[1] = 5, 5, 6, 6\n" + tail;
+        QTest::newRow("remove the only box")
+            << 2
+            << "[Begin Action 1]\nClsn2: 3\n  Clsn2[0] = 1, 1, 2, 2\n  Clsn2[1] = 3, 3, 4, 4\n"
+               "  Clsn2[2] = 5, 5, 6, 6\n"
+                + tail;
+        // A box line deleted in the text: the count and indexes written
+        // after it belong to the same step.
+        QTest::newRow("typed deletion")
+            << 3 << head + "Clsn2: 2\n  Clsn2[0] = 3, 3, 4, 4\n  Clsn2[1] = 5, 5, 6, 6\n" + tail;
+        QTest::newRow("insert") << 4
+                                << head
+                + "Clsn2: 4\n  Clsn2[0] = 1, 1, 2, 2\n  Clsn2[1] = 3, 3, 4, 4\n"
+                  "  Clsn2[2] = 5, 5, 6, 6\n  Clsn2[3] = 7, 7, 8, 8\n"
+                + tail;
+    }
+
+    // Each edit of the boxes is undone by one undo, and undo and redo only
+    // replay the text: the model writes nothing of its own meanwhile, so the
+    // redo stays available and gives back the edit exactly.
+    void boxEditsAreOneUndoStep()
+    {
+        QFETCH(int, op);
+        QFETCH(QString, after);
+        const QString before = "[Begin Action 1]\nClsn1: 1\n  Clsn1[0] = 9, 9, 9, 9\nClsn2: 3\n"
+                               "  Clsn2[0] = 1, 1, 2, 2\n  Clsn2[1] = 3, 3, 4, 4\n"
+                               "  Clsn2[2] = 5, 5, 6, 6\n1,0, 0,0, 1\n";
+        Air air(before);
+        bool ok = false;
+        const QStringList modelBefore = dump(air.model, &ok);
+        QVERIFY(ok);
+        QAnimationFrame* f = air.frame(0, 0);
+        QCollisionBoxes* clsn2 = f->collisionBoxes(QClsn2);
+        switch (op) {
+        case 0:
+            clsn2->clear();
+            break;
+        case 1:
+            clsn2->at(1)->remove(false);
+            break;
+        case 2:
+            f->collisionBoxes(QClsn1)->at(0)->remove(false);
+            break;
+        case 3: {
+            QTextCursor c(air.doc.document());
+            const QTextBlock line = clsn2->at(0)->block;
+            c.setPosition(line.position());
+            c.setPosition(line.next().position(), QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+            break;
+        }
+        case 4:
+            f->insertBox(QClsn2, QRect(QPoint(7, 7), QPoint(8, 8)));
+            break;
+        }
+        QCOMPARE(air.text(), after);
+        const QStringList modelAfter = dump(air.model, &ok);
+        QVERIFY(ok);
+        QTextDocument* doc = air.doc.document();
+        for (int round = 0; round < 2; ++round) {
+            doc->undo();
+            QCOMPARE(air.text(), before);
+            QCOMPARE(dump(air.model, &ok), modelBefore);
+            QVERIFY(ok);
+            QVERIFY(doc->isRedoAvailable());
+            doc->redo();
+            QCOMPARE(air.text(), after);
+            QCOMPARE(dump(air.model, &ok), modelAfter);
+            QVERIFY(ok);
+        }
+    }
+
+    // Real files, whose counts often disagree with their box lines: clearing
+    // a frame's boxes or removing one box is undone by one undo to the very
+    // text read, and redone to the very text edited.
+    void boxEditsUndoOnRealFiles()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        QStringList files;
+        QDirIterator it(corpusPath(), { QStringLiteral("*.air"), QStringLiteral("*.AIR") },
+            QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        QVERIFY(!files.isEmpty());
+        int edits = 0;
+        for (const QString& path : std::as_const(files)) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            Air air(QString::fromLatin1(file.readAll()));
+            auto declarations = [&air]() {
+                QList<QCollisionBoxes*> out;
+                for (unsigned int a = 0; a < air.model.count(); ++a)
+                    for (QAnimationFrame* f : air.model.at(a)->frames)
+                        for (QCollisionBoxes* d : f->boxes)
+                            if (d && d->count() > 0)
+                                out << d;
+                return out;
+            };
+            const int count = int(std::min<qsizetype>(declarations().size(), 12));
+            for (int k = 0; k < count; ++k) {
+                for (int op = 0; op < 2; ++op) {
+                    const QString before = air.text();
+                    QCollisionBoxes* d = declarations().value(k);
+                    QVERIFY(d);
+                    if (op == 0)
+                        d->clear();
+                    else
+                        d->at(0)->remove(false);
+                    const QString after = air.text();
+                    air.doc.document()->undo();
+                    QVERIFY2(air.text() == before, qPrintable(path));
+                    air.doc.document()->redo();
+                    QVERIFY2(air.text() == after, qPrintable(path));
+                    air.doc.document()->undo();
+                    QVERIFY2(air.text() == before, qPrintable(path));
+                    ++edits;
+                }
+            }
+        }
+        QVERIFY(edits > 0);
     }
 
     void invertAxis_data()

@@ -83,12 +83,16 @@ private slots:
     void openCancelled_data();
     void openCancelled();
     void openMissingPaletteCostsNoStep();
+    void openWithoutSpritesIsUnchanged_data();
+    void openWithoutSpritesIsUnchanged();
     void openStage();
     void openVersion2ReplacesPalettes();
     void openWithBackupFirst();
     void openBackupSkipsEscapingNames();
     void openKeepNames();
     void openCorpusCharacter();
+    void openFindsNamesInAnotherCase();
+    void openCorpusNamesInAnotherCase();
 
     void saveOnlyModified();
     void saveEverything();
@@ -282,6 +286,33 @@ void TestProject::openMissingPaletteCostsNoStep()
     QCOMPARE(paletteIds(proj.sprites()).mid(0, 2), QStringList({ "1,1", "1,3" }));
 }
 
+void TestProject::openWithoutSpritesIsUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("sff");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("unreadable") << QByteArray("not an archive");
+}
+
+// The DEF's palettes fill an archive that has no file to read: that is what
+// was opened, not a change, so an untouched project closes without a
+// question and the palettes cannot be undone away.
+void TestProject::openWithoutSpritesIsUnchanged()
+{
+    QFETCH(QByteArray, sff);
+    QFile::remove(fixtureDir + "/f.sff");
+    if (!sff.isEmpty())
+        write(fixtureDir + "/f.sff", sff);
+    QProject proj;
+    QVERIFY(proj.open(fixtureDef, 0, false, false));
+    QCOMPARE(proj.sprites()->count(), 0);
+    QCOMPARE(paletteIds(proj.sprites()), QStringList({ "1,1", "1,2", "1,3" }));
+    QVERIFY(!proj.sprites()->isModified());
+    QCOMPARE(proj.sprites()->undoStack()->count(), 0);
+    PromptRecorder prompts;
+    QVERIFY(proj.canDiscard());
+    QCOMPARE(prompts.count(), 0);
+}
+
 void TestProject::openStage()
 {
     write(fixtureDir + "/stage.def",
@@ -411,6 +442,79 @@ void TestProject::openCorpusCharacter()
     QVERIFY(proj.commands()->count() > 20);
     QVERIFY(proj.commands()->hasBom());
     QCOMPARE(proj.definitions()->version(), 0x01000000u);
+}
+
+// The engine finds a file whatever the letter case of its name: so does the
+// project, an exact name first, and the backups and the test-run copy take
+// the files it found. A listed file found under no name is reported on its
+// line.
+void TestProject::openFindsNamesInAnotherCase()
+{
+    QByteArray def = defText();
+    def.replace("cmd = f.cmd", "cmd = F.CMD");
+    def.replace("st1 = f2.cns", "st1 = F2.Cns");
+    def.replace("anim = f.air", "anim = f.AIR");
+    def.replace("pal1 = f1.act", "pal1 = F1.act");
+    def.replace("pal2 = f2.act", "pal2 = F2.ACT");
+    def.replace("pal3 = pals\\f3.act", "pal3 = PALS\\F3.act\r\npal4 = none.act");
+    write(fixtureDef, def);
+    // Both spellings on disk: the exact one is taken.
+    write(fixtureDir + "/F1.act", act(4));
+
+    QProject proj;
+    QVERIFY(proj.open(fixtureDef, 0, true, false));
+    QCOMPARE(paletteIds(proj.sprites()).mid(0, 3), QStringList({ "1,1", "1,2", "1,3" }));
+    QCOMPARE(proj.sprites()->paletteAt(0)->colorTable().value(0) & 0xFFFFFF, 0x28FF00u);
+    QCOMPARE(proj.sprites()->paletteAt(2)->colorTable().value(0) & 0xFFFFFF, 0x1EFF00u);
+    QCOMPARE(stateNames(proj), QStringList({ "f.cns", "f2.cns" }));
+    QCOMPARE(proj.commands()->count(), 2u);
+    QCOMPARE(proj.animations()->count(), 2u);
+
+    QMap<QString, int> reported;
+    const QMessages* m = proj.definitions()->messages();
+    for (int i = 0; i < m->size(); ++i)
+        if (m->at(i).text.contains("not found"))
+            reported.insert(m->at(i).text.section('"', 1, 1), m->at(i).line);
+    QCOMPARE(reported, (QMap<QString, int>({ { "missing.cns", 11 }, { "none.act", 18 } })));
+
+    const QStringList found { "F1.act", "f.air", "f.cmd", "f.cns", "f.sff", "f.snd", "f2.act",
+        "f2.cns", "pals/f3.act" };
+    QStringList backupFiles = QStringList(found) << "f.def";
+    backupFiles.sort();
+    const QStringList folders = QDir(fixtureDir + "/backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(folders.size(), 1);
+    QCOMPARE(tree(fixtureDir + "/backup/" + folders.first()), backupFiles);
+
+    QVERIFY(proj.backup());
+    for (const QString& folder :
+        QDir(fixtureDir + "/backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QCOMPARE(tree(fixtureDir + "/backup/" + folder), backupFiles);
+
+    const QString run = tmp.filePath("run-case/");
+    QStringList written;
+    QVERIFY(proj.saveToRun(run, "r0", written));
+    QStringList runFiles = QStringList(found) << "r0.def";
+    runFiles.sort();
+    QCOMPARE(tree(run), runFiles);
+}
+
+// Real characters name their files in any case; the common states lie in the
+// engine's data folder, which is no missing file.
+void TestProject::openCorpusNamesInAnotherCase()
+{
+    TQ_REQUIRE_CORPUS("public2/calebe94-woiemugen/chars/DC/Nightwing/Nightwing.def");
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    QProject proj;
+    QVERIFY(proj.open(corpusPath("public2/calebe94-woiemugen/chars/DC/Nightwing/Nightwing.def"), 0,
+        false, false));
+    QCOMPARE(stateNames(proj),
+        QStringList({ "nightwing.cns", "BASICS.ST", "SPECIALS.ST", "HYPERS.ST", "overrides.st" }));
+
+    QProject kfm;
+    QVERIFY(kfm.open(corpusPath("mugen11a/chars/kfm/kfm.def"), 0, false, false));
+    const QMessages* m = kfm.definitions()->messages();
+    for (int i = 0; i < m->size(); ++i)
+        QVERIFY2(!m->at(i).text.contains("common1.cns"), qPrintable(m->at(i).text));
 }
 
 // Acceptance: nothing edited, only changes saved: the DEF alone is written,

@@ -194,11 +194,14 @@ void TestSndList::importReadsOwnDialect()
     QCOMPARE(pairs(s), expected);
     for (uint i = 0; i < s.count(); ++i)
         QVERIFY(!s.sampleData(i).isEmpty());
-    QCOMPARE(s.undoStack()->count(), 1);
-    QCOMPARE(s.undoStack()->command(0)->childCount(), int(expected.size()));
+    // A list that brings no sound records no step.
+    const int steps = expected.isEmpty() ? 0 : 1;
+    QCOMPARE(s.undoStack()->count(), steps);
+    if (steps)
+        QCOMPARE(s.undoStack()->command(0)->childCount(), int(expected.size()));
     QCOMPARE(s.messages()->size(), 0);
     s.import(dir->filePath("missing.txt"));
-    QCOMPARE(s.undoStack()->count(), 1);
+    QCOMPARE(s.undoStack()->count(), steps);
 }
 
 void TestSndList::importAtPositionKeepsListOrder()

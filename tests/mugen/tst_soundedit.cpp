@@ -82,6 +82,8 @@ private slots:
     void undoAlwaysMarksModified();
     void bracketsNestAndNotifyOnce();
     void removeGroupOutsideRange();
+    void noChangeRecordsNoStep_data();
+    void noChangeRecordsNoStep();
     void clearForgetsEverything();
     void changeRefusesMissingFile();
     void discardAndSavePrompts();
@@ -401,6 +403,53 @@ void TestSoundEdit::removeGroupOutsideRange()
     s.removeGroup(5, false, 3, 3);
     QCOMPARE(s.count(), 4u);
     QCOMPARE(s.info(0).number, 4);
+}
+
+void TestSoundEdit::noChangeRecordsNoStep_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("newGroup");
+    QTest::addColumn<bool>("all");
+    QTest::newRow("remove a group of none") << int(RemoveGroup) << 6 << 0 << true;
+    QTest::newRow("remove an empty range") << int(RemoveGroup) << 5 << 0 << false;
+    QTest::newRow("rename a group of none") << int(RenameGroup) << 6 << 8 << true;
+    QTest::newRow("rename to itself") << int(RenameGroup) << 5 << 5 << true;
+    QTest::newRow("organize the organized") << int(AutoOrganize) << 0 << 0 << true;
+}
+
+// An operation that changes nothing leaves the undo history as it was: no
+// empty step to undo, and the redo still there.
+void TestSoundEdit::noChangeRecordsNoStep()
+{
+    QFETCH(int, op);
+    QFETCH(int, group);
+    QFETCH(int, newGroup);
+    QFETCH(bool, all);
+    QSounds s(nullptr, QStreamCacheMemory, false, -1);
+    fill(s);
+    s.autoOrganize();
+    s.setInfo(0, { 1, 1 });
+    s.undo();
+    const int steps = s.undoStack()->count();
+    const int index = s.undoStack()->index();
+    QVERIFY(s.undoStack()->canRedo());
+    const QStringList before = state(s);
+    switch (Op(op)) {
+    case RemoveGroup:
+        s.removeGroup(group, all, 9, 0);
+        break;
+    case RenameGroup:
+        s.renameGroup(group, newGroup, all, 0, 0);
+        break;
+    default:
+        s.autoOrganize();
+        break;
+    }
+    QCOMPARE(state(s), before);
+    QCOMPARE(s.undoStack()->count(), steps);
+    QCOMPARE(s.undoStack()->index(), index);
+    QVERIFY(s.undoStack()->canRedo());
 }
 
 void TestSoundEdit::clearForgetsEverything()

@@ -1,8 +1,10 @@
 #include "animfixture.h"
+#include "corpus.h"
 #include "sprfixture.h"
 
 #include "mugen/spr_gif.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,6 +162,14 @@ private slots:
         QTest::newRow("loop start before the third frame")
             << "1,0, 0,0, 1\n1,0, 0,0, 1\nLoopStart\n1,0, 0,0, 1\n1,0, 0,0, 1\n" << "0010";
         QTest::newRow("no loop start") << "1,0, 0,0, 1\n1,0, 0,0, 1\n" << "10";
+        // Frames without a sprite are left out; the loop block still comes
+        // exactly once, on the first frame written from the loop's start on.
+        QTest::newRow("first frame without sprite") << "-1,0, 0,0, 1\n1,0, 0,0, 1\n1,0, 0,0, 1\n"
+                                                    << "10";
+        QTest::newRow("loop start on a frame without sprite")
+            << "1,0, 0,0, 1\nLoopStart\n9,9, 0,0, 1\n1,0, 0,0, 1\n1,0, 0,0, 1\n" << "010";
+        QTest::newRow("nothing written after the loop start")
+            << "1,0, 0,0, 1\n1,0, 0,0, 1\nLoopStart\n9,9, 0,0, 1\n" << "10";
     }
 
     void loopBlocks()
@@ -175,6 +185,38 @@ private slots:
         for (const GifFacts::Frame& f : readGif(path).frames)
             got += f.loop ? '1' : '0';
         QCOMPARE(got, loops);
+    }
+
+    // Every animation of a real character loops, once, whichever of its
+    // frames have sprites.
+    void realAnimationsLoop()
+    {
+        TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.air");
+        QSprites sprites(nullptr, QStreamCacheMemory, false, -1);
+        QVERIFY(sprites.fromFile(corpusPath("mugen11a/chars/kfm/kfm.sff")));
+        QFile file(corpusPath("mugen11a/chars/kfm/kfm.air"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Air air(QString::fromLatin1(file.readAll()));
+        QVERIFY(air.model.count() > 50);
+        const QString path = dir.filePath("real.gif");
+        int written = 0;
+        for (unsigned int a = 0; a < air.model.count(); ++a) {
+            QFile::remove(path);
+            if (!saveGIF(path, &air.model, &sprites, int(a)))
+                continue;
+            const GifFacts g = readGif(path);
+            QVERIFY(g.ok);
+            if (g.frames.isEmpty())
+                continue;
+            int loops = 0;
+            for (const GifFacts::Frame& f : g.frames)
+                loops += f.loop ? 1 : 0;
+            QVERIFY2(loops == 1, qPrintable(QStringLiteral("action %1: %2 loop blocks")
+                                                .arg(air.model.at(a)->number())
+                                                .arg(loops)));
+            ++written;
+        }
+        QVERIFY(written > 50);
     }
 
     void colourTables_data()

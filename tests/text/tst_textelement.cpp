@@ -3,6 +3,9 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+
+#include <functional>
 
 using namespace fixture;
 
@@ -85,6 +88,7 @@ private slots:
     void editsReportBatches_data();
     void editsReportBatches();
     void changeBracketReportsOnce();
+    void undoAndRedoAreToldFromEdits();
     void changeTextWithoutParse();
     void insertsAroundElements();
     void insertAfterLastGroupKeepsLastLine_data();
@@ -353,6 +357,50 @@ void TestTextElement::changeBracketReportsOnce()
     e.document()->undo();
     QVERIFY(!e.elementAt(2) || e.elementAt(2)->groupType() == QTextGroupParam);
     QCOMPARE(e.text(), QStringLiteral("[Files]\nsprite = c\nanim = 1\n"));
+}
+
+// Listeners write into the text after an edit, but never while the document
+// replays its own undo or redo: they must be able to tell one from the other.
+void TestTextElement::undoAndRedoAreToldFromEdits()
+{
+    Editor e;
+    e.load(QStringLiteral("[Files]\nsprite = a\n"));
+    QStringList seen;
+    QString step;
+    connect(&e, &QElementTextEditor::update, &e,
+        [&](QElementTextEditor* editor, QList<QTextElementChange>&) {
+            seen << step + (editor->isReplaying() ? QStringLiteral(":replay") : QStringLiteral(":edit"));
+        });
+    QTextDocument* doc = e.document();
+    auto act = [&](const char* name, const std::function<void()>& f) {
+        step = QLatin1String(name);
+        f();
+    };
+    act("typed", [&] { e.type(e.pos(1, 10), 0, QStringLiteral("b")); });
+    act("merged", [&] { e.type(e.pos(1, 11), 0, QStringLiteral("c")); });
+    act("element", [&] { e.insertAfter(e.elementAt(1), QStringLiteral("anim = x"), true); });
+    act("undo", [&] { doc->undo(); });
+    act("undo", [&] { doc->undo(); });
+    act("redo", [&] { doc->redo(); });
+    act("redo", [&] { doc->redo(); });
+    act("undo", [&] { doc->undo(); });
+    act("typed", [&] { e.type(e.pos(1, 0), 0, QStringLiteral(";")); });
+    act("undo", [&] { doc->undo(); });
+    act("typed", [&] { e.type(e.pos(1, 0), 1, QString()); });
+    QCOMPARE(seen,
+        QStringList({ "typed:edit", "merged:edit", "element:edit", "undo:replay", "undo:replay",
+            "redo:replay", "redo:replay", "undo:replay", "typed:edit", "undo:replay",
+            "typed:edit" }));
+
+    // A text read afresh empties the history: not an undo. The first edit
+    // after it undoes down to an empty history.
+    seen.clear();
+    act("reset", [&] { doc->setPlainText(QStringLiteral("[Files]\nsprite = q\n")); });
+    act("typed", [&] { e.type(e.pos(1, 0), 0, QStringLiteral(";")); });
+    act("undo", [&] { doc->undo(); });
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.filter("reset:replay"), QStringList());
+    QCOMPARE(seen.mid(seen.size() - 2), QStringList({ "typed:edit", "undo:replay" }));
 }
 
 void TestTextElement::changeTextWithoutParse()
