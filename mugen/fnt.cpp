@@ -14,7 +14,9 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -194,22 +196,28 @@ FontText readText(const QString& text)
 
 // The glyphs by character code, unsigned, so that codes 128 to 255 follow
 // the others and keep their own numbers. A character given twice keeps its
-// last line. A fixed font's glyph lies at the x its line gives, else right
-// after the previous line's glyph; a variable font's at its own x and width.
+// last line. A glyph lies at the x and width its line gives, whatever the
+// font's type; a width written with a minus sign counts as its size, as the
+// engine reads it. A fixed font's line that leaves the numbers out takes the
+// font's width, right after the previous line's glyph; a variable font's
+// lies at 0 with no width.
 QMap<int, Glyph> placeGlyphs(const FontText& font)
 {
     QMap<int, Glyph> glyphs;
-    int running = 0;
+    qint64 running = 0;
     for (const FontText::Line& line : font.map) {
         Glyph g;
-        if (font.fixed) {
-            g.x = line.hasX ? line.x : running;
+        if (line.hasX)
+            g.x = line.x;
+        else if (font.fixed)
+            g.x = int(std::min<qint64>(running, std::numeric_limits<int>::max()));
+        if (line.hasWidth)
+            g.width = line.width == std::numeric_limits<int>::min()
+                ? std::numeric_limits<int>::max()
+                : std::abs(line.width);
+        else if (font.fixed)
             g.width = font.size.x;
-            running = g.x + font.size.x;
-        } else {
-            g.x = line.hasX ? line.x : 0;
-            g.width = line.hasWidth ? line.width : 0;
-        }
+        running = qint64(g.x) + std::max(g.width, 0);
         glyphs.insert(line.code, g);
     }
     return glyphs;
