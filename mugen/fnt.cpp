@@ -248,11 +248,13 @@ QString definitionText(const QString& name, const FontText& font)
 // entries of the picture's table (n rounded up to a multiple of 16); the
 // banks of c entries below them are the font's other colourings. Palette p is
 // the whole table with its last c entries taken from bank p, counted down
-// from the top, so palette 0 is the picture's own colours.
+// from the top, so palette 0 is the picture's own colours. As in the engine,
+// the banks are those that fit whole in entries 1 to 255: the lowest one,
+// which would hold the transparent entry 0, is none.
 void addPalettes(QSprites* sprites, const QVector<QRgb>& table, int colors)
 {
     const int c = std::min(255, (colors + 15) / 16 * 16);
-    const int count = 256 / c;
+    const int count = 255 / c;
     auto entry = [&](int i) { return i >= 0 && i < table.size() ? table.at(i) : QRgb(0); };
     for (int p = 0; p < count; ++p) {
         QRGBA pal[256];

@@ -171,17 +171,19 @@ private slots:
 
     // Glyph pixels keep their values; palette p is the picture's table with
     // its last c entries (the colour count rounded up to 16) from bank p,
-    // counted down from the top.
+    // counted down from the top. There are as many palettes as whole banks
+    // fit in entries 1 to 255: the lowest bank, which holds the transparent
+    // entry 0, is never one.
     void paletteBanks_data()
     {
         QTest::addColumn<QByteArray>("colors");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("bank");
-        QTest::newRow("16") << QByteArray("16") << 16 << 16;
-        QTest::newRow("1 draws with the top 16") << QByteArray("1") << 16 << 16;
-        QTest::newRow("12") << QByteArray("12") << 16 << 16;
-        QTest::newRow("57") << QByteArray("57") << 4 << 64;
-        QTest::newRow("128") << QByteArray("128") << 2 << 128;
+        QTest::newRow("16") << QByteArray("16") << 15 << 16;
+        QTest::newRow("1 draws with the top 16") << QByteArray("1") << 15 << 16;
+        QTest::newRow("12") << QByteArray("12") << 15 << 16;
+        QTest::newRow("57") << QByteArray("57") << 3 << 64;
+        QTest::newRow("128") << QByteArray("128") << 1 << 128;
         QTest::newRow("255") << QByteArray("255") << 1 << 255;
         QTest::newRow("256") << QByteArray("256") << 1 << 255;
         QTest::newRow("0 means all") << QByteArray("0") << 1 << 255;
@@ -449,7 +451,7 @@ private slots:
             QVERIFY(im.sprites.find(0, 0, '[') >= 0);
             QVERIFY(im.sprites.find(0, 0, ';') >= 0);
             QCOMPARE(im.sprites.count(), 94);
-            QCOMPARE(im.sprites.paletteCount(), 16);
+            QCOMPARE(im.sprites.paletteCount(), 15);
             // Single-colour glyphs are drawn in the top entries: something of
             // every glyph must be visible in palette 0.
             for (int i = 0; i < im.sprites.count(); ++i) {
@@ -484,6 +486,7 @@ private slots:
         const QStringList glyphs = im.glyphs();
         for (const char* want : { "65: 7x11", "77: 9x11", "105: 4x11", "46: 4x11" })
             QVERIFY2(glyphs.contains(QLatin1String(want)), want);
+        QCOMPARE(im.sprites.paletteCount(), 15);
     }
 };
 
