@@ -149,8 +149,10 @@ void readMapLine(QString line, FontText& font)
     const int comment = line.indexOf(QLatin1Char(';'));
     if (comment >= 0)
         line.truncate(comment);
-    const QStringList fields
-        = line.split(QRegularExpression(QStringLiteral("[ \\t\\r]+")), Qt::SkipEmptyParts);
+    // Built once: compiling it again for each line took most of a small
+    // font's import.
+    static const QRegularExpression blanks(QStringLiteral("[ \\t\\r]+"));
+    const QStringList fields = line.split(blanks, Qt::SkipEmptyParts);
     if (fields.isEmpty())
         return;
     FontText::Line entry;
