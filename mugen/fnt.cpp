@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -269,29 +270,51 @@ void addPalettes(QSprites* sprites, const QVector<QRgb>& table, int colors)
     }
 }
 
-// The glyph's columns of the picture's top rows. x and width keep to the
-// picture (a damaged map could ask for any size); columns of a glyph that
-// runs past the right edge are 0, as the engine draws them.
-QImage cutGlyph(const QImage& picture, Glyph g, int height)
+// Memory for one glyph's pixels at a time, aligned as an image's rows must
+// be; what it held is overwritten, so it is never cleared.
+class GlyphBuffer
+{
+public:
+    uchar* reserve(size_t size)
+    {
+        if (size > m_size) {
+            m_bytes.reset(new uchar[size]);
+            m_size = size;
+        }
+        return m_bytes.get();
+    }
+
+private:
+    std::unique_ptr<uchar[]> m_bytes;
+    size_t m_size = 0;
+};
+
+// The glyph's columns of the picture's top rows, as an image over `buffer`
+// (grown as needed), valid until the next cut: the archive keeps a copy of
+// its own, so one buffer serves every glyph, and a large font's memory is
+// not taken fresh for each. x and width keep to the picture (a damaged map
+// could ask for any size); columns of a glyph that runs past the right edge
+// are 0, as the engine draws them.
+QImage cutGlyph(const QImage& picture, Glyph g, int height, GlyphBuffer& buffer)
 {
     const int pictureWidth = picture.width();
     const int x = std::clamp(g.x, 0, pictureWidth);
     const int width = std::clamp(g.width, 0, std::min(pictureWidth, 0xFFFF));
     if (width == 0 || height <= 0)
         return QImage();
-    QImage image(width, height, QImage::Format_Indexed8);
-    if (image.isNull())
-        return image;
+    // Rows as the toolkit lays out an 8-bit image it allocates itself, since
+    // the archive stores and compares them with their padding.
+    const size_t stride = (size_t(width) + 3) / 4 * 4;
+    uchar* bits = buffer.reserve(stride * size_t(height));
     // Each byte written once; the row padding is hashed with the pixels, so
     // it must be zero too.
     const size_t copy = size_t(std::max(0, std::min(width, pictureWidth - x)));
-    const size_t stride = size_t(image.bytesPerLine());
     for (int y = 0; y < height; ++y) {
-        uchar* row = image.scanLine(y);
+        uchar* row = bits + stride * size_t(y);
         std::memcpy(row, picture.constScanLine(y) + x, copy);
         std::memset(row + copy, 0, stride - copy);
     }
-    return image;
+    return QImage(bits, width, height, qsizetype(stride), QImage::Format_Indexed8);
 }
 
 // At most `size` bytes from `offset`, whatever the header claims.
@@ -365,11 +388,12 @@ bool loadFont(const QString& fileName, QSyntaxTextEditor* text, QSprites* sprite
 
     const int height = std::min({ picture.height(), font.size.y, 0xFFFF });
     const QMap<int, Glyph> glyphs = placeGlyphs(font);
+    GlyphBuffer buffer;
     for (auto it = glyphs.cbegin(); it != glyphs.cend(); ++it) {
         QSprite* sprite = sprites->add();
         sprite->setItemIndex(it.key());
         sprite->setPalette(sprites->paletteAt(0));
-        sprite->setImage(cutGlyph(picture, it.value(), height), Share, false, Ignore);
+        sprite->setImage(cutGlyph(picture, it.value(), height, buffer), Share, false, Ignore);
     }
     return true;
 }

@@ -59,12 +59,13 @@ void BenchFnt::initTestCase()
 
     // A menu font as large as real ones come: 11,102 x 480 pixels (5.3 MB),
     // 13 glyphs of 854 columns, each a framed picture of short runs on an
-    // empty ground, so the PCX code shortens it much as it does theirs.
+    // empty ground, so the PCX code shortens it much as it does theirs. No
+    // two glyphs are alike, or the archive would keep one copy for all.
     const QImage wide = picture(11102, 480, [](int x, int y) {
         const int gx = x % 854;
         if (gx < 40 || gx > 813 || y < 30 || y > 449)
             return 0;
-        return ((gx / 12 + y / 9) % 7 == 0) ? 0 : 16 + (gx / 12 * 3 + y / 9) % 200;
+        return ((gx / 12 + y / 9) % 7 == 0) ? 0 : 16 + (gx / 12 * 3 + y / 9 + x / 854 * 17) % 200;
     });
     QByteArray wideMap;
     for (int c = 0; c < 13; ++c)

@@ -245,6 +245,22 @@ private slots:
         QCOMPARE(rows(im.pixels(0)), columns(gridPicture(8, 8), 2, 3, 8));
     }
 
+    // Glyphs with the same pixels share one image in the archive, whatever
+    // glyph was cut before them: nothing of an earlier, wider glyph stays in
+    // a narrower one's row ends.
+    void identicalGlyphsShareTheirImage()
+    {
+        Import im;
+        const QImage pic = gridPicture(16, 8);
+        QVERIFY(im.run(fontBytes(
+            pic, fontText(def8x8 + "Type = Variable", "A 0 8\r\nB 0 5\r\nC 8 8\r\nD 0 5\r\n"))));
+        QCOMPARE(im.glyphs(), QStringList({ "65: 8x8", "66: 5x8", "67: 8x8", "68: 5x8" }));
+        QCOMPARE(rows(im.pixels(3)), columns(pic, 0, 5, 8));
+        QVERIFY(im.sprites.at(1)->imageData());
+        QCOMPARE(im.sprites.at(3)->imageData(), im.sprites.at(1)->imageData());
+        QVERIFY(im.sprites.at(0)->imageData() != im.sprites.at(2)->imageData());
+    }
+
     void highCodesFollowTheOthers()
     {
         Import im;
