@@ -248,6 +248,10 @@ void QDefinitions::hierarchyUpdateEnd()
             text = m_owner->animationText();
         m_owner->animations()->setTextEditor(text);
     }
+    // What the archive must hold depends on the type (a character's common
+    // sprites): its messages were made for the type before.
+    if (m_owner && m_owner->sprites())
+        m_owner->sprites()->checkErrors();
 
     // Receivers may rebuild the sprites' textures, reporting through the
     // archive. A window needs the widget application; headless runs go

@@ -14,7 +14,10 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -147,8 +150,10 @@ void readMapLine(QString line, FontText& font)
     const int comment = line.indexOf(QLatin1Char(';'));
     if (comment >= 0)
         line.truncate(comment);
-    const QStringList fields
-        = line.split(QRegularExpression(QStringLiteral("[ \\t\\r]+")), Qt::SkipEmptyParts);
+    // Built once: compiling it again for each line took most of a small
+    // font's import.
+    static const QRegularExpression blanks(QStringLiteral("[ \\t\\r]+"));
+    const QStringList fields = line.split(blanks, Qt::SkipEmptyParts);
     if (fields.isEmpty())
         return;
     FontText::Line entry;
@@ -194,22 +199,28 @@ FontText readText(const QString& text)
 
 // The glyphs by character code, unsigned, so that codes 128 to 255 follow
 // the others and keep their own numbers. A character given twice keeps its
-// last line. A fixed font's glyph lies at the x its line gives, else right
-// after the previous line's glyph; a variable font's at its own x and width.
+// last line. A glyph lies at the x and width its line gives, whatever the
+// font's type; a width written with a minus sign counts as its size, as the
+// engine reads it. A fixed font's line that leaves the numbers out takes the
+// font's width, right after the previous line's glyph; a variable font's
+// lies at 0 with no width.
 QMap<int, Glyph> placeGlyphs(const FontText& font)
 {
     QMap<int, Glyph> glyphs;
-    int running = 0;
+    qint64 running = 0;
     for (const FontText::Line& line : font.map) {
         Glyph g;
-        if (font.fixed) {
-            g.x = line.hasX ? line.x : running;
+        if (line.hasX)
+            g.x = line.x;
+        else if (font.fixed)
+            g.x = int(std::min<qint64>(running, std::numeric_limits<int>::max()));
+        if (line.hasWidth)
+            g.width = line.width == std::numeric_limits<int>::min()
+                ? std::numeric_limits<int>::max()
+                : std::abs(line.width);
+        else if (font.fixed)
             g.width = font.size.x;
-            running = g.x + font.size.x;
-        } else {
-            g.x = line.hasX ? line.x : 0;
-            g.width = line.hasWidth ? line.width : 0;
-        }
+        running = qint64(g.x) + std::max(g.width, 0);
         glyphs.insert(line.code, g);
     }
     return glyphs;
@@ -240,11 +251,13 @@ QString definitionText(const QString& name, const FontText& font)
 // entries of the picture's table (n rounded up to a multiple of 16); the
 // banks of c entries below them are the font's other colourings. Palette p is
 // the whole table with its last c entries taken from bank p, counted down
-// from the top, so palette 0 is the picture's own colours.
+// from the top, so palette 0 is the picture's own colours. As in the engine,
+// the banks are those that fit whole in entries 1 to 255: the lowest one,
+// which would hold the transparent entry 0, is none.
 void addPalettes(QSprites* sprites, const QVector<QRgb>& table, int colors)
 {
     const int c = std::min(255, (colors + 15) / 16 * 16);
-    const int count = 256 / c;
+    const int count = 255 / c;
     auto entry = [&](int i) { return i >= 0 && i < table.size() ? table.at(i) : QRgb(0); };
     for (int p = 0; p < count; ++p) {
         QRGBA pal[256];
@@ -257,29 +270,51 @@ void addPalettes(QSprites* sprites, const QVector<QRgb>& table, int colors)
     }
 }
 
-// The glyph's columns of the picture's top rows. x and width keep to the
-// picture (a damaged map could ask for any size); columns of a glyph that
-// runs past the right edge are 0, as the engine draws them.
-QImage cutGlyph(const QImage& picture, Glyph g, int height)
+// Memory for one glyph's pixels at a time, aligned as an image's rows must
+// be; what it held is overwritten, so it is never cleared.
+class GlyphBuffer
+{
+public:
+    uchar* reserve(size_t size)
+    {
+        if (size > m_size) {
+            m_bytes.reset(new uchar[size]);
+            m_size = size;
+        }
+        return m_bytes.get();
+    }
+
+private:
+    std::unique_ptr<uchar[]> m_bytes;
+    size_t m_size = 0;
+};
+
+// The glyph's columns of the picture's top rows, as an image over `buffer`
+// (grown as needed), valid until the next cut: the archive keeps a copy of
+// its own, so one buffer serves every glyph, and a large font's memory is
+// not taken fresh for each. x and width keep to the picture (a damaged map
+// could ask for any size); columns of a glyph that runs past the right edge
+// are 0, as the engine draws them.
+QImage cutGlyph(const QImage& picture, Glyph g, int height, GlyphBuffer& buffer)
 {
     const int pictureWidth = picture.width();
     const int x = std::clamp(g.x, 0, pictureWidth);
     const int width = std::clamp(g.width, 0, std::min(pictureWidth, 0xFFFF));
     if (width == 0 || height <= 0)
         return QImage();
-    QImage image(width, height, QImage::Format_Indexed8);
-    if (image.isNull())
-        return image;
+    // Rows as the toolkit lays out an 8-bit image it allocates itself, since
+    // the archive stores and compares them with their padding.
+    const size_t stride = (size_t(width) + 3) / 4 * 4;
+    uchar* bits = buffer.reserve(stride * size_t(height));
     // Each byte written once; the row padding is hashed with the pixels, so
     // it must be zero too.
     const size_t copy = size_t(std::max(0, std::min(width, pictureWidth - x)));
-    const size_t stride = size_t(image.bytesPerLine());
     for (int y = 0; y < height; ++y) {
-        uchar* row = image.scanLine(y);
+        uchar* row = bits + stride * size_t(y);
         std::memcpy(row, picture.constScanLine(y) + x, copy);
         std::memset(row + copy, 0, stride - copy);
     }
-    return image;
+    return QImage(bits, width, height, qsizetype(stride), QImage::Format_Indexed8);
 }
 
 // At most `size` bytes from `offset`, whatever the header claims.
@@ -353,11 +388,12 @@ bool loadFont(const QString& fileName, QSyntaxTextEditor* text, QSprites* sprite
 
     const int height = std::min({ picture.height(), font.size.y, 0xFFFF });
     const QMap<int, Glyph> glyphs = placeGlyphs(font);
+    GlyphBuffer buffer;
     for (auto it = glyphs.cbegin(); it != glyphs.cend(); ++it) {
         QSprite* sprite = sprites->add();
         sprite->setItemIndex(it.key());
         sprite->setPalette(sprites->paletteAt(0));
-        sprite->setImage(cutGlyph(picture, it.value(), height), Share, false, Ignore);
+        sprite->setImage(cutGlyph(picture, it.value(), height, buffer), Share, false, Ignore);
     }
     return true;
 }

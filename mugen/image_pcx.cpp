@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -114,7 +115,14 @@ QImage loadPCX(const QByteArray& data)
     const int lineBytes = header.bytesPerLine;
     if (lineBytes == 0 || lineBytes < width)
         return QImage();
-    QImage image = newZeroedImage(width, height, format);
+    // A single plane of bytes is written pixel by pixel below, so only what
+    // the decoder leaves (row padding, data that ends early) is cleared after
+    // it: a font's picture takes megabytes, and a pass of zeros before the
+    // decoding cost as much as the decoding itself. Pixels of several planes
+    // leave bytes between them and start cleared.
+    const bool clearAfter = planes == 1 && pixelBytes == 1;
+    QImage image = clearAfter ? newImage(width, height, format)
+                              : newZeroedImage(width, height, format);
     if (image.isNull())
         return image;
 
@@ -126,7 +134,7 @@ QImage loadPCX(const QByteArray& data)
     int column = 0;
     uchar* rowStart = image.scanLine(0);
     uchar* out = rowStart;
-    // Data that ends early would decode as zeros: the image already is.
+    // Data that ends early leaves the rest of the image zero.
     while (row < height && p < end) {
         const uchar b = *p++;
         int count = 1;
@@ -153,6 +161,16 @@ QImage loadPCX(const QByteArray& data)
                 }
                 out = rowStart + plane;
             }
+        }
+    }
+
+    if (clearAfter) {
+        // Rows before `row` are whole; `row` got its first `column` bytes.
+        zeroRowPadding(image);
+        if (row < height) {
+            uchar* from = image.scanLine(row) + std::min(column, width);
+            uchar* last = image.bits() + image.sizeInBytes();
+            std::memset(from, 0, size_t(last - from));
         }
     }
 

@@ -13,6 +13,9 @@ using namespace fntfixture;
 
 // Speed of importing an old bitmap font. Run in a Release build: each case
 // prints its time; the goal is 10 ms for a font whose picture takes 300 KB.
+// A large font's time goes to the passes over its pixels (decoding the
+// picture, cutting the glyphs, the archive's copy and hash of each) and to
+// the first touch of the memory they fill.
 class BenchFnt : public QObject
 {
     Q_OBJECT
@@ -53,6 +56,28 @@ void BenchFnt::initTestCase()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     qInfo("picture: %.0f KB", double(pcx.size()) / 1e3);
+
+    // A menu font as large as real ones come: 11,102 x 480 pixels (5.3 MB),
+    // 13 glyphs of 854 columns, each a framed picture of short runs on an
+    // empty ground, so the PCX code shortens it much as it does theirs. No
+    // two glyphs are alike, or the archive would keep one copy for all.
+    const QImage wide = picture(11102, 480, [](int x, int y) {
+        const int gx = x % 854;
+        if (gx < 40 || gx > 813 || y < 30 || y > 449)
+            return 0;
+        return ((gx / 12 + y / 9) % 7 == 0) ? 0 : 16 + (gx / 12 * 3 + y / 9 + x / 854 * 17) % 200;
+    });
+    QByteArray wideMap;
+    for (int c = 0; c < 13; ++c)
+        wideMap += QByteArray(1, char('A' + c)) + ' ' + QByteArray::number(c * 854) + " 854\r\n";
+    const QByteArray widePcx = pcxBytes(wide);
+    QFile w(dir.filePath("wide.fnt"));
+    QVERIFY(w.open(QIODevice::WriteOnly));
+    w.write(fontBytes(widePcx,
+        "[Def]\r\nSize = 854,480\r\nSpacing = 0,0\r\nColors = 256\r\nOffset = 0,0\r\n"
+        "Type = Variable\r\n\r\n[Map]\r\n"
+            + wideMap));
+    qInfo("wide picture: %.0f KB", double(widePcx.size()) / 1e3);
 }
 
 void BenchFnt::cleanupTestCase()
@@ -66,6 +91,7 @@ void BenchFnt::import_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("glyphs");
     QTest::newRow("300 KB picture, 95 glyphs") << dir.filePath("big.fnt") << 95;
+    QTest::newRow("11102 x 480 picture, 13 glyphs") << dir.filePath("wide.fnt") << 13;
     // A real font whose picture also takes 300 KB, but holds 13 glyphs of
     // 854 x 480 (5.3 MB of pixels).
     const QString menu = corpusPath("public2/ashkusa-kof-h/font/menu2.fnt");

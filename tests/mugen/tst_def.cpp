@@ -1,5 +1,7 @@
 #include "corpus.h"
 #include "deffixture.h"
+#include "fntfixtures.h"
+#include "mugen/fnt.h"
 #include "mugen/cmd.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
@@ -37,7 +39,11 @@ class TestDef : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { registerKinds(); }
+    void initTestCase()
+    {
+        registerKinds();
+        QSprites::init();
+    }
     void cleanupTestCase() { releaseKinds(); }
 
     void registrationOrder();
@@ -56,6 +62,7 @@ private slots:
     void nameFollowsInfo();
     void versionTimer();
     void fontVersionSkipsAnimations();
+    void spritesCheckedForTheDetectedType();
     void baseDirectory();
 };
 
@@ -411,6 +418,35 @@ void TestDef::fontVersionSkipsAnimations()
     QTRY_COMPARE_WITH_TIMEOUT(def->syntaxProcessor()->engineVersion(), 0x01000000u, 2000);
     QCOMPARE(proj.commands()->syntaxProcessor()->engineVersion(), 0x01000000u);
     QCOMPARE(proj.animationText()->syntaxProcessor()->engineVersion(), 0x01010000u);
+}
+
+// An imported font is checked at first as the character every new project is:
+// once its definition shows a font, the common sprites a character needs are
+// no longer missing, and they are again when the text turns it back.
+void TestDef::spritesCheckedForTheDetectedType()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("f.fnt");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(fntfixture::fontBytes(fntfixture::gridPicture(16, 8),
+        "; f\r\n[Def]\r\nSize = 8,8\r\nType = Variable\r\n[Map]\r\nA 0 6\r\nB 6 5\r\n"));
+    f.close();
+
+    QProject proj;
+    QVERIFY(loadFont(path, proj.definitions(), proj.sprites()));
+    QCOMPARE(proj.sprites()->count(), 2);
+    // What the document's outline timer does once the typing stops.
+    proj.definitions()->updateHierarchy();
+    QCOMPARE(proj.type(), QProjectFont);
+    QCOMPARE(proj.sprites()->messages()->size(), 0);
+
+    proj.definitions()->fromString(lines({ "[Files]", "sprite = f.sff" }));
+    QCOMPARE(proj.type(), QProjectCharacter);
+    QCOMPARE(proj.sprites()->messages()->size(), 63);
+    QCOMPARE(proj.sprites()->messages()->at(0).text,
+        QStringLiteral("Required sprite 5000, 0 is missing!"));
 }
 
 void TestDef::baseDirectory()

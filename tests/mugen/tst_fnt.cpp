@@ -107,51 +107,83 @@ private slots:
         QCOMPARE(im.sprites.undoStack()->count(), 0);
     }
 
-    // A fixed font's glyphs are all one width, at the x the map gives or,
-    // where it gives none, right after the glyph of the line above.
+    // A fixed font's glyph lies where its map line says, as a variable one's;
+    // a line without numbers takes the font's width, right after the glyph of
+    // the line above.
     void fixedFontCutsAtTheGivenOrRunningX_data()
     {
         QTest::addColumn<QByteArray>("map");
         QTest::addColumn<QList<int>>("codes");
         QTest::addColumn<QList<int>>("xs");
-        QTest::newRow("x given, widths ignored") << QByteArray("A 0 3\r\nB 10 99\r\n")
-                                                 << QList<int> { 'A', 'B' } << QList<int> { 0, 10 };
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("x and width given")
+            << QByteArray("A 0 3\r\nB 10 9\r\n") << QList<int> { 'A', 'B' } << QList<int> { 0, 10 }
+            << QList<int> { 3, 9 };
+        QTest::newRow("x given, no width") << QByteArray("A 5\r\n") << QList<int> { 'A' }
+                                           << QList<int> { 5 } << QList<int> { 8 };
         QTest::newRow("running offset in line order")
             << QByteArray("A\r\nB\r\nC 3\r\nD\r\n") << QList<int> { 'A', 'B', 'C', 'D' }
-            << QList<int> { 0, 8, 3, 11 };
+            << QList<int> { 0, 8, 3, 11 } << QList<int> { 8, 8, 8, 8 };
+        QTest::newRow("running offset after a given width")
+            << QByteArray("A 2 5\r\nB\r\n") << QList<int> { 'A', 'B' } << QList<int> { 2, 7 }
+            << QList<int> { 5, 8 };
         QTest::newRow("map order is by character, cutting by line")
-            << QByteArray("b\r\na\r\n") << QList<int> { 'a', 'b' } << QList<int> { 8, 0 };
+            << QByteArray("b\r\na\r\n") << QList<int> { 'a', 'b' } << QList<int> { 8, 0 }
+            << QList<int> { 8, 8 };
         QTest::newRow("a character given twice keeps its last line")
-            << QByteArray("A 0\r\nA 16\r\n") << QList<int> { 'A' } << QList<int> { 16 };
+            << QByteArray("A 0\r\nA 16\r\n") << QList<int> { 'A' } << QList<int> { 16 }
+            << QList<int> { 8 };
     }
     void fixedFontCutsAtTheGivenOrRunningX()
     {
         QFETCH(QByteArray, map);
         QFETCH(QList<int>, codes);
         QFETCH(QList<int>, xs);
+        QFETCH(QList<int>, widths);
         Import im;
         const QImage pic = gridPicture(40, 8);
         QVERIFY(im.run(fontBytes(pic, fontText(def8x8 + "Type = Fixed", map))));
         QCOMPARE(im.sprites.count(), codes.size());
         for (int i = 0; i < codes.size(); ++i) {
             QCOMPARE(im.sprites.at(uint(i))->itemIndex(), codes.at(i));
-            QCOMPARE(rows(im.pixels(i)), columns(pic, xs.at(i), 8, 8));
+            QCOMPARE(im.pixels(i).width(), widths.at(i));
+            QCOMPARE(rows(im.pixels(i)), columns(pic, xs.at(i), widths.at(i), 8));
         }
+    }
+
+    // A width written with a minus sign is read as its size, in either type
+    // of font; the glyph still starts at its x.
+    void negativeWidthIsItsSize_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("variable") << QByteArray("Variable");
+        QTest::newRow("fixed") << QByteArray("Fixed");
+    }
+    void negativeWidthIsItsSize()
+    {
+        QFETCH(QByteArray, type);
+        Import im;
+        const QImage pic = gridPicture(40, 8);
+        QVERIFY(im.run(fontBytes(pic, fontText(def8x8 + "Type = " + type, "A 4 -11\r\nB\r\n"))));
+        QCOMPARE(im.glyphs().first(), QStringLiteral("65: 11x8"));
+        QCOMPARE(rows(im.pixels(0)), columns(pic, 4, 11, 8));
     }
 
     // Glyph pixels keep their values; palette p is the picture's table with
     // its last c entries (the colour count rounded up to 16) from bank p,
-    // counted down from the top.
+    // counted down from the top. There are as many palettes as whole banks
+    // fit in entries 1 to 255: the lowest bank, which holds the transparent
+    // entry 0, is never one.
     void paletteBanks_data()
     {
         QTest::addColumn<QByteArray>("colors");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("bank");
-        QTest::newRow("16") << QByteArray("16") << 16 << 16;
-        QTest::newRow("1 draws with the top 16") << QByteArray("1") << 16 << 16;
-        QTest::newRow("12") << QByteArray("12") << 16 << 16;
-        QTest::newRow("57") << QByteArray("57") << 4 << 64;
-        QTest::newRow("128") << QByteArray("128") << 2 << 128;
+        QTest::newRow("16") << QByteArray("16") << 15 << 16;
+        QTest::newRow("1 draws with the top 16") << QByteArray("1") << 15 << 16;
+        QTest::newRow("12") << QByteArray("12") << 15 << 16;
+        QTest::newRow("57") << QByteArray("57") << 3 << 64;
+        QTest::newRow("128") << QByteArray("128") << 1 << 128;
         QTest::newRow("255") << QByteArray("255") << 1 << 255;
         QTest::newRow("256") << QByteArray("256") << 1 << 255;
         QTest::newRow("0 means all") << QByteArray("0") << 1 << 255;
@@ -211,6 +243,22 @@ private slots:
             gridPicture(8, 8), fontText(def8x8 + "Type = Variable", key + " 2 3 ;comment\r\n"))));
         QCOMPARE(im.glyphs(), QStringList { QStringLiteral("%1: 3x8").arg(code) });
         QCOMPARE(rows(im.pixels(0)), columns(gridPicture(8, 8), 2, 3, 8));
+    }
+
+    // Glyphs with the same pixels share one image in the archive, whatever
+    // glyph was cut before them: nothing of an earlier, wider glyph stays in
+    // a narrower one's row ends.
+    void identicalGlyphsShareTheirImage()
+    {
+        Import im;
+        const QImage pic = gridPicture(16, 8);
+        QVERIFY(im.run(fontBytes(
+            pic, fontText(def8x8 + "Type = Variable", "A 0 8\r\nB 0 5\r\nC 8 8\r\nD 0 5\r\n"))));
+        QCOMPARE(im.glyphs(), QStringList({ "65: 8x8", "66: 5x8", "67: 8x8", "68: 5x8" }));
+        QCOMPARE(rows(im.pixels(3)), columns(pic, 0, 5, 8));
+        QVERIFY(im.sprites.at(1)->imageData());
+        QCOMPARE(im.sprites.at(3)->imageData(), im.sprites.at(1)->imageData());
+        QVERIFY(im.sprites.at(0)->imageData() != im.sprites.at(2)->imageData());
     }
 
     void highCodesFollowTheOthers()
@@ -341,7 +389,7 @@ private slots:
             << QStringList { "65: 16x8" };
         QTest::newRow("glyph left of the picture, negative width")
             << fontBytes(pic, fontText(def8x8 + "Type = Variable", "A -5 6\r\nB 0 -3\r\n"))
-            << QStringList { "65: 6x8", "66: 0x0" };
+            << QStringList { "65: 6x8", "66: 3x8" };
         QTest::newRow("fixed glyph running past the edge") << fontBytes(pic,
             fontText(def8x8 + "Type = Fixed", "A 12\r\n")) << QStringList { "65: 8x8" };
         QTest::newRow("taller than the picture")
@@ -367,10 +415,9 @@ private slots:
         QCOMPARE(rows(im.pixels(0)), columns(pic, 12, 8, 8));
     }
 
-    // Every old font of both sample sets imports with a glyph for each
-    // character its map names, and the archive saves and opens again. The
-    // one glyph without pixels is mapped with a negative width; an archive
-    // with an empty sprite cannot be saved.
+    // Every old font of both sample sets imports with pixels for each
+    // character its map names (one is mapped with a negative width), and the
+    // archive saves and opens again.
     void corpusFontsImport()
     {
         TQ_REQUIRE_CORPUS("mugen11a/font");
@@ -406,7 +453,7 @@ private slots:
             }
         }
         QVERIFY(fonts >= 7);
-        QCOMPARE(empty, QStringList { "HitFont.fnt: -" });
+        QCOMPARE(empty, QStringList());
     }
 
     // The engine maker's own fonts: the small fixed font shows its map's
@@ -420,7 +467,7 @@ private slots:
             QVERIFY(im.sprites.find(0, 0, '[') >= 0);
             QVERIFY(im.sprites.find(0, 0, ';') >= 0);
             QCOMPARE(im.sprites.count(), 94);
-            QCOMPARE(im.sprites.paletteCount(), 16);
+            QCOMPARE(im.sprites.paletteCount(), 15);
             // Single-colour glyphs are drawn in the top entries: something of
             // every glyph must be visible in palette 0.
             for (int i = 0; i < im.sprites.count(); ++i) {
@@ -442,6 +489,20 @@ private slots:
             QCOMPARE(im.glyphs().first(), QStringLiteral("48: 9x13"));
             QCOMPARE(im.glyphs().last(), QStringLiteral("111: 14x13"));
         }
+    }
+
+    // A fixed font of the second set whose map gives each glyph its own x
+    // and width: cut at the font's width, its glyphs would show 3 columns.
+    void corpusFixedFontTakesTheMapsWidths()
+    {
+        TQ_REQUIRE_CORPUS("public2/pixeltale-jormungandr/font/NAME.fnt");
+        Import im;
+        QVERIFY(loadFont(
+            corpusPath("public2/pixeltale-jormungandr/font/NAME.fnt"), &im.text, &im.sprites));
+        const QStringList glyphs = im.glyphs();
+        for (const char* want : { "65: 7x11", "77: 9x11", "105: 4x11", "46: 4x11" })
+            QVERIFY2(glyphs.contains(QLatin1String(want)), want);
+        QCOMPARE(im.sprites.paletteCount(), 15);
     }
 };
 

@@ -120,6 +120,10 @@ void TestPcx::decodeRuns_data()
     QTest::newRow("short data leaves zeros")
         << 3 << 2 << 3 << hexBytes("C4 02") << hexBytes("02 02 02 02 00 00");
     QTest::newRow("run value missing") << 2 << 1 << 2 << hexBytes("01 C1") << hexBytes("01 00");
+    QTest::newRow("data ends at a row's end")
+        << 3 << 3 << 3 << hexBytes("C3 05") << hexBytes("05 05 05 00 00 00 00 00 00");
+    QTest::newRow("data ends in a line's padding")
+        << 3 << 2 << 5 << hexBytes("01 02 03 04") << hexBytes("01 02 03 00 00 00");
     QTest::newRow("320 wide, no padding")
         << 320 << 2 << 320
         << hexBytes("FF 01 FF 01 FF 01 FF 01 FF 01 C5 01 FF 02 FF 02 FF 02 FF 02 FF 02 C5 02")
