@@ -267,8 +267,8 @@ bool QConfigManager::toFile(const QString& fileName)
         return false;
     for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
         out.xml.writeEmptyElement(QStringLiteral("config"));
-        out.xml.writeAttribute(QStringLiteral("name"), it.key());
-        out.xml.writeAttribute(QStringLiteral("value"), it.value().toString());
+        out.writeAttribute(QStringLiteral("name"), it.key());
+        out.writeAttribute(QStringLiteral("value"), it.value().toString());
     }
     return out.commit();
 }

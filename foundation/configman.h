@@ -68,7 +68,8 @@ public:
     bool fromFile(const QString& fileName);
     // Puts the engine list into the map (as "mugen_<row>_name", "_exe",
     // "_icon", "_params", dropping every other "mugen_" key) and writes the
-    // map. False when the file cannot be written.
+    // map, each character XML cannot carry replaced by U+FFFD. False, after a
+    // critical box, when the file cannot be written.
     bool toFile(const QString& fileName);
 
     QMugenModel mugenModel;

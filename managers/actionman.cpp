@@ -303,8 +303,8 @@ bool QActionManager::shortcutsToFile(const QString& path)
         if (!info || !info->carrier)
             continue;
         out.xml.writeEmptyElement(QStringLiteral("shortcut"));
-        out.xml.writeAttribute(QStringLiteral("action"), info->name);
-        out.xml.writeAttribute(QStringLiteral("keys"),
+        out.writeAttribute(QStringLiteral("action"), info->name);
+        out.writeAttribute(QStringLiteral("keys"),
                                info->carrier->shortcut().toString(QKeySequence::PortableText));
     }
     return out.commit();

@@ -113,7 +113,7 @@ public:
     // False when the file is missing, unreadable or not a shortcut file; a
     // syntax error keeps the entries read before it and is shown.
     bool shortcutsFromFile(const QString& path);
-    // False when the file cannot be written.
+    // False, after a critical box, when the file cannot be written.
     bool shortcutsToFile(const QString& path);
 
     QTranslationUnit* translationUnit() { return &texts; }

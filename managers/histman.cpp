@@ -60,8 +60,8 @@ bool QHistoryManager::save()
         return false;
     for (int i = 0; i < files.size(); ++i) {
         out.xml.writeEmptyElement(QStringLiteral("entry"));
-        out.xml.writeAttribute(QStringLiteral("name"), names.value(i));
-        out.xml.writeAttribute(QStringLiteral("file"), files.at(i));
+        out.writeAttribute(QStringLiteral("name"), names.value(i));
+        out.writeAttribute(QStringLiteral("file"), files.at(i));
     }
     return out.commit();
 }

@@ -23,7 +23,8 @@ public:
     // with the menu untouched, when the file is missing, unreadable or no
     // history.
     bool load();
-    // Writes every entry, whatever the bound. False when it cannot write.
+    // Writes every entry, whatever the bound. False, after a critical box,
+    // when it cannot write.
     bool save();
     // Rebuilds the menu from the lists.
     void update();

@@ -33,6 +33,8 @@ private slots:
     void engineIndexesAreRenumberedOnSave();
     void foreignMugenKeysAreDroppedOnSave();
     void unwritableFileFails();
+    void charactersXmlCannotCarryAreReplaced_data();
+    void charactersXmlCannotCarryAreReplaced();
 
     void mugenModelChanges();
     void mugenModelIcons();
@@ -324,9 +326,14 @@ void TestConfigMan::foreignMugenKeysAreDroppedOnSave()
 
 void TestConfigMan::unwritableFileFails()
 {
+    PromptRecorder prompts;
     QConfigManager config;
     config.mugenModel.add("M", "/m", "", "");
     QVERIFY(!config.toFile(dir->filePath("no/such/folder/config.xml")));
+    // Saved at exit by a caller that has no use for the result: the user is told.
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().kind, QPrompt::Critical);
+    QVERIFY2(prompts.last().text.contains("config.xml"), qPrintable(prompts.last().text));
     // The engine keys are in the map all the same.
     QCOMPARE(config.settings.value("mugen_0_name").toString(), QString("M"));
 
@@ -342,6 +349,49 @@ void TestConfigMan::unwritableFileFails()
         QVERIFY(again.fromFile(path));
         QCOMPARE(again.mugenModel.rowCount(), 1);
     }
+}
+
+void TestConfigMan::charactersXmlCannotCarryAreReplaced_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("readBack");
+    const QString r(QChar::ReplacementCharacter);
+    QTest::newRow("C0 control") << QString("a\x01" "b") << QString("a" + r + "b");
+    QTest::newRow("escape and nul")
+        << QString("a\x1b") + QChar(0) + "b" << QString("a" + r + r + "b");
+    // An undecodable byte of a name read from a DEF file.
+    QTest::newRow("kept byte") << QString("Kung") + QChar(0xDC81) + "Fu"
+                               << QString("Kung" + r + "Fu");
+    QTest::newRow("lone high surrogate last") << QString("a") + QChar(0xD83D)
+                                              << QString("a" + r);
+    QTest::newRow("U+FFFE and U+FFFF") << QString("a") + QChar(0xFFFE) + QChar(0xFFFF)
+                                       << QString("a" + r + r);
+    QTest::newRow("pair, tab and line end kept") << QString::fromUtf8("\xF0\x9F\x98\x80\tb\nc")
+                                                 << QString::fromUtf8("\xF0\x9F\x98\x80\tb\nc");
+}
+
+void TestConfigMan::charactersXmlCannotCarryAreReplaced()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, readBack);
+    const QString path = dir->filePath("config.xml");
+    PromptRecorder prompts;
+    QConfigManager config;
+    config.settings["font_name"] = value;
+    config.settings["key " + value] = 7;
+    config.mugenModel.add(value, "/m", "", "");
+    QVERIFY(config.toFile(path));
+    QCOMPARE(prompts.count(), 0);
+
+    QConfigManager again;
+    QVERIFY(again.fromFile(path));
+    QCOMPARE(prompts.count(), 0);
+    QCOMPARE(again.settings.value("font_name").toString(), readBack);
+    QCOMPARE(again.settings.value("key " + readBack).toInt(), 7);
+    QCOMPARE(again.mugenModel.rowCount(), 1);
+    QCOMPARE(again.mugenModel.mugens.at(0).name, readBack);
+    // The map keeps the text as it was: only the file holds the replacement.
+    QCOMPARE(config.settings.value("font_name").toString(), value);
 }
 
 void TestConfigMan::mugenModelChanges()

@@ -345,7 +345,10 @@ void TestActionMan::writesTheShortcutFile()
                                        "    <shortcut action=\"air_undo\" keys=\"Ctrl+Z\"/>\n"
                                        "</shortcuts>\n"));
 
+    PromptRecorder prompts;
     QVERIFY(!man->shortcutsToFile(dir->filePath("missing/shortcuts.xml")));
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().kind, QPrompt::Critical);
 }
 
 void TestActionMan::readsTheShortcutFile()

@@ -25,6 +25,7 @@ private slots:
     void menuActionOpensItsFile();
 
     void saveAndLoad();
+    void nameWithAKeptByteIsSaved();
     void loadRefusesForeignFiles_data();
     void loadRefusesForeignFiles();
 
@@ -212,7 +213,33 @@ void TestHistMan::saveAndLoad()
     QCOMPARE(history.nameList(), QStringList({"", "<A>", ""}));
     QCOMPARE(menu.actions().size(), 6);
 
+    PromptRecorder prompts;
     QVERIFY(!QHistoryManager(nullptr, dir->filePath("no/folder/history.xml")).save());
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().kind, QPrompt::Critical);
+}
+
+void TestHistMan::nameWithAKeptByteIsSaved()
+{
+    // A DEF name with one byte its code page cannot decode: the text layer
+    // keeps the byte as a lone surrogate.
+    const QString path = dir->filePath("history.xml");
+    const QString name = QString("Ry") + QChar(0xDC81) + "u";
+    PromptRecorder prompts;
+    {
+        QHistoryManager history(nullptr, path);
+        history.addEntry("/p/b.def", "B");
+        history.addEntry("/p/r.def", name);
+        QVERIFY(history.save());
+        // And every later save as well.
+        history.addEntry("/p/c.def", "C");
+        QVERIFY(history.save());
+    }
+    QCOMPARE(prompts.count(), 0);
+    QHistoryManager history(nullptr, path);
+    QVERIFY(history.load());
+    QCOMPARE(history.fileList(), QStringList({"/p/c.def", "/p/r.def", "/p/b.def"}));
+    QCOMPARE(history.nameList().at(1), QString("Ry") + QChar(QChar::ReplacementCharacter) + "u");
 }
 
 void TestHistMan::loadRefusesForeignFiles_data()
