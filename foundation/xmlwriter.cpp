@@ -22,6 +22,10 @@ bool xmlCarries(char16_t c)
 QXmlFileWriter::QXmlFileWriter(const QString& path)
     : file(path)
 {
+    // A writable file in a folder where no new file can be made (the
+    // program's folder, installed read-only) is written in place rather than
+    // not at all.
+    file.setDirectWriteFallback(true);
 }
 
 bool QXmlFileWriter::start(const QString& root)

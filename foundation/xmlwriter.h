@@ -6,7 +6,9 @@
 
 // Writes a settings-like XML file whole or not at all: the text goes to a
 // file aside that replaces the old one only when commit() succeeds, so a
-// failed write keeps the last good file. Callers write the root's content
+// failed write keeps the last good file. Where no file can be made beside it
+// (a read-only folder) a writable file is written in place instead, without
+// that safety. Callers write the root's content
 // through `xml`, and attribute values through writeAttribute:
 //
 //     QXmlFileWriter out(path);

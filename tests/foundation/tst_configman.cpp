@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_LINUX
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 class TestConfigMan : public QObject
 {
     Q_OBJECT
@@ -35,6 +41,7 @@ private slots:
     void unwritableFileFails();
     void charactersXmlCannotCarryAreReplaced_data();
     void charactersXmlCannotCarryAreReplaced();
+    void writableFileInReadOnlyFolderIsSaved();
 
     void mugenModelChanges();
     void mugenModelIcons();
@@ -67,6 +74,27 @@ QString TestConfigMan::writeFile(const QString& name, const QByteArray& bytes)
         return QString();
     f.write(bytes);
     return path;
+}
+
+// Gives up (or takes back) the superuser's right to write in any folder, for
+// the calling thread; false where that cannot be done.
+static bool setWriteAnywhere(bool on)
+{
+#ifdef Q_OS_LINUX
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const quint32 bit = 1u << CAP_DAC_OVERRIDE;
+    if (on)
+        data[0].effective |= bit & data[0].permitted;
+    else
+        data[0].effective &= ~bit;
+    return ::syscall(SYS_capset, &header, data) == 0;
+#else
+    Q_UNUSED(on);
+    return false;
+#endif
 }
 
 static QByteArray configXml(const QByteArray& body)
@@ -392,6 +420,42 @@ void TestConfigMan::charactersXmlCannotCarryAreReplaced()
     QCOMPARE(again.mugenModel.mugens.at(0).name, readBack);
     // The map keeps the text as it was: only the file holds the replacement.
     QCOMPARE(config.settings.value("font_name").toString(), value);
+}
+
+void TestConfigMan::writableFileInReadOnlyFolderIsSaved()
+{
+    const QString path = dir->filePath("config.xml");
+    QConfigManager config;
+    QVERIFY(config.toFile(path));
+    const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QVERIFY(QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto folderLocked = [this] {
+        QFile probe(dir->filePath("probe"));
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    };
+    // The superuser writes anywhere unless it gives up that right.
+    const bool dropped = !folderLocked() && setWriteAnywhere(false);
+    if (!folderLocked()) {
+        if (dropped)
+            setWriteAnywhere(true);
+        QFile::setPermissions(dir->path(), writable);
+        QSKIP("this user may create files in a read-only folder");
+    }
+
+    PromptRecorder prompts;
+    config.settings["font_size"] = 31;
+    const bool saved = config.toFile(path);
+    if (dropped)
+        setWriteAnywhere(true);
+    QFile::setPermissions(dir->path(), writable);
+    QVERIFY(saved);
+    QCOMPARE(prompts.count(), 0);
+    QConfigManager again;
+    QVERIFY(again.fromFile(path));
+    QCOMPARE(again.settings.value("font_size").toInt(), 31);
 }
 
 void TestConfigMan::mugenModelChanges()
