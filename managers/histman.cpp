@@ -38,8 +38,11 @@ bool QHistoryManager::load()
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
     QXmlParser xml(&file);
-    if (!xml.start("history"))
+    if (!xml.start("history")) {
+        // Unreadable from the start, the list would be saved empty at exit.
+        xml.keepDamagedFile();
         return false;
+    }
     const QString entry = QStringLiteral("entry");
     // A broken file keeps the entries read before the fault, silently: the
     // history is a convenience, not a document.

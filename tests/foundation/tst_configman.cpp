@@ -33,6 +33,8 @@ private slots:
     void unreadableFilesKeepTheDefaults_data();
     void unreadableFilesKeepTheDefaults();
     void syntaxErrorKeepsWhatWasRead();
+    void damagedFileIsReportedAndKeptAside_data();
+    void damagedFileIsReportedAndKeptAside();
     void writtenInMapOrder();
 
     void everyEngineIndexIsReadBack();
@@ -232,7 +234,6 @@ void TestConfigMan::unreadableFilesKeepTheDefaults_data()
     QTest::newRow("missing") << QByteArray();
     QTest::newRow("foreign root")
         << QByteArray("<settings><config name=\"font_size\" value=\"20\"/></settings>");
-    QTest::newRow("no element") << QByteArray("<?xml version=\"1.0\"?>");
 }
 
 void TestConfigMan::unreadableFilesKeepTheDefaults()
@@ -263,6 +264,47 @@ void TestConfigMan::syntaxErrorKeepsWhatWasRead()
     QCOMPARE(config.settings.value("font_name").toString(), QString("Courier"));
     QCOMPARE(prompts.count(), 1);
     QCOMPARE(prompts.last().kind, QPrompt::Critical);
+}
+
+void TestConfigMan::damagedFileIsReportedAndKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("fontSize"); // what the damaged file still gave
+    const QByteArray body = "<configuration>\n    <config name=\"font_size\" value=\"12\"/>\n"
+                            "</configuration>\n";
+    QTest::newRow("stray character before the declaration")
+        << "x<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body << 10;
+    QTest::newRow("unclosed comment") << "<!-- saved by hand\n" + body << 10;
+    QTest::newRow("declaration only") << QByteArray("<?xml version=\"1.0\"?>") << 10;
+    QTest::newRow("broken after the root")
+        << QByteArray("<configuration>\n    <config name=\"font_size\" value=\"12\"/>\n"
+                      "    <config name=\"font_name\" value=\"Mono\"\n</configuration>\n")
+        << 12;
+}
+
+void TestConfigMan::damagedFileIsReportedAndKeptAside()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, fontSize);
+    const QString path = writeFile("config.xml", bytes);
+    const QString aside = path + ".bad";
+    QVERIFY(!writeFile("config.xml.bad", "an older copy").isEmpty());
+    PromptRecorder prompts;
+    QConfigManager config;
+    config.fromFile(path);
+    QCOMPARE(config.settings.value("font_size").toInt(), fontSize);
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().kind, QPrompt::Critical);
+    QVERIFY2(prompts.last().text.contains("config.xml.bad"), qPrintable(prompts.last().text));
+
+    // The save at exit writes a sound file; the damaged one stays aside.
+    QVERIFY(config.toFile(path));
+    QFile kept(aside);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
+    QConfigManager again;
+    QVERIFY(again.fromFile(path));
+    QCOMPARE(prompts.count(), 1);
 }
 
 void TestConfigMan::writtenInMapOrder()

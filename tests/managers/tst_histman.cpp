@@ -28,6 +28,8 @@ private slots:
     void nameWithAKeptByteIsSaved();
     void loadRefusesForeignFiles_data();
     void loadRefusesForeignFiles();
+    void damagedBeforeTheRootIsReportedAndKeptAside_data();
+    void damagedBeforeTheRootIsReportedAndKeptAside();
 
     void openAllKeepsTheOrder();
     void vanishedFileIsOfferedForRemoval_data();
@@ -274,6 +276,38 @@ void TestHistMan::loadRefusesForeignFiles()
     // A refused file leaves the menu to the caller's own update().
     QCOMPARE(menu.actions().isEmpty(), !loads);
     QCOMPARE(prompts.count(), 0);
+}
+
+void TestHistMan::damagedBeforeTheRootIsReportedAndKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray body = "<history>\n    <entry name=\"A\" file=\"/p/a.def\"/>\n</history>\n";
+    QTest::newRow("stray character before the declaration")
+        << "\xef\xbb\xbf\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body;
+    QTest::newRow("unclosed comment") << "<!-- <history/> -\n" + body;
+}
+
+void TestHistMan::damagedBeforeTheRootIsReportedAndKeptAside()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = dir->filePath("history.xml");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    PromptRecorder prompts;
+    QHistoryManager history(nullptr, path);
+    QVERIFY(!history.load());
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().kind, QPrompt::Critical);
+    QVERIFY2(prompts.last().text.contains("history.xml.bad"), qPrintable(prompts.last().text));
+
+    history.addEntry("/p/new.def", "");
+    QVERIFY(history.save());
+    QFile kept(path + ".bad");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
 }
 
 void TestHistMan::openAllKeepsTheOrder()
