@@ -327,7 +327,7 @@ bool QActionManager::shortcutsToFile(const QString& path)
         out.xml.writeEmptyElement(QStringLiteral("shortcut"));
         out.writeAttribute(QStringLiteral("action"), info->name);
         out.writeAttribute(QStringLiteral("keys"),
-                               info->carrier->shortcut().toString(QKeySequence::PortableText));
+                           info->carrier->shortcut().toString(QKeySequence::PortableText));
     }
     return out.commit();
 }
