@@ -230,8 +230,10 @@ bool QConfigManager::fromFile(const QString& fileName)
             const QXmlStreamAttributes attrs = xml.reader.attributes();
             settings[attrs.value(nameAttr).toString()] = attrs.value(valueAttr).toString();
         }
-        xml.notifyError();
     }
+    // Damage before the root leaves nothing but the defaults, which the save
+    // at exit would write over the user's file.
+    xml.keepDamagedFile();
 
     // Every index present is read, however many there are: toFile writes them
     // all, so a bound here would lose the later entries at the next start.
@@ -267,8 +269,8 @@ bool QConfigManager::toFile(const QString& fileName)
         return false;
     for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
         out.xml.writeEmptyElement(QStringLiteral("config"));
-        out.xml.writeAttribute(QStringLiteral("name"), it.key());
-        out.xml.writeAttribute(QStringLiteral("value"), it.value().toString());
+        out.writeAttribute(QStringLiteral("name"), it.key());
+        out.writeAttribute(QStringLiteral("value"), it.value().toString());
     }
     return out.commit();
 }

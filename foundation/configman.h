@@ -63,12 +63,14 @@ public:
     // Defaults first, then the settings of a configuration file; the engines
     // stored in it are appended to the engine list, which the caller clears
     // when it reloads. False when the file cannot be read or is no
-    // configuration; a syntax error keeps what was read before it and is shown
-    // by the XML reader.
+    // configuration; a syntax error keeps what was read before it (nothing,
+    // when it comes before the root) and is shown by the XML reader, which
+    // keeps the damaged file aside as "<fileName>.bad".
     bool fromFile(const QString& fileName);
     // Puts the engine list into the map (as "mugen_<row>_name", "_exe",
     // "_icon", "_params", dropping every other "mugen_" key) and writes the
-    // map. False when the file cannot be written.
+    // map, each character XML cannot carry replaced by U+FFFD. False, after a
+    // critical box, when the file cannot be written.
     bool toFile(const QString& fileName);
 
     QMugenModel mugenModel;

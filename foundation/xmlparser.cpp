@@ -2,6 +2,7 @@
 
 #include "foundation/prompt.h"
 
+#include <QDir>
 #include <QFile>
 
 QXmlParser::QXmlParser(QIODevice* device)
@@ -44,7 +45,7 @@ bool QXmlParser::nextElemNamed(const QString& name)
     return false;
 }
 
-void QXmlParser::notifyError()
+void QXmlParser::notifyError(const QString& note)
 {
     if (!reader.hasError())
         return;
@@ -54,5 +55,22 @@ void QXmlParser::notifyError()
                        .arg(reader.columnNumber());
     if (auto* file = qobject_cast<QFile*>(reader.device()))
         text = QStringLiteral("%1 on '%2'").arg(text, file->fileName());
+    if (!note.isEmpty())
+        text += QStringLiteral("\n\n") + note;
     QPrompt::critical(nullptr, tr("XML Error"), text, QPrompt::Ok);
+}
+
+bool QXmlParser::keepDamagedFile()
+{
+    if (!reader.hasError())
+        return false;
+    QString note;
+    if (auto* file = qobject_cast<QFile*>(reader.device())) {
+        const QString aside = file->fileName() + QStringLiteral(".bad");
+        QFile::remove(aside);
+        if (QFile::copy(file->fileName(), aside))
+            note = tr("The damaged file is kept as '%1'.").arg(QDir::toNativeSeparators(aside));
+    }
+    notifyError(note);
+    return true;
 }

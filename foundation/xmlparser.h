@@ -36,8 +36,15 @@ public:
     // list of one kind of element:
     //     while (xml.nextElemNamed(QStringLiteral("entry"))) { ... attributes ... }
     bool nextElemNamed(const QString& name);
-    // Shows the reader's error, if it has one, in a critical box.
-    void notifyError();
+    // Shows the reader's error, if it has one, in a critical box; `note`, when
+    // given, follows it as a paragraph of its own.
+    void notifyError(const QString& note = QString());
+    // For a file that the program writes back from what it read (settings
+    // saved at exit): when the reader met an error, copies the file to its
+    // name followed by ".bad" (replacing an older copy) and shows the error,
+    // naming the copy, so that the next save cannot silently overwrite what
+    // could not be read. True when there was an error.
+    bool keepDamagedFile();
 
     QXmlStreamReader reader;
     QXmlStreamReader::TokenType token = QXmlStreamReader::NoToken;

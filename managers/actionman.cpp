@@ -35,6 +35,16 @@ QVariant actionIcon(const QAction* action)
     return QVariant();
 }
 
+// Text that names no key ("Ctrl+Shft+S", "Ctrl+") parses as an unknown key,
+// which would clash with every other typo and be written back empty.
+bool namesKeys(const QKeySequence& keys)
+{
+    for (int i = 0; i < keys.count(); ++i)
+        if (keys[i].key() == Qt::Key_unknown)
+            return false;
+    return true;
+}
+
 int carrierCount(const QAction* carrier)
 {
     return carrier->data().toInt();
@@ -200,7 +210,7 @@ void QActionManager::trAction(QAction* action)
 void QActionManager::setShortcut(QAction* action, const QKeySequence& keys)
 {
     QActionInfo* info = QActionInfo::of(action);
-    if (!info)
+    if (!info || !namesKeys(keys))
         return;
     QAction* existing = nullptr;
     for (QAction* carrier : std::as_const(carriers))
@@ -282,13 +292,25 @@ bool QActionManager::shortcutsFromFile(const QString& path)
     const QString shortcutElem = QStringLiteral("shortcut");
     const QString keysAttr = QStringLiteral("keys");
     const QString actionAttr = QStringLiteral("action");
+    QStringList refused;
     while (xml.nextElemNamed(shortcutElem)) {
         const QXmlStreamAttributes attrs = xml.reader.attributes();
-        const QKeySequence keys(attrs.value(keysAttr).toString(), QKeySequence::PortableText);
-        if (QAction* action = fromName(attrs.value(actionAttr).toString()))
+        const QString text = attrs.value(keysAttr).toString();
+        const QKeySequence keys(text, QKeySequence::PortableText);
+        QAction* action = fromName(attrs.value(actionAttr).toString());
+        if (!action)
+            continue;
+        if (namesKeys(keys))
             setShortcut(action, keys);
+        else
+            refused.append(QStringLiteral("%1: '%2'").arg(QActionInfo::of(action)->name, text));
     }
     xml.notifyError();
+    if (!refused.isEmpty())
+        QPrompt::warning(parentWidget(), tr("Invalid shortcut"),
+                         tr("These keys name no key combination and were left out:\n%1")
+                             .arg(refused.join(QLatin1Char('\n'))),
+                         QPrompt::Ok, QPrompt::Ok);
     return true;
 }
 
@@ -303,9 +325,9 @@ bool QActionManager::shortcutsToFile(const QString& path)
         if (!info || !info->carrier)
             continue;
         out.xml.writeEmptyElement(QStringLiteral("shortcut"));
-        out.xml.writeAttribute(QStringLiteral("action"), info->name);
-        out.xml.writeAttribute(QStringLiteral("keys"),
-                               info->carrier->shortcut().toString(QKeySequence::PortableText));
+        out.writeAttribute(QStringLiteral("action"), info->name);
+        out.writeAttribute(QStringLiteral("keys"),
+                           info->carrier->shortcut().toString(QKeySequence::PortableText));
     }
     return out.commit();
 }
@@ -345,7 +367,15 @@ bool QActionManager::setData(const QModelIndex& index, const QVariant& value, in
 {
     if (role != Qt::EditRole || !index.isValid() || index.row() >= actions.size())
         return false;
-    setShortcut(actions.at(index.row()), QKeySequence(value.toString()));
+    const QString text = value.toString();
+    const QKeySequence keys(text);
+    if (!namesKeys(keys)) {
+        QPrompt::warning(parentWidget(), tr("Invalid shortcut"),
+                         tr("'%1' names no key combination.").arg(text), QPrompt::Ok,
+                         QPrompt::Ok);
+        return true;
+    }
+    setShortcut(actions.at(index.row()), keys);
     return true;
 }
 

@@ -106,14 +106,17 @@ public:
     void trAction(QAction* action);
     // Gives the action a key, or takes its key away when `keys` is empty. A
     // key that another action holds in a shared editor is refused with the
-    // "Conflict!" box, and the action keeps its key.
+    // "Conflict!" box, and the action keeps its key. Keys holding an unknown
+    // key (text that did not parse) are refused without a word: the callers
+    // that have the text report it.
     void setShortcut(QAction* action, const QKeySequence& keys);
     void editorSwitched(int editor) { current = editor; }
 
     // False when the file is missing, unreadable or not a shortcut file; a
-    // syntax error keeps the entries read before it and is shown.
+    // syntax error keeps the entries read before it and is shown. Entries
+    // whose keys do not parse are left out and listed in one warning.
     bool shortcutsFromFile(const QString& path);
-    // False when the file cannot be written.
+    // False, after a critical box, when the file cannot be written.
     bool shortcutsToFile(const QString& path);
 
     QTranslationUnit* translationUnit() { return &texts; }
@@ -125,8 +128,9 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Assigns the key typed in column 1. True for every edit on a valid
-    // index, also when the key was refused: the conflict box told the user.
+    // Assigns the key typed in column 1; text that names no key is refused
+    // with the "Invalid shortcut" box. True for every edit on a valid index,
+    // also when the key was refused: the box told the user.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;

@@ -123,7 +123,7 @@ bool QColorsetManager::save(const QString& path, bool select)
     for (auto it = colors.cbegin(); it != colors.cend(); ++it) {
         const QColor& c = it.value().color;
         xml.writeEmptyElement(QStringLiteral("color"));
-        xml.writeAttribute(QStringLiteral("name"), it.key());
+        out.writeAttribute(QStringLiteral("name"), it.key());
         xml.writeAttribute(QStringLiteral("value"),
                            QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue()));
         // Highlights of lines and ranges are backgrounds: no font style.

@@ -39,7 +39,8 @@ public:
     // file leaves the table empty and returns false.
     bool load(const QString& name, bool force);
     // Writes `colors` to a file. With `select` the file becomes the current
-    // set and the list is read again.
+    // set and the list is read again. False, after a critical box, when the
+    // file cannot be written.
     bool save(const QString& path, bool select);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -38,8 +38,11 @@ bool QHistoryManager::load()
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
     QXmlParser xml(&file);
-    if (!xml.start("history"))
+    if (!xml.start("history")) {
+        // Unreadable from the start, the list would be saved empty at exit.
+        xml.keepDamagedFile();
         return false;
+    }
     const QString entry = QStringLiteral("entry");
     // A broken file keeps the entries read before the fault, silently: the
     // history is a convenience, not a document.
@@ -60,8 +63,8 @@ bool QHistoryManager::save()
         return false;
     for (int i = 0; i < files.size(); ++i) {
         out.xml.writeEmptyElement(QStringLiteral("entry"));
-        out.xml.writeAttribute(QStringLiteral("name"), names.value(i));
-        out.xml.writeAttribute(QStringLiteral("file"), files.at(i));
+        out.writeAttribute(QStringLiteral("name"), names.value(i));
+        out.writeAttribute(QStringLiteral("file"), files.at(i));
     }
     return out.commit();
 }

@@ -21,9 +21,11 @@ public:
 
     // Appends the entries of the history file and rebuilds the menu. False,
     // with the menu untouched, when the file is missing, unreadable or no
-    // history.
+    // history; a file damaged before its root is also reported and kept
+    // aside as "<fileName>.bad".
     bool load();
-    // Writes every entry, whatever the bound. False when it cannot write.
+    // Writes every entry, whatever the bound. False, after a critical box,
+    // when it cannot write.
     bool save();
     // Rebuilds the menu from the lists.
     void update();

@@ -1,11 +1,19 @@
 #include "toolbarman.h"
 
+#include <QAction>
 #include <QToolBar>
 
 void QToolBarManager::setItems(QToolBarItems* items, bool append)
 {
     if (!append) {
+        // clear() only takes the actions off the bar: the separators it made
+        // itself would pile up at every refill.
+        QList<QAction*> separators;
+        for (QAction* action : toolbar->actions())
+            if (action->isSeparator() && action->parent() == toolbar)
+                separators.append(action);
         toolbar->clear();
+        qDeleteAll(separators);
         if (!items) {
             toolbar->hide();
             return;

@@ -37,7 +37,8 @@ public:
     // Without `append`, the toolbar takes the list's icon size and shows only
     // its entries, and is hidden when there are none (or no list). With
     // `append`, the entries go after what the toolbar holds, and it shows when
-    // anything is on it.
+    // anything is on it. Separators the bar made are deleted when it is
+    // emptied; actions are never deleted.
     void setItems(QToolBarItems* items, bool append);
 
     QToolBar* toolbar; // not owned

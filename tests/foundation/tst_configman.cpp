@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_LINUX
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 class TestConfigMan : public QObject
 {
     Q_OBJECT
@@ -27,12 +33,17 @@ private slots:
     void unreadableFilesKeepTheDefaults_data();
     void unreadableFilesKeepTheDefaults();
     void syntaxErrorKeepsWhatWasRead();
+    void damagedFileIsReportedAndKeptAside_data();
+    void damagedFileIsReportedAndKeptAside();
     void writtenInMapOrder();
 
     void everyEngineIndexIsReadBack();
     void engineIndexesAreRenumberedOnSave();
     void foreignMugenKeysAreDroppedOnSave();
     void unwritableFileFails();
+    void charactersXmlCannotCarryAreReplaced_data();
+    void charactersXmlCannotCarryAreReplaced();
+    void writableFileInReadOnlyFolderIsSaved();
 
     void mugenModelChanges();
     void mugenModelIcons();
@@ -65,6 +76,27 @@ QString TestConfigMan::writeFile(const QString& name, const QByteArray& bytes)
         return QString();
     f.write(bytes);
     return path;
+}
+
+// Gives up (or takes back) the superuser's right to write in any folder, for
+// the calling thread; false where that cannot be done.
+static bool setWriteAnywhere(bool on)
+{
+#ifdef Q_OS_LINUX
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const quint32 bit = 1u << CAP_DAC_OVERRIDE;
+    if (on)
+        data[0].effective |= bit & data[0].permitted;
+    else
+        data[0].effective &= ~bit;
+    return ::syscall(SYS_capset, &header, data) == 0;
+#else
+    Q_UNUSED(on);
+    return false;
+#endif
 }
 
 static QByteArray configXml(const QByteArray& body)
@@ -202,7 +234,6 @@ void TestConfigMan::unreadableFilesKeepTheDefaults_data()
     QTest::newRow("missing") << QByteArray();
     QTest::newRow("foreign root")
         << QByteArray("<settings><config name=\"font_size\" value=\"20\"/></settings>");
-    QTest::newRow("no element") << QByteArray("<?xml version=\"1.0\"?>");
 }
 
 void TestConfigMan::unreadableFilesKeepTheDefaults()
@@ -233,6 +264,47 @@ void TestConfigMan::syntaxErrorKeepsWhatWasRead()
     QCOMPARE(config.settings.value("font_name").toString(), QString("Courier"));
     QCOMPARE(prompts.count(), 1);
     QCOMPARE(prompts.last().kind, QPrompt::Critical);
+}
+
+void TestConfigMan::damagedFileIsReportedAndKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("fontSize"); // what the damaged file still gave
+    const QByteArray body = "<configuration>\n    <config name=\"font_size\" value=\"12\"/>\n"
+                            "</configuration>\n";
+    QTest::newRow("stray character before the declaration")
+        << "x<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body << 10;
+    QTest::newRow("unclosed comment") << "<!-- saved by hand\n" + body << 10;
+    QTest::newRow("declaration only") << QByteArray("<?xml version=\"1.0\"?>") << 10;
+    QTest::newRow("broken after the root")
+        << QByteArray("<configuration>\n    <config name=\"font_size\" value=\"12\"/>\n"
+                      "    <config name=\"font_name\" value=\"Mono\"\n</configuration>\n")
+        << 12;
+}
+
+void TestConfigMan::damagedFileIsReportedAndKeptAside()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, fontSize);
+    const QString path = writeFile("config.xml", bytes);
+    const QString aside = path + ".bad";
+    QVERIFY(!writeFile("config.xml.bad", "an older copy").isEmpty());
+    PromptRecorder prompts;
+    QConfigManager config;
+    config.fromFile(path);
+    QCOMPARE(config.settings.value("font_size").toInt(), fontSize);
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().kind, QPrompt::Critical);
+    QVERIFY2(prompts.last().text.contains("config.xml.bad"), qPrintable(prompts.last().text));
+
+    // The save at exit writes a sound file; the damaged one stays aside.
+    QVERIFY(config.toFile(path));
+    QFile kept(aside);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
+    QConfigManager again;
+    QVERIFY(again.fromFile(path));
+    QCOMPARE(prompts.count(), 1);
 }
 
 void TestConfigMan::writtenInMapOrder()
@@ -324,9 +396,14 @@ void TestConfigMan::foreignMugenKeysAreDroppedOnSave()
 
 void TestConfigMan::unwritableFileFails()
 {
+    PromptRecorder prompts;
     QConfigManager config;
     config.mugenModel.add("M", "/m", "", "");
     QVERIFY(!config.toFile(dir->filePath("no/such/folder/config.xml")));
+    // Saved at exit by a caller that has no use for the result: the user is told.
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().kind, QPrompt::Critical);
+    QVERIFY2(prompts.last().text.contains("config.xml"), qPrintable(prompts.last().text));
     // The engine keys are in the map all the same.
     QCOMPARE(config.settings.value("mugen_0_name").toString(), QString("M"));
 
@@ -342,6 +419,85 @@ void TestConfigMan::unwritableFileFails()
         QVERIFY(again.fromFile(path));
         QCOMPARE(again.mugenModel.rowCount(), 1);
     }
+}
+
+void TestConfigMan::charactersXmlCannotCarryAreReplaced_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("readBack");
+    const QString r(QChar::ReplacementCharacter);
+    QTest::newRow("C0 control") << QString("a\x01" "b") << QString("a" + r + "b");
+    QTest::newRow("escape and nul")
+        << QString("a\x1b") + QChar(0) + "b" << QString("a" + r + r + "b");
+    // An undecodable byte of a name read from a DEF file.
+    QTest::newRow("kept byte") << QString("Kung") + QChar(0xDC81) + "Fu"
+                               << QString("Kung" + r + "Fu");
+    QTest::newRow("lone high surrogate last") << QString("a") + QChar(0xD83D)
+                                              << QString("a" + r);
+    QTest::newRow("U+FFFE and U+FFFF") << QString("a") + QChar(0xFFFE) + QChar(0xFFFF)
+                                       << QString("a" + r + r);
+    QTest::newRow("pair, tab and line end kept") << QString::fromUtf8("\xF0\x9F\x98\x80\tb\nc")
+                                                 << QString::fromUtf8("\xF0\x9F\x98\x80\tb\nc");
+}
+
+void TestConfigMan::charactersXmlCannotCarryAreReplaced()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, readBack);
+    const QString path = dir->filePath("config.xml");
+    PromptRecorder prompts;
+    QConfigManager config;
+    config.settings["font_name"] = value;
+    config.settings["key " + value] = 7;
+    config.mugenModel.add(value, "/m", "", "");
+    QVERIFY(config.toFile(path));
+    QCOMPARE(prompts.count(), 0);
+
+    QConfigManager again;
+    QVERIFY(again.fromFile(path));
+    QCOMPARE(prompts.count(), 0);
+    QCOMPARE(again.settings.value("font_name").toString(), readBack);
+    QCOMPARE(again.settings.value("key " + readBack).toInt(), 7);
+    QCOMPARE(again.mugenModel.rowCount(), 1);
+    QCOMPARE(again.mugenModel.mugens.at(0).name, readBack);
+    // The map keeps the text as it was: only the file holds the replacement.
+    QCOMPARE(config.settings.value("font_name").toString(), value);
+}
+
+void TestConfigMan::writableFileInReadOnlyFolderIsSaved()
+{
+    const QString path = dir->filePath("config.xml");
+    QConfigManager config;
+    QVERIFY(config.toFile(path));
+    const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QVERIFY(QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto folderLocked = [this] {
+        QFile probe(dir->filePath("probe"));
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    };
+    // The superuser writes anywhere unless it gives up that right.
+    const bool dropped = !folderLocked() && setWriteAnywhere(false);
+    if (!folderLocked()) {
+        if (dropped)
+            setWriteAnywhere(true);
+        QFile::setPermissions(dir->path(), writable);
+        QSKIP("this user may create files in a read-only folder");
+    }
+
+    PromptRecorder prompts;
+    config.settings["font_size"] = 31;
+    const bool saved = config.toFile(path);
+    if (dropped)
+        setWriteAnywhere(true);
+    QFile::setPermissions(dir->path(), writable);
+    QVERIFY(saved);
+    QCOMPARE(prompts.count(), 0);
+    QConfigManager again;
+    QVERIFY(again.fromFile(path));
+    QCOMPARE(again.settings.value("font_size").toInt(), 31);
 }
 
 void TestConfigMan::mugenModelChanges()

@@ -40,10 +40,13 @@ private slots:
     void scopesOutsideTheFlagsAreIgnored();
     void listFiltersByEditor();
     void tableModel();
+    void keyTextThatDoesNotParseIsRefused_data();
+    void keyTextThatDoesNotParseIsRefused();
     void writesTheShortcutFile();
     void readsTheShortcutFile();
     void refusesForeignOrMissingFiles();
     void malformedFileKeepsEarlierEntries();
+    void fileKeysThatDoNotParseAreLeftOut();
 
 private:
     QAction* add(QList<int> scope, const QString& name, QTranslationID id = 5,
@@ -322,6 +325,42 @@ void TestActionMan::tableModel()
     QVERIFY(!man->setData(QModelIndex(), QStringLiteral("F2")));
 }
 
+void TestActionMan::keyTextThatDoesNotParseIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("misspelt modifier") << QStringLiteral("Ctrl+Shft+S");
+    QTest::newRow("modifier without a key") << QStringLiteral("Ctrl+");
+    QTest::newRow("no key at all") << QStringLiteral("Shft");
+    QTest::newRow("second chord") << QStringLiteral("Ctrl+K, Ctrl+Shft+S");
+}
+
+void TestActionMan::keyTextThatDoesNotParseIsRefused()
+{
+    QFETCH(QString, typed);
+    PromptRecorder prompts;
+    QAction* a = add({0}, "a", 5);
+    QAction* b = add({0}, "b", 1);
+    QVERIFY(man->setData(man->index(0, 1), QStringLiteral("Ctrl+O")));
+    QCOMPARE(prompts.count(), 0);
+
+    // Two typos in one editor: each is refused on its own, no false clash.
+    for (int row : {0, 1}) {
+        QVERIFY(man->setData(man->index(row, 1), typed));
+        QCOMPARE(prompts.count(), row + 1);
+        QCOMPARE(prompts.last().kind, PromptRecorder::Warning);
+        QCOMPARE(prompts.last().title, QStringLiteral("Invalid shortcut"));
+        QVERIFY2(prompts.last().text.contains(typed), qPrintable(prompts.last().text));
+    }
+    QCOMPARE(man->carrierOf(a)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QVERIFY(!man->carrierOf(b));
+    QCOMPARE(man->carrierList().size(), 1);
+
+    // Clearing the field still takes the key away.
+    QVERIFY(man->setData(man->index(0, 1), QString()));
+    QVERIFY(!man->carrierOf(a));
+    QCOMPARE(prompts.count(), 2);
+}
+
 void TestActionMan::writesTheShortcutFile()
 {
     const QString empty = dir->filePath("empty.xml");
@@ -345,7 +384,10 @@ void TestActionMan::writesTheShortcutFile()
                                        "    <shortcut action=\"air_undo\" keys=\"Ctrl+Z\"/>\n"
                                        "</shortcuts>\n"));
 
+    PromptRecorder prompts;
     QVERIFY(!man->shortcutsToFile(dir->filePath("missing/shortcuts.xml")));
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().kind, QPrompt::Critical);
 }
 
 void TestActionMan::readsTheShortcutFile()
@@ -423,6 +465,30 @@ void TestActionMan::malformedFileKeepsEarlierEntries()
     QVERIFY(!man->carrierOf(open));
     QCOMPARE(prompts.count(), 1);
     QCOMPARE(prompts.last().title, QStringLiteral("XML Error"));
+}
+
+void TestActionMan::fileKeysThatDoNotParseAreLeftOut()
+{
+    QAction* save = add({0}, "def_save");
+    QAction* open = add({0}, "def_open");
+    QAction* close = add({0}, "def_close");
+    const QString path = dir->filePath("shortcuts.xml");
+    QVERIFY(writeFile(path, "<shortcuts>\n"
+                            "  <shortcut action=\"def_save\" keys=\"Ctrl+Shft+S\"/>\n"
+                            "  <shortcut action=\"def_open\" keys=\"Ctrl+Alt+Oo\"/>\n"
+                            "  <shortcut action=\"def_close\" keys=\"Ctrl+W\"/>\n"
+                            "</shortcuts>\n"));
+    PromptRecorder prompts;
+    QVERIFY(man->shortcutsFromFile(path));
+    QVERIFY(!man->carrierOf(save));
+    QVERIFY(!man->carrierOf(open));
+    QCOMPARE(man->carrierOf(close)->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+    // One box names every entry left out; none speaks of a conflict.
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().title, QStringLiteral("Invalid shortcut"));
+    QVERIFY2(prompts.last().text.contains("def_save: 'Ctrl+Shft+S'")
+                 && prompts.last().text.contains("def_open: 'Ctrl+Alt+Oo'"),
+             qPrintable(prompts.last().text));
 }
 
 QTEST_MAIN(TestActionMan)

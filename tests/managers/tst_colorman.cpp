@@ -63,7 +63,12 @@ void TestColorMan::roundTripsThroughTheWriter()
     QVERIFY(man.colors["comment"].italic);
 
     const QString out = dir->filePath("out/Copy.xml");
-    QVERIFY(!man.save(out, false)); // no such folder
+    {
+        PromptRecorder prompts;
+        QVERIFY(!man.save(out, false)); // no such folder
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().kind, QPrompt::Critical);
+    }
     QVERIFY(QDir(dir->path()).mkpath("out"));
     QVERIFY(man.save(out, false));
     QCOMPARE(readAll(out), golden);

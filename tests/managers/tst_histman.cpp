@@ -1,13 +1,17 @@
 #include "foundation/configman.h"
 #include "managers/histman.h"
+#include "corpus.h"
 #include "promptrecorder.h"
+#include "text/doccodec.h"
 
 #include <QAction>
+#include <QDirIterator>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 
 class TestHistMan : public QObject
 {
@@ -25,8 +29,12 @@ private slots:
     void menuActionOpensItsFile();
 
     void saveAndLoad();
+    void nameWithAKeptByteIsSaved();
+    void corpusDefinitionsAsNames();
     void loadRefusesForeignFiles_data();
     void loadRefusesForeignFiles();
+    void damagedBeforeTheRootIsReportedAndKeptAside_data();
+    void damagedBeforeTheRootIsReportedAndKeptAside();
 
     void openAllKeepsTheOrder();
     void vanishedFileIsOfferedForRemoval_data();
@@ -212,7 +220,86 @@ void TestHistMan::saveAndLoad()
     QCOMPARE(history.nameList(), QStringList({"", "<A>", ""}));
     QCOMPARE(menu.actions().size(), 6);
 
+    PromptRecorder prompts;
     QVERIFY(!QHistoryManager(nullptr, dir->filePath("no/folder/history.xml")).save());
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().kind, QPrompt::Critical);
+}
+
+void TestHistMan::nameWithAKeptByteIsSaved()
+{
+    // A DEF name with one byte its code page cannot decode: the text layer
+    // keeps the byte as a lone surrogate.
+    const QString path = dir->filePath("history.xml");
+    const QString name = QString("Ry") + QChar(0xDC81) + "u";
+    PromptRecorder prompts;
+    {
+        QHistoryManager history(nullptr, path);
+        history.addEntry("/p/b.def", "B");
+        history.addEntry("/p/r.def", name);
+        QVERIFY(history.save());
+        // And every later save as well.
+        history.addEntry("/p/c.def", "C");
+        QVERIFY(history.save());
+    }
+    QCOMPARE(prompts.count(), 0);
+    QHistoryManager history(nullptr, path);
+    QVERIFY(history.load());
+    QCOMPARE(history.fileList(), QStringList({"/p/c.def", "/p/r.def", "/p/b.def"}));
+    QCOMPARE(history.nameList().at(1), QString("Ry") + QChar(QChar::ReplacementCharacter) + "u");
+}
+
+void TestHistMan::corpusDefinitionsAsNames()
+{
+    // Third-party DEF files decoded in code pages they were not all written
+    // in: the names hold kept bytes, controls and whatever else such text
+    // brings. Each whole file is taken as a name, the worst a name can be.
+    TQ_REQUIRE_CORPUS("");
+    QStringList names;
+    QDirIterator it(corpusPath(), {"*.def", "*.DEF"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (const char* codec : {"Shift_JIS", "CP949", "UTF-8"}) {
+            bool bom = false;
+            names.append(DocCodec::decode(bytes, QTextCodec::codecForName(codec), &bom));
+        }
+    }
+    QVERIFY(!names.isEmpty());
+
+    const QString path = dir->filePath("history.xml");
+    PromptRecorder prompts;
+    {
+        QHistoryManager history(nullptr, path);
+        config->settings["max_history"] = 0;
+        for (int i = 0; i < names.size(); ++i)
+            history.addEntry(QStringLiteral("/p/%1.def").arg(i), names.at(i));
+        QVERIFY(history.save());
+    }
+    QHistoryManager history(nullptr, path);
+    QVERIFY(history.load());
+    QCOMPARE(prompts.count(), 0);
+    QCOMPARE(history.nameList().size(), names.size());
+    // Most recent first: entry i came in last but i.
+    int replaced = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& written = names.at(i);
+        const QString& read = history.nameList().at(names.size() - 1 - i);
+        QCOMPARE(read.size(), written.size());
+        for (qsizetype c = 0; c < read.size(); ++c) {
+            if (read.at(c) == written.at(c))
+                continue;
+            // Only a character XML cannot carry gives way, and only to U+FFFD.
+            const char16_t u = written.at(c).unicode();
+            QVERIFY2(read.at(c) == QChar::ReplacementCharacter
+                         && ((u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+                             || (u >= 0xD800 && u <= 0xDFFF) || u >= 0xFFFE),
+                     qPrintable(QStringLiteral("file %1, character %2").arg(i).arg(c)));
+            ++replaced;
+        }
+    }
+    QVERIFY(replaced > 0); // the sample holds bytes no code page decodes
 }
 
 void TestHistMan::loadRefusesForeignFiles_data()
@@ -247,6 +334,38 @@ void TestHistMan::loadRefusesForeignFiles()
     // A refused file leaves the menu to the caller's own update().
     QCOMPARE(menu.actions().isEmpty(), !loads);
     QCOMPARE(prompts.count(), 0);
+}
+
+void TestHistMan::damagedBeforeTheRootIsReportedAndKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray body = "<history>\n    <entry name=\"A\" file=\"/p/a.def\"/>\n</history>\n";
+    QTest::newRow("stray character before the declaration")
+        << "\xef\xbb\xbf\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body;
+    QTest::newRow("unclosed comment") << "<!-- <history/> -\n" + body;
+}
+
+void TestHistMan::damagedBeforeTheRootIsReportedAndKeptAside()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = dir->filePath("history.xml");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    PromptRecorder prompts;
+    QHistoryManager history(nullptr, path);
+    QVERIFY(!history.load());
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().kind, QPrompt::Critical);
+    QVERIFY2(prompts.last().text.contains("history.xml.bad"), qPrintable(prompts.last().text));
+
+    history.addEntry("/p/new.def", "");
+    QVERIFY(history.save());
+    QFile kept(path + ".bad");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
 }
 
 void TestHistMan::openAllKeepsTheOrder()

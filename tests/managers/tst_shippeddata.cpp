@@ -5,6 +5,7 @@
 #include "managers/colorman.h"
 #include "managers/screendpi.h"
 #include "managers/styleman.h"
+#include "text/mugenhier.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,8 +22,10 @@ class TestShippedData : public QObject
     Q_OBJECT
 private slots:
     void cleanup();
+    void cleanupTestCase() { QMugenSyntaxHierarchy::release(); }
 
     void iconSetNamesExistingImages();
+    void iconSetHasEveryNameAskedFor();
     void colourSetHasEveryKeyInTheWritersForm();
     void styleSheetScalesAndFindsItsImages();
     void presetFillsEveryList();
@@ -55,6 +58,81 @@ void TestShippedData::iconSetNamesExistingImages()
         QVERIFY2(icons.icons.contains(key), key);
     for (const char* action : {"file_open", "file_save", "editor_sff", "edit_undo", "txt_goto"})
         QVERIFY2(icons.icons.contains(action), action);
+}
+
+// Asks the outline for the icon of every entry below `parent`.
+static void askForIcons(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex())
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        model.data(index, Qt::DecorationRole);
+        askForIcons(model, index);
+    }
+}
+
+void TestShippedData::iconSetHasEveryNameAskedFor()
+{
+    PromptRecorder prompts;
+    QIconManager icons(data("iconsets"));
+    icons.apply("Classic", nullptr, true);
+    QCOMPARE(prompts.count(), 0);
+    QIconManager* const before = iconMan;
+    iconMan = &icons;
+
+    // The outline names an entry's icon by its kind: the header's word, a
+    // statedef's type or a controller's type. A character's files hold every
+    // section below and any controller of the vocabulary.
+    QString text = QStringLiteral(
+        "[Info]\nname = \"x\"\n[Files]\ncmd = x.cmd\n[Arcade]\nintro.storyboard =\n"
+        "[Palette Keymap]\nx = 1\n[Remap]\nx = x\n[Defaults]\ncommand.time = 15\n"
+        "[Command]\nname = \"a\"\ncommand = x\n[Data]\nlife = 1000\n[Size]\nxscale = 1\n"
+        "[Velocity]\nwalk.fwd = 2\n[Movement]\nyaccel = .44\n[Quotes]\nvictory1 = \"v\"\n"
+        "[Begin Action 0]\n0,0, 0,0, 10\n");
+    for (const char* type : {"S", "C", "A", "L", "U"})
+        text += QStringLiteral("[Statedef 0]\ntype = %1\n").arg(QLatin1String(type));
+    QFile vocabulary(data("syntax_mugen.xml"));
+    QVERIFY(vocabulary.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&vocabulary);
+    int controllers = 0;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement
+            && xml.name() == QLatin1String("state_controller")) {
+            text += QStringLiteral("[State 0, 1]\ntype = %1\ntrigger1 = 1\n")
+                        .arg(xml.attributes().value("name"));
+            ++controllers;
+        }
+    QVERIFY(!xml.hasError());
+    QVERIFY(controllers > 80);
+    QMugenSyntaxHierarchy outline;
+    outline.fromText(text);
+    askForIcons(outline);
+
+    // Names asked for in code rather than through a preset: the script
+    // editor's tool bar and the quick-search bar's buttons.
+    for (const char* name : {"script_new", "script_open", "script_save", "script_saveas",
+                             "script_run", "script_translate", "quick_search_regexp",
+                             "quick_search_case", "quick_search_backward",
+                             "quick_search_circular", "quick_search_close"})
+        icons.icon(QLatin1String(name));
+    // And every action the preset puts on a tool bar.
+    QFile preset(data("presets/Classic.xml"));
+    QVERIFY(preset.open(QIODevice::ReadOnly));
+    QXmlStreamReader buttons(&preset);
+    while (!buttons.atEnd())
+        if (buttons.readNext() == QXmlStreamReader::StartElement
+            && buttons.name() == QLatin1String("button"))
+            icons.icon(buttons.attributes().value("name").toString());
+    iconMan = before;
+
+    // A name the set does not map is recorded with no file.
+    QStringList missing;
+    const QDir set(data("iconsets/Classic"));
+    for (auto it = icons.icons.cbegin(); it != icons.icons.cend(); ++it)
+        if (it.value().isEmpty() || !set.exists(it.value()))
+            missing << it.key();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1String(", "))));
+    QVERIFY(icons.icons.contains("st_remappal"));
+    QVERIFY(icons.icons.contains("st_defaults"));
 }
 
 void TestShippedData::colourSetHasEveryKeyInTheWritersForm()

@@ -16,6 +16,7 @@ private slots:
     void replaceShowsOnlyTheList();
     void emptyOrNoListHides();
     void appendKeepsWhatIsThere();
+    void refillsDoNotPileUpSeparators();
 
 private:
     QMainWindow* window = nullptr;
@@ -124,6 +125,42 @@ void TestToolBarMan::appendKeepsWhatIsThere()
     QVERIFY(!bar->isVisible());
     man.setItems(&first, true);
     QVERIFY(bar->isVisible());
+}
+
+void TestToolBarMan::refillsDoNotPileUpSeparators()
+{
+    // The controller refills the bars at every editor switch.
+    QToolBarManager man(bar);
+    QToolBarItems items, more;
+    items.addAction(a);
+    items.addAction(nullptr);
+    items.addAction(b);
+    items.addAction(nullptr);
+    more.addAction(nullptr);
+    more.addAction(a);
+    man.setItems(&items, false);
+    const qsizetype children = bar->findChildren<QAction*>().size();
+    for (int i = 0; i < 1000; ++i) {
+        man.setItems(&items, false);
+        man.setItems(&more, true);
+        man.setItems(nullptr, false);
+        man.setItems(&items, false);
+    }
+    QCOMPARE(bar->findChildren<QAction*>().size(), children);
+    QCOMPARE(bar->actions().size(), 4);
+    // The caller's actions are never deleted with them.
+    QCOMPARE(a->parent(), window);
+    QCOMPARE(b->parent(), window);
+
+    // A separator the caller owns is the caller's to delete.
+    QAction* own = new QAction(window);
+    own->setSeparator(true);
+    QToolBarItems owned;
+    owned.addAction(own);
+    man.setItems(&owned, false);
+    man.setItems(nullptr, false);
+    QCOMPARE(own->parent(), window);
+    QVERIFY(window->findChildren<QAction*>().contains(own));
 }
 
 QTEST_MAIN(TestToolBarMan)
