@@ -58,6 +58,7 @@ private:
 void TestMugenLines::initTestCase()
 {
     installFixtureColors();
+    QTest::ignoreMessage(QtWarningMsg, brokenPatternWarning());
     QVERIFY(loadMugenFixture(m_props));
 }
 
