@@ -18,7 +18,8 @@
 # moved), states (a state file, a controller typed in); project (a DEF with
 # the files it names opened, saved, copied for a test run and reopened),
 # sndlist and sprlist (sound and sprite lists imported, undone, redone and
-# saved).
+# saved); datafiles (history, shortcuts, icon sets, language packs, snippets);
+# imagepal (an image read as a palette, written as ACT and read back).
 # Default: all, 60 seconds each.
 #
 # Environment: TQ_FUZZ_BUILD_DIR, the build folder (default build/fuzz);
@@ -99,6 +100,7 @@ add_samples def "" "*.def"
 add_samples cmd "" "*.cmd"
 add_samples states "" "*.cns" "*.st"
 add_samples project "" "*.def"
+add_samples imagepal 00 "*.pcx"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

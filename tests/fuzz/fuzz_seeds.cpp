@@ -295,6 +295,38 @@ void textSeeds()
         encoded("Shift_JIS", japanese) + "[Files]\r\nst = c.cns\r\nanim = c.air\r\n" + rs
             + encoded("Shift_JIS", japanese) + crlf + rs + air);
 
+    // The data files: the shipped ones, with the byte that picks their reader.
+    const auto shipped = [](const char* path) {
+        QFile f(QStringLiteral(TQ_SOURCE_DIR "/data/") + QLatin1String(path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    seed("datafiles", "history",
+        QByteArray(1, 0)
+            + "<?xml version=\"1.0\"?>\n<history>\n <entry file=\"/p/kfm.def\" name=\"Kung Fu\"/>\n"
+              " <entry file=\"/p/a &amp; b.def\" name=\"\"/>\n <entry file=\"c.def\"/>\n</history>\n");
+    seed("datafiles", "shortcuts", QByteArray(1, 1) + shipped("shortcuts.xml"));
+    seed("datafiles", "iconset", QByteArray(1, 2) + shipped("iconsets/Classic/Iconset.xml"));
+    seed("datafiles", "language", QByteArray(1, 3) + shipped("languages/en-us/info.xml"));
+    seed("datafiles", "snippet", QByteArray(1, 4) + shipped("snippets/ChangeState.xml"));
+
+    // Images read as palettes: an indexed PNG and BMP, a GIF, a grey PNG.
+    QImage indexed(4, 2, QImage::Format_Indexed8);
+    indexed.setColorCount(16);
+    for (int c = 0; c < 16; ++c)
+        indexed.setColor(c, qRgb(c * 16, 255 - c * 16, c * 3));
+    indexed.fill(3);
+    const auto imageFile = [](const QImage& image, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    seed("imagepal", "indexed.png", QByteArray(1, 1) + imageFile(indexed, "PNG"));
+    seed("imagepal", "indexed.bmp", QByteArray(1, 2) + imageFile(indexed, "BMP"));
+    seed("imagepal", "grey.png",
+        QByteArray(1, 1) + imageFile(indexed.convertToFormat(QImage::Format_Grayscale8), "PNG"));
+
     seed("xml", "config.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config version=\"3\">\n"
         "  <setting name=\"undo_limit\" value=\"64\"/>\n  <group id=\"2\">text &amp; more"

@@ -40,7 +40,10 @@ inline void startApplication()
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = { name, nullptr };
-    app = new QGuiApplication(argc, argv);
+    // A target that needs widgets makes its QApplication first.
+    app = QCoreApplication::instance()
+        ? qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        : new QGuiApplication(argc, argv);
     // The codec list the documents name their codec by, as the editor's
     // start-up makes it.
     initCodecs();
