@@ -16,6 +16,11 @@ build=build/release
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_TESTS=OFF \
       -DLUABIND_SOURCE_DIR="$luabind_dir" >/dev/null
+# The first build compiles the whole editor; later ones only what changed.
+if [ ! -f "$build/.ninja_log" ]; then
+  echo "run: first build of the editor (Release) in $build on $(nproc) core(s):" \
+       "several minutes; later runs only rebuild what changed" >&2
+fi
 cmake --build "$build" --parallel "$(nproc)" --target tarvaloom
 
 exec "$here/$build/bin/tarvaloom" "${args[@]+"${args[@]}"}"

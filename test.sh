@@ -9,6 +9,14 @@ build=${TQ_TEST_BUILD_DIR:-build/test}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON \
       -DLUABIND_SOURCE_DIR="$luabind_dir" >/dev/null
+# The build is the long step: the first one compiles everything with the
+# sanitizers (about 580 steps, 15 to 45 minutes on four cores, longer on a
+# busy machine); later ones only what changed. Say so before the compiler's
+# progress lines start, so that a quiet terminal is not taken for a hang.
+if [ ! -f "$build/.ninja_log" ]; then
+  echo "test: first build of every test with ASan/UBSan in $build on $(nproc) core(s):" \
+       "about 580 steps, 15 to 45 minutes; later runs only rebuild what changed" >&2
+fi
 cmake --build "$build" --parallel "$(nproc)"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

@@ -23,7 +23,10 @@ add_library(luabind STATIC ${LUABIND_SOURCES})
 set_target_properties(luabind PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
                       POSITION_INDEPENDENT_CODE ON)
 target_compile_options(luabind PRIVATE -w)
-target_compile_definitions(luabind PUBLIC LUABIND_USE_CXX11)
+# luabind's headers still take Boost.Bind's placeholders from the global
+# namespace; saying so keeps that behaviour and silences Boost's deprecation
+# note in every file that includes them (-w does not reach a #pragma message).
+target_compile_definitions(luabind PUBLIC LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
 target_include_directories(luabind SYSTEM PUBLIC
     "${LUABIND_SOURCE_DIR}"
     "${CMAKE_BINARY_DIR}/luabind-config")

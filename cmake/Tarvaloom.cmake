@@ -16,7 +16,8 @@ endfunction()
 #   test run headless on the offscreen platform. tst_gl_*.cpp need a real
 #   OpenGL context (a shown QOpenGLWidget crashes on offscreen): they run under
 #   xvfb-run on the xcb platform and take the display lock in turn.
-#   bench_*.cpp files become benchmarks, run only by `ctest -C Benchmark`.
+#   bench_*.cpp files become benchmarks, run only by `ctest -C Benchmark`;
+#   the target `benchmarks` builds them alone, without the tests.
 #   LeakSanitizer reads tests/lsan.supp in every test, appended to any
 #   LSAN_OPTIONS the caller set. The OpenGL tests also link tqgltestenv, which
 #   keeps the GL driver loaded until the leak check: what the driver holds
@@ -51,6 +52,10 @@ function(tq_add_tests folder)
         TQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     if(exe MATCHES "^bench_")
       add_test(NAME ${target} COMMAND ${target} CONFIGURATIONS Benchmark)
+      if(NOT TARGET benchmarks)
+        add_custom_target(benchmarks)
+      endif()
+      add_dependencies(benchmarks ${target})
     elseif(exe MATCHES "^tst_gl_")
       target_link_libraries(${target} PRIVATE tqgltestenv)
       add_test(NAME ${target} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>)

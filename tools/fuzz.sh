@@ -6,19 +6,33 @@
 #
 # Targets: sff (open, show, save, reopen an archive), decoders (sprite
 # payload codecs and decode filters), palette (palette files), tokenizer,
-# detect (text encoding detection), xml, wav, snd (open, save, reopen a sound
-# archive), mugensyntax (lines through the MUGEN checker), luasyntax (reading a
-# document's bytes and highlighting them as Lua), fnt (importing an old bitmap
-# font), air (an animation list read, edited through its model and undone),
-# def (a project's definitions read, edited and undone), cmd (a command file
-# read, its command list sorted, duplicated, moved and undone).
+# detect (text encoding detection), xml, wav (a WAV file loaded into a sound,
+# the archive saved and reopened), snd (open, save, reopen a sound archive),
+# mugensyntax (decoded bytes through the MUGEN checker with the shipped
+# vocabulary), luasyntax (reading a document's bytes and highlighting them as
+# Lua), fnt (importing an old bitmap font); and the documents a user opens,
+# edits and saves, each read from a file with the shipped vocabulary, saved
+# unedited (which must give the bytes back), edited, undone, saved and
+# reopened: air (an animation list through its model), def (a project's
+# definitions), cmd (a command file, its command list sorted, duplicated and
+# moved), states (a state file, a controller typed in); project (a DEF with
+# the files it names opened, saved, copied for a test run and reopened),
+# sndlist and sprlist (sound and sprite lists imported, undone, redone and
+# saved); datafiles (history, shortcuts, icon sets, language packs, snippets);
+# imagepal (an image read as a palette, written as ACT and read back).
 # Default: all, 60 seconds each.
+#
+# Environment: TQ_FUZZ_BUILD_DIR, the build folder (default build/fuzz);
+# TQ_FUZZ_JOBS, the number of build jobs (default: every core).
 #
 # Each target starts from the small inputs that fuzz_seeds writes, plus the
 # small files of its kind in ../shared/corpus when that folder exists. What it
-# learns stays in build/fuzz/corpus/<target> for the next run; a failing
-# input is written to build/fuzz/crashes/<target>/ and the run ends non-zero.
-# Reproduce one with: build/fuzz/fuzz/fuzz_<target> <file>
+# learns stays in <build>/corpus/<target> for the next run; a failing input is
+# written to <build>/crashes/<target>/ and the run ends non-zero. Each target
+# reports how many inputs it ran and the coverage it reached; a run too short
+# to get far past its starting inputs is named as such (the document targets
+# run a few inputs a second under the sanitizers: give them minutes).
+# Reproduce a failure with: <build>/fuzz/fuzz_<target> <file>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,12 +56,13 @@ fi
 
 luabind_dir=$(./tools/setup.sh --fuzz | sed -n 's/^LUABIND_SOURCE_DIR=//p')
 build=${TQ_FUZZ_BUILD_DIR:-build/fuzz}
+jobs=${TQ_FUZZ_JOBS:-$(nproc)}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
       -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
       -DTQ_FUZZ=ON -DTQ_TESTS=OFF -DTQ_BENCHMARKS=OFF -DTQ_SANITIZE=OFF \
       -DLUABIND_SOURCE_DIR="$luabind_dir" >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target fuzz_seeds "${targets[@]/#/fuzz_}"
+cmake --build "$build" --parallel "$jobs" --target fuzz_seeds "${targets[@]/#/fuzz_}"
 
 bin="$build/fuzz"
 seeds="$build/seeds"
@@ -57,15 +72,19 @@ rm -rf "$seeds"
 # Sample files of the target's kind, at most 64 KiB each (larger ones slow
 # every run down), with the selector byte the target reads first.
 corpus=../shared/corpus
+# Named by their path under the corpus, so that the many files of the same
+# name in different folders (kfm.cns, common1.cns...) are all kept.
 add_samples() { # target prefix-byte-or-empty name-patterns...
   local t=$1 prefix=$2
   shift 2
-  [ -d "$corpus" ] || return 0
-  local out="$seeds/$t/samples" expr=() f
+  [ -d "$corpus" ] && [[ " ${targets[*]} " == *" $t "* ]] || return 0
+  local out="$seeds/$t/samples" expr=() f name
   for p in "$@"; do expr+=(-o -iname "$p"); done
   mkdir -p "$out"
   while IFS= read -r -d '' f; do
-    { [ -n "$prefix" ] && printf "\\x$prefix"; cat "$f"; } > "$out/$(basename "$f")"
+    name=${f#"$corpus"/}
+    name=${name//\//%}
+    { [ -n "$prefix" ] && printf "\\x$prefix"; cat "$f"; } > "$out/$name"
   done < <(find "$corpus" -type f -size -65k \( "${expr[@]:1}" \) -print0)
 }
 add_samples sff "" "*.sff"
@@ -79,6 +98,9 @@ add_samples fnt "" "*.fnt"
 add_samples air "" "*.air"
 add_samples def "" "*.def"
 add_samples cmd "" "*.cmd"
+add_samples states "" "*.cns" "*.st"
+add_samples project "" "*.def"
+add_samples imagepal 00 "*.pcx"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -86,7 +108,12 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions='$PWD/tests/lsan.supp'"
 [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ] &&
   export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 
+# Below this many inputs past its starting ones a run has done little more
+# than replay them.
+useful=1000
+
 failed=()
+short=()
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/crashes/$t" "$build/logs" "$seeds/$t"
   log="$build/logs/$t.log"
@@ -94,8 +121,19 @@ for t in "${targets[@]}"; do
   if "$bin/fuzz_$t" "$build/corpus/$t" "$seeds/$t" -max_total_time="$seconds" -timeout=25 \
        -rss_limit_mb=4096 -print_final_stats=1 \
        -artifact_prefix="$build/crashes/$t/" > "$log" 2>&1; then
-    grep -E "^stat::(number_of_executed_units|peak_rss_mb|new_units_added)" "$log" |
-      sed "s/^/  /" >&2 || true
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    added=$(sed -n 's/^stat::new_units_added: *//p' "$log" | tail -1)
+    rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
+    start=$(sed -n 's/^INFO: seed corpus: files: \([0-9]*\).*/\1/p' "$log" | tail -1)
+    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | sed 's/cov: //')
+    runs=${runs:-0} start=${start:-0}
+    echo "  $runs inputs run ($start of them starting inputs), ${added:-0} new, coverage ${cov:-?}," \
+         "peak memory ${rss:-?} MB" >&2
+    if [ "$runs" -lt $((start + useful)) ]; then
+      short+=("$t")
+      echo "  too short: $t ran only $((runs > start ? runs - start : 0)) input(s) past its" \
+           "starting ones; give it more seconds" >&2
+    fi
   else
     failed+=("$t")
     echo "fuzz: $t FAILED; the report:" >&2
@@ -107,4 +145,9 @@ if [ "${#failed[@]}" -gt 0 ]; then
   echo "fuzz: failures in ${failed[*]}; inputs in $build/crashes/" >&2
   exit 1
 fi
-echo "fuzz: ${#targets[@]} target(s) ran ${seconds}s each without a failure" >&2
+if [ "${#short[@]}" -eq 0 ]; then
+  echo "fuzz: ${#targets[@]} target(s) ran ${seconds}s each without a failure" >&2
+else
+  echo "fuzz: no failure, but ${short[*]} ran too few inputs in ${seconds}s to say much;" \
+       "run them longer" >&2
+fi

@@ -51,6 +51,7 @@ install_packages() {
   missing=$(missing_packages)
   [ -z "$missing" ] && return 0
   echo "Installing missing packages:" $missing
+  echo "(with what they need, several hundred MB: a fresh machine takes 5 to 10 minutes)"
   [ "$(id -u)" -eq 0 ] || echo "(through sudo, which may ask for your password)"
   as_root apt-get update -qq
   # sudo resets the environment, so the variable goes through env.
@@ -105,8 +106,26 @@ fetch_luabind() {
     -o APT::Sandbox::User="$(id -un)"
   )
   apt-get "${opts[@]}" -qq update
+  # apt checks every downloaded file against the checksums of the archive's
+  # signed source index, and refuses a mismatch.
   (cd "$work" && apt-get "${opts[@]}" -qq --download-only source "luabind=$LUABIND_VERSION")
-  (cd "$work" && dpkg-source -x ./luabind_*.dsc extracted >/dev/null)
+  # dpkg-source checks the tarballs against the .dsc's own strong checksums.
+  # What it cannot check is the uploader's signature of the .dsc (Debian's
+  # developer keyring is not installed, and apt has vouched for the file), and
+  # one patch of the package ends without a final newline: both are reported
+  # as warnings that read like a failure. They are left out; anything else
+  # it says is shown, and all of it when it fails.
+  local log="$work/dpkg-source.log"
+  if ! (cd "$work" && dpkg-source --require-strong-checksums -x ./luabind_*.dsc extracted) \
+         >"$log" 2>&1; then
+    cat "$log"
+    rm -rf "$work"
+    echo "setup: unpacking the luabind source package failed" >&2
+    return 1
+  fi
+  grep -v -E "^gpgv: |cannot verify inline signature|unexpected end of diff|^dpkg-source: info: " \
+    "$log" || true
+  echo "luabind source unpacked; its checksums match the signed Debian archive index"
   rm -rf "$LUABIND_DIR"
   mv "$work/extracted" "$LUABIND_DIR"
   rm -rf "$work"

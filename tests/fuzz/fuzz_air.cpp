@@ -1,14 +1,15 @@
-// Reads arbitrary bytes as an animation list and checks that the model's
-// links agree with one another; then edits the text through the model (a
-// frame rewritten, the input pasted as collision boxes, the actions sorted,
-// the first one duplicated) and undoes and redoes it all, checking again after
-// each step. The undone text is not compared with the input: undoing a box
+// Opens arbitrary bytes as a project's animation file (AIR), as the editor
+// does: codec detection, kept bytes, the shipped vocabulary's checks. An
+// unedited save must give the bytes back (with CR LF line ends). Then the
+// text is edited through the model (a frame rewritten, the text pasted as
+// collision boxes, the actions sorted, the first one duplicated), undone and
+// redone, checking the model's links after each step; the edit is saved and
+// reopened. The undone text is not compared with the input: undoing a box
 // added under a declaration whose count was wrong rewrites that count right.
 
 #include "fuzzsupport.h"
-
 #include "mugen/anim.h"
-#include "text/mugenhier.h"
+#include "mugen/proj.h"
 #include "text/syntaxeditor.h"
 
 #include <cstddef>
@@ -16,24 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-struct Harness {
-    Harness()
-    {
-        fuzz::startApplication();
-        QAnimations::init();
-        initCommonElements();
-    }
-    // The element and outline pools keep what the documents gave back; they
-    // are emptied once, at the end of the run, as the tests do.
-    ~Harness()
-    {
-        QAnimations::release();
-        releaseCommonElements();
-        QMugenSyntaxHierarchy::release();
-        QElementTextEditor::release();
-    }
-};
 
 void check(const QAnimations& m)
 {
@@ -66,14 +49,19 @@ void check(const QAnimations& m)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Harness h;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    static fuzz::DocumentsHarness h;
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString in = fuzz::writeTemp("in.air", bytes);
 
-    QSyntaxTextEditor doc(nullptr, QProjectFileAir, true, 0x1010000, false);
-    QAnimations model(nullptr, &doc);
-    doc.fromString(text);
+    QProject project;
+    QAnimations& model = *project.animations();
+    QSyntaxTextEditor& doc = *model.textEditor();
+    fuzz::require(model.fromFile(in, 0, false), "a readable file is refused");
     check(model);
+    model.checkErrors();
+    fuzz::requireUneditedSave(model, doc.codecName(), bytes);
 
+    const QString text = doc.toString();
     model.beginChange();
     if (QAnimation* a = model.at(0)) {
         if (QAnimationFrame* f = a->frameAt(0)) {
@@ -94,5 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(model);
     doc.document()->redo();
     check(model);
+
+    QProject other;
+    if (fuzz::saveAndReopen(model, *other.animations(), QStringLiteral("air")))
+        check(*other.animations());
     return 0;
 }

@@ -1,8 +1,11 @@
-// Reads arbitrary bytes as a command file (CMD) and checks that the list of
-// "[Command]" groups agrees with the text: every listed group is valid, knows
-// its own index and stands below the one before it. Then the list is edited
-// through its operations (sorted, the first command duplicated, moved last,
-// one added) and the whole edit undone and redone, checking after each step.
+// Opens arbitrary bytes as a project's command file (CMD), as the editor does:
+// codec detection, kept bytes, the shipped vocabulary's checks. An unedited
+// save must give the bytes back (with CR LF line ends), and the list of
+// "[Command]" groups must agree with the text: every listed group is valid,
+// knows its own index and stands below the one before it. Then the list is
+// edited through its operations (sorted, the first command duplicated, moved
+// last, one added), the whole edit undone and redone, checking after each
+// step, and the edit saved and reopened.
 
 #include "fuzzsupport.h"
 #include "mugen/cmd.h"
@@ -37,12 +40,14 @@ void check(QCommands& cmds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static fuzz::DocumentsHarness h;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString in = fuzz::writeTemp("in.cmd", bytes);
 
     QProject project;
     QCommands& cmds = *project.commands();
-    cmds.fromString(text);
+    fuzz::require(cmds.fromFile(in, 0, false), "a readable file is refused");
     check(cmds);
+    fuzz::requireUneditedSave(cmds, cmds.codecName(), bytes);
 
     cmds.beginChange();
     cmds.autoOrganize();
@@ -63,5 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(cmds);
     cmds.document()->redo();
     check(cmds);
+
+    QProject other;
+    if (fuzz::saveAndReopen(cmds, *other.commands(), QStringLiteral("cmd")))
+        check(*other.commands());
     return 0;
 }

@@ -1,8 +1,10 @@
-// Reads arbitrary bytes as a project's definitions (DEF) and checks what the
-// rest of the program takes from them: the detected type agrees with the
-// project's, the file list holds no backslash and no state file twice. Then
-// the first line is deleted and the edit undone and redone, checking again
-// after each step.
+// Opens arbitrary bytes as a project's definitions (DEF), as the editor does:
+// codec detection, kept bytes, the shipped vocabulary's checks. An unedited
+// save must give the bytes back (with CR LF line ends), and what the rest of
+// the program takes from the definitions must hold: the detected type agrees
+// with the project's, the file list holds no backslash and no state file
+// twice. Then the first line is deleted, the edit undone and redone, checking
+// after each step, and the edit saved and reopened.
 
 #include "fuzzsupport.h"
 #include "mugen/def.h"
@@ -49,12 +51,14 @@ void check(const QProject& project)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static fuzz::DocumentsHarness h;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString in = fuzz::writeTemp("in.def", bytes);
 
     QProject project;
     QDefinitions* def = project.definitions();
-    def->fromString(text);
+    fuzz::require(def->fromFile(in, 0, false), "a readable file is refused");
     check(project);
+    fuzz::requireUneditedSave(*def, def->codecName(), bytes);
 
     QTextCursor c(def->document());
     c.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
@@ -64,5 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(project);
     def->document()->redo();
     check(project);
+
+    QProject other;
+    if (fuzz::saveAndReopen(*def, *other.definitions(), QStringLiteral("def")))
+        check(other);
     return 0;
 }

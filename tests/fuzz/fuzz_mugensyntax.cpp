@@ -1,10 +1,11 @@
-// Feeds arbitrary bytes, as the lines of a document, through the MUGEN
-// highlighter and checker with the tests' fixture vocabulary, then edits the
-// middle of the document and changes the engine version so that the partial
-// and whole re-checks run as well.
+// Feeds arbitrary bytes, decoded as a document's file is (codec detection,
+// kept bytes), through the MUGEN highlighter and checker with the shipped
+// vocabulary, then edits the middle of the document and changes the engine
+// version so that the partial and whole re-checks run as well.
 
 #include "../text/mugenfixture.h"
 #include "fuzzsupport.h"
+#include "text/doccodec.h"
 
 #include <QTextCursor>
 
@@ -18,7 +19,8 @@ struct Harness {
     {
         fuzz::startApplication();
         installFixtureColors();
-        loadMugenFixture(props);
+        fuzz::require(props.fromFile(fuzz::dataDir() + QStringLiteral("/syntax_mugen.xml")),
+            "the shipped vocabulary cannot be read");
         checker = new MugenChecker(&props);
     }
 
@@ -32,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Harness h;
     MugenChecker& c = *h.checker;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    bool bom = false;
+    const QString text = DocCodec::decode(bytes, getCodec(bytes, 0), &bom);
     c.proc->setVersion(QSyntaxProcessor::DefaultVersion);
     c.setText(text);
 

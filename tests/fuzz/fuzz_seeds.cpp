@@ -250,6 +250,83 @@ void textSeeds()
         "[Statedef -1]\r\n\r\n[State -1, 1]\r\ntype = ChangeState\r\ntrigger1 = 1\r\n"
         "\r\n;- name\r\n[Command]\r\nname = \"hold\"\r\ncommand = /$B, ~30$D, a+b\r\n[Command");
 
+    // State files: the sample code as it is, with LF line ends, and after
+    // comments in the double-byte encodings of the users' files, a
+    // byte-order mark and a damaged pair.
+    QByteArray crlf(cns);
+    crlf.replace("\n", "\r\n");
+    seed("states", "lf.cns", cns);
+    seed("states", "crlf.cns", crlf);
+    seed("states", "shift-jis.cst", encoded("Shift_JIS", japanese) + crlf);
+    seed("states", "cp949.st", encoded("windows-949", korean) + crlf);
+    seed("states", "bom-damaged.cns",
+        QByteArray("\xEF\xBB\xBF") + japanese.toUtf8() + "\x82\r\n" + crlf);
+    seed("mugensyntax", "code.cns", cns);
+    seed("mugensyntax", "shift-jis.cns", encoded("Shift_JIS", japanese) + cns);
+    seed("cmd", "shift-jis.cmd",
+        encoded("Shift_JIS", japanese) + "[Command]\r\nname = \"x\"\r\ncommand = x\r\n");
+    seed("def", "cp949.def",
+        encoded("windows-949", korean) + "[Files]\r\ncns = a.cns\r\nst = b.st\r\n");
+
+    // Lists naming the files the list targets lay beside them, one missing.
+    seed("sndlist", "sounds.txt",
+        "; sounds\r\n[SoundDef]\r\ngroup = 1\r\nsample = 0\r\nfile = a.wav\r\n\r\n"
+        "[SoundDef]\ngroup = 2\nnumber = 5\nfile = b.wav\n[SoundDef]\nfile = missing.wav\n"
+        "[SoundDef]\ngroup = 1\nsample = 0\nfile = a.wav\n");
+    seed("sprlist", "sprites.txt",
+        "noDuplicatePal = 1\r\n[PaletteDef]\r\ngroup = 1\r\nnumber = 1\r\nfile = p.act\r\n"
+        "[SpriteDef]\r\ngroup = 0\r\nimage = 0\r\nxaxis = 2\r\nyaxis = 3\r\nfile = a.png\r\n"
+        "palette = 0\r\n[SpriteDef]\ngroup = 5\nimage = 1\nfile = b.bmp\nflags = 1\n"
+        "[SpriteDef]\ngroup = 5\nimage = 2\npcxfile = c.png\n[SpriteDef]\nfile = a.png\n");
+
+    // Projects: a DEF, then the state, animation and command files it names,
+    // apart at each byte 0x1E; the archives and the palette lie beside them.
+    const QByteArray rs(1, '\x1e');
+    seed("project", "character",
+        "[Info]\r\nname = \"Fuzz\"\r\nmugenversion = 1.0\r\n[Files]\r\ncmd = c.cmd\r\n"
+        "cns = c.cns\r\nst = c.cns\r\nsprite = c.sff\r\nanim = c.air\r\nsound = c.snd\r\n"
+        "pal1 = c.act\r\n"
+            + rs + crlf + rs + air + rs
+            + "[Command]\r\nname = \"x\"\r\ncommand = x\r\ntime = 1\r\n[Statedef -1]\r\n");
+    seed("project", "stage",
+        "[Info]\nname = \"Stage\"\n[BGdef]\nspr = c.sff\n[BG 0]\ntype = normal\n"
+        "spriteno = 0, 0\n[Begin Action 0]\n0,0, 0,0, -1\n");
+    seed("project", "shift-jis",
+        encoded("Shift_JIS", japanese) + "[Files]\r\nst = c.cns\r\nanim = c.air\r\n" + rs
+            + encoded("Shift_JIS", japanese) + crlf + rs + air);
+
+    // The data files: the shipped ones, with the byte that picks their reader.
+    const auto shipped = [](const char* path) {
+        QFile f(QStringLiteral(TQ_SOURCE_DIR "/data/") + QLatin1String(path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    seed("datafiles", "history",
+        QByteArray(1, 0)
+            + "<?xml version=\"1.0\"?>\n<history>\n <entry file=\"/p/kfm.def\" name=\"Kung Fu\"/>\n"
+              " <entry file=\"/p/a &amp; b.def\" name=\"\"/>\n <entry file=\"c.def\"/>\n</history>\n");
+    seed("datafiles", "shortcuts", QByteArray(1, 1) + shipped("shortcuts.xml"));
+    seed("datafiles", "iconset", QByteArray(1, 2) + shipped("iconsets/Classic/Iconset.xml"));
+    seed("datafiles", "language", QByteArray(1, 3) + shipped("languages/en-us/info.xml"));
+    seed("datafiles", "snippet", QByteArray(1, 4) + shipped("snippets/ChangeState.xml"));
+
+    // Images read as palettes: an indexed PNG and BMP, a GIF, a grey PNG.
+    QImage indexed(4, 2, QImage::Format_Indexed8);
+    indexed.setColorCount(16);
+    for (int c = 0; c < 16; ++c)
+        indexed.setColor(c, qRgb(c * 16, 255 - c * 16, c * 3));
+    indexed.fill(3);
+    const auto imageFile = [](const QImage& image, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    seed("imagepal", "indexed.png", QByteArray(1, 1) + imageFile(indexed, "PNG"));
+    seed("imagepal", "indexed.bmp", QByteArray(1, 2) + imageFile(indexed, "BMP"));
+    seed("imagepal", "grey.png",
+        QByteArray(1, 1) + imageFile(indexed.convertToFormat(QImage::Format_Grayscale8), "PNG"));
+
     seed("xml", "config.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config version=\"3\">\n"
         "  <setting name=\"undo_limit\" value=\"64\"/>\n  <group id=\"2\">text &amp; more"

@@ -4,6 +4,7 @@
 // boxes answered with their default button, and a temporary folder.
 
 #include "foundation/prompt.h"
+#include "foundation/txtutils.h"
 #include "mugen/startup.h"
 
 #include <QByteArray>
@@ -11,8 +12,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace fuzz {
 
@@ -39,7 +40,13 @@ inline void startApplication()
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = { name, nullptr };
-    app = new QGuiApplication(argc, argv);
+    // A target that needs widgets makes its QApplication first.
+    app = QCoreApplication::instance()
+        ? qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        : new QGuiApplication(argc, argv);
+    // The codec list the documents name their codec by, as the editor's
+    // start-up makes it.
+    initCodecs();
     static DefaultAnswers answers;
     QPrompt::install(&answers);
     // Readers report malformed input through warnings; thousands of inputs a
@@ -52,14 +59,20 @@ inline void startApplication()
     });
 }
 
-// The application and the documents' start-up, for targets that read whole
-// documents: made on the first input, released at the end of the run. No
-// syntax definitions are read: a document's own line kinds are what counts.
+// The shipped run-time data (vocabularies, presets, language packs...).
+inline QString dataDir()
+{
+    return QStringLiteral(TQ_SOURCE_DIR "/data");
+}
+
+// The application and the documents' start-up with the shipped syntax
+// definitions, as the editor starts: made on the first input, released at the
+// end of the run.
 struct DocumentsHarness {
     DocumentsHarness()
     {
         startApplication();
-        initDocuments(QString());
+        initDocuments(dataDir());
     }
     ~DocumentsHarness() { releaseDocuments(); }
 };
@@ -86,6 +99,72 @@ inline void require(bool condition, const char* what)
         std::fprintf(stderr, "fuzz: %s\n", what);
         std::abort();
     }
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        std::abort(); // the harness itself failed
+    return f.readAll();
+}
+
+// The bytes a text file has once saved: every line end (CR LF, LF, a lone CR)
+// written as CR LF. Only right for codecs whose line ends are single bytes.
+inline QByteArray crlfLineEnds(const QByteArray& bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// UTF-16 and UTF-32 write a line end in two or four bytes.
+inline bool wideCodec(const QString& name)
+{
+    return name.startsWith(QLatin1String("UTF-16"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1String("UTF-32"), Qt::CaseInsensitive);
+}
+
+// What a user does with a text file, for the document targets. `Doc` is the
+// document the editor opens the file through (a text document, the animation
+// list, the commands, the definitions); `text` is its text document.
+//
+// An unedited save must give back the file's bytes with CR LF line ends. A
+// saved edit must reopen, and saving the reopened file unedited must give back
+// the same bytes again.
+template<typename Doc>
+void requireUneditedSave(Doc& doc, const QString& codecName, const QByteArray& input)
+{
+    const QString out = tempDir().filePath(QStringLiteral("unedited"));
+    require(doc.toFile(out, false, true), "an unedited document cannot be saved");
+    if (!wideCodec(codecName))
+        require(readFile(out) == crlfLineEnds(input), "an unedited save changes the bytes");
+}
+
+// Saves the edited `doc` and opens the file in `again`; false when the edit
+// holds a character the document's codec cannot write (the save refuses it
+// with a message, as it should).
+template<typename Doc> bool saveAndReopen(Doc& doc, Doc& again, const QString& suffix)
+{
+    const QString out = tempDir().filePath(QStringLiteral("edited.") + suffix);
+    if (!doc.toFile(out, false, true))
+        return false;
+    const QByteArray saved = readFile(out);
+    require(again.fromFile(out, 0, false), "a saved file does not reopen");
+    const QString twice = tempDir().filePath(QStringLiteral("twice.") + suffix);
+    require(again.toFile(twice, false, true), "a reopened document cannot be saved");
+    require(readFile(twice) == saved, "a reopened file saves other bytes");
+    return true;
 }
 
 } // namespace fuzz

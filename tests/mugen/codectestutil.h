@@ -38,8 +38,13 @@ inline QImage structuredIndexedImage(int width, int height, int colours, quint32
         } else {
             const size_t dist = 2 + rng.bounded(quint32(std::min<size_t>(i - 1, 1100)));
             const size_t from = i >= dist ? i - dist : 0;
-            for (size_t k = 0; k < len; ++k)
-                px[i + k] = px[from + k];
+            // A repeat may overlap what it writes, as in the LZ codecs:
+            // copied in steps no longer than its distance, each step reads
+            // only bytes already written. (A byte-wise loop gives the same
+            // pixels, but GCC's vectoriser then warns of overflows it made up.)
+            const size_t step = i - from;
+            for (size_t k = 0; k < len; k += step)
+                std::memcpy(&px[i + k], &px[from + k], std::min(step, len - k));
         }
         i += len;
     }

@@ -102,6 +102,7 @@ private:
 void BenchMugenSyntax::initTestCase()
 {
     installFixtureColors();
+    QTest::ignoreMessage(QtWarningMsg, brokenPatternWarning());
     QVERIFY(loadMugenFixture(m_props));
     addFillers(m_props);
 }

@@ -80,6 +80,7 @@ private slots:
         QVERIFY(!writeMugenFixture(dir.path()).isEmpty());
         QVERIFY(QFile::copy(QStringLiteral(TQ_SOURCE_DIR "/data/syntax_lua.xml"),
             dir.filePath("syntax_lua.xml")));
+        QTest::ignoreMessage(QtWarningMsg, brokenPatternWarning());
         QSyntaxTextEditor::initProperties(dir.path());
     }
 

@@ -10,6 +10,7 @@
 #include "text/syncolors.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -107,6 +108,15 @@ inline const char* mugenFixtureXml()
   <files name="sprite" type="string"/>
 </syntax>
 )";
+}
+
+// The reader's one warning about the fixture: the pattern of Probe's "broken"
+// parameter does not compile, on purpose. Tests and benchmarks expect it
+// (QTest::ignoreMessage) before reading the fixture, so that their output
+// holds only what needs a look.
+inline QRegularExpression brokenPatternWarning()
+{
+    return QRegularExpression(QStringLiteral("the pattern \"\\(a\" of .* does not compile"));
 }
 
 // Writes the fixture into a folder under the name the editor looks for;

@@ -44,6 +44,7 @@ private slots:
     void foldingLevels();
     void headerRenameRechecksTheLinesBelow();
     void editsDoNotReuseAStaleLookAhead();
+    void processorGoesBeforeItsDocument();
     void sampleHeadersAreRecognised_data();
     void sampleHeadersAreRecognised();
     void sampleFixedGrammarsAreClean_data();
@@ -57,6 +58,7 @@ private:
 void TestMugenLines::initTestCase()
 {
     installFixtureColors();
+    QTest::ignoreMessage(QtWarningMsg, brokenPatternWarning());
     QVERIFY(loadMugenFixture(m_props));
 }
 
@@ -406,6 +408,39 @@ void TestMugenLines::editsDoNotReuseAStaleLookAhead()
     lines.endEditBlock();
     QVERIFY(c.data(1)->sectionEnd);
     QVERIFY(c.data(2)->headerLine);
+}
+
+void TestMugenLines::processorGoesBeforeItsDocument()
+{
+    // Taking the highlighting away reports a change of the whole document.
+    // By then the processor's own part is destroyed, so its edit handler must
+    // no longer be connected: it would write into an object that is gone.
+    class WatchedDocument : public QTextDocument
+    {
+    public:
+        int changeReceivers() const { return receivers(SIGNAL(contentsChange(int, int, int))); }
+    };
+    WatchedDocument doc;
+    doc.setDocumentLayout(new QTextDocLayout(&doc));
+    QList<int> during;
+    connect(&doc, &QTextDocument::contentsChange, this, [&] { during << doc.changeReceivers(); });
+    const int watcherAlone = doc.changeReceivers();
+    auto* proc = new QMugenSyntaxProcessor(&doc, &m_props, true);
+    doc.setPlainText(QStringLiteral("[Statedef 0]\ntype = S\n\n[State 0, 1]\ntype = VarSet\nv = 1\n"));
+    proc->rehighlight();
+    QVERIFY(!doc.firstBlock().layout()->formats().isEmpty());
+
+    during.clear();
+    delete proc;
+    QVERIFY(!during.isEmpty());
+    for (int receivers : std::as_const(during))
+        QCOMPARE(receivers, watcherAlone);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        QVERIFY(b.layout()->formats().isEmpty());
+    // The document goes on as plain text.
+    QTextCursor cursor(doc.findBlockByNumber(1));
+    cursor.insertText(QStringLiteral("; "));
+    QCOMPARE(doc.findBlockByNumber(1).text(), QStringLiteral("; type = S"));
 }
 
 void TestMugenLines::sampleHeadersAreRecognised_data()

@@ -71,6 +71,7 @@ private:
 void TestMugenScan::initTestCase()
 {
     installFixtureColors();
+    QTest::ignoreMessage(QtWarningMsg, brokenPatternWarning());
     QVERIFY(loadMugenFixture(m_props));
 }
 
@@ -293,6 +294,7 @@ void TestMugenScan::errorsNeedErrorMarks()
 void TestMugenScan::vocabularyChangesAreSeen()
 {
     QMugenSyntaxProperties props;
+    QTest::ignoreMessage(QtWarningMsg, brokenPatternWarning());
     QVERIFY(loadMugenFixture(props));
     MugenChecker c(&props);
     c.setText(QStringLiteral("[State 0, a]\ntype = null\ntrigger1 = Time"));
