@@ -2,9 +2,15 @@
 
 #include "crc64.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -33,6 +39,56 @@ QSet<QStreamCache*>& liveCaches()
 
 } // namespace
 
+// What a memory cache shares with its compressions: they may outlive it, and
+// leave their results here until it takes them. A few runners on the thread
+// pool work through the queue.
+struct QStreamCache::Packer {
+    QMutex mutex;
+    QWaitCondition idle;
+    QList<QPair<quint64, QByteArray>> queue; // stamp and payload, not started
+    qsizetype next = 0; // first entry of the queue not taken yet
+    int pending = 0; // queued or being compressed
+    int runners = 0;
+    int level = -1;
+    QList<QPair<quint64, QByteArray>> done; // stamp and compressed bytes
+    // Read and cleared only on the cache's thread.
+    QStreamCache* owner = nullptr;
+    bool postToOwner = false;
+    std::atomic<bool> cancelled { false };
+
+    // Compresses queued payloads until none is left.
+    static void run(const std::shared_ptr<Packer>& p)
+    {
+        QMutexLocker lock(&p->mutex);
+        while (p->next < p->queue.size()) {
+            const auto [stamp, data] = p->queue.at(p->next);
+            p->queue[p->next++].second = QByteArray();
+            if (p->next == p->queue.size()) {
+                p->queue.clear();
+                p->next = 0;
+            }
+            lock.unlock();
+            const QByteArray bytes = p->cancelled ? QByteArray() : qCompress(data, p->level);
+            lock.relock();
+            if (!p->cancelled)
+                p->done.append({ stamp, bytes });
+            --p->pending;
+        }
+        --p->runners;
+        p->idle.wakeAll();
+        if (p->runners == 0 && p->postToOwner && !p->cancelled) {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app,
+                    [p] {
+                        if (p->owner)
+                            p->owner->adopt();
+                    },
+                    Qt::QueuedConnection);
+        }
+    }
+};
+
 QRecycleAllocator<QStreamCacheItem>& cacheAlloc()
 {
     static auto* pool = new QRecycleAllocator<QStreamCacheItem>();
@@ -52,6 +108,10 @@ QStreamCache::QStreamCache(QStreamCacheType type, const QString& name, bool comp
 
 QStreamCache::~QStreamCache()
 {
+    if (packer) {
+        packer->owner = nullptr;
+        packer->cancelled = true;
+    }
     liveCaches().remove(this);
     file.close();
     for (QStreamCacheItem* item : std::as_const(items))
@@ -61,6 +121,7 @@ QStreamCache::~QStreamCache()
 
 void QStreamCache::recycle(QStreamCacheItem* item)
 {
+    forget(item);
     item->data.clear();
     cacheAlloc().freeObjects.append(item);
 }
@@ -69,6 +130,7 @@ QStreamCacheItem* QStreamCache::addItem(
     const QByteArray& data, QStreamCacheFilterType filter, void* param, quint64 key)
 {
     QStreamCacheItem* item = cacheAlloc().alloc();
+    adopt();
     store(item, data, filter, param, key);
     items.append(item);
     return item;
@@ -79,6 +141,8 @@ void QStreamCache::setItemData(QStreamCacheItem* item, const QByteArray& data,
 {
     if (!item)
         return;
+    adopt();
+    forget(item);
     if (type == QStreamCacheFile)
         removeData(item);
     store(item, data, filter, param, key);
@@ -98,11 +162,20 @@ void QStreamCache::store(QStreamCacheItem* item, const QByteArray& data,
         item->key = crc64(f ? f->process(data, param) : QByteArray());
     }
 
-    // Encoded payloads are never compressed again.
-    if (compress && filter == QStreamCacheFilterNone)
-        item->data = qCompress(data, level);
-    else
+    // Encoded payloads are never compressed again. A memory cache stores the
+    // payload as it is and compresses it on the side: loading a file does not
+    // wait for every payload to be compressed.
+    item->stamp = ++lastStamp;
+    item->packed = compress && filter == QStreamCacheFilterNone;
+    if (item->packed && type == QStreamCacheMemory && !data.isEmpty()) {
         item->data = data;
+        item->packed = false;
+        startPacking(item, data);
+    } else if (item->packed) {
+        item->data = qCompress(data, level);
+    } else {
+        item->data = data;
+    }
     item->size = quint32(item->data.size());
     item->dataSize = quint32(data.size());
 
@@ -117,10 +190,96 @@ void QStreamCache::store(QStreamCacheItem* item, const QByteArray& data,
     }
 }
 
+void QStreamCache::startPacking(QStreamCacheItem* item, const QByteArray& data)
+{
+    if (!packer) {
+        packer = std::make_shared<Packer>();
+        packer->owner = this;
+        packer->level = level;
+        const QCoreApplication* app = QCoreApplication::instance();
+        packer->postToOwner = app && QThread::currentThread() == app->thread();
+    }
+    unpacked.insert(item->stamp, item);
+    {
+        QMutexLocker lock(&packer->mutex);
+        packer->queue.append({ item->stamp, data });
+        ++packer->pending;
+    }
+    if (hold == 0)
+        startRunners();
+}
+
+void QStreamCache::startRunners()
+{
+    if (!packer)
+        return;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QMutexLocker lock(&packer->mutex);
+    const qsizetype waiting = packer->queue.size() - packer->next;
+    const int wanted = int(qMin<qsizetype>(waiting, qMax(1, pool->maxThreadCount())));
+    while (packer->runners < wanted) {
+        ++packer->runners;
+        // Below the default priority: a sprite archive read at the same time
+        // keeps the threads it asks for.
+        pool->start([p = packer] { Packer::run(p); }, -1);
+    }
+}
+
+void QStreamCache::holdCompression()
+{
+    ++hold;
+}
+
+void QStreamCache::releaseCompression()
+{
+    if (hold > 0 && --hold == 0)
+        startRunners();
+}
+
+void QStreamCache::adopt()
+{
+    if (!packer)
+        return;
+    QList<QPair<quint64, QByteArray>> done;
+    {
+        QMutexLocker lock(&packer->mutex);
+        done.swap(packer->done);
+    }
+    for (const auto& [stamp, bytes] : std::as_const(done)) {
+        QStreamCacheItem* item = unpacked.take(stamp);
+        if (!item)
+            continue; // replaced or deleted in the meantime
+        item->data = bytes;
+        item->packed = true;
+        item->size = quint32(bytes.size());
+    }
+}
+
+void QStreamCache::settle()
+{
+    if (!packer)
+        return;
+    startRunners();
+    {
+        QMutexLocker lock(&packer->mutex);
+        while (packer->pending > 0)
+            packer->idle.wait(&packer->mutex);
+    }
+    adopt();
+}
+
+void QStreamCache::forget(QStreamCacheItem* item)
+{
+    if (!unpacked.isEmpty() && item->stamp != 0)
+        unpacked.remove(item->stamp);
+}
+
 QByteArray QStreamCache::itemRawData(QStreamCacheItem* item)
 {
     if (!item)
         return QByteArray();
+    if (!unpacked.isEmpty() && unpacked.value(item->stamp) == item)
+        settle();
     if (type != QStreamCacheFile)
         return item->data;
     if (item->size == 0 || !file.seek(qint64(item->offset)))
@@ -133,12 +292,15 @@ QByteArray QStreamCache::itemData(QStreamCacheItem* item)
 {
     if (!item)
         return QByteArray();
+    adopt();
+    if (type != QStreamCacheFile && !item->packed && item->filter == QStreamCacheFilterNone)
+        return item->data; // not compressed yet
     const QByteArray raw = itemRawData(item);
     if (item->filter != QStreamCacheFilterNone) {
         QStreamCacheFilter* f = registeredFilter(item->filter);
         return f ? f->process(raw, item->param) : QByteArray();
     }
-    if (compress)
+    if (item->packed)
         return raw.isEmpty() ? QByteArray() : qUncompress(raw);
     return raw;
 }
@@ -255,6 +417,7 @@ void QStreamCache::clear()
     for (QStreamCacheItem* item : std::as_const(items))
         recycle(item);
     items.clear();
+    unpacked.clear();
     if (type == QStreamCacheFile)
         file.resize(0);
 }
@@ -290,6 +453,7 @@ void QStreamCache::release()
     // touches no freed item.
     for (QStreamCache* cache : std::as_const(liveCaches())) {
         cache->items.clear();
+        cache->unpacked.clear();
         if (cache->type == QStreamCacheFile)
             cache->file.resize(0);
     }

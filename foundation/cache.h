@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QTemporaryFile>
+
+#include <memory>
 
 // A pool of reusable objects of one type. alloc() hands out the most recently
 // given-back object as it is (not constructed again) or a new default one.
@@ -88,6 +91,8 @@ struct QStreamCacheItem {
     quint64 offset = 0; // position of the stored bytes in the temporary file
     quint32 size = 0; // number of stored bytes (after compression)
     quint32 dataSize = 0; // length of the payload as given (before compression)
+    bool packed = false; // the stored bytes are compressed
+    quint64 stamp = 0; // tells this store of the item from earlier ones
 };
 
 // The pool every stream cache takes its items from. It is made on first use
@@ -100,6 +105,13 @@ QRecycleAllocator<QStreamCacheItem>& cacheAlloc();
 // decoded payload so that identical payloads can be found and shared. Type 0
 // keeps the bytes in memory, type 1 appends them to one temporary file named
 // after the cache. Only plain payloads (filter 0) are compressed.
+//
+// A memory cache compresses on the thread pool, after the payload has been
+// stored: it keeps the payload as given until its compressed bytes come back,
+// which it takes on its next use (or, in the application's thread, as soon as
+// the event loop runs). itemData() serves either form; itemRawData() waits
+// for the compressed one, so that callers always see the bytes as stored.
+// Such a cache is used from one thread.
 class QStreamCache
 {
 public:
@@ -140,6 +152,15 @@ public:
     // Takes ownership of the filter (replacing one registered before).
     static void registerFilter(QStreamCacheFilterType id, QStreamCacheFilter* filter);
     static QStreamCacheFilter* registeredFilter(QStreamCacheFilterType id);
+    // Waits for the compressions still running and stores their results.
+    void settle();
+    // Compressions asked for between the two calls start at the outermost
+    // release: a file being read is not slowed down by its own payloads.
+    void holdCompression();
+    void releaseCompression();
+    // Payloads still waiting for their compressed bytes.
+    int pendingCount() const { return int(unpacked.size()); }
+
     // Frees the unused items of the pool (a project tab closed).
     static void flush();
     // Frees every item and filter; once, at shutdown. Caches still alive are
@@ -153,6 +174,19 @@ public:
     int level;
 
 private:
+    struct Packer;
+    // Stores the compressed bytes that have come back.
+    void adopt();
+    void startPacking(QStreamCacheItem* item, const QByteArray& data);
+    void startRunners();
+    // The item no longer waits for compressed bytes.
+    void forget(QStreamCacheItem* item);
+
+    std::shared_ptr<Packer> packer;
+    QHash<quint64, QStreamCacheItem*> unpacked; // by stamp
+    quint64 lastStamp = 0;
+    int hold = 0;
+
     // Computes the item's key from its decoded payload when it has none yet;
     // `decoded` receives that payload (left untouched when the key was known).
     void ensureKey(QStreamCacheItem* item, QByteArray& decoded);

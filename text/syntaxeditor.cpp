@@ -120,7 +120,11 @@ QSyntaxTextEditor::~QSyntaxTextEditor()
 {
     fileNameChanging();
     flushCommonElements();
-    delete processor;
+    // The highlighter is a child of the document and goes with it. Deleted
+    // while the document lives, it would first take the formats off every
+    // line: a text layout made for each, and an edit of the whole text that
+    // the element parser would read again, all for a document about to go.
+    disconnect(processor->hierarchy(), nullptr, this, nullptr);
     processor = nullptr;
 }
 

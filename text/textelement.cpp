@@ -9,6 +9,7 @@
 #include <algorithm>
 
 QList<QTextElementReg*> QElementTextEditor::regElems;
+int QElementTextEditor::regGeneration = 0;
 
 namespace {
 
@@ -336,6 +337,7 @@ void QElementTextEditor::enableElement(
     bool enable, QTextElementType type, QTextElementSubType subType)
 {
     m_enabled[kindKey(type, subType)] += enable ? 1 : -1;
+    m_enabledGeneration = -1;
 }
 
 bool QElementTextEditor::isEnabled(unsigned int type, QTextElementSubType subType) const
@@ -346,17 +348,34 @@ bool QElementTextEditor::isEnabled(unsigned int type, QTextElementSubType subTyp
 void QElementTextEditor::registerElement(QTextElementReg* reg)
 {
     regElems.append(reg);
+    ++regGeneration;
 }
 
 void QElementTextEditor::release()
 {
     while (!regElems.isEmpty())
         delete regElems.takeFirst();
+    ++regGeneration;
 }
 
 void QElementTextEditor::updateInternal(QList<QTextElementChange>& changes)
 {
     emit update(this, changes);
+}
+
+// Every line is offered to the kinds this document parses; working them out
+// once per change of the registry or of the enabled kinds spares a map look-up
+// for each registered kind on each line.
+const QList<QTextElementReg*>& QElementTextEditor::enabledKinds()
+{
+    if (m_enabledGeneration != regGeneration) {
+        m_enabledKinds.clear();
+        for (QTextElementReg* reg : std::as_const(regElems))
+            if (isEnabled(reg->type(), reg->subType()))
+                m_enabledKinds.append(reg);
+        m_enabledGeneration = regGeneration;
+    }
+    return m_enabledKinds;
 }
 
 QTextElementReg* QElementTextEditor::regMatch(
@@ -367,8 +386,8 @@ QTextElementReg* QElementTextEditor::regMatch(
 
     QVarLengthArray<QTextElementReg*, 32> candidates;
     if (token || tk->hasComment())
-        for (QTextElementReg* reg : std::as_const(regElems))
-            if (validFirstChar(reg->beginsWith(), first) && isEnabled(reg->type(), reg->subType()))
+        for (QTextElementReg* reg : enabledKinds())
+            if (validFirstChar(reg->beginsWith(), first))
                 candidates.append(reg);
 
     // Candidates are offered each token from the last to the first, so a

@@ -217,6 +217,8 @@ private:
 
     QTextElementReg* regMatch(
         const QTextBlock& block, QTokenizer* tokenizer, int first, QList<QTextToken>& tokens);
+    // The registrations this document parses, in registration order.
+    const QList<QTextElementReg*>& enabledKinds();
     int processBlock(
         const QTextBlock& block, QTextElement*& last, QList<QTextElementChange>& changes);
     void finishParse(int flags, QList<QTextElementChange>& changes);
@@ -235,4 +237,9 @@ private:
     bool m_replaying = false;
     QTextElement* m_first = nullptr;
     QMap<qint64, int> m_enabled;
+    // enabledKinds() as last worked out, and the registry generation it
+    // belongs to; -1 once enableElement() changed the picture.
+    QList<QTextElementReg*> m_enabledKinds;
+    int m_enabledGeneration = -1;
+    static int regGeneration;
 };

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace {
 
@@ -66,6 +69,11 @@ private slots:
     void temporaryFileLivesWithCache();
     void nullAndForeignItemsAreHarmless();
     void releaseLeavesLiveCachesDestroyable();
+    void memoryCacheCompressesAfterTheStore();
+    void itemsChangedBeforeTheirCompression_data();
+    void itemsChangedBeforeTheirCompression();
+    void eventLoopTakesTheCompressedBytes();
+    void heldCompressionStartsAtTheRelease();
 
 private:
     QTemporaryDir tmp;
@@ -468,6 +476,134 @@ void TestCache::releaseLeavesLiveCachesDestroyable()
     delete file;
     QCOMPARE(cacheAlloc().freeObjects, QList<QStreamCacheItem*>({ again }));
     QStreamCache::registerFilter(QStreamCacheFilterPCX, new ReverseFilter);
+}
+
+// A compressing memory cache stores the payload as given and compresses it on
+// the thread pool; reads serve either form, the raw bytes are the compressed
+// ones.
+void TestCache::memoryCacheCompressesAfterTheStore()
+{
+    QStreamCache cache(QStreamCacheMemory, "later", true, -1);
+    QList<QStreamCacheItem*> items;
+    for (int i = 0; i < 200; ++i)
+        items << cache.addItem(QByteArray(4000, char(i)) + payload(500, i), QStreamCacheFilterNone,
+            nullptr);
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray d = QByteArray(4000, char(i)) + payload(500, i);
+        QCOMPARE(cache.itemData(items[i]), d);
+        QCOMPARE(items[i]->key, crc64(d));
+        QCOMPARE(items[i]->dataSize, quint32(d.size()));
+    }
+    // Asking for the stored bytes waits for them.
+    QCOMPARE(cache.itemRawData(items[7]), qCompress(QByteArray(4000, char(7)) + payload(500, 7)));
+    cache.settle();
+    QCOMPARE(cache.pendingCount(), 0);
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray d = QByteArray(4000, char(i)) + payload(500, i);
+        QVERIFY(items[i]->packed);
+        QCOMPARE(items[i]->data, qCompress(d));
+        QCOMPARE(items[i]->size, quint32(items[i]->data.size()));
+        QCOMPARE(cache.itemData(items[i]), d);
+    }
+    // Identical payloads are still found, compressed or not.
+    QStreamCacheItem* twin = cache.addItem(
+        QByteArray(4000, char(3)) + payload(500, 3), QStreamCacheFilterNone, nullptr);
+    QVERIFY(cache.isEqual(twin, items[3]));
+    QCOMPARE(cache.find(QByteArray(4000, char(5)) + payload(500, 5)), items[5]);
+}
+
+void TestCache::itemsChangedBeforeTheirCompression_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("replaced") << 0;
+    QTest::newRow("deleted") << 1;
+    QTest::newRow("cache emptied") << 2;
+    QTest::newRow("cache destroyed") << 3;
+    QTest::newRow("items released") << 4;
+}
+
+// Compressed bytes that come back for a payload no longer stored are dropped;
+// none lands on an item that holds something else by then.
+void TestCache::itemsChangedBeforeTheirCompression()
+{
+    QFETCH(int, change);
+    auto cache = std::make_unique<QStreamCache>(QStreamCacheMemory, "changed", true, -1);
+    QList<QStreamCacheItem*> items;
+    for (int i = 0; i < 50; ++i)
+        items << cache->addItem(payload(20000, i), QStreamCacheFilterNone, nullptr);
+    switch (change) {
+    case 0:
+        for (int i = 0; i < 50; ++i)
+            cache->setItemData(items[i], payload(300, 100 + i), QStreamCacheFilterNone, nullptr);
+        cache->settle();
+        for (int i = 0; i < 50; ++i) {
+            QCOMPARE(cache->itemData(items[i]), payload(300, 100 + i));
+            QCOMPARE(items[i]->dataSize, 300u);
+        }
+        break;
+    case 1: {
+        for (int i = 0; i < 49; ++i)
+            cache->deleteItem(items[i]);
+        // The pool hands the deleted items out again at once.
+        QList<QStreamCacheItem*> again;
+        for (int i = 0; i < 49; ++i)
+            again << cache->addItem(payload(100, 200 + i), QStreamCacheFilterNone, nullptr);
+        cache->settle();
+        for (int i = 0; i < 49; ++i)
+            QCOMPARE(cache->itemData(again[i]), payload(100, 200 + i));
+        QCOMPARE(cache->itemData(items[49]), payload(20000, 49));
+        break;
+    }
+    case 2:
+        cache->clear();
+        cache->settle();
+        QCOMPARE(cache->count(), 0);
+        QCOMPARE(cache->pendingCount(), 0);
+        break;
+    case 3:
+        cache.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        break;
+    case 4:
+        QStreamCache::release();
+        QStreamCache::registerFilter(QStreamCacheFilterPCX, new ReverseFilter);
+        QCOMPARE(cache->pendingCount(), 0);
+        cache->settle();
+        QVERIFY(cache->addItem(payload(10, 1), QStreamCacheFilterNone, nullptr));
+        break;
+    }
+}
+
+// In the application's thread the compressed bytes are taken as soon as the
+// event loop runs, without waiting for the next use of the cache.
+void TestCache::eventLoopTakesTheCompressedBytes()
+{
+    QStreamCache cache(QStreamCacheMemory, "loop", true, -1);
+    QStreamCacheItem* item = cache.addItem(payload(50000, 9), QStreamCacheFilterNone, nullptr);
+    QTRY_VERIFY(item->packed);
+    QCOMPARE(cache.pendingCount(), 0);
+    QVERIFY(item->size < item->dataSize);
+}
+
+// A file being read holds the compression back until its last payload is in.
+void TestCache::heldCompressionStartsAtTheRelease()
+{
+    QStreamCache cache(QStreamCacheMemory, "held", true, -1);
+    cache.holdCompression();
+    cache.holdCompression();
+    QList<QStreamCacheItem*> items;
+    for (int i = 0; i < 20; ++i)
+        items << cache.addItem(payload(5000, i), QStreamCacheFilterNone, nullptr);
+    cache.releaseCompression();
+    QTest::qWait(100);
+    QCOMPARE(cache.pendingCount(), 20);
+    QCOMPARE(cache.itemData(items[3]), payload(5000, 3));
+    cache.releaseCompression();
+    QTRY_COMPARE(cache.pendingCount(), 0);
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(items[i]->packed);
+        QCOMPARE(cache.itemData(items[i]), payload(5000, i));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCache)

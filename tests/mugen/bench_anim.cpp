@@ -1,5 +1,7 @@
 #include "animfixture.h"
 #include "corpus.h"
+#include "foundation/tokenizer.h"
+#include "mugen/startup.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -58,19 +60,44 @@ double median(std::vector<double>& v)
     return v[v.size() / 2];
 }
 
+// The least any reader of the file has to do: read it, decode it, and
+// tokenize it line by line, keeping each line's tokens. Returns the token
+// count, so that nothing is optimised away.
+qsizetype plainParse(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromUtf8(f.readAll());
+    qsizetype count = 0;
+    QList<QTextToken> tokens;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        QTokenizer tk(line.toString());
+        tokens.clear();
+        for (int t = tk.getToken(); t != tokEnd && t != tokEndOfLine; t = tk.getToken())
+            tokens.append(QTextToken { t, tk.getColumn(), tk.getTokenString() });
+        count += tokens.size();
+    }
+    return count;
+}
+
 } // namespace
 
 class BenchAnim : public QObject
 {
     Q_OBJECT
 private slots:
+    // Every line kind and the checker's vocabulary, as the application
+    // starts: each line is offered to all the kinds registered, not only to
+    // those of an animation list.
     void initTestCase()
     {
-        registerKinds();
+        initCodecs();
+        initDocuments(QStringLiteral(TQ_SOURCE_DIR "/data"));
         QVERIFY(dir.isValid());
     }
 
-    void cleanupTestCase() { releaseKinds(); }
+    void cleanupTestCase() { releaseDocuments(); }
 
     // Reading the file into the document and filling the model from it.
     void fill2000Actions()
@@ -134,6 +161,73 @@ private slots:
         const double ms = median(times);
         qInfo("emptying an AIR of 2000 actions in one edit: %.0f ms (median of 3)", ms);
         QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+    }
+
+    // A large AIR of a real character's size opened into the model and closed
+    // again, against the plain line-by-line parse of the same file (read,
+    // decoded, every line tokenized into a list): the goal is at most three
+    // times that parse. The largest sample AIR is timed too when the sample
+    // content is present.
+    void openAndCloseLargeAir_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QString made = dir.filePath("large.air");
+        {
+            QFile f(made);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            // About 500 KB, the size of the largest characters' files.
+            f.write(bigAir(550));
+        }
+        QTest::newRow("made, 550 actions") << made;
+        if (QDir(corpusPath()).exists()) {
+            QString largest;
+            qint64 size = -1;
+            QDirIterator it(corpusPath(), { QStringLiteral("*.air") }, QDir::Files,
+                QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo fi(it.next());
+                if (fi.size() > size) {
+                    size = fi.size();
+                    largest = fi.filePath();
+                }
+            }
+            if (!largest.isEmpty())
+                QTest::newRow("largest sample") << largest;
+        }
+    }
+
+    void openAndCloseLargeAir()
+    {
+        QFETCH(QString, path);
+        std::vector<double> open, close, plain;
+        unsigned int actions = 0;
+        for (int r = 0; r < 5; ++r) {
+            QElapsedTimer timer;
+            timer.start();
+            QVERIFY(plainParse(path) > 0);
+            plain.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+            timer.restart();
+            auto air = std::make_unique<BareAir>();
+            QVERIFY(air->model.fromFile(path, 0, false));
+            open.push_back(double(timer.nsecsElapsed()) / 1e6);
+            actions = air->model.count();
+            timer.restart();
+            air.reset();
+            close.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::vector<double> both;
+        for (size_t i = 0; i < open.size(); ++i)
+            both.push_back(open[i] + close[i]);
+        const double p = median(plain);
+        const double total = median(both);
+        qInfo("%s: %.1f KB, %u actions: plain line-by-line parse %.1f ms; open %.1f ms + close "
+              "%.1f ms = %.1f ms, %.1fx the plain parse (medians of 5)",
+            QTest::currentDataTag(), QFileInfo(path).size() / 1e3, actions, p, median(open),
+            median(close), total, total / p);
+        QTest::setBenchmarkResult(total, QTest::WalltimeMilliseconds);
+        if (total > 3 * p)
+            qWarning("above the goal of three plain parses");
     }
 
     void openCorpusFiles()

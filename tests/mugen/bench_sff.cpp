@@ -21,6 +21,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void loadGenerated();
+    void loadManySprites();
     void saveGeneratedFromRLE8();
     void loadCorpusArchives();
     void saveLargestCharacter_data();
@@ -28,8 +29,9 @@ private slots:
     void loadLargestCharacterInEachVersion();
 
 private:
-    // A 2.01 archive of `count` different 128x128 LZ5 sprites.
-    QByteArray generated(int count) const;
+    // A 2.01 archive of `count` different 128x128 LZ5 sprites; with `rle8`,
+    // RLE8 sprites, which are quicker to make in large numbers.
+    QByteArray generated(int count, bool rle8 = false) const;
     // The biggest sprite archive of a character in the sample content; with
     // a version, the biggest of that version.
     static QString largestCharacterArchive(uint version = 0);
@@ -80,18 +82,31 @@ void BenchSff::cleanupTestCase()
     QStreamCache::release();
 }
 
-QByteArray BenchSff::generated(int count) const
+QByteArray BenchSff::generated(int count, bool rle8) const
 {
     // A few distinct images, each made different per sprite by one pixel.
     QList<QImage> bases;
     for (int k = 0; k < 8; ++k)
         bases << structuredIndexedImage(128, 128, 32, quint32(k + 1));
+    QList<QByteArray> rle8Bases;
+    for (const QImage& img : std::as_const(bases))
+        rle8Bases << saveRLE8(img);
     QList<QByteArray> payloads;
     qint64 total = 0;
     for (int i = 0; i < count; ++i) {
-        QImage img = bases.at(i % bases.size()).copy();
-        img.scanLine(i / 128 % 128)[i % 128] = uchar((i / 16384 + 1) & 31);
-        const QByteArray p = QByteArray::fromHex("00400000") + saveLZ5(img, true);
+        QByteArray p = QByteArray::fromHex("00400000");
+        if (rle8) {
+            // Three single pixels (bytes below 0x40) that spell the index come
+            // first; the picture follows, shifted by three pixels.
+            p += char(i & 63);
+            p += char((i >> 6) & 63);
+            p += char((i >> 12) & 63);
+            p += rle8Bases.at(i % bases.size());
+        } else {
+            QImage img = bases.at(i % bases.size()).copy();
+            img.scanLine(i / 128 % 128)[i % 128] = uchar((i / 16384 + 1) & 31);
+            p += saveLZ5(img, true);
+        }
         payloads << p;
         total += p.size();
     }
@@ -112,8 +127,8 @@ QByteArray BenchSff::generated(int count) const
             .s16(64)
             .s16(120)
             .u16(0)
-            .u8(4)
-            .u8(5)
+            .u8(rle8 ? 2 : 4)
+            .u8(rle8 ? 8 : 5)
             .u32(offset)
             .u32(payloads.at(i).size())
             .u16(0)
@@ -143,6 +158,34 @@ void BenchSff::loadGenerated()
     }
     qInfo("load of 5000 LZ5 sprites 128x128 (2.01, memory cache): %.1f ms (best of 3)",
         double(best) / 1e6);
+}
+
+// The cost of each sprite stays the same however many the archive holds: the
+// time per 1,000 sprites at 40,000 is at most 1.5 times that at 5,000.
+void BenchSff::loadManySprites()
+{
+    QMap<int, double> perThousand;
+    for (const int count : { 5000, 10000, 20000, 40000 }) {
+        const QString p = dir.filePath(QStringLiteral("many%1.sff").arg(count));
+        QVERIFY(writeFile(p, generated(count, true)));
+        qint64 best = -1;
+        for (int run = 0; run < 3; ++run) {
+            Archive a;
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(a->fromFile(p));
+            const qint64 ns = t.nsecsElapsed();
+            QCOMPARE(a->count(), count);
+            best = best < 0 ? ns : qMin(best, ns);
+        }
+        QFile::remove(p);
+        perThousand[count] = double(best) / 1e6 / (count / 1000.0);
+        qInfo("load of %5d RLE8 sprites 128x128 (2.01, memory cache): %7.1f ms, %.1f ms per "
+              "1,000 (best of 3)",
+            count, double(best) / 1e6, perThousand[count]);
+    }
+    if (perThousand[40000] > 1.5 * perThousand[5000])
+        qWarning("a sprite costs more in a large archive than in a small one");
 }
 
 void BenchSff::saveGeneratedFromRLE8()

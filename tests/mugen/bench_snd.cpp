@@ -17,6 +17,7 @@ private slots:
     void cleanupTestCase();
     void load_data();
     void load();
+    void compressedLoad();
     void save();
 
 private:
@@ -76,6 +77,40 @@ void BenchSnd::load()
         best = best < 0 ? ns : qMin(best, ns);
     }
     qInfo("load of 2000 sounds (%s): %.1f ms (best of 3)", QTest::currentDataTag(), double(best) / 1e6);
+}
+
+// With the cache compressing (the default), an archive opens in at most one
+// and a half times what it takes without: the compression is not waited for.
+void BenchSnd::compressedLoad()
+{
+    auto best = [this](bool compress, double* settleMs) {
+        qint64 best = -1;
+        qint64 settle = -1;
+        for (int run = 0; run < 5; ++run) {
+            QSounds s(nullptr, QStreamCacheMemory, compress, -1);
+            QElapsedTimer t;
+            t.start();
+            if (!s.fromFile(path))
+                return -1.0;
+            const qint64 ns = t.nsecsElapsed();
+            best = best < 0 ? ns : qMin(best, ns);
+            // The next run starts with the thread pool idle.
+            s.streamCache()->settle();
+            const qint64 all = t.nsecsElapsed();
+            settle = settle < 0 ? all : qMin(settle, all);
+        }
+        if (settleMs)
+            *settleMs = double(settle) / 1e6;
+        return double(best) / 1e6;
+    };
+    double settled = 0;
+    const double plain = best(false, nullptr);
+    const double packed = best(true, &settled);
+    QVERIFY(plain > 0 && packed > 0);
+    qInfo("load of 2000 sounds: %.1f ms uncompressed, %.1f ms compressed (%.2fx; every payload "
+          "compressed %.1f ms after the start), best of 5",
+        plain, packed, packed / plain, settled);
+    QVERIFY2(packed <= 1.5 * plain, "a compressed load costs more than 1.5 uncompressed ones");
 }
 
 void BenchSnd::save()

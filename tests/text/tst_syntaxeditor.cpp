@@ -88,6 +88,20 @@ private slots:
         QVERIFY(doc.canDiscard()); // no question without a discard message
     }
 
+    // Closing a document reports nothing to its listeners: its lines are not
+    // parsed again on the way out.
+    void closingParsesNothing()
+    {
+        auto* doc = new QSyntaxTextEditor(nullptr, QProjectFileSt, true, 0x1010000, false);
+        doc->fromString("[Data]\nlife = 1000\n[Statedef 1]\ntype = S\n");
+        QVERIFY(doc->firstElement());
+        int batches = 0;
+        connect(doc, &QElementTextEditor::update, doc,
+            [&batches](QElementTextEditor*, QList<QTextElementChange>&) { ++batches; });
+        delete doc;
+        QCOMPARE(batches, 0);
+    }
+
     void detectLanguage_data()
     {
         QTest::addColumn<QString>("text");

@@ -81,6 +81,7 @@ private slots:
     void firstCharacterRules_data();
     void firstCharacterRules();
     void kindsTakePartWhileEnabled();
+    void kindRegisteredLaterTakesPart();
     void walksStopAtHeaders();
     void tokensOfALine_data();
     void tokensOfALine();
@@ -167,6 +168,24 @@ void TestTextElement::kindsTakePartWhileEnabled()
     QVERIFY(!editor.isEnabled(QTextSingletonGroup, other));
     editor.enableElement(true, QTextSingletonGroup, other);
     QVERIFY(editor.isEnabled(QTextSingletonGroup, other));
+}
+
+// A kind registered while a document exists is offered its lines from the
+// next parse on.
+void TestTextElement::kindRegisteredLaterTakesPart()
+{
+    class LateReg : public ProbeReg
+    {
+    public:
+        unsigned int type() const override { return 256; }
+    };
+    Editor e;
+    e.enableElement(true, QTextElementType(256), QSubNone);
+    e.load(QStringLiteral("@ late"));
+    QVERIFY(!e.firstElement());
+    QElementTextEditor::registerElement(new LateReg);
+    e.updateAllElements();
+    QVERIFY(e.firstElement());
 }
 
 void TestTextElement::walksStopAtHeaders()
