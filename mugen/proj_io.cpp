@@ -48,6 +48,26 @@ int lineNaming(QDefinitions* def, const QString& name)
     return 0;
 }
 
+// Replaces every match of `pattern` in `text`. A pattern cannot run over kept
+// bytes (lone surrogates are no valid text to it, so nothing would match):
+// it searches a copy where each stands as U+FFFD, and the text is changed at
+// the same places.
+void replaceAround(QString& text, const QRegularExpression& pattern, const QString& with)
+{
+    QString probe = text;
+    for (qsizetype i = 0; i < probe.size(); ++i) {
+        if (probe[i].isHighSurrogate() && i + 1 < probe.size() && probe[i + 1].isLowSurrogate())
+            ++i;
+        else if (probe[i].isSurrogate())
+            probe[i] = QChar::ReplacementCharacter;
+    }
+    QList<QRegularExpressionMatch> matches;
+    for (auto it = pattern.globalMatch(probe); it.hasNext();)
+        matches.append(it.next());
+    for (auto m = matches.crbegin(); m != matches.crend(); ++m)
+        text.replace(m->capturedStart(), m->capturedLength(), with);
+}
+
 } // namespace
 
 QString QProject::targetInside(const QString& folder, const QString& name)
@@ -431,11 +451,18 @@ bool QProject::saveToRun(const QString& folder, const QString& runName, QStringL
         // names the run's own archive there.
         static const QRegularExpression spr(
             QStringLiteral("spr\\s*=\\s*[^\\r\\n]*"), QRegularExpression::CaseInsensitiveOption);
-        QString text = m_definitions->toString();
-        text.replace(spr, QStringLiteral("spr = ") + runName + QStringLiteral(".sff"));
+        // Written in the DEF's own bytes, so what its codec cannot read (a
+        // Korean comment in a Shift-JIS file) reaches the copy unchanged.
+        QString text = m_definitions->rawText();
+        replaceAround(text, spr, QStringLiteral("spr = ") + runName + QStringLiteral(".sff"));
+        // A character typed that the codec lacks becomes its stand-in, as the
+        // engine could not read it either.
+        QByteArray bytes;
+        if (!m_definitions->encodeText(text, &bytes))
+            bytes = stringToData(text, m_definitions->codecId());
         QFile file(defTarget);
         if (file.open(QIODevice::WriteOnly))
-            file.write(stringToData(text, m_definitions->codecId()));
+            file.write(bytes);
         spritesName = runName + QStringLiteral(".sff");
         written << defTarget << folder + spritesName;
     } else {

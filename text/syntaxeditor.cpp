@@ -199,16 +199,15 @@ bool QSyntaxTextEditor::toFile(const QString& path, bool utf8, bool keepState)
     const int index = utf8 ? utf8Index() : docData->codec;
     QTextCodec* codec = codecOf(index);
 
-    // The raw text keeps what the plain-text export would change (a no-break
-    // space becomes a blank there, a kept byte a '?').
-    QString text = document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    QString text = rawText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 
     QByteArray bytes;
     qsizetype bad = -1;
     // Encoding first: a text that cannot be written leaves the file alone.
-    if (!DocCodec::encode(text, codec, !utf8, &bytes, &bad)) {
+    const bool encoded = utf8 ? DocCodec::encode(text, codec, false, &bytes, &bad)
+                              : encodeText(text, &bytes, &bad);
+    if (!encoded) {
         const int line = int(QStringView(text).left(bad).count(QLatin1Char('\n'))) + 1;
         QPrompt::warning(nullptr, tr("Save"),
             tr("The file \"%1\" was not saved: line %2 holds a character that the encoding %3 "
@@ -218,7 +217,7 @@ bool QSyntaxTextEditor::toFile(const QString& path, bool utf8, bool keepState)
                 .arg(QString::fromLatin1(codec->name())));
         return false;
     }
-    if (docData->bom && index == docData->codec)
+    if (utf8 && docData->bom && index == docData->codec)
         bytes.prepend(DocCodec::mark(codec));
 
     // A new file replaces the old one only once it is complete.
@@ -261,6 +260,25 @@ void QSyntaxTextEditor::fromString(const QString& text)
 QString QSyntaxTextEditor::toString() const
 {
     return document()->toPlainText();
+}
+
+QString QSyntaxTextEditor::rawText() const
+{
+    // The plain-text export would turn a no-break space into a blank and a
+    // kept byte into a '?'.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+bool QSyntaxTextEditor::encodeText(const QString& text, QByteArray* out, qsizetype* badPosition) const
+{
+    QTextCodec* codec = codecOf(docData->codec);
+    if (!DocCodec::encode(text, codec, true, out, badPosition))
+        return false;
+    if (docData->bom)
+        out->prepend(DocCodec::mark(codec));
+    return true;
 }
 
 void QSyntaxTextEditor::clear()

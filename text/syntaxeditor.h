@@ -115,6 +115,13 @@ public:
     bool save();
     void fromString(const QString& text);
     QString toString() const;
+    // The text with what the plain-text form would change kept as it is (a
+    // kept byte stays one, a no-break space stays one); lines end in LF.
+    QString rawText() const;
+    // `text` in the file's own bytes: its codec, with kept bytes written back
+    // and its byte-order mark. False, with `badPosition` set, on a character
+    // the codec lacks.
+    bool encodeText(const QString& text, QByteArray* out, qsizetype* badPosition = nullptr) const;
     virtual void clear();
 
     QString title() const;

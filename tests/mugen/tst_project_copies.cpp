@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTest>
 
 using namespace projfixture;
@@ -61,6 +62,7 @@ private slots:
 
     void runCopyOfCharacter();
     void runCopyOfStage();
+    void runCopyOfStageKeepsItsBytes();
     void runCopyCopiesEmptyParts();
     void runCopyStaysInItsFolder();
 
@@ -297,6 +299,31 @@ void TestProjectCopies::runCopyOfStage()
     QSprites copy(nullptr, QStreamCacheMemory, false, -1);
     QVERIFY(copy.fromFile(run + "r1.sff"));
     QCOMPARE(copy.count(), 3);
+}
+
+// A stage's copy is written in the DEF's own bytes: its codec's characters,
+// and bytes that codec cannot read (a Korean word in a Shift-JIS file), come
+// out as they are on disk, and such bytes do not keep the spr line from
+// naming the run's archive.
+void TestProjectCopies::runCopyOfStageKeepsItsBytes()
+{
+    QTextCodec* sjis = QTextCodec::codecForName("Shift_JIS");
+    const QByteArray korean =
+        QTextCodec::codecForName("windows-949")->fromUnicode(QStringLiteral("되어있을때"));
+    const QByteArray def = "[Info]\r\nname = \"" + sjis->fromUnicode(QStringLiteral("ステージ"))
+        + "\"\r\n; " + sjis->fromUnicode(QStringLiteral("日本語のコメントです。")) + "\r\n; "
+        + korean + "\r\n\r\n[BGdef]\r\nspr = stages/f.sff\r\n; "
+        + sjis->fromUnicode(QStringLiteral("もう一行の日本語です")) + "\r\n";
+    write(fixtureDir + "/stage.def", def);
+    QProject proj;
+    QVERIFY(proj.open(fixtureDir + "/stage.def", 0, false, false));
+    QStringList written;
+    const QString run = tmp.filePath("run9/");
+    QVERIFY(proj.saveToRun(run, "r1", written));
+    QByteArray expected = def;
+    expected.replace("spr = stages/f.sff", "spr = r1.sff");
+    expected.replace("\r\n", "\n");
+    QCOMPARE(read(run + "r1.def"), expected);
 }
 
 // Parts without content are copied from the project's folder, and copies
