@@ -328,25 +328,8 @@ void QSprOffRender::drawSlot(QPainter* painter, int slot)
 
 void QSprOffRender::render(QPainter* painter, QPaintEvent* event)
 {
-    QPaintDevice* device = painter->device();
-    if (painter->paintEngine()->type() == QPaintEngine::Raster || !device) {
-        renderScene(painter, event->rect());
-        return;
-    }
-    // The OpenGL engine's multiply pass of the additive blend (and its edges
-    // of turned sprites) differ from the raster engine's: draw the frame on
-    // the raster engine and hand it over whole, so both hosts show the same.
-    const qreal ratio = device->devicePixelRatioF();
-    QImage frame(
-        QSize(device->width(), device->height()) * ratio, QImage::Format_ARGB32_Premultiplied);
-    frame.setDevicePixelRatio(ratio);
-    if (m_bgBrush.style() == Qt::NoBrush)
-        frame.fill(Qt::transparent);
-    {
-        QPainter raster(&frame);
-        renderScene(&raster, event->rect());
-    }
-    painter->drawImage(QPoint(0, 0), frame);
+    renderOnRaster(painter, event->rect(),
+        [this](QPainter* p, const QRect& area) { renderScene(p, area); });
 }
 
 void QSprOffRender::renderScene(QPainter* painter, const QRect& area)

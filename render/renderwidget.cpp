@@ -1,9 +1,11 @@
 #include "renderwidget.h"
 
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -143,4 +145,24 @@ void QOGLRenderWidget::resizeEvent(QResizeEvent* event)
     QOpenGLWidget::resizeEvent(event);
     m_renderer->sizeChanged();
     update();
+}
+
+void renderOnRaster(QPainter* painter, const QRect& area,
+    const std::function<void(QPainter*, const QRect&)>& scene)
+{
+    QPaintDevice* device = painter->device();
+    if (painter->paintEngine()->type() == QPaintEngine::Raster || !device) {
+        scene(painter, area);
+        return;
+    }
+    const qreal ratio = device->devicePixelRatioF();
+    QImage frame(
+        QSize(device->width(), device->height()) * ratio, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(Qt::transparent);
+    {
+        QPainter raster(&frame);
+        scene(&raster, area);
+    }
+    painter->drawImage(QPoint(0, 0), frame);
 }

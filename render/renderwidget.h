@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <functional>
 
 class QBrush;
 class QColor;
@@ -52,6 +53,14 @@ QBrush verticalGradient(const QColor& top, const QColor& bottom, int height);
 // Where a cross-hair image of `size` is drawn for the view point (x, y) at
 // zoom `z`: it grows by whole factors only and stays centred on the point.
 QRect crossHairRect(QSize size, float x, float y, float z);
+
+// Paints `scene` on `painter` for `area`. On an engine other than the raster
+// one (the OpenGL host) the scene is drawn on the raster engine and handed
+// over whole: the OpenGL engine places one-pixel lines (ruler ticks, thin
+// guides, handle outlines) one pixel left of where the raster engine puts
+// them and blends in its own way, and both hosts must show the same pixels.
+void renderOnRaster(QPainter* painter, const QRect& area,
+    const std::function<void(QPainter*, const QRect&)>& scene);
 
 // The file of a built-in or chosen cross-hair. `role` 0 marks the sprite's
 // axis, 1 the animation frame's offset, 2 the extra point; `type` 0 takes the

@@ -10,25 +10,8 @@
 
 void QSprRender::render(QPainter* painter, QPaintEvent* event)
 {
-    QPaintDevice* device = painter->device();
-    if (painter->paintEngine()->type() == QPaintEngine::Raster || !device) {
-        renderScene(painter, event->rect());
-        return;
-    }
-    // The OpenGL engine places one-pixel lines (ruler ticks, thin guides,
-    // handle outlines) one pixel left of where the raster engine puts them,
-    // and blends in its own way: draw the frame on the raster engine and hand
-    // it over whole, so that both hosts show the same pixels.
-    const qreal ratio = device->devicePixelRatioF();
-    QImage frame(
-        QSize(device->width(), device->height()) * ratio, QImage::Format_ARGB32_Premultiplied);
-    frame.setDevicePixelRatio(ratio);
-    frame.fill(Qt::transparent);
-    {
-        QPainter raster(&frame);
-        renderScene(&raster, event->rect());
-    }
-    painter->drawImage(QPoint(0, 0), frame);
+    renderOnRaster(painter, event->rect(),
+        [this](QPainter* p, const QRect& area) { renderScene(p, area); });
 }
 
 void QSprRender::renderScene(QPainter* painter, const QRect& area)
