@@ -1,13 +1,13 @@
 // Reading SFF archives (versions 1.01, 2.00 and 2.01) into the model.
 //
-// The file is read into memory once and every offset is checked against its
-// size before anything is read or allocated: node tables must fit in the
-// file, payloads are cut to the bytes the file has, counts never drive
-// allocations beyond what the file can hold, and a sprite whose payload
-// cannot hold its stated size is refused before it is decoded. Encoded
-// payloads go into the stream cache as they are, with the decode filter of
-// their code, so that a sprite is decoded only for its key and when it is
-// shown.
+// The file is read into memory (a large one mapped) once and every offset
+// is checked against its size before anything is read or allocated: node
+// tables must fit in the file, payloads are cut to the bytes the file has,
+// counts never drive allocations beyond what the file can hold, and a
+// sprite whose payload cannot hold its stated size is refused before it is
+// decoded. Encoded payloads go into the stream cache as they are, with the
+// decode filter of their code, so that a sprite is decoded only for its key
+// and when it is shown.
 //
 // Decoding for the keys is most of a load's time. The nodes are planned
 // one after another first; their payloads are then decoded on all cores
@@ -306,11 +306,24 @@ bool QSprites::fromFile(const QString& path, bool withoutName)
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    // Read in one piece of the file's size: readAll() would grow its buffer
-    // to twice that while looking for more.
-    QByteArray bytes(file.size(), Qt::Uninitialized);
-    bytes.resize(qMax<qint64>(0, file.read(bytes.data(), bytes.size())));
-    file.close();
+    // A large file is mapped rather than read: a buffer of its size, past
+    // the largest block the C library keeps on its heap (32 MB), is a fresh
+    // mapping on every load whose every page faults in, which made large
+    // archives cost more per sprite than small ones. The mapping stays open
+    // for the load only; whatever the archive keeps is copied out of it.
+    // Smaller files are read, which costs less than setting up a mapping,
+    // in one piece of the file's size: readAll() would grow its buffer to
+    // twice that while looking for more. A file that cannot be mapped (not
+    // on a disk) is read too.
+    constexpr qint64 MapFrom = 32 << 20;
+    QByteArray bytes;
+    if (uchar* mapped = file.size() >= MapFrom ? file.map(0, file.size()) : nullptr) {
+        bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
+    } else {
+        bytes = QByteArray(file.size(), Qt::Uninitialized);
+        bytes.resize(qMax<qint64>(0, file.read(bytes.data(), bytes.size())));
+        file.close();
+    }
 
     clear();
     bool ok;

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <sys/resource.h>
+
 using namespace sfffixture;
 
 // Speed of reading and writing sprite archives. Run in a Release build: each
@@ -169,20 +171,29 @@ void BenchSff::loadManySprites()
         const QString p = dir.filePath(QStringLiteral("many%1.sff").arg(count));
         QVERIFY(writeFile(p, generated(count, true)));
         qint64 best = -1;
+        long faults = -1;
         for (int run = 0; run < 3; ++run) {
             Archive a;
+            rusage before;
+            getrusage(RUSAGE_SELF, &before);
             QElapsedTimer t;
             t.start();
             QVERIFY(a->fromFile(p));
             const qint64 ns = t.nsecsElapsed();
+            rusage after;
+            getrusage(RUSAGE_SELF, &after);
             QCOMPARE(a->count(), count);
             best = best < 0 ? ns : qMin(best, ns);
+            const long f = after.ru_minflt - before.ru_minflt;
+            faults = faults < 0 ? f : qMin(faults, f);
         }
+        const qint64 fileSize = QFileInfo(p).size();
         QFile::remove(p);
         perThousand[count] = double(best) / 1e6 / (count / 1000.0);
-        qInfo("load of %5d RLE8 sprites 128x128 (2.01, memory cache): %7.1f ms, %.1f ms per "
-              "1,000 (best of 3)",
-            count, double(best) / 1e6, perThousand[count]);
+        // Page faults tell whether memory is handed back and faulted in again.
+        qInfo("load of %5d RLE8 sprites 128x128 (2.01, memory cache, %lld MB): %7.1f ms, %.1f ms "
+              "per 1,000 (best of 3), %.2f page faults per sprite",
+            count, fileSize >> 20, double(best) / 1e6, perThousand[count], double(faults) / count);
     }
     if (perThousand[40000] > 1.5 * perThousand[5000])
         qWarning("a sprite costs more in a large archive than in a small one");

@@ -231,6 +231,8 @@ private slots:
     void readingsOfOnePayloadArePaidByTheFile();
     void threadsChangeNothing_data();
     void threadsChangeNothing();
+    void archiveKeepsNothingOfItsFile_data();
+    void archiveKeepsNothingOfItsFile();
 
 private:
     QString fixture(const QString& name, const QByteArray& bytes)
@@ -495,6 +497,41 @@ void TestSffLoad::threadsChangeNothing()
     }
     QVERIFY(results.at(0).contains("Sprite loading error"));
     QCOMPARE(results.at(1), results.at(0));
+}
+
+void TestSffLoad::archiveKeepsNothingOfItsFile_data()
+{
+    threadsChangeNothing_data();
+}
+
+// The file may change once it is loaded: what the archive shows is its own,
+// whether the file's bytes were read or, padded past the archive's data to
+// a size the loader maps, mapped.
+void TestSffLoad::archiveKeepsNothingOfItsFile()
+{
+    QFETCH(QByteArray, bytes);
+    for (const qsizetype padding : { 0, 40 << 20 }) {
+        const QByteArray file = bytes + QByteArray(padding, '\0');
+        const QString p = fixture("changing.sff", file);
+        const QString pristine = fixture("pristine.sff", file);
+        PromptRecorder prompts;
+        Archive a;
+        QVERIFY(a->fromFile(p));
+        // Same size, other bytes: nothing read through the file shows through.
+        QVERIFY(writeFile(p, QByteArray(file.size(), '\x55')));
+        Archive b;
+        QVERIFY(b->fromFile(pristine));
+        const auto sameImages = [&b](QSprites* s) {
+            QCOMPARE(s->count(), b->count());
+            for (int i = 0; i < s->count(); ++i) {
+                const QImage mine = s->at(uint(i))->image();
+                const QImage theirs = b->at(uint(i))->image();
+                QCOMPARE(rowsHex(mine), rowsHex(theirs));
+                QCOMPARE(mine.colorTable(), theirs.colorTable());
+            }
+        };
+        sameImages(a.get());
+    }
 }
 
 QTEST_MAIN(TestSffLoad)
