@@ -741,8 +741,7 @@ void TestSff::compressingCacheSavesThePayloads_data()
         { "raw pixels", v2OneSprite(3, 2, 0, 8, QByteArray::fromHex("010203040506")) } };
     for (const auto& src : sources) {
         for (const uint v : { uint(SFFVersion101), uint(SFFVersion200), uint(SFFVersion201) }) {
-            QTest::addRow("%s as %s", src.name, qPrintable(sffVersionText(v)))
-                << src.bytes << v;
+            QTest::addRow("%s as %s", src.name, qPrintable(sffVersionText(v))) << src.bytes << v;
         }
     }
 }
