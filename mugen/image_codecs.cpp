@@ -2,10 +2,12 @@
 #include "mugen/image_p.h"
 
 #include <QBuffer>
+#include <QtEndian>
 
 #include <cstring>
 #include <memory>
 #include <vector>
+#include <zlib.h>
 
 using namespace imagecodec;
 
@@ -462,22 +464,81 @@ QImage loadPNG(const QByteArray& data)
     return normalizeFormat(image);
 }
 
+namespace {
+
+// One PNG chunk: length, type, data and the CRC of type and data.
+void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
+{
+    uchar word[4];
+    qToBigEndian(quint32(data.size()), word);
+    out.append(reinterpret_cast<const char*>(word), 4);
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(data);
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0),
+        reinterpret_cast<const Bytef*>(out.constData() + start), uInt(out.size() - start));
+    qToBigEndian(quint32(crc), word);
+    out.append(reinterpret_cast<const char*>(word), 4);
+}
+
+// An 8-bit palette PNG of the indices, with a palette of 256 black entries:
+// the colours belong to the sprite's palette. Rows are unfiltered, which suits
+// palette indices best. On real sprites zlib level 8 makes files no larger
+// than the toolkit's writer at its strongest level did (it adds a resolution
+// chunk nobody reads) in less than half the time: level 9 searches chains
+// four times longer for a fraction of a percent.
+QByteArray savePNGIndexed(const QImage& image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    QByteArray rows(qsizetype(w + 1) * h, Qt::Uninitialized);
+    char* row = rows.data();
+    for (int y = 0; y < h; ++y, row += w + 1) {
+        row[0] = 0; // filter type None
+        std::memcpy(row + 1, image.constScanLine(y), size_t(w));
+    }
+    z_stream zs {};
+    if (deflateInit2(&zs, 8, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray idat(qsizetype(deflateBound(&zs, uLong(rows.size()))), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef*>(rows.data());
+    zs.avail_in = uInt(rows.size());
+    zs.next_out = reinterpret_cast<Bytef*>(idat.data());
+    zs.avail_out = uInt(idat.size());
+    const int result = deflate(&zs, Z_FINISH);
+    idat.resize(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    if (result != Z_STREAM_END)
+        return QByteArray();
+
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(w), header.data());
+    qToBigEndian(quint32(h), header.data() + 4);
+    header[8] = 8; // bits per index
+    header[9] = 3; // palette colour
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    out.reserve(8 + 25 + 780 + 12 + idat.size() + 12);
+    appendChunk(out, "IHDR", header);
+    appendChunk(out, "PLTE", QByteArray(256 * 3, '\0'));
+    appendChunk(out, "IDAT", idat);
+    appendChunk(out, "IEND", QByteArray());
+    return out;
+}
+
+} // namespace
+
 QByteArray savePNG(const QImage& image)
 {
     if (image.isNull())
         return QByteArray();
-    QImage copy = image;
-    if (copy.format() == QImage::Format_Indexed8) {
-        // The colours belong to the sprite's palette; the PNG carries the
-        // indices only.
-        copy.setColorTable(QList<QRgb>(256, qRgb(0, 0, 0)));
-    }
+    if (image.format() == QImage::Format_Indexed8)
+        return savePNGIndexed(image);
     QByteArray out;
     QBuffer buffer(&out);
     if (!buffer.open(QIODevice::WriteOnly))
         return QByteArray();
     // Quality 0 is the strongest compression (zlib level 9).
-    if (!copy.save(&buffer, "PNG", 0))
+    if (!image.save(&buffer, "PNG", 0))
         return QByteArray();
     return out;
 }

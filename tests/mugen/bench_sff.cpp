@@ -304,30 +304,45 @@ QString BenchSff::largestCharacterArchive(uint version)
 void BenchSff::saveLargestCharacter_data()
 {
     QTest::addColumn<uint>("source");
+    QTest::addColumn<bool>("madeVersion1");
     QTest::addColumn<uint>("version");
-    QTest::newRow("1.01") << 0u << uint(SFFVersion101);
-    QTest::newRow("2.00") << 0u << uint(SFFVersion200);
-    QTest::newRow("2.01") << 0u << uint(SFFVersion201);
+    QTest::newRow("1.01") << 0u << false << uint(SFFVersion101);
+    QTest::newRow("2.00") << 0u << false << uint(SFFVersion200);
+    // The largest character is a 2.01 file already: its payloads are copied.
+    QTest::newRow("2.01 copied") << 0u << false << uint(SFFVersion201);
     // A version 1 character has every payload encoded anew in 2.01.
-    QTest::newRow("1.01 character as 2.01") << uint(SFFVersion101) << uint(SFFVersion201);
+    QTest::newRow("1.01 character as 2.01") << uint(SFFVersion101) << false << uint(SFFVersion201);
+    // So has the largest character once saved as 1.01, its payloads PCX.
+    QTest::newRow("largest made 1.01, as 2.01") << 0u << true << uint(SFFVersion201);
 }
 
+// Each save next to a load of the file saved: encoding a version 1
+// character as 2.01 should cost at most eight loads of that file.
 void BenchSff::saveLargestCharacter()
 {
     QFETCH(uint, source);
+    QFETCH(bool, madeVersion1);
     QFETCH(uint, version);
     TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.sff");
-    const QString file = largestCharacterArchive(source);
+    QString file = largestCharacterArchive(source);
     QVERIFY(!file.isEmpty());
+    const QString name = file.mid(corpusPath().size() + 1);
     PromptRecorder prompts;
-    qint64 best = -1;
+    if (madeVersion1) {
+        Archive a(QProjectCharacter);
+        QVERIFY(a->fromFile(file));
+        file = dir.filePath("largest-made-101.sff");
+        QVERIFY(a->toFile(file, SFFVersion101, true));
+    }
     int sprites = 0;
+    const double load = bestLoad(file, 5, &sprites);
+    QVERIFY(load >= 0);
+    qint64 best = -1;
     qint64 bytes = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         // A fresh archive each time: saving in an older version converts it.
         Archive a(QProjectCharacter);
         QVERIFY(a->fromFile(file));
-        sprites = a->count();
         const QString out = dir.filePath("largest.sff");
         QElapsedTimer t;
         t.start();
@@ -336,9 +351,13 @@ void BenchSff::saveLargestCharacter()
         bytes = QFileInfo(out).size();
         best = best < 0 ? ns : qMin(best, ns);
     }
-    qInfo("save of %s (%d sprites), %s: %.1f ms, %lld bytes (best of 3)",
-        qPrintable(file.mid(corpusPath().size() + 1)), sprites, QTest::currentDataTag(),
-        double(best) / 1e6, bytes);
+    const double ms = double(best) / 1e6;
+    qInfo("save of %s (%d sprites), %s: %.1f ms, %lld bytes; load %.2f ms; save/load %.1f (best "
+          "of 5, %d threads)",
+        qPrintable(name), sprites, QTest::currentDataTag(), ms, bytes, load, ms / load,
+        QThreadPool::globalInstance()->maxThreadCount());
+    if (version == SFFVersion201 && (source == SFFVersion101 || madeVersion1) && ms > 8 * load)
+        qWarning("encoding a version 1 character as 2.01 costs more than eight loads");
 }
 
 QTEST_MAIN(BenchSff)

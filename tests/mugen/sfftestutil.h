@@ -39,18 +39,20 @@ inline QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// An archive without project (a character's) or with a project of that type.
+// An archive without project (a character's) or with a project of that type;
+// its cache compresses plain payloads when `compress` is set.
 struct Archive {
     std::unique_ptr<QProject> project;
     std::unique_ptr<QSprites> sprites;
 
-    explicit Archive(int projectType = 0, QStreamCacheType cache = QStreamCacheMemory)
+    explicit Archive(
+        int projectType = 0, QStreamCacheType cache = QStreamCacheMemory, bool compress = false)
     {
         if (projectType) {
             project = std::make_unique<QProject>(cache, false);
             project->setType(QProjectType(projectType));
         }
-        sprites = std::make_unique<QSprites>(project.get(), cache, false, -1);
+        sprites = std::make_unique<QSprites>(project.get(), cache, compress, -1);
     }
     QSprites* operator->() const { return sprites.get(); }
     QSprites* get() const { return sprites.get(); }

@@ -410,10 +410,21 @@ void TestCodecs::roundTrips()
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(loadRLE8(w, h, QImage::Format_ARGB32, saveRLE8(argb)), argb);
     QCOMPARE(loadPNG(savePNG(argb)), argb);
-    const QImage png = loadPNG(savePNG(image));
+    const QByteArray pngBytes = savePNG(image);
+    const QImage png = loadPNG(pngBytes);
     QCOMPARE(png.format(), QImage::Format_Indexed8);
     QCOMPARE(pixelRows(png), rows);
     QVERIFY(paddingIsZero(png));
+    // Within a percent of what the toolkit's writer makes at its strongest
+    // setting for the same 8-bit indices (sprites come out smaller).
+    QImage black = image;
+    black.setColorTable(QList<QRgb>(256, qRgb(0, 0, 0)));
+    QByteArray strongest;
+    QBuffer buffer(&strongest);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(black.save(&buffer, "PNG", 0));
+    QVERIFY2(pngBytes.size() <= strongest.size() + strongest.size() / 100,
+        qPrintable(QStringLiteral("%1 > %2").arg(pngBytes.size()).arg(strongest.size())));
 }
 
 void TestCodecs::pngIndexedCarriesIndicesOnly()

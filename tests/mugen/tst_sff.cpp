@@ -182,6 +182,8 @@ private slots:
     void version1SavesBackFieldByField();
 
     void roundTripThroughAllVersions();
+    void compressingCacheSavesThePayloads_data();
+    void compressingCacheSavesThePayloads();
     void payloadCodesByVersion();
     void fiveBitOnlyWhenEveryPixelFits_data();
     void fiveBitOnlyWhenEveryPixelFits();
@@ -724,6 +726,50 @@ void TestSff::roundTripThroughAllVersions()
         QCOMPARE(describe(b.get()).mid(0, 3), startIndexed);
         a.sprites.swap(b.sprites);
         a.project.swap(b.project);
+    }
+    QCOMPARE(prompts.count(), 0);
+}
+
+void TestSff::compressingCacheSavesThePayloads_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<uint>("version");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } sources[] = { { "1.01", v1Archive() }, { "2.01", v2Archive() },
+        { "raw pixels", v2OneSprite(3, 2, 0, 8, QByteArray::fromHex("010203040506")) } };
+    for (const auto& src : sources) {
+        for (const uint v : { uint(SFFVersion101), uint(SFFVersion200), uint(SFFVersion201) }) {
+            QTest::addRow("%s as %s", src.name, qPrintable(sffVersionText(v))) << src.bytes << v;
+        }
+    }
+}
+
+// A cache that compresses plain payloads (the application's default) keeps
+// its own zlib form of them: a save writes the payloads, whether it encodes
+// them or copies what an earlier save left in the cache.
+void TestSff::compressingCacheSavesThePayloads()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(uint, version);
+    PromptRecorder prompts;
+    Archive a(QProjectStage, QStreamCacheMemory, true);
+    QVERIFY(a->fromFile(fixture("packed.sff", source)));
+    // An edited image is a plain payload too.
+    QSprite* extra = a->add();
+    extra->setItem(QSubItem(7, 7));
+    extra->setImage(rgbImage(3, 3), NoShare);
+    // A version 1 archive warns that the image will be made indexed.
+    prompts.clear();
+    const QStringList start = describe(a.get(), false);
+    for (int save = 1; save <= 2; ++save) {
+        const QString out = path(QStringLiteral("packed-%1.sff").arg(save));
+        QVERIFY(a->toFile(out, version, false));
+        Archive b(QProjectStage);
+        QVERIFY(b->fromFile(out));
+        QCOMPARE(b->count(), a->count());
+        QCOMPARE(describe(b.get(), false), start);
     }
     QCOMPARE(prompts.count(), 0);
 }
