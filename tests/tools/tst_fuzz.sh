@@ -38,13 +38,7 @@ cp "$work/build/fuzz/fuzz_air" "$work/build/fuzz/fuzz_cmd"
 cp "$work/build/fuzz/fuzz_air" "$work/build/fuzz/fuzz_def"
 chmod +x "$work/bin"/* "$work/build/fuzz"/*
 
-passes=0
-failures=0
-check() { # description, command...
-  local what=$1
-  shift
-  if "$@"; then echo "PASS: $what"; passes=$((passes + 1)); else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
+. "$root/tests/tools/checks.sh"
 
 run() { # runs, target
   : > "$work/calls"
@@ -76,5 +70,4 @@ check "a long run is not called short" bash -c "! grep -q 'too short' '$work/err
 check "a long run without a failure says so" \
   grep -q "1 target(s) ran 2s each without a failure" "$work/err"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

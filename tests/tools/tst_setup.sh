@@ -53,13 +53,7 @@ case " $* " in *" source "*) touch luabind_0.9.1.dsc ;; esac
 STUB
 chmod +x "$work/bin"/*
 
-passes=0
-failures=0
-check() { # description, command...
-  local what=$1
-  shift
-  if "$@"; then echo "PASS: $what"; passes=$((passes + 1)); else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
+. "$root/tests/tools/checks.sh"
 
 for uid in 0 1000; do
   for mode in plain fuzz; do
@@ -116,5 +110,4 @@ for fail in "" 1; do
   fi
 done
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
