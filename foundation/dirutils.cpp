@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QObject>
 
+#include <algorithm>
+
 bool isPlainName(const QString& name)
 {
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
@@ -65,4 +67,30 @@ bool connectUnique(
 {
     QObject::disconnect(sender, signal, receiver, slot);
     return bool(QObject::connect(sender, signal, receiver, slot));
+}
+
+QString diskName(const QString& folder, const QString& name)
+{
+    if (name.isEmpty() || folder.isEmpty() || QFileInfo::exists(folder + QLatin1Char('/') + name))
+        return name;
+    const QStringList parts = name.split(QLatin1Char('/'));
+    QStringList found;
+    QString dir = folder;
+    for (const QString& part : parts) {
+        QString entry = part;
+        const bool plain = !part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..");
+        if (plain && !QFileInfo::exists(dir + QLatin1Char('/') + part)) {
+            const QStringList entries = QDir(dir).entryList(
+                QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+            const auto match = std::find_if(entries.cbegin(), entries.cend(), [&part](const QString& e) {
+                return e.compare(part, Qt::CaseInsensitive) == 0;
+            });
+            if (match == entries.cend())
+                return name;
+            entry = *match;
+        }
+        found << entry;
+        dir += QLatin1Char('/') + entry;
+    }
+    return found.join(QLatin1Char('/'));
 }

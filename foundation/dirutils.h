@@ -24,6 +24,12 @@ void forcePath(const QString& path);
 // empty name, or one that cleans to the folder itself, gives empty too.
 QString pathInside(const QString& folder, const QString& name);
 
+// `name` (slashes only) as it is spelled below `folder`: the engine finds a
+// file whatever the letter case of its name, so each part of the path is the
+// entry of that exact name when there is one, else the first entry (by name)
+// that differs only in case. The name as given when nothing matches.
+QString diskName(const QString& folder, const QString& name);
+
 // True for a name that stays one entry of a folder when joined to it: no
 // slash of either kind, and not "..". Set names read from the configuration
 // are checked so before they name a file.

@@ -1,5 +1,6 @@
 #include "mugen/def.h"
 
+#include "foundation/dirutils.h"
 #include "foundation/progress.h"
 #include "mugen/anim.h"
 #include "mugen/cmd.h"
@@ -7,11 +8,9 @@
 #include "mugen/spr.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -45,32 +44,6 @@ unsigned int infoKeyBit(QTextElement* e)
 }
 
 } // namespace
-
-QString diskName(const QString& folder, const QString& name)
-{
-    if (name.isEmpty() || folder.isEmpty() || QFileInfo::exists(folder + QLatin1Char('/') + name))
-        return name;
-    const QStringList parts = name.split(QLatin1Char('/'));
-    QStringList found;
-    QString dir = folder;
-    for (const QString& part : parts) {
-        QString entry = part;
-        const bool plain = !part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..");
-        if (plain && !QFileInfo::exists(dir + QLatin1Char('/') + part)) {
-            const QStringList entries = QDir(dir).entryList(
-                QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-            const auto match = std::find_if(entries.cbegin(), entries.cend(), [&part](const QString& e) {
-                return e.compare(part, Qt::CaseInsensitive) == 0;
-            });
-            if (match == entries.cend())
-                return name;
-            entry = *match;
-        }
-        found << entry;
-        dir += QLatin1Char('/') + entry;
-    }
-    return found.join(QLatin1Char('/'));
-}
 
 QDefinitions::QDefinitions(QProject* project)
     : QSyntaxTextEditor(project, QProjectFileDef, true, 0, true)

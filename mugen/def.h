@@ -45,12 +45,6 @@ enum : int {
     QDefKeyFile = 12,
 };
 
-// `name` (slashes only) as it is spelled below `folder`: the engine finds a
-// file whatever the letter case of its name, so each part of the path is the
-// entry of that exact name when there is one, else the first entry (by name)
-// that differs only in case. The name as given when nothing matches.
-QString diskName(const QString& folder, const QString& name);
-
 // The files a definitions document names, with slashes for backslashes, each
 // as found below the base directory (see diskName). The project reads each
 // name relative to the base directory.
