@@ -11,6 +11,7 @@
 #include "mugen/def.h"
 #include "mugen/snd.h"
 #include "mugen/spr.h"
+#include "text/doccodec.h"
 #include "text/syntaxeditor.h"
 
 #include <QDateTime>
@@ -49,20 +50,12 @@ int lineNaming(QDefinitions* def, const QString& name)
 }
 
 // Replaces every match of `pattern` in `text`. A pattern cannot run over kept
-// bytes (lone surrogates are no valid text to it, so nothing would match):
-// it searches a copy where each stands as U+FFFD, and the text is changed at
-// the same places.
+// bytes: it searches a copy where each stands as U+FFFD, and the text is
+// changed at the same places.
 void replaceAround(QString& text, const QRegularExpression& pattern, const QString& with)
 {
-    QString probe = text;
-    for (qsizetype i = 0; i < probe.size(); ++i) {
-        if (probe[i].isHighSurrogate() && i + 1 < probe.size() && probe[i + 1].isLowSurrogate())
-            ++i;
-        else if (probe[i].isSurrogate())
-            probe[i] = QChar::ReplacementCharacter;
-    }
     QList<QRegularExpressionMatch> matches;
-    for (auto it = pattern.globalMatch(probe); it.hasNext();)
+    for (auto it = pattern.globalMatch(DocCodec::forPatterns(text)); it.hasNext();)
         matches.append(it.next());
     for (auto m = matches.crbegin(); m != matches.crend(); ++m)
         text.replace(m->capturedStart(), m->capturedLength(), with);

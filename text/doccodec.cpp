@@ -130,6 +130,19 @@ bool DocCodec::isKeptByte(QChar c)
     return c.unicode() >= 0xDC00 && c.unicode() <= 0xDCFF;
 }
 
+QString DocCodec::forPatterns(const QString& text)
+{
+    QString valid = text;
+    const qsizetype size = valid.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (valid[i].isHighSurrogate() && i + 1 < size && valid[i + 1].isLowSurrogate())
+            ++i;
+        else if (valid[i].isSurrogate())
+            valid[i] = QChar::ReplacementCharacter;
+    }
+    return valid;
+}
+
 bool DocCodec::hasLoneSurrogate(const QString& text)
 {
     const qsizetype size = text.size();

@@ -14,6 +14,10 @@ namespace DocCodec {
 
 bool isKeptByte(QChar c);
 bool hasLoneSurrogate(const QString& text);
+// `text` with each lone surrogate (a kept byte) as U+FFFD, at the same
+// positions: a regular expression matches nothing in text that is not valid
+// UTF-16.
+QString forPatterns(const QString& text);
 
 // The byte-order mark of a UTF-8, UTF-16 or UTF-32 codec in its own byte
 // order; empty for other codecs.

@@ -321,13 +321,8 @@ QSyntaxProcessorType QSyntaxTextEditor::detectLanguage(const QString& text)
     static const QRegularExpression lua(QStringLiteral("\\bfunction\\b"));
     // The expressions match nothing in text that is not valid UTF-16, and a
     // kept byte is a lone surrogate.
-    if (DocCodec::hasLoneSurrogate(text)) {
-        QString valid = text;
-        for (QChar& c : valid)
-            if (c.isSurrogate())
-                c = QChar(QChar::ReplacementCharacter);
-        return detectLanguage(valid);
-    }
+    if (DocCodec::hasLoneSurrogate(text))
+        return detectLanguage(DocCodec::forPatterns(text));
     if (mugen.match(text, 0, QRegularExpression::NormalMatch,
             QRegularExpression::AnchorAtOffsetMatchOption).hasMatch())
         return QSyntaxMugen;
