@@ -1,8 +1,8 @@
 #include "paths.h"
 
 #include "foundation/configman.h"
+#include "foundation/stddialogs.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -26,7 +26,7 @@ QString getSaveFileNameWithExtension(
     QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
     QString selected;
-    const QString name = QFileDialog::getSaveFileName(parent, caption, dir, filter, &selected);
+    const QString name = QStdDialogs::getSaveFileName(parent, caption, dir, filter, &selected);
     return appendFilterExtension(name, selected);
 }
 

@@ -1,6 +1,8 @@
 #include "foundation/configman.h"
 #include "foundation/paths.h"
 
+#include "dialogrecorder.h"
+
 #include <QTest>
 
 class TestPaths : public QObject
@@ -14,6 +16,7 @@ private slots:
     void stateFilterOffersFourKinds();
     void setPathWritesBothMaps();
     void setPathWithoutConfiguration();
+    void saveDialogStartsInKeyFolderAndKeepsChoice();
 };
 
 void TestPaths::appendsSelectedFilterExtension_data()
@@ -95,6 +98,30 @@ void TestPaths::setPathWithoutConfiguration()
     QCOMPARE(paths.setPath("pal_path", "/p"), QString("/p"));
     QCOMPARE(paths.value("pal_path"), QString("/p"));
     QCOMPARE(paths.parentWidget(), nullptr);
+}
+
+// The dialog starts in the key's folder; an accepted name gets the selected
+// filter's extension and its folder becomes the key's; a cancelled one
+// changes nothing.
+void TestPaths::saveDialogStartsInKeyFolderAndKeepsChoice()
+{
+    DialogRecorder dialogs;
+    QPaths paths;
+    paths.setPath("snd_path", "/old");
+
+    dialogs.answerFile("/new/dir/hit", "Wave (*.wav)");
+    QCOMPARE(paths.getSaveFileName("snd_path", "Save", "Wave (*.wav);;Any (*)"),
+             QString("/new/dir/hit.wav"));
+    QCOMPARE(dialogs.last().kind, QStdDialogs::SaveFile);
+    QCOMPARE(dialogs.last().dir, QString("/old"));
+    QCOMPARE(dialogs.last().caption, QString("Save"));
+    QCOMPARE(paths.value("snd_path"), QString("/new/dir"));
+
+    dialogs.answerCancel();
+    QCOMPARE(paths.getSaveFileName("snd_path", "Save", "Wave (*.wav)"), QString());
+    QCOMPARE(dialogs.last().dir, QString("/new/dir"));
+    QCOMPARE(paths.value("snd_path"), QString("/new/dir"));
+    QCOMPARE(dialogs.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestPaths)
