@@ -223,8 +223,13 @@ bool QAnimations::fromFile(const QString& path, unsigned int codec, bool keepMet
     // backup copy read into the project) keeps them across the emptying too.
     const QString name = m_text->fileName();
     const QString title = m_text->title();
+    const int chosenCodec = m_text->codecId();
+    const bool chosen = m_text->isCodecChosen();
     m_text->clear();
     if (keepMeta) {
+        // ...and the encoding the user picked for it, which the emptying forgets.
+        if (chosen)
+            m_text->chooseCodec(chosenCodec);
         m_text->setTitle(title);
         m_text->document()->setMetaInformation(QTextDocument::DocumentUrl, name);
         m_text->fileNameChanged();

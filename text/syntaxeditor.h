@@ -131,6 +131,7 @@ public:
     // the file that keep its name (a reload) decode with it instead of
     // detecting one, until another file is read or the document is emptied.
     void chooseCodec(int index);
+    bool isCodecChosen() const { return docData->chosen; }
     QString codecName() const;
     bool hasBom() const { return docData->bom; }
 

@@ -1,4 +1,5 @@
 #include "animfixture.h"
+#include "foundation/txtutils.h"
 #include "corpus.h"
 #include "filebytes.h"
 #include "promptrecorder.h"
@@ -6,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 
 using namespace animfixture;
 
@@ -152,6 +154,33 @@ private slots:
         doc.fromString("[Begin Action 1]\n1,1, 0,0, 1\nClsn1: 1\n");
         for (QTextElement* e = doc.firstElement(); e; e = e->nextElement)
             QVERIFY(e->groupType() < QTextAnimation);
+    }
+
+    // Reading the file again in the encoding the user picked keeps that
+    // encoding, as a plain document does: the model empties its document
+    // first, which must not forget the choice.
+    void rereadKeepsChosenCodec()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("chosen.air");
+        const QByteArray comment
+            = QTextCodec::codecForName("Shift_JIS")->fromUnicode(QString::fromUtf8("日本語のコメントです。"));
+        const QByteArray bytes = "; " + comment + "\r\n[Begin Action 0]\r\n0,0, 0,0, 5\r\n";
+        QVERIFY(writeFile(path, bytes));
+        Air air;
+        QVERIFY(air.model.fromFile(path, 0, false));
+        QCOMPARE(QTextCodec::codecForName(air.doc.codecName().toLatin1())->name(), QByteArray("Shift_JIS"));
+
+        const int chosen = codecIndex("windows-949");
+        QVERIFY(chosen > 0);
+        air.doc.chooseCodec(chosen);
+        QVERIFY(air.model.fromFile(path, unsigned(chosen), true));
+        QCOMPARE(air.doc.codecId(), chosen);
+        // 0x93 0xFA: U+BCF7 in CP949, where Shift_JIS reads the first letter.
+        QVERIFY2(air.text().startsWith(QString::fromUtf16(u"; \uBCF7")), qPrintable(air.text()));
+        QCOMPARE(air.model.count(), 1u);
+        QVERIFY(air.model.toFile(dir.filePath("out.air"), false, true));
+        QCOMPARE(readAll(dir.filePath("out.air")), bytes);
     }
 
     void loadFixture()
