@@ -287,8 +287,12 @@ bool QActionManager::shortcutsFromFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QXmlParser xml(&file);
-    if (!xml.start("shortcuts"))
+    // Damage loses the keys the file holds past it at the next save, which
+    // writes what was read: the file is kept aside and the user told.
+    if (!xml.start("shortcuts")) {
+        xml.keepDamagedFile();
         return false;
+    }
     const QString shortcutElem = QStringLiteral("shortcut");
     const QString keysAttr = QStringLiteral("keys");
     const QString actionAttr = QStringLiteral("action");
@@ -305,7 +309,7 @@ bool QActionManager::shortcutsFromFile(const QString& path)
         else
             refused.append(QStringLiteral("%1: '%2'").arg(QActionInfo::of(action)->name, text));
     }
-    xml.notifyError();
+    xml.keepDamagedFile();
     if (!refused.isEmpty())
         QPrompt::warning(parentWidget(), tr("Invalid shortcut"),
                          tr("These keys name no key combination and were left out:\n%1")

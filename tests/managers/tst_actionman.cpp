@@ -46,6 +46,7 @@ private slots:
     void readsTheShortcutFile();
     void refusesForeignOrMissingFiles();
     void malformedFileKeepsEarlierEntries();
+    void damagedBeforeRootIsReportedAndKept();
     void fileKeysThatDoNotParseAreLeftOut();
 
 private:
@@ -465,6 +466,28 @@ void TestActionMan::malformedFileKeepsEarlierEntries()
     QVERIFY(!man->carrierOf(open));
     QCOMPARE(prompts.count(), 1);
     QCOMPARE(prompts.last().title, QStringLiteral("XML Error"));
+    // The keys after the damage would be lost at the next save: the file is
+    // kept aside whole.
+    QCOMPARE(readAll(path + ".bad"), readAll(path));
+    QVERIFY(prompts.last().text.contains("broken.xml.bad"));
+}
+
+// Damage before the root reads nothing; the save at exit would write the
+// defaults over the user's keys, so the damage is reported and the file kept.
+void TestActionMan::damagedBeforeRootIsReportedAndKept()
+{
+    QAction* save = add({8}, "file_save");
+    man->setShortcut(save, QKeySequence(QStringLiteral("Ctrl+S")));
+    const QString path = dir->filePath("shortcuts.xml");
+    const QByteArray bytes = "x<?xml version=\"1.0\"?><shortcuts><shortcut action=\"file_save\" "
+                             "keys=\"Ctrl+Q\"/></shortcuts>";
+    QVERIFY(writeFile(path, bytes));
+    PromptRecorder prompts;
+    QVERIFY(!man->shortcutsFromFile(path));
+    QCOMPARE(man->carrierOf(save)->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().title, QStringLiteral("XML Error"));
+    QCOMPARE(readAll(path + ".bad"), bytes);
 }
 
 void TestActionMan::fileKeysThatDoNotParseAreLeftOut()
