@@ -336,7 +336,7 @@ void QSprOffRender::renderScene(QPainter* painter, const QRect& area)
 {
     painter->fillRect(area, m_bgBrush);
     if (!m_bgImage.isNull())
-        painter->drawImage(m_bgRect, m_bgImage);
+        m_bgDraw.draw(painter, m_bgRect, m_bgImage);
     // Slot 0 on top.
     for (int slot = slotCount - 1; slot >= 0; --slot) {
         drawSlot(painter, slot);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderwidget.h"
+#include "shrink.h"
 
 #include <QBrush>
 #include <QColor>
@@ -158,6 +159,8 @@ private:
     QPoint m_bgPos;
     QPointF m_offset;
     QImage m_bgImage;
+    // Draws the guide, shrunk keeping its lines below zoom 1.
+    QLineKeepingDraw m_bgDraw;
     uchar m_zoom = defaultZoom;
     QSprOffIdx m_idx[slotCount];
     float m_localScale = 1;

@@ -3,6 +3,7 @@
 #include "mugen/anim.h"
 #include "mugen/image.h"
 #include "renderwidget.h"
+#include "shrink.h"
 
 #include <QBrush>
 #include <QColor>
@@ -324,10 +325,8 @@ private:
     QImage m_animCross;
     QImage m_extraCross;
     QImage m_bgImage;
-    // The background picture shrunk for the current zoom below 1, and the
-    // cache key of the picture it was made from.
-    QImage m_bgShrunk;
-    qint64 m_bgShrunkFrom = 0;
+    // Draws the background picture, shrunk keeping its lines below zoom 1.
+    QLineKeepingDraw m_bgDraw;
     QImage m_onionImage;
     QImage m_image;
     QVector<QRgb> m_colorTable;

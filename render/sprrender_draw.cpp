@@ -44,51 +44,10 @@ void QSprRender::renderScene(QPainter* painter, const QRect& area)
         renderRulers(painter);
 }
 
-namespace {
-
-// `image` shrunk to `size` (no larger on either axis), each pixel taking the
-// most opaque pixel of its block. A plain scaled draw samples one pixel in
-// every few, and the one-pixel lines of the resolution guides fall between
-// the samples and vanish.
-QImage shrinkKeepingLines(const QImage& image, QSize size)
-{
-    if (size.isEmpty())
-        return QImage();
-    const QImage source = image.convertToFormat(QImage::Format_ARGB32);
-    QImage out(size, QImage::Format_ARGB32);
-    out.fill(Qt::transparent);
-    const int w = source.width();
-    const int h = source.height();
-    QVector<int> column(w);
-    for (int x = 0; x < w; ++x)
-        column[x] = int(qint64(x) * size.width() / w);
-    for (int y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(int(qint64(y) * size.height() / h)));
-        for (int x = 0; x < w; ++x) {
-            QRgb& target = row[column[x]];
-            if (qAlpha(in[x]) > qAlpha(target))
-                target = in[x];
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 void QSprRender::renderBackground(QPainter* painter)
 {
-    const QRect& area = m_rects[QLayerBackground];
-    if (area.width() >= m_bgImage.width() && area.height() >= m_bgImage.height()) {
-        painter->drawImage(area, m_bgImage);
-        return;
-    }
-    if (m_bgShrunk.size() != area.size() || m_bgShrunkFrom != m_bgImage.cacheKey()) {
-        m_bgShrunk = shrinkKeepingLines(m_bgImage, area.size());
-        m_bgShrunkFrom = m_bgImage.cacheKey();
-    }
-    if (!m_bgShrunk.isNull())
-        painter->drawImage(area.topLeft(), m_bgShrunk);
+    m_bgDraw.draw(painter, m_rects[QLayerBackground], m_bgImage);
 }
 
 void QSprRender::renderSprite(QPainter* painter)

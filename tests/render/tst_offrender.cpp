@@ -158,6 +158,8 @@ private slots:
     void drawing();
     void crossHairs();
     void background();
+    void guideSurvivesShrinking_data();
+    void guideSurvivesShrinking();
     void badSlotsAndNoHost();
 };
 
@@ -738,6 +740,42 @@ void TestOffRender::background()
     QVERIFY(picture.save(own));
     s.r.setBackground(Qt::black, Qt::black, 5, own);
     QCOMPARE(s.r.backgroundImage().size(), QSize(30, 20));
+}
+
+void TestOffRender::guideSurvivesShrinking_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("0.25") << 0;
+    QTest::newRow("0.5") << 1;
+    QTest::newRow("1") << 2;
+}
+
+// The guide is drawn of one-pixel outlines: shrunk below zoom 1 its edges
+// still show, and away from them the view stays clear.
+void TestOffRender::guideSurvivesShrinking()
+{
+    QFETCH(int, zoom);
+    Scene s;
+    const QImage guide(QStringLiteral(":/imgs/Imgs/480p.png"));
+    s.r.setBackground(QColor(backColour), QColor(backColour), 0, QString());
+    s.top.resize(900, 520);
+    s.host->resize(860, 490);
+    s.r.setZoom(uchar(zoom));
+    s.r.setAnim(0, 99);
+    s.r.setAnim(1, 99);
+    s.r.updatePos();
+    const QRect r = s.r.backgroundRect();
+    QCOMPARE(r.size(), guide.size() * s.r.zoomFactor());
+    QVERIFY2(QRect(0, 0, 860, 490).contains(r), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+    const QImage img = s.shot();
+    const QRgb back = QRgb(backColour | 0xff000000u);
+    auto shows = [&](QPoint p) { return img.pixel(p) != back; };
+    const int midX = r.left() + r.width() / 3;
+    const int midY = r.top() + r.height() / 3;
+    QVERIFY2(shows(QPoint(midX, r.top())), "top edge");
+    QVERIFY2(shows(QPoint(midX, r.bottom())), "bottom edge");
+    QVERIFY2(shows(QPoint(r.left(), midY)), "left edge");
+    QVERIFY2(shows(QPoint(r.right(), midY)), "right edge");
 }
 
 void TestOffRender::badSlotsAndNoHost()
