@@ -199,7 +199,7 @@ public:
     void reconfig() override { log(QStringLiteral("reconfig")); }
     void setProject(QProject*) override { }
     QTranslationID translationID() override { return text; }
-    void retranslate(QTranslationUnit*) override { }
+    void retranslate(QTranslationUnit*) override { log(QStringLiteral("retranslate")); }
     void log(const QString& call) { callLog().append(tag + QLatin1Char(':') + call); }
 
     QInterfaceExtraEditors m_id;
@@ -235,7 +235,7 @@ public:
     }
     void reconfig() override { log(QStringLiteral("reconfig")); }
     void setProject(QProject*) override { }
-    void retranslate(QTranslationUnit*) override { }
+    void retranslate(QTranslationUnit*) override { log(QStringLiteral("retranslate")); }
     void log(const QString& call) { callLog().append(tag + QLatin1Char(':') + call); }
 
     QInterfaceWorkspaces m_id;

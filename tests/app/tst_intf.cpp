@@ -599,6 +599,50 @@ private slots:
         QCOMPARE(shell.editor(0)->commands.value(QStringLiteral("undo")), 1);
     }
 
+    void workspaceFollowsTheEditorsChoice()
+    {
+        Shell shell;
+        QInterface* c = shell.controller;
+        c->switchEditor(QEditorAnimations);
+        QCOMPARE(c->currentWorkspace(), QWorkspaceAnimSprite);
+        // The animations editor in text mode draws in the text workspace.
+        shell.editor(2)->spec.workspace = QWorkspaceText;
+        c->switchEditor(QEditorSprites);
+        c->switchEditor(QEditorAnimations);
+        QCOMPARE(c->currentWorkspace(), QWorkspaceText);
+        QCOMPARE(c->workspaceStack()->currentIndex(), 0);
+        QVERIFY(shell.workspace(0)->active);
+        QVERIFY(!shell.workspace(1)->active);
+    }
+
+    void everyoneIsToldInOrder()
+    {
+        Shell shell;
+        QInterface* c = shell.controller;
+        c->retranslate();
+        QStringList order;
+        for (const QString& line : std::as_const(callLog()))
+            if (line.endsWith(QLatin1String(":retranslate")))
+                order.append(line.section(QLatin1Char(':'), 0, 0));
+        QCOMPARE(order,
+            (QStringList {
+                "x0", "x1", "x2", "ed0", "ed1", "ed2", "ed3", "ed4", "ed5", "ws0", "ws1" }));
+        QCOMPARE(c->recentMenu()->title(), QStringLiteral("Open recent"));
+        QCOMPARE(c->zoomMenu()->title(), QStringLiteral("Zoom"));
+
+        callLog().clear();
+        c->applyConfig();
+        QStringList reconfigs;
+        for (const QString& line : std::as_const(callLog()))
+            if (line.endsWith(QLatin1String(":reconfig")))
+                reconfigs.append(line.section(QLatin1Char(':'), 0, 0));
+        QCOMPARE(reconfigs,
+            (QStringList {
+                "x0", "x1", "x2", "ed0", "ed1", "ed2", "ed3", "ed4", "ed5", "ws0", "ws1" }));
+        // Then the first editor is chosen.
+        QCOMPARE(callLog().last(), QStringLiteral("ed0:activate(true)"));
+    }
+
     void destructionOrder()
     {
         auto* shell = new Shell;
