@@ -643,6 +643,45 @@ private slots:
         QCOMPARE(callLog().last(), QStringLiteral("ed0:activate(true)"));
     }
 
+    void shippedPreset()
+    {
+        PromptRecorder prompts;
+        QPresetManager presets(QStringLiteral(TQ_SOURCE_DIR "/data"));
+        presets.update();
+        QVERIFY(presets.names.contains(QStringLiteral("Classic")));
+        presetMan = &presets;
+        {
+            configMan->settings[QStringLiteral("preset")] = QStringLiteral("Classic");
+            configMan->settings[QStringLiteral("show_left_panel")] = true;
+            Shell shell;
+            QInterface* c = shell.controller;
+            for (const char* name : { "def_tree", "cmd_tree", "st_tree" })
+                c->addControl(QString::fromLatin1(name),
+                    new QInterfaceControlWidget(
+                        QControlTreeView, 500, nullptr, nullptr, nullptr, nullptr));
+            c->run();
+            QVERIFY(!c->mainToolBar()->widget()->actions().isEmpty());
+            QCOMPARE(c->currentEditor(), QEditorDefinitions);
+            QWidget* tree = c->control(QStringLiteral("def_tree"), 0);
+            QCOMPARE(tree->parentWidget(), c->editorPages().value(QStringLiteral("definitions")));
+            // The preset gives no size: the tree keeps a usable one.
+            QVERIFY(tree->minimumWidth() > 0 && tree->maximumHeight() > 0);
+            QCOMPARE(c->leftPanel()->minimumWidth(),
+                presets.metrics.value(QStringLiteral("editor")).width);
+            QVERIFY(!c->leftPanel()->isHidden());
+
+            // A new apply keeps the chosen editor only when its switch is
+            // on the main toolbar; this preset has the switches on the
+            // extra toolbar.
+            c->switchEditor(QEditorStates);
+            c->applyConfig();
+            QCOMPARE(c->currentEditor(), QEditorDefinitions);
+            QVERIFY(!shell.editor(4)->active);
+            QVERIFY(prompts.boxes().isEmpty());
+        }
+        presetMan = nullptr;
+    }
+
     void destructionOrder()
     {
         auto* shell = new Shell;
