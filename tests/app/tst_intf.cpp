@@ -69,10 +69,10 @@ private slots:
             QVERIFY(action->isCheckable());
             QCOMPARE(c->editorGroup()->actions().indexOf(action), id);
             QCOMPARE(c->leftPageStack()->widget(id),
-                c->editorPages().value(QString::fromLatin1(editorSpecs[id].name)));
-            QVERIFY(c->toolBarItems().contains(QString::fromLatin1(editorSpecs[id].name)));
+                c->editorPages().value(QString::fromLatin1(editorTraits[id].name)));
+            QVERIFY(c->toolBarItems().contains(QString::fromLatin1(editorTraits[id].name)));
             // The action's text is the editor's title.
-            QVERIFY(action->text().startsWith(QTranslationUnit::trText(editorSpecs[id].text)));
+            QVERIFY(action->text().startsWith(QTranslationUnit::trText(editorTraits[id].text)));
         }
         for (const char* name : { "main", "extra", "text", "animsprites" })
             QCOMPARE(c->toolBarItems().value(QString::fromLatin1(name))->iconSize, 16);
@@ -253,7 +253,7 @@ private slots:
         c->toolBarItems().value(QStringLiteral("animsprites"))->addAction(spriteItem);
         QAction* editorItem = new QAction(QStringLiteral("e"), shell.window.get());
         c->toolBarItems()
-            .value(QString::fromLatin1(editorSpecs[editor].name))
+            .value(QString::fromLatin1(editorTraits[editor].name))
             ->addAction(editorItem);
         c->viewLeftPanelAction()->setChecked(leftChecked);
         c->viewRightPanelAction()->setChecked(rightChecked);
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(!c->extraToolBar()->widget()->isHidden(), extraBar);
         const QList<QAction*> extraActions = c->extraToolBar()->widget()->actions();
         QCOMPARE(extraActions.size(), 2); // the separator, then the workspace's item
-        QCOMPARE(extraActions.last(), editorSpecs[editor].workspace == 0 ? textItem : spriteItem);
+        QCOMPARE(extraActions.last(), editorTraits[editor].workspace == 0 ? textItem : spriteItem);
         QCOMPARE(c->editorToolBar()->widget()->actions(), QList<QAction*> { editorItem });
     }
 
@@ -606,7 +606,7 @@ private slots:
         c->switchEditor(QEditorAnimations);
         QCOMPARE(c->currentWorkspace(), QWorkspaceAnimSprite);
         // The animations editor in text mode draws in the text workspace.
-        shell.editor(2)->spec.workspace = QWorkspaceText;
+        shell.editor(2)->traits.workspace = QWorkspaceText;
         c->switchEditor(QEditorSprites);
         c->switchEditor(QEditorAnimations);
         QCOMPARE(c->currentWorkspace(), QWorkspaceText);
