@@ -1,7 +1,5 @@
 #include "paleditor.h"
 
-#include "ui_paleditor.h"
-
 #include "foundation/colorquant.h"
 #include "foundation/iconman.h"
 #include "foundation/stddialogs.h"
@@ -9,6 +7,7 @@
 #include "mugen/spr.h"
 #include "render/imgwidget.h"
 #include "render/palwidget.h"
+#include "ui_paleditor.h"
 
 #include <QAction>
 
@@ -25,43 +24,43 @@ struct ActionDef {
 };
 
 const ActionDef actionDefs[] = {
-    {"advpal_open", 350, SLOT(open()), &Ui_PalEditor::openPal},
-    {"advpal_save", 351, SLOT(save()), &Ui_PalEditor::savePal},
-    {"advpal_zoom_out", 352, SLOT(zoomOut()), &Ui_PalEditor::zoomOut},
-    {"advpal_zoom_in", 353, SLOT(zoomIn()), &Ui_PalEditor::zoomIn},
-    {"advpal_open_img", 354, SLOT(openImg()), &Ui_PalEditor::openImg},
-    {"advpal_save_img", 355, SLOT(saveImg()), &Ui_PalEditor::saveImg},
-    {"advpal_switch_pos", 356, SLOT(swPos()), &Ui_PalEditor::swPos},
-    {"advpal_gradient", 357, SLOT(grad()), &Ui_PalEditor::corGrad},
-    {"advpal_set_color", 130, SLOT(setCor()), &Ui_PalEditor::setCor},
-    {"advpal_del_duplicate", 358, SLOT(delDupl()), &Ui_PalEditor::delDupl},
-    {"advpal_add_diff", 359, SLOT(addDiff()), &Ui_PalEditor::addDiff},
-    {"advpal_optimize", 360, SLOT(optPal()), &Ui_PalEditor::optPal},
-    {"advpal_auto_sort", 361, SLOT(autoOrg()), &Ui_PalEditor::autoOrg},
-    {"advpal_grayscale", 362, SLOT(grayScale()), &Ui_PalEditor::grayScale},
-    {"advpal_gen_pal_imgs", 363, SLOT(genPal()), &Ui_PalEditor::genPal},
-    {"advpal_insert_pal_imgs", 364, SLOT(insPal()), &Ui_PalEditor::insPal},
-    {"advpal_undo", 365, SLOT(undo()), &Ui_PalEditor::undo},
-    {"advpal_redo", 366, SLOT(redo()), &Ui_PalEditor::redo},
-    {"advpal_adapt_image", 367, SLOT(adaptImg()), &Ui_PalEditor::adaptImg},
-    {"advpal_invert_all", 368, SLOT(invertAll()), &Ui_PalEditor::invPal},
-    {"advpal_save_grpidx", 369, SLOT(saveGrpIdx()), &Ui_PalEditor::savGrpIdx},
-    {"advpal_commit_changes", 370, SLOT(commChanges()), &Ui_PalEditor::commChanges},
-    {"advpal_commit_spr_changes", 371, SLOT(commSprChanges()), &Ui_PalEditor::commSprChanges},
-    {"advpal_pick_color", 372, nullptr, &Ui_PalEditor::pickCor},
-    {"advpal_effect_apply", 373, SLOT(effectApply()), &Ui_PalEditor::effApply},
-    {"advpal_huesat_reset", 374, SLOT(hueSatNo()), &Ui_PalEditor::hueNo},
-    {"advpal_huesat_apply", 373, SLOT(hueSatYes()), &Ui_PalEditor::hueYes},
-    {"advpal_rgb_reset", 374, SLOT(rgbNo()), &Ui_PalEditor::rgbNo},
-    {"advpal_rgb_apply", 373, SLOT(rgbYes()), &Ui_PalEditor::rgbYes},
-    {"advpal_selto_left", 375, SLOT(selToLeft()), &Ui_PalEditor::selRL},
-    {"advpal_selto_right", 376, SLOT(selToRight()), &Ui_PalEditor::selLR},
-    {"advpal_colto_left", 377, SLOT(corToLeft()), &Ui_PalEditor::corRL},
-    {"advpal_colto_right", 378, SLOT(corToRight()), &Ui_PalEditor::corLR},
+    { "advpal_open", 350, SLOT(open()), &Ui_PalEditor::openPal },
+    { "advpal_save", 351, SLOT(save()), &Ui_PalEditor::savePal },
+    { "advpal_zoom_out", 352, SLOT(zoomOut()), &Ui_PalEditor::zoomOut },
+    { "advpal_zoom_in", 353, SLOT(zoomIn()), &Ui_PalEditor::zoomIn },
+    { "advpal_open_img", 354, SLOT(openImg()), &Ui_PalEditor::openImg },
+    { "advpal_save_img", 355, SLOT(saveImg()), &Ui_PalEditor::saveImg },
+    { "advpal_switch_pos", 356, SLOT(swPos()), &Ui_PalEditor::swPos },
+    { "advpal_gradient", 357, SLOT(grad()), &Ui_PalEditor::corGrad },
+    { "advpal_set_color", 130, SLOT(setCor()), &Ui_PalEditor::setCor },
+    { "advpal_del_duplicate", 358, SLOT(delDupl()), &Ui_PalEditor::delDupl },
+    { "advpal_add_diff", 359, SLOT(addDiff()), &Ui_PalEditor::addDiff },
+    { "advpal_optimize", 360, SLOT(optPal()), &Ui_PalEditor::optPal },
+    { "advpal_auto_sort", 361, SLOT(autoOrg()), &Ui_PalEditor::autoOrg },
+    { "advpal_grayscale", 362, SLOT(grayScale()), &Ui_PalEditor::grayScale },
+    { "advpal_gen_pal_imgs", 363, SLOT(genPal()), &Ui_PalEditor::genPal },
+    { "advpal_insert_pal_imgs", 364, SLOT(insPal()), &Ui_PalEditor::insPal },
+    { "advpal_undo", 365, SLOT(undo()), &Ui_PalEditor::undo },
+    { "advpal_redo", 366, SLOT(redo()), &Ui_PalEditor::redo },
+    { "advpal_adapt_image", 367, SLOT(adaptImg()), &Ui_PalEditor::adaptImg },
+    { "advpal_invert_all", 368, SLOT(invertAll()), &Ui_PalEditor::invPal },
+    { "advpal_save_grpidx", 369, SLOT(saveGrpIdx()), &Ui_PalEditor::savGrpIdx },
+    { "advpal_commit_changes", 370, SLOT(commChanges()), &Ui_PalEditor::commChanges },
+    { "advpal_commit_spr_changes", 371, SLOT(commSprChanges()), &Ui_PalEditor::commSprChanges },
+    { "advpal_pick_color", 372, nullptr, &Ui_PalEditor::pickCor },
+    { "advpal_effect_apply", 373, SLOT(effectApply()), &Ui_PalEditor::effApply },
+    { "advpal_huesat_reset", 374, SLOT(hueSatNo()), &Ui_PalEditor::hueNo },
+    { "advpal_huesat_apply", 373, SLOT(hueSatYes()), &Ui_PalEditor::hueYes },
+    { "advpal_rgb_reset", 374, SLOT(rgbNo()), &Ui_PalEditor::rgbNo },
+    { "advpal_rgb_apply", 373, SLOT(rgbYes()), &Ui_PalEditor::rgbYes },
+    { "advpal_selto_left", 375, SLOT(selToLeft()), &Ui_PalEditor::selRL },
+    { "advpal_selto_right", 376, SLOT(selToRight()), &Ui_PalEditor::selLR },
+    { "advpal_colto_left", 377, SLOT(corToLeft()), &Ui_PalEditor::corRL },
+    { "advpal_colto_right", 378, SLOT(corToRight()), &Ui_PalEditor::corLR },
 };
 
 // Every action works in every editor.
-const int allEditors[] = {QActionInfo::AllEditors, -1};
+const int allEditors[] = { QActionInfo::AllEditors, -1 };
 
 } // namespace
 
@@ -134,7 +133,7 @@ PalEditor::PalEditor(QWidget* parent, QPaths* paths, QSprites* sprites)
     actions = new QActionManager(this);
     for (const ActionDef& def : actionDefs) {
         QAction* action = actions->add(allEditors, QString::fromLatin1(def.name), def.text,
-                                       def.slot == nullptr, def.slot ? this : nullptr, def.slot);
+            def.slot == nullptr, def.slot ? this : nullptr, def.slot);
         (ui->*def.button)->setDefaultAction(action);
     }
     if (!sprites) {
@@ -277,7 +276,7 @@ void PalEditor::updateMask(QRGBA (&pal)[256], bool force)
     }
     QRGBA masked[256];
     std::copy(std::begin(pal), std::end(pal), masked);
-    const QRGBA mask{QRGB(maskColor)};
+    const QRGBA mask { QRGB(maskColor) };
     for (int i = 0; i < 256; ++i)
         if ((*currPal->selection())[i])
             masked[i] = mask;

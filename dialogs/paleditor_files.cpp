@@ -1,10 +1,6 @@
 // The palette editor's files: palette and image files, palettes written into
 // image files and palettes built from images.
 
-#include "paleditor.h"
-
-#include "ui_paleditor.h"
-
 #include "foundation/colorquant.h"
 #include "foundation/configman.h"
 #include "foundation/paths.h"
@@ -13,11 +9,14 @@
 #include "managers/actionman.h"
 #include "mugen/image.h"
 #include "mugen/image_ops.h"
+#include "paleditor.h"
 #include "render/imgwidget.h"
 #include "render/palwidget.h"
+#include "ui_paleditor.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QSaveFile>
 
@@ -58,17 +57,34 @@ bool replaceImageFile(const QString& path, const QImage& image)
     return file.commit();
 }
 
+// Window-modal and shown at once: the batch runs inside the slot.
+void showProgress(QProgressDialog& progress)
+{
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.show();
+}
+
+// Polls the progress dialog once per file, so that "Abort" takes effect
+// after the file in hand. (The dialog polls by itself only once it has
+// decided to show, which a short batch never reaches.)
+bool cancelled(QProgressDialog& progress)
+{
+    QCoreApplication::processEvents();
+    return progress.wasCanceled();
+}
+
 } // namespace
 
 QString PalEditor::folderFor(const char* key) const
 {
     const QString own = QString::fromLatin1(key);
     const QString project = QStringLiteral("proj_path");
-    for (const QString& k : {own, project})
+    for (const QString& k : { own, project })
         if (paths && !paths->value(k).isEmpty())
             return paths->value(k);
     if (configMan)
-        for (const QString& k : {own, project})
+        for (const QString& k : { own, project })
             if (const QString folder = configMan->settings.value(k).toString(); !folder.isEmpty())
                 return folder;
     return QString();
@@ -95,8 +111,8 @@ void PalEditor::reportUnwritten(const QString& title, const QStringList& files)
     if (files.isEmpty())
         return;
     QPrompt::warning(this, title,
-                     tr("These files could not be read or written and were left as they were:\n%1")
-                         .arg(files.join(QLatin1Char('\n'))));
+        tr("These files could not be read or written and were left as they were:\n%1")
+            .arg(files.join(QLatin1Char('\n'))));
 }
 
 // ---------------------------------------------------------------------------
@@ -106,8 +122,7 @@ void PalEditor::open()
 {
     const QString filter
         = actions->translationUnit()->trText(429) + QString::fromLatin1(palOpenFilter);
-    const QString name
-        = QStdDialogs::getOpenFileName(this, tr("Open palette"), palPath(), filter);
+    const QString name = QStdDialogs::getOpenFileName(this, tr("Open palette"), palPath(), filter);
     if (name.isEmpty())
         return;
     storeFolder("pal_path", name);
@@ -117,14 +132,14 @@ void PalEditor::open()
 
 void PalEditor::save()
 {
-    const QString name = getSaveFileNameWithExtension(this, tr("Save palette"), palPath(),
-                                                      QString::fromLatin1(palSaveFilter));
+    const QString name = getSaveFileNameWithExtension(
+        this, tr("Save palette"), palPath(), QString::fromLatin1(palSaveFilter));
     if (name.isEmpty())
         return;
     storeFolder("pal_path", name);
     // As shown: a running preview is saved with the palette.
     if (!currPal->palette()->toFile(name))
-        reportUnwritten(tr("Save palette"), {name});
+        reportUnwritten(tr("Save palette"), { name });
 }
 
 // ---------------------------------------------------------------------------
@@ -141,8 +156,8 @@ void PalEditor::openImg()
     QImage image = loadImage(name);
     if (image.format() == QImage::Format_Indexed8) {
         if (QPrompt::question(this, tr("Open palette"),
-                              tr("This image is color indexed. Do you want to load the palette?"),
-                              QPrompt::Yes | QPrompt::No, QPrompt::No)
+                tr("This image is color indexed. Do you want to load the palette?"),
+                QPrompt::Yes | QPrompt::No, QPrompt::No)
             == QPrompt::Yes) {
             resetEffect(true, true);
             QRGBA colours[256];
@@ -159,14 +174,14 @@ void PalEditor::openImg()
 
 void PalEditor::saveImg()
 {
-    const QString name = getSaveFileNameWithExtension(this, tr("Save image"), imgPath(),
-                                                      QString::fromLatin1(imgSaveFilter));
+    const QString name = getSaveFileNameWithExtension(
+        this, tr("Save image"), imgPath(), QString::fromLatin1(imgSaveFilter));
     if (name.isEmpty())
         return;
     storeFolder("spr_path", name);
     // As shown: with the mask on, the masked entries carry the mask colour.
     if (!saveImage(name, currImg->shownImage()))
-        reportUnwritten(tr("Save image"), {name});
+        reportUnwritten(tr("Save image"), { name });
 }
 
 void PalEditor::insPal()
@@ -179,9 +194,8 @@ void PalEditor::insPal()
         return;
     storeFolder("spr_path", files.first());
     QProgressDialog progress(tr("Inserting palette in the images... please wait!"), tr("Abort"), 0,
-                             int(files.size()), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.show();
+        int(files.size()), this);
+    showProgress(progress);
     QStringList failed;
     for (int i = 0; i < files.size(); ++i) {
         progress.setValue(i);
@@ -192,7 +206,7 @@ void PalEditor::insPal()
         const QImage image = loadImage(file);
         if (image.isNull() || !replaceImageFile(file, adaptToPalette(image, colours)))
             failed << QDir::toNativeSeparators(file);
-        if (progress.wasCanceled())
+        if (cancelled(progress))
             break;
     }
     progress.setValue(int(files.size()));
@@ -211,16 +225,15 @@ void PalEditor::genPal()
     storeFolder("spr_path", files.first());
     // One octree over every image: its size stays bounded however many there are.
     QColorQuantizer quantizer(256, 8);
-    QProgressDialog progress(tr("Generating palette... please wait!"), tr("Abort"), 0,
-                             int(files.size()), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.show();
+    QProgressDialog progress(
+        tr("Generating palette... please wait!"), tr("Abort"), 0, int(files.size()), this);
+    showProgress(progress);
     for (int i = 0; i < files.size(); ++i) {
         progress.setValue(i);
         const QImage image = loadImage(files.at(i));
         if (!image.isNull())
             quantizer.processImage(image);
-        if (progress.wasCanceled())
+        if (cancelled(progress))
             break;
     }
     progress.setValue(int(files.size()));

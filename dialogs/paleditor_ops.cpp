@@ -1,12 +1,10 @@
 // The colour operations of the palette editor: previews with Apply and Reset,
 // edits of the active palette, effect presets and transfers between sides.
 
-#include "paleditor.h"
-
-#include "ui_paleditor.h"
-
 #include "foundation/stddialogs.h"
+#include "paleditor.h"
 #include "render/palwidget.h"
+#include "ui_paleditor.h"
 
 #include <algorithm>
 
@@ -33,11 +31,11 @@ void PalEditor::hueSatChanged(int)
     currPal->lock();
     QRGBPalette* p = currPal->palette();
     p->fromPalette(basePal);
-    p->addHueSaturation(currPal->selection(), short(ui->hueHue->value()),
-                        short(ui->hueSat->value()));
+    p->addHueSaturation(
+        currPal->selection(), short(ui->hueHue->value()), short(ui->hueSat->value()));
     if (rgbOn)
         p->addRGB(currPal->selection(), short(ui->rgbR->value()), short(ui->rgbG->value()),
-                  short(ui->rgbB->value()));
+            short(ui->rgbB->value()));
     currPal->unlock();
     hueSatOn = true;
 }
@@ -50,10 +48,10 @@ void PalEditor::rgbChanged(int)
     QRGBPalette* p = currPal->palette();
     p->fromPalette(basePal);
     if (hueSatOn)
-        p->addHueSaturation(currPal->selection(), short(ui->hueHue->value()),
-                            short(ui->hueSat->value()));
+        p->addHueSaturation(
+            currPal->selection(), short(ui->hueHue->value()), short(ui->hueSat->value()));
     p->addRGB(currPal->selection(), short(ui->rgbR->value()), short(ui->rgbG->value()),
-              short(ui->rgbB->value()));
+        short(ui->rgbB->value()));
     currPal->unlock();
     rgbOn = true;
 }
@@ -156,8 +154,8 @@ void PalEditor::setCor1(ushort index)
 {
     if (index > 255)
         return;
-    const QColor c = QStdDialogs::getColor(pal1->palette()->colorAt(uchar(index)), this,
-                                           tr("Color"), withAlpha);
+    const QColor c = QStdDialogs::getColor(
+        pal1->palette()->colorAt(uchar(index)), this, tr("Color"), withAlpha);
     if (c.isValid())
         pal1->palette()->setColor(uchar(index), QRGBA(c));
 }
@@ -166,8 +164,8 @@ void PalEditor::setCor2(ushort index)
 {
     if (index > 255)
         return;
-    const QColor c = QStdDialogs::getColor(pal2->palette()->colorAt(uchar(index)), this,
-                                           tr("Color"), withAlpha);
+    const QColor c = QStdDialogs::getColor(
+        pal2->palette()->colorAt(uchar(index)), this, tr("Color"), withAlpha);
     if (c.isValid())
         pal2->palette()->setColor(uchar(index), QRGBA(c));
 }
@@ -197,8 +195,8 @@ void PalEditor::autoOrg()
 void PalEditor::effectApply()
 {
     resetEffect(true, true);
-    currPal->palette()->applyEffect(QRGBPaletteEffect(ui->effects->currentIndex() + 1),
-                                    currPal->selection());
+    currPal->palette()->applyEffect(
+        QRGBPaletteEffect(ui->effects->currentIndex() + 1), currPal->selection());
 }
 
 void PalEditor::invertAll()

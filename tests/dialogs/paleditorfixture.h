@@ -3,14 +3,14 @@
 // A palette editor under test: its widgets by object name, hand-built palettes
 // and images whose every entry and pixel is known, and a small sprite archive.
 
+#include "dialogrecorder.h"
 #include "dialogs/paleditor.h"
-#include "managers/actionman.h"
 #include "foundation/paths.h"
+#include "managers/actionman.h"
 #include "mugen/spr.h"
+#include "promptrecorder.h"
 #include "render/imgwidget.h"
 #include "render/palwidget.h"
-#include "dialogrecorder.h"
-#include "promptrecorder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -128,7 +128,7 @@ struct Editor {
 // An archive of two 4 x 2 indexed sprites (9,0 and 9,1) and two palettes:
 // (1,1) distinct colours, (1,2) all grey.
 struct Archive {
-    QSprites s{nullptr, QStreamCacheMemory, false, -1};
+    QSprites s { nullptr, QStreamCacheMemory, false, -1 };
 
     Archive()
     {

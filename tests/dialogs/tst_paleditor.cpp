@@ -1,10 +1,9 @@
 // The palette editor's sides, selection, mask, zoom, project sliders and
 // commits.
 
-#include "paleditorfixture.h"
-
 #include "managers/actionman.h"
 #include "mugen/image_ops.h"
+#include "paleditorfixture.h"
 
 #include <QSignalSpy>
 
@@ -83,9 +82,9 @@ void TestPalEditor::actions()
         QVERIFY2(shown == 1, qPrintable(info->name));
     }
     QCOMPARE(e.action("advpal_colto_right")->text(),
-             QStringLiteral("Send selectied colors to the right palette"));
+        QStringLiteral("Send selectied colors to the right palette"));
     QCOMPARE(e.action("advpal_set_color")->text(),
-             QStringLiteral("Sets the color of the selected slots"));
+        QStringLiteral("Sets the color of the selected slots"));
     QCOMPARE(e.w<QToolButton>("invPal")->defaultAction(), e.action("advpal_invert_all"));
     QCOMPARE(e.w<QToolButton>("effApply")->defaultAction(), e.action("advpal_effect_apply"));
     QVERIFY(e.action("advpal_pick_color")->isCheckable());
@@ -104,7 +103,7 @@ void TestPalEditor::standAlone()
 {
     Editor e;
     e.dlg.show();
-    for (const char* name : {"imgSel", "palSel", "imgSelLb", "palSelLb"})
+    for (const char* name : { "imgSel", "palSel", "imgSelLb", "palSelLb" })
         QVERIFY2(!e.w<QWidget>(name)->isVisible(), name);
     QVERIFY(!e.action("advpal_save_grpidx")->isEnabled());
     QVERIFY(!e.action("advpal_commit_spr_changes")->isEnabled());
@@ -163,7 +162,7 @@ void TestPalEditor::switchingSidesKeepsPreviewInOldPalette()
     Editor e;
     Editor::load(e.pal1, distinctPal());
     Editor::load(e.pal2, filledPal(QRGBA(40, 80, 120)));
-    Editor::select(e.pal1, {5});
+    Editor::select(e.pal1, { 5 });
     e.w<QSlider>("rgbR")->setValue(10);
     const Pal previewed = Editor::colours(e.pal1);
     QCOMPARE(previewed[5], QRGBA(15, 250, 35));
@@ -212,7 +211,7 @@ void TestPalEditor::maskShowsSelectionOnly()
     e.dlg.show();
     const QImage plain = e.img1->grab().toImage();
     const QImage plainRight = e.img2->grab().toImage();
-    Editor::select(e.pal1, {3, 200});
+    Editor::select(e.pal1, { 3, 200 });
     QCOMPARE(Editor::shownTable(e.img1), distinctPal()); // no mask: selection not drawn
     e.w<QCheckBox>("mask")->setChecked(true);
     Pal masked = distinctPal();
@@ -221,7 +220,7 @@ void TestPalEditor::maskShowsSelectionOnly()
     QCOMPARE(Editor::colours(e.pal1), distinctPal());
     QVERIFY(e.img1->grab().toImage() != plain);
     // A new selection is drawn at once; the colour is chosen in the dialog.
-    Editor::select(e.pal1, {4});
+    Editor::select(e.pal1, { 4 });
     masked = distinctPal();
     masked[4] = QRGBA(255, 0, 255);
     QCOMPARE(Editor::shownTable(e.img1), masked);
@@ -295,7 +294,7 @@ void TestPalEditor::undoRedoPerSide()
     Editor e;
     Editor::load(e.pal1, distinctPal());
     Editor::load(e.pal2, filledPal(QRGBA(1, 1, 1)));
-    Editor::select(e.pal1, {1, 2});
+    Editor::select(e.pal1, { 1, 2 });
     e.w<QComboBox>("effects")->setCurrentIndex(6); // Lighter
     e.trigger("advpal_effect_apply");
     const Pal lighter = Editor::colours(e.pal1);
@@ -356,7 +355,7 @@ void TestPalEditor::movingSpriteSliderDiscardsLeftEdits()
     Editor e(&a.s);
     e.dlg.setSprite(0u);
     e.dlg.setPalette(0u);
-    Editor::select(e.pal1, {1});
+    Editor::select(e.pal1, { 1 });
     e.trigger("advpal_invert_all");
     e.trigger("advpal_auto_sort");
     QVERIFY(e.pal1->historyCount() > 1);
@@ -416,7 +415,7 @@ void TestPalEditor::commitChangesWritesLeftPalette()
     Editor e(&a.s);
     e.dlg.setSprite(0u);
     e.dlg.setPalette(1u);
-    Editor::select(e.pal1, {4});
+    Editor::select(e.pal1, { 4 });
     e.w<QSlider>("rgbR")->setValue(5); // the preview is committed as shown
     e.activateRight();
     Editor::load(e.pal2, filledPal(QRGBA(200, 1, 1)));
@@ -435,7 +434,7 @@ void TestPalEditor::commitSpriteChanges()
     e.dlg.setSprite(1u);
     e.dlg.setPalette(0u);
     a.s.setIndex(0);
-    Editor::select(e.pal1, {2});
+    Editor::select(e.pal1, { 2 });
     e.w<QCheckBox>("mask")->setChecked(true);
     int indexDuring = -1;
     QImage got;

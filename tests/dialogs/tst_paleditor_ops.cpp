@@ -12,8 +12,8 @@ namespace {
 Pal effectPal()
 {
     Pal p = distinctPal();
-    p[5] = QRGBA(200, 100, 40, 77);  // m = 113
-    p[9] = QRGBA(10, 20, 250, 255);  // m = 93
+    p[5] = QRGBA(200, 100, 40, 77); // m = 113
+    p[9] = QRGBA(10, 20, 250, 255); // m = 93
     p[12] = QRGBA(250, 250, 100, 0); // m = 200
     return p;
 }
@@ -64,24 +64,24 @@ void TestPalEditorOps::effectPresets_data()
     // Entries 5, 9 and 12 after the preset, r g b each.
     QTest::addColumn<Rgb3>("expected");
     QTest::newRow("blue to red") << 0 << "Blue to Red"
-                                 << Rgb3{40, 100, 200, 250, 20, 10, 100, 250, 250};
-    QTest::newRow("blue to green") << 1 << "Blue to Green"
-                                   << Rgb3{200, 40, 100, 10, 250, 20, 250, 100, 250};
+                                 << Rgb3 { 40, 100, 200, 250, 20, 10, 100, 250, 250 };
+    QTest::newRow("blue to green")
+        << 1 << "Blue to Green" << Rgb3 { 200, 40, 100, 10, 250, 20, 250, 100, 250 };
     QTest::newRow("green to red") << 2 << "Green to Red"
-                                  << Rgb3{100, 200, 40, 20, 10, 250, 250, 250, 100};
-    QTest::newRow("green to blue") << 3 << "Green to Blue"
-                                   << Rgb3{200, 40, 100, 10, 250, 20, 250, 100, 250};
+                                  << Rgb3 { 100, 200, 40, 20, 10, 250, 250, 250, 100 };
+    QTest::newRow("green to blue")
+        << 3 << "Green to Blue" << Rgb3 { 200, 40, 100, 10, 250, 20, 250, 100, 250 };
     QTest::newRow("red to green") << 4 << "Red to Green"
-                                  << Rgb3{100, 200, 40, 20, 10, 250, 250, 250, 100};
+                                  << Rgb3 { 100, 200, 40, 20, 10, 250, 250, 250, 100 };
     QTest::newRow("red to blue") << 5 << "Red to Blue"
-                                 << Rgb3{40, 100, 200, 250, 20, 10, 100, 250, 250};
-    QTest::newRow("lighter") << 6 << "Lighter" << Rgb3{232, 132, 72, 42, 52, 255, 255, 255, 132};
-    QTest::newRow("darker") << 7 << "Darker" << Rgb3{168, 68, 8, 0, 0, 218, 218, 218, 68};
+                                 << Rgb3 { 40, 100, 200, 250, 20, 10, 100, 250, 250 };
+    QTest::newRow("lighter") << 6 << "Lighter" << Rgb3 { 232, 132, 72, 42, 52, 255, 255, 255, 132 };
+    QTest::newRow("darker") << 7 << "Darker" << Rgb3 { 168, 68, 8, 0, 0, 218, 218, 218, 68 };
     QTest::newRow("monochrome") << 8 << "Monochrome"
-                                << Rgb3{113, 113, 113, 93, 93, 93, 200, 200, 200};
-    QTest::newRow("fire") << 9 << "Fire" << Rgb3{213, 56, 0, 193, 46, 0, 255, 100, 0};
-    QTest::newRow("sapphire") << 10 << "Sapphire" << Rgb3{88, 0, 116, 83, 0, 106, 110, 0, 160};
-    QTest::newRow("stone") << 11 << "Stone" << Rgb3{163, 163, 163, 143, 143, 143, 150, 150, 150};
+                                << Rgb3 { 113, 113, 113, 93, 93, 93, 200, 200, 200 };
+    QTest::newRow("fire") << 9 << "Fire" << Rgb3 { 213, 56, 0, 193, 46, 0, 255, 100, 0 };
+    QTest::newRow("sapphire") << 10 << "Sapphire" << Rgb3 { 88, 0, 116, 83, 0, 106, 110, 0, 160 };
+    QTest::newRow("stone") << 11 << "Stone" << Rgb3 { 163, 163, 163, 143, 143, 143, 150, 150, 150 };
 }
 
 void TestPalEditorOps::effectPresets()
@@ -91,15 +91,15 @@ void TestPalEditorOps::effectPresets()
     QFETCH(Rgb3, expected);
     Editor e;
     Editor::load(e.pal1, effectPal());
-    Editor::select(e.pal1, {5, 9, 12});
+    Editor::select(e.pal1, { 5, 9, 12 });
     e.w<QComboBox>("effects")->setCurrentIndex(row);
     QCOMPARE(e.w<QComboBox>("effects")->currentText(), text);
     e.trigger("advpal_effect_apply");
     Pal want = effectPal();
-    const int entries[] = {5, 9, 12};
+    const int entries[] = { 5, 9, 12 };
     for (int k = 0; k < 3; ++k)
         want[entries[k]] = QRGBA(uchar(expected[3 * k]), uchar(expected[3 * k + 1]),
-                                 uchar(expected[3 * k + 2]), want[entries[k]].a);
+            uchar(expected[3 * k + 2]), want[entries[k]].a);
     QCOMPARE(Editor::colours(e.pal1), want);
     QCOMPARE(e.pal1->historyCount(), uchar(2));
 }
@@ -110,7 +110,7 @@ void TestPalEditorOps::previewsApplyAndReset()
     const Pal base = distinctPal();
     Editor::load(e.pal1, base);
     e.dlg.setData(nullptr, indexedImage(16, 16, base));
-    Editor::select(e.pal1, {1, 40, 128});
+    Editor::select(e.pal1, { 1, 40, 128 });
     QRGBPalMask mask = {};
     mask[1] = mask[40] = mask[128] = true;
 
@@ -160,7 +160,7 @@ void TestPalEditorOps::applyKeepsOtherGroupsSliders()
 {
     Editor e;
     Editor::load(e.pal1, distinctPal());
-    Editor::select(e.pal1, {3});
+    Editor::select(e.pal1, { 3 });
     e.w<QSlider>("hueSat")->setValue(-40);
     e.w<QSlider>("rgbR")->setValue(9);
     // Reset of one group recomputes the remaining preview of the other.
@@ -177,14 +177,14 @@ void TestPalEditorOps::previewFollowsSelection()
 {
     Editor e;
     Editor::load(e.pal1, distinctPal());
-    Editor::select(e.pal1, {3});
+    Editor::select(e.pal1, { 3 });
     e.w<QSlider>("rgbR")->setValue(9);
-    Editor::select(e.pal1, {4});
+    Editor::select(e.pal1, { 4 });
     QRGBPalMask mask = {};
     mask[4] = true;
     QCOMPARE(Editor::colours(e.pal1), addRgb(distinctPal(), &mask, 9, 0, 0));
     // A selection on the inactive side does not touch the preview.
-    Editor::select(e.pal2, {5});
+    Editor::select(e.pal2, { 5 });
     QCOMPARE(Editor::colours(e.pal1), addRgb(distinctPal(), &mask, 9, 0, 0));
 }
 
@@ -192,7 +192,7 @@ void TestPalEditorOps::historyKeepsTwelve()
 {
     Editor e;
     Editor::load(e.pal1, filledPal(QRGBA(0, 0, 0)));
-    Editor::select(e.pal1, {1});
+    Editor::select(e.pal1, { 1 });
     e.w<QComboBox>("effects")->setCurrentIndex(6); // Lighter: +32 per step
     for (int i = 0; i < 13; ++i)
         e.trigger("advpal_effect_apply");
@@ -257,14 +257,14 @@ void TestPalEditorOps::invertWorksOnShownColours()
     Pal base = distinctPal();
     base[255].a = 100;
     Editor::load(e.pal1, base);
-    Editor::select(e.pal1, {1});
+    Editor::select(e.pal1, { 1 });
     e.w<QSlider>("rgbB")->setValue(3);
     e.trigger("advpal_invert_all");
     Pal want;
     for (int i = 0; i < 256; ++i)
         want[i] = base[255 - i];
     want[254].b = uchar(want[254].b + 3); // the previewed entry 1, now at 254
-    want[0].a = 0;                        // entries 0 and 255 keep their alpha
+    want[0].a = 0; // entries 0 and 255 keep their alpha
     want[255].a = 100;
     QCOMPARE(Editor::colours(e.pal1), want);
     QCOMPARE(e.w<QSlider>("rgbB")->value(), 3); // no reset
@@ -276,7 +276,7 @@ void TestPalEditorOps::gradient()
     DialogRecorder dialogs;
     Editor e;
     Editor::load(e.pal1, distinctPal());
-    Editor::select(e.pal1, {10, 20, 30, 40});
+    Editor::select(e.pal1, { 10, 20, 30, 40 });
     // A cancelled start colour ends the operation but is remembered.
     dialogs.answerCancel();
     e.trigger("advpal_gradient");
@@ -310,7 +310,7 @@ void TestPalEditorOps::setColour()
     QCOMPARE(dialogs.last().initial, QColor(Qt::white));
     QCOMPARE(dialogs.last().caption, QStringLiteral("Color"));
     QCOMPARE(e.pal1->historyCount(), uchar(1)); // cancelled: no step
-    Editor::select(e.pal1, {0, 7});
+    Editor::select(e.pal1, { 0, 7 });
     dialogs.answerColor(QColor(1, 2, 3, 4));
     e.trigger("advpal_set_color");
     QCOMPARE(dialogs.last().initial, QColor(0, 255, 0, 0)); // entry 0, the lowest
@@ -377,14 +377,14 @@ void TestPalEditorOps::transfers()
     Editor e;
     Editor::load(e.pal1, distinctPal());
     Editor::load(e.pal2, filledPal(QRGBA(7, 7, 7)));
-    Editor::select(e.pal1, {2, 5, 9});
-    Editor::select(e.pal2, {100, 200});
+    Editor::select(e.pal1, { 2, 5, 9 });
+    Editor::select(e.pal2, { 100, 200 });
     e.w<QSlider>("rgbR")->setValue(1);
     // Selections copy without resetting the preview.
     e.trigger("advpal_selto_right");
     QVERIFY(e.pal2->isSelected(2) && e.pal2->isSelected(9) && !e.pal2->isSelected(100));
     QCOMPARE(e.w<QSlider>("rgbR")->value(), 1);
-    Editor::select(e.pal2, {100, 200});
+    Editor::select(e.pal2, { 100, 200 });
     // Colours pair up by selection order; the third selected has no partner.
     e.trigger("advpal_colto_right");
     QCOMPARE(e.w<QSlider>("rgbR")->value(), 0);
@@ -394,13 +394,13 @@ void TestPalEditorOps::transfers()
     QCOMPARE(Editor::colours(e.pal2), want);
     QCOMPARE(Editor::colours(e.pal1), distinctPal());
     // And back: two selected on the right fill the first two on the left.
-    Editor::select(e.pal2, {7, 100});
+    Editor::select(e.pal2, { 7, 100 });
     e.trigger("advpal_colto_left");
     Pal back = distinctPal();
     back[2] = QRGBA(7, 7, 7);
     back[5] = distinctPal()[2];
     QCOMPARE(Editor::colours(e.pal1), back);
-    Editor::select(e.pal2, {1, 3});
+    Editor::select(e.pal2, { 1, 3 });
     e.trigger("advpal_selto_left");
     QVERIFY(e.pal1->isSelected(1) && e.pal1->isSelected(3) && !e.pal1->isSelected(2));
 }
