@@ -405,6 +405,10 @@ void PalEditor::commSprChanges()
         return;
     // As shown: with the mask on, the masked entries carry the mask colour.
     QImage image = currImg->shownImage();
+    // A side without an image has nothing to commit; the receiver would
+    // empty the sprite.
+    if (image.isNull())
+        return;
     const int saved = sprites->index();
     sprites->setIndex(uint(n));
     emit setSprite(image);

@@ -174,6 +174,9 @@ void PalEditor::openImg()
 
 void PalEditor::saveImg()
 {
+    // Nothing to save: a side without an image.
+    if (currImg->shownImage().isNull())
+        return;
     const QString name = getSaveFileNameWithExtension(
         this, tr("Save image"), imgPath(), QString::fromLatin1(imgSaveFilter));
     if (name.isEmpty())

@@ -453,6 +453,13 @@ void TestPalEditor::commitSpriteChanges()
     expected[2] = QRGBA(255, 0, 255);
     QCOMPARE(tableOf(got), expected);
     QCOMPARE(e.w<QScrollBar>("palSel")->maximum(), 2);
+    // The right side without an image: nothing is emitted, so the sprite
+    // is not emptied.
+    indexDuring = -1;
+    e.activateRight();
+    e.trigger("advpal_commit_spr_changes");
+    QCOMPARE(indexDuring, -1);
+    e.activateLeft();
     // Out of range: nothing is emitted.
     got = QImage();
     e.w<QScrollBar>("imgSel")->setRange(-1, 5);

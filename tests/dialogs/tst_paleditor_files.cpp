@@ -237,6 +237,9 @@ void TestPalEditorFiles::saveFailureIsReported()
     QCOMPARE(prompts.count(), 1);
     QCOMPARE(prompts.last().kind, QPrompt::Warning);
     QVERIFY(prompts.last().text.contains(QLatin1String("p.act")));
+    // Without an image there is nothing to save: no dialog.
+    e.trigger("advpal_save_img");
+    QCOMPARE(dialogs.count(), 1);
     e.img1->setImage(indexedImage(2, 2, distinctPal()));
     dialogs.answerFile(dir.filePath("missing/i.png"));
     e.trigger("advpal_save_img");
