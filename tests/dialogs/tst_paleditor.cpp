@@ -1,6 +1,7 @@
 // The palette editor's sides, selection, mask, zoom, project sliders and
 // commits.
 
+#include "foundation/iconman.h"
 #include "managers/actionman.h"
 #include "mugen/image_ops.h"
 #include "paleditorfixture.h"
@@ -89,6 +90,19 @@ void TestPalEditor::actions()
     QCOMPARE(e.w<QToolButton>("effApply")->defaultAction(), e.action("advpal_effect_apply"));
     QVERIFY(e.action("advpal_pick_color")->isCheckable());
     QVERIFY(!e.action("advpal_open")->isCheckable());
+
+    // The icons come from the current icon set, by action name.
+    QIconManager icons(QStringLiteral(TQ_SOURCE_DIR "/data/iconsets"));
+    icons.update();
+    icons.apply(QStringLiteral("Classic"), nullptr, true);
+    iconMan = &icons;
+    {
+        Editor withIcons;
+        QVERIFY(!withIcons.action("advpal_open")->icon().isNull());
+        QVERIFY(!withIcons.action("advpal_colto_left")->icon().isNull());
+        QVERIFY(!withIcons.w<QToolButton>("openPal")->icon().isNull());
+    }
+    iconMan = nullptr;
 
     // The actions go with the dialog: a window that opens the editor again
     // and again keeps none of them.
