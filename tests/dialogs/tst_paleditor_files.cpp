@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -70,12 +71,17 @@ QList<QRgb> pixelColours(const QImage& img)
     return out;
 }
 
-// Cancels the editor's progress dialog as soon as it polls for the first time.
-void cancelAtFirstPoll(PalEditor* dlg)
+// Cancels the editor's progress dialog as soon as it polls for the first
+// time; `seen` receives its label and whether it blocks only its window.
+void cancelAtFirstPoll(PalEditor* dlg, QString* seen = nullptr)
 {
-    QTimer::singleShot(0, dlg, [dlg] {
-        if (auto* progress = dlg->findChild<QProgressDialog*>())
+    QTimer::singleShot(0, dlg, [dlg, seen] {
+        if (auto* progress = dlg->findChild<QProgressDialog*>()) {
+            if (seen)
+                *seen = progress->labelText() + " / " + progress->findChild<QPushButton*>()->text()
+                    + (progress->windowModality() == Qt::WindowModal ? " window-modal" : "");
             progress->cancel();
+        }
     });
 }
 
@@ -420,8 +426,11 @@ void TestPalEditorFiles::insertPaletteCancel()
     DialogRecorder dialogs;
     Editor e;
     dialogs.answerFiles(files);
-    cancelAtFirstPoll(&e.dlg);
+    QString seen;
+    cancelAtFirstPoll(&e.dlg, &seen);
     e.trigger("advpal_insert_pal_imgs");
+    QCOMPARE(seen,
+        QStringLiteral("Inserting palette in the images... please wait! / Abort window-modal"));
     // The file in hand when the cancel came is written, the others not.
     QCOMPARE(tableOf(loadImage(files.at(0))), filledPal(QRGBA()));
     QCOMPARE(fileBytes(files.at(1)), untouched);
@@ -465,8 +474,10 @@ void TestPalEditorFiles::generatePalette()
 
     // Cancelled after the first image: the palette of that image alone.
     dialogs.answerFiles(files);
-    cancelAtFirstPoll(&e.dlg);
+    QString seen;
+    cancelAtFirstPoll(&e.dlg, &seen);
     e.trigger("advpal_gen_pal_imgs");
+    QCOMPARE(seen, QStringLiteral("Generating palette... please wait! / Abort window-modal"));
     got = Editor::colours(e.pal1);
     QCOMPARE(got[0], QRGBA(200, 0, 0));
     QCOMPARE(got[1], QRGBA(0, 0, 0, 0));
