@@ -308,6 +308,7 @@ void textSeeds()
     seed("datafiles", "iconset", QByteArray(1, 2) + shipped("iconsets/Classic/Iconset.xml"));
     seed("datafiles", "language", QByteArray(1, 3) + shipped("languages/en-us/info.xml"));
     seed("datafiles", "snippet", QByteArray(1, 4) + shipped("snippets/ChangeState.xml"));
+    seed("presets", "classic", shipped("presets/Classic.xml"));
 
     // Images read as palettes: an indexed PNG and BMP, a GIF, a grey PNG.
     QImage indexed(4, 2, QImage::Format_Indexed8);
