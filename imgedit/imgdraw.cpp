@@ -124,39 +124,30 @@ void QImagePainter::line(const QPoint& a, const QPoint& b)
     }
 }
 
-void QImagePainter::floodFill(const QPoint& p)
-{
-    // The fill writes the plain colour: a remapping setPixel could write the
-    // target value back and never finish.
-    if (!hasImage() || !m_remap.isEmpty())
-        return;
-    // The start is tested before its value is read: outside the image there
-    // is nothing to read.
-    if (!drawable(p.x(), p.y()))
-        return;
-    const unsigned int target = pixel(p.x(), p.y());
-    if (target == m_color)
-        return;
-    const int w = m_image->width(), h = m_image->height();
-    auto same = [&](int x, int y) { return drawable(x, y) && pixel(x, y) == target; };
+namespace {
 
+// The column-scan fill over any pixel access: Access tells whether a pixel
+// may be drawn and holds the target value (same), and writes the colour
+// (set). One algorithm serves the generic painter and the fast ones.
+template<typename Access> void columnFill(Access& a, QPoint start, int w, int h)
+{
     QList<QPoint> stack;
     stack.reserve(1024);
-    stack.append(p);
+    stack.append(start);
     while (!stack.isEmpty()) {
         const QPoint q = stack.takeLast();
         const int x = q.x();
         int y = q.y();
-        while (y >= 0 && same(x, y))
+        while (y >= 0 && a.same(x, y))
             --y;
         ++y;
         if (y >= h)
             continue;
         bool leftOpen = false, rightOpen = false;
-        while (y < h && same(x, y)) {
-            setPixel(x, y);
+        while (y < h && a.same(x, y)) {
+            a.set(x, y);
             if (x > 0) {
-                const bool left = same(x - 1, y);
+                const bool left = a.same(x - 1, y);
                 if (!leftOpen && left) {
                     stack.append(QPoint(x - 1, y));
                     leftOpen = true;
@@ -165,7 +156,7 @@ void QImagePainter::floodFill(const QPoint& p)
                 }
             }
             if (x < w - 1) {
-                const bool right = same(x + 1, y);
+                const bool right = a.same(x + 1, y);
                 if (!rightOpen && right) {
                     stack.append(QPoint(x + 1, y));
                     rightOpen = true;
@@ -178,6 +169,80 @@ void QImagePainter::floodFill(const QPoint& p)
     }
 }
 
+// Through the painter's own operations, for painters of other kinds.
+struct VirtualAccess {
+    QImagePainter& painter;
+    const QImageSelection& selection;
+    const QImage& image;
+    unsigned int target;
+
+    bool same(int x, int y) const
+    {
+        return selection.clipQuery(x, y) && x < image.width() && y < image.height()
+            && painter.pixel(x, y) == target;
+    }
+    void set(int x, int y) { painter.setPixel(x, y); }
+};
+
+// Straight on the scan lines of the image and the mask: what the two
+// painters' pixel and setPixel do with an empty remap table, without a call
+// per pixel.
+template<typename T> struct RawAccess {
+    uchar* bits;
+    qsizetype bpl;
+    const uchar* mask;
+    qsizetype maskBpl;
+    bool queries;
+    int w;
+    int h;
+    T target;
+    T color;
+
+    RawAccess(QImage& image, const QImageSelection& sel, T target, T color)
+        : bits(image.bits())
+        , bpl(image.bytesPerLine())
+        , mask(sel.mask().constBits())
+        , maskBpl(sel.mask().bytesPerLine())
+        , queries(sel.queries())
+        , w(qMin(image.width(), sel.mask().width()))
+        , h(qMin(image.height(), sel.mask().height()))
+        , target(target)
+        , color(color)
+    {
+    }
+    bool same(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < w && y < h && (!queries || mask[y * maskBpl + x] > 0)
+            && reinterpret_cast<const T*>(bits + y * bpl)[x] == target;
+    }
+    void set(int x, int y) { reinterpret_cast<T*>(bits + y * bpl)[x] = color; }
+};
+
+} // namespace
+
+bool QImagePainter::fillStart(const QPoint& p, unsigned int& target)
+{
+    // The fill writes the plain colour: a remapping setPixel could write the
+    // target value back and never finish.
+    if (!hasImage() || !m_remap.isEmpty())
+        return false;
+    // The start is tested before its value is read: outside the image there
+    // is nothing to read.
+    if (!drawable(p.x(), p.y()))
+        return false;
+    target = pixel(p.x(), p.y());
+    return target != m_color;
+}
+
+void QImagePainter::floodFill(const QPoint& p)
+{
+    unsigned int target = 0;
+    if (!fillStart(p, target))
+        return;
+    VirtualAccess access { *this, *m_selection, *m_image, target };
+    columnFill(access, p, m_image->width(), m_image->height());
+}
+
 // ---------------------------------------------------------------------------
 // Indexed
 
@@ -186,6 +251,15 @@ uchar QIndexPainter::color(const QPoint& p)
     if (!hasImage() || !m_image->rect().contains(p))
         return 0;
     return m_image->constScanLine(p.y())[p.x()];
+}
+
+void QIndexPainter::floodFill(const QPoint& p)
+{
+    unsigned int target = 0;
+    if (!fillStart(p, target))
+        return;
+    RawAccess<uchar> access(*m_image, *m_selection, uchar(target), uchar(m_color));
+    columnFill(access, p, m_image->width(), m_image->height());
 }
 
 bool QIndexPainter::canDraw(int x, int y)
@@ -217,6 +291,15 @@ uchar QRGBAPainter::color(const QPoint& p)
     if (!hasImage() || !m_image->rect().contains(p))
         return 0;
     return opaqueIndex(pixel(p.x(), p.y()));
+}
+
+void QRGBAPainter::floodFill(const QPoint& p)
+{
+    unsigned int target = 0;
+    if (!fillStart(p, target))
+        return;
+    RawAccess<uint> access(*m_image, *m_selection, target, m_color);
+    columnFill(access, p, m_image->width(), m_image->height());
 }
 
 bool QRGBAPainter::canDraw(int x, int y)

@@ -102,6 +102,9 @@ protected:
         return m_image && !m_image->isNull() && m_image->depth() == depth;
     }
     virtual bool hasImage() const = 0;
+    // Whether a fill from p has anything to do; target receives the value
+    // it replaces.
+    bool fillStart(const QPoint& p, unsigned int& target);
 
     QMap<uchar, uchar> m_remap;
     QImagePalette* m_palette;
@@ -119,6 +122,8 @@ public:
 
     void setColor(uchar index) override { m_color = index; }
     uchar color(const QPoint& p) override;
+    // The same fill, straight on the scan lines.
+    void floodFill(const QPoint& p) override;
     bool canDraw(int x, int y) override;
     unsigned int pixel(int x, int y) override { return m_image->constScanLine(y)[x]; }
     void setPixel(int x, int y) override;
@@ -136,6 +141,7 @@ public:
 
     void setColor(uchar index) override;
     uchar color(const QPoint& p) override;
+    void floodFill(const QPoint& p) override;
     bool canDraw(int x, int y) override;
     unsigned int pixel(int x, int y) override
     {

@@ -20,6 +20,15 @@ public:
     void point(const QPoint& p) override { points << p; }
 };
 
+// Fills through the painter's pixel and setPixel, as painters of other kinds
+// than the two built in do.
+class GenericFillPainter : public QIndexPainter
+{
+public:
+    using QIndexPainter::QIndexPainter;
+    void floodFill(const QPoint& p) override { QImagePainter::floodFill(p); }
+};
+
 // Every pixel whose value differs between the images.
 PointList changed(const QImage& before, const QImage& after)
 {
@@ -253,9 +262,11 @@ void TestImgDraw::fillMatchesReference_data()
 {
     QTest::addColumn<int>("seed");
     QTest::addColumn<bool>("rgba");
+    QTest::addColumn<bool>("generic");
     for (int seed = 1; seed <= 6; ++seed) {
-        QTest::addRow("indexed %d", seed) << seed << false;
-        QTest::addRow("rgba %d", seed) << seed << true;
+        QTest::addRow("indexed %d", seed) << seed << false << false;
+        QTest::addRow("rgba %d", seed) << seed << true << false;
+        QTest::addRow("through pixel and setPixel %d", seed) << seed << false << true;
     }
 }
 
@@ -265,6 +276,7 @@ void TestImgDraw::fillMatchesReference()
 {
     QFETCH(int, seed);
     QFETCH(bool, rgba);
+    QFETCH(bool, generic);
     std::mt19937 rng { uint(seed) };
     const int w = 37, h = 29;
     QImage image = rgba ? argbImage(w, h) : indexedImage(w, h);
@@ -281,7 +293,10 @@ void TestImgDraw::fillMatchesReference()
     const QImage before = image;
     QIndexPainter ip(&m_pal, &m_sel);
     QRGBAPainter rp(&m_pal, &m_sel);
-    QImagePainter& painter = rgba ? static_cast<QImagePainter&>(rp) : ip;
+    GenericFillPainter gp(&m_pal, &m_sel);
+    QImagePainter& painter = rgba ? static_cast<QImagePainter&>(rp)
+        : generic                 ? static_cast<QImagePainter&>(gp)
+                                  : ip;
     painter.setImage(&image);
     painter.setColor(9);
     painter.floodFill(start);
