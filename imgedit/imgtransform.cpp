@@ -6,6 +6,7 @@
 #include "imgundo.h"
 
 #include <QColor>
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <cstring>
@@ -422,15 +423,20 @@ QImage QImageCanvas::mergeLayers(QString* name)
     }
     QVarLengthArray<uint, 16> collected;
     collected.reserve(visible.size());
-    uint lastMix = 0;
-    int lastIndex = -1;
+    QVarLengthArray<const uchar*, 16> rows(visible.size());
+    // The palette's answer for each blended colour, asked once per colour:
+    // a lookup is a search of all 256 entries, and overlapping layers give
+    // the same few blends again and again.
+    QHash<uint, uchar> mixes;
     for (int y = 0; y < m_size.height(); ++y) {
         uchar* out = result.scanLine(y);
+        for (qsizetype l = 0; l < visible.size(); ++l)
+            rows[l] = visible.at(l)->constScanLine(y);
         for (int x = 0; x < m_size.width(); ++x) {
             collected.clear();
             bool done = false;
-            for (const QImage* image : std::as_const(visible)) {
-                const uchar index = image->constScanLine(y)[x];
+            for (const uchar* row : std::as_const(rows)) {
+                const uchar index = row[x];
                 const uint c = colors[index];
                 const uint alpha = qAlpha(c);
                 if (alpha == 0)
@@ -458,11 +464,10 @@ QImage QImageCanvas::mergeLayers(QString* name)
                     a[k] += (b[k] - a[k]) >> 1;
             }
             const uint mix = qRgba(a[0], a[1], a[2], a[3]);
-            if (lastIndex < 0 || mix != lastMix) {
-                lastMix = mix;
-                lastIndex = m_palette->index(QColor(a[0], a[1], a[2], a[3]));
-            }
-            out[x] = uchar(lastIndex);
+            auto known = mixes.constFind(mix);
+            if (known == mixes.constEnd())
+                known = mixes.insert(mix, m_palette->index(QColor(a[0], a[1], a[2], a[3])));
+            out[x] = *known;
         }
     }
     return result;

@@ -30,15 +30,14 @@ public:
     uchar background() const override { return bg; }
     uchar foreground() const override { return fg; }
     uint color(uchar index) const override { return pal[index].toQRgb(); }
-    uchar index(QColor c) const override
-    {
-        QRGBPalette wrap(const_cast<QRGBA(*)[256]>(&pal));
-        return wrap.index(QRGBA(c));
-    }
+    uchar index(QColor c) const override { return m_wrap.index(QRGBA(c)); }
     void setForeground(uchar i) override { fg = i; }
     void setBackground(uchar i) override { bg = i; }
     QRGBPal* palette() const override { return const_cast<QRGBPal*>(&pal); }
     void toRGBPal(QRGBA (&out)[256]) const override { std::memcpy(out, pal, sizeof(pal)); }
+
+private:
+    QRGBPalette m_wrap { &pal };
 };
 
 inline QImage indexedImage(int w, int h, uchar fill = 0)
