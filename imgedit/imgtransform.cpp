@@ -197,20 +197,18 @@ void QRasterLayer::reformat(QImageCanvasFormat format, QImagePalette* palette)
                 d[x] = colors[s[x]];
         }
     } else {
-        // The palette's own choice for each colour, alpha included; runs of
-        // one colour ask it once.
+        // The palette's own choice for each colour, alpha included, asked
+        // once per distinct colour (a lookup searches all 256 entries).
         const QImage src = m_image.convertToFormat(QImage::Format_ARGB32);
-        uint last = 0;
-        uchar lastIndex = palette->index(QColor::fromRgba(last));
+        QHash<uint, uchar> known;
         for (int y = 0; y < image.height(); ++y) {
             const uint* s = reinterpret_cast<const uint*>(src.constScanLine(y));
             uchar* d = image.scanLine(y);
             for (int x = 0; x < image.width(); ++x) {
-                if (s[x] != last) {
-                    last = s[x];
-                    lastIndex = palette->index(QColor::fromRgba(last));
-                }
-                d[x] = lastIndex;
+                auto it = known.constFind(s[x]);
+                if (it == known.constEnd())
+                    it = known.insert(s[x], palette->index(QColor::fromRgba(s[x])));
+                d[x] = *it;
             }
         }
     }
