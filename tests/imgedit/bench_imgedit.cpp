@@ -142,5 +142,5 @@ void BenchImgEdit::changing()
     QVERIFY(canvas.undoStack()->count() >= 1);
 }
 
-QTEST_MAIN(BenchImgEdit)
+IMGEDIT_TEST_MAIN(BenchImgEdit)
 #include "bench_imgedit.moc"

@@ -3,9 +3,11 @@
 #include "imgedit/imgcanvas.h"
 #include "imgedit/imgpalette.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QList>
 #include <QStringList>
+#include <QTest>
 #include <QUndoStack>
 
 #include <cstring>
@@ -125,3 +127,15 @@ inline QString imageText(const QImage& image)
 }
 
 #define COMPARE_IMAGES(actual, expected) QCOMPARE(imageText(actual), imageText(expected))
+
+// The model needs nothing of QtWidgets: its tests run on a QGuiApplication
+// (QTEST_MAIN would make a QApplication, as other libraries of the test
+// link QtWidgets).
+#define IMGEDIT_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        QGuiApplication app(argc, argv);                                                           \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -39,6 +39,7 @@ class TestImgCanvas : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void blankLayer_data();
@@ -68,6 +69,11 @@ private:
     std::unique_ptr<QImageCanvas> m_canvas;
     int m_liveBefore = 0;
 };
+
+void TestImgCanvas::initTestCase()
+{
+    QVERIFY(!QCoreApplication::instance()->inherits("QApplication"));
+}
 
 void TestImgCanvas::init()
 {
@@ -552,5 +558,5 @@ void TestImgCanvas::duplicateCopiesEverything()
     copy->release();
 }
 
-QTEST_MAIN(TestImgCanvas)
+IMGEDIT_TEST_MAIN(TestImgCanvas)
 #include "tst_imgcanvas.moc"

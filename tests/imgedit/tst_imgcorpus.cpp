@@ -138,5 +138,5 @@ void TestImgCorpus::sprites()
         QSKIP("no sprite small enough");
 }
 
-QTEST_MAIN(TestImgCorpus)
+IMGEDIT_TEST_MAIN(TestImgCorpus)
 #include "tst_imgcorpus.moc"

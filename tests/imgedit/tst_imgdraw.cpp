@@ -502,5 +502,5 @@ void TestImgDraw::monoPalette()
     QCOMPARE(out[5], QRGBA(1, 2, 3, 4));
 }
 
-QTEST_MAIN(TestImgDraw)
+IMGEDIT_TEST_MAIN(TestImgDraw)
 #include "tst_imgdraw.moc"

@@ -573,5 +573,5 @@ void TestImgTransform::changePalette()
     QCOMPARE(canvas.undoStack()->count(), 0);
 }
 
-QTEST_MAIN(TestImgTransform)
+IMGEDIT_TEST_MAIN(TestImgTransform)
 #include "tst_imgtransform.moc"
