@@ -117,7 +117,14 @@ QImage QRasterLayer::reframedImage(const QSize& size, QPoint offset, unsigned in
         // shrink by 3 drops 2 pixels on the left and top.
         offset = QPoint((size.width() - old.width()) >> 1, (size.height() - old.height()) >> 1);
     }
-    QImage image(size, old.isNull() ? m_image.format() : old.format());
+    // A layer without pixels (made while the canvas had no size) takes the
+    // canvas's format.
+    QImage::Format format = old.format();
+    if (old.isNull()) {
+        format = m_canvas && m_canvas->format() == QImageCanvasIndexed ? QImage::Format_Indexed8
+                                                                       : QImage::Format_ARGB32;
+    }
+    QImage image(size, format);
     if (image.isNull())
         return image;
     if (image.depth() == 32) {

@@ -47,6 +47,8 @@ private slots:
     void reframeCentred();
     void reframeAtOffset();
     void setSizeWithoutUndo();
+    void setSizeGivesEmptyLayersTheirPixels_data();
+    void setSizeGivesEmptyLayersTheirPixels();
     void setSizeUndone();
     void crop_data();
     void crop();
@@ -155,6 +157,35 @@ void TestImgTransform::setSizeWithoutUndo()
     QCOMPARE(canvas.selection()->mask().size(), QSize(6, 2));
     QCOMPARE(layer->image().size(), QSize(4, 4));
     QCOMPARE(canvas.undoStack()->count(), 0);
+}
+
+void TestImgTransform::setSizeGivesEmptyLayersTheirPixels_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<uint>("fill");
+    QTest::newRow("indexed") << int(QImageCanvasIndexed) << 5u;
+    QTest::newRow("rgba") << int(QImageCanvasRGBA) << 0x280A141Eu;
+}
+
+// A layer made while the canvas had no size has no pixels; a size with undo
+// gives it pixels of the background rather than being refused.
+void TestImgTransform::setSizeGivesEmptyLayersTheirPixels()
+{
+    QFETCH(int, format);
+    QFETCH(uint, fill);
+    QImageCanvas& canvas = *m_canvas;
+    m_pal->bg = 5;
+    m_pal->pal[5] = QRGBA(10, 20, 30, 40);
+    setUpCanvas(canvas, QImageCanvasFormat(format), QSize(0, 0));
+    QImageLayer* layer = canvas.newRasterLayer(nullptr);
+    QVERIFY(layer->image().isNull());
+    QVERIFY(canvas.setSize(QSize(4, 3), QPoint(-65536, 0), true));
+    const QImage expected
+        = format == QImageCanvasIndexed ? indexedImage(4, 3, uchar(fill)) : argbImage(4, 3, fill);
+    COMPARE_IMAGES(layer->image(), expected);
+    canvas.undoStack()->undo();
+    QVERIFY(layer->image().isNull());
+    QCOMPARE(canvas.size(), QSize(0, 0));
 }
 
 void TestImgTransform::setSizeUndone()
