@@ -264,7 +264,7 @@ void QIndexPainter::floodFill(const QPoint& p)
 
 bool QIndexPainter::canDraw(int x, int y)
 {
-    return m_remap.isEmpty() || m_remap.contains(m_image->constScanLine(y)[x]);
+    return m_remap.isEmpty() || (onImage(x, y) && m_remap.contains(uchar(pixel(x, y))));
 }
 
 void QIndexPainter::setPixel(int x, int y)
@@ -304,7 +304,7 @@ void QRGBAPainter::floodFill(const QPoint& p)
 
 bool QRGBAPainter::canDraw(int x, int y)
 {
-    return m_remap.isEmpty() || m_remap.contains(opaqueIndex(pixel(x, y)));
+    return m_remap.isEmpty() || (onImage(x, y) && m_remap.contains(opaqueIndex(pixel(x, y))));
 }
 
 void QRGBAPainter::setPixel(int x, int y)

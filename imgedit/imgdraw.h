@@ -82,7 +82,7 @@ public:
     virtual void floodFill(const QPoint& p);
     // Whether the remap table lets the pixel be written.
     virtual bool canDraw(int x, int y) = 0;
-    // The raw value: an index, or 0xAARRGGBB.
+    // The raw value: an index, or 0xAARRGGBB; 0 off the image.
     virtual unsigned int pixel(int x, int y) = 0;
     // Writes without any bounds test; callers test the point first.
     virtual void setPixel(int x, int y) = 0;
@@ -102,6 +102,10 @@ protected:
         return m_image && !m_image->isNull() && m_image->depth() == depth;
     }
     virtual bool hasImage() const = 0;
+    bool onImage(int x, int y) const
+    {
+        return hasImage() && x >= 0 && y >= 0 && x < m_image->width() && y < m_image->height();
+    }
     // Whether a fill from p has anything to do; target receives the value
     // it replaces.
     bool fillStart(const QPoint& p, unsigned int& target);
@@ -125,7 +129,10 @@ public:
     // The same fill, straight on the scan lines.
     void floodFill(const QPoint& p) override;
     bool canDraw(int x, int y) override;
-    unsigned int pixel(int x, int y) override { return m_image->constScanLine(y)[x]; }
+    unsigned int pixel(int x, int y) override
+    {
+        return onImage(x, y) ? m_image->constScanLine(y)[x] : 0;
+    }
     void setPixel(int x, int y) override;
 
 protected:
@@ -145,7 +152,7 @@ public:
     bool canDraw(int x, int y) override;
     unsigned int pixel(int x, int y) override
     {
-        return reinterpret_cast<const uint*>(m_image->constScanLine(y))[x];
+        return onImage(x, y) ? reinterpret_cast<const uint*>(m_image->constScanLine(y))[x] : 0;
     }
     void setPixel(int x, int y) override;
 

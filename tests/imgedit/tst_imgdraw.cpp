@@ -100,6 +100,7 @@ private slots:
     void remapStroke_data();
     void remapStroke();
     void rgbaLooksUpOpaqueColour();
+    void readsOffTheImage();
     void selectionMask();
     void selectionFilter_data();
     void selectionFilter();
@@ -414,6 +415,34 @@ void TestImgDraw::rgbaLooksUpOpaqueColour()
     painter.setColor(42);
     QCOMPARE(painter.colorValue(), m_pal.color(42));
     QCOMPARE(painter.pixel(0, 0), (m_pal.color(42) & 0x00FFFFFFu) | 0x11000000u);
+}
+
+// What a tool may ask about any point under the mouse: nothing is read
+// outside the image, and nothing there may be drawn.
+void TestImgDraw::readsOffTheImage()
+{
+    m_sel.setSize(QSize(3, 2));
+    QImage indexed = indexedImage(3, 2, 4);
+    QImage argb = argbImage(3, 2, m_pal.color(4));
+    QIndexPainter ip(&m_pal, &m_sel);
+    QRGBAPainter rp(&m_pal, &m_sel);
+    ip.setImage(&indexed);
+    rp.setImage(&argb);
+    for (QImagePainter* painter :
+        { static_cast<QImagePainter*>(&ip), static_cast<QImagePainter*>(&rp) }) {
+        painter->setRemap(4, 5);
+        for (const QPoint p : { QPoint(-1, 0), QPoint(3, 0), QPoint(0, 2), QPoint(0, -7) }) {
+            QCOMPARE(painter->pixel(p.x(), p.y()), 0u);
+            QCOMPARE(int(painter->color(p)), 0);
+            QVERIFY(!painter->canDraw(p.x(), p.y()));
+        }
+        QVERIFY(painter->canDraw(2, 1));
+    }
+    // Without an image at all.
+    QIndexPainter none(&m_pal, &m_sel);
+    QCOMPARE(none.pixel(0, 0), 0u);
+    none.point(QPoint(0, 0));
+    none.floodFill(QPoint(0, 0));
 }
 
 void TestImgDraw::selectionMask()
