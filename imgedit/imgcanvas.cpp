@@ -300,6 +300,9 @@ void QImageCanvas::layerGone(const QImageLayer* layer)
 {
     if (m_active == layer)
         m_active = nullptr;
+    // A tool that kept the painter must not draw on a layer out of the list.
+    if (m_painter && m_painter->image() == &layer->image())
+        m_painter->setImage(nullptr);
 }
 
 unsigned int QImageCanvas::backgroundFill() const

@@ -448,8 +448,11 @@ void TestImgCanvas::activeLayerForgotten()
     QImageLayer* a = canvas.newRasterLayer(nullptr);
     QImageLayer* b = canvas.newRasterLayer(nullptr);
     canvas.setActiveLayer(a);
+    QImagePainter* painter = canvas.painter();
+    QCOMPARE(painter->image(), a->imagePtr());
     canvas.layers()->remove(a, true);
     QVERIFY(canvas.activeLayer() == nullptr);
+    QVERIFY(painter->image() == nullptr);
     QVERIFY(canvas.painter() == nullptr);
     canvas.undoStack()->undo();
     QVERIFY(canvas.activeLayer() == nullptr);
