@@ -61,15 +61,13 @@ bool cropImage(QImage& image, QPoint& offset)
     return true;
 }
 
-QImage rotateImage(QImage image, float angle, uint fill)
+namespace {
+
+// The rotated corners' bounds, with the origin at the image's top-left corner.
+QRect rotatedBox(QSize size, float angle)
 {
-    const QImage::Format fmt = image.format();
-    if (image.isNull()
-        || (fmt != QImage::Format_Indexed8 && fmt != QImage::Format_RGB32
-            && fmt != QImage::Format_ARGB32))
-        return QImage();
     const float s = std::sin(angle), c = std::cos(angle);
-    const int w = image.width(), h = image.height();
+    const int w = size.width(), h = size.height();
     const int cx[3] = { 0, w, w }, cy[3] = { h, h, 0 };
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
     for (int i = 0; i < 3; ++i) {
@@ -80,7 +78,28 @@ QImage rotateImage(QImage image, float angle, uint fill)
         minY = qMin(minY, y);
         maxY = qMax(maxY, y);
     }
-    QImage result(maxX - minX, maxY - minY, fmt);
+    return QRect(minX, minY, maxX - minX, maxY - minY);
+}
+
+} // namespace
+
+QSize rotatedImageSize(QSize size, float angle)
+{
+    return rotatedBox(size, angle).size();
+}
+
+QImage rotateImage(QImage image, float angle, uint fill)
+{
+    const QImage::Format fmt = image.format();
+    if (image.isNull()
+        || (fmt != QImage::Format_Indexed8 && fmt != QImage::Format_RGB32
+            && fmt != QImage::Format_ARGB32))
+        return QImage();
+    const float s = std::sin(angle), c = std::cos(angle);
+    const int w = image.width(), h = image.height();
+    const QRect box = rotatedBox(image.size(), angle);
+    const int minX = box.left(), minY = box.top();
+    QImage result(box.size(), fmt);
     if (result.isNull())
         return result;
     const bool indexed = fmt == QImage::Format_Indexed8;

@@ -26,6 +26,9 @@ bool cropImage(QImage& image, QPoint& offset);
 // Indexed8). Only Indexed8, RGB32 and ARGB32 are rotated; other formats give
 // a null image.
 QImage rotateImage(QImage image, float angle, uint fill);
+// The size rotateImage gives an image of this size, without building it: a
+// caller can refuse a result that would be too large, or empty, beforehand.
+QSize rotatedImageSize(QSize size, float angle);
 int xComp(QPoint p, float angle);
 int yComp(QPoint p, float angle);
 // Maps the image onto the palette: an Indexed8 image whose colour table is the

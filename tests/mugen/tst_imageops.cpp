@@ -27,6 +27,8 @@ private slots:
     void rotateQuarterTurnMovesPixels();
     void rotateFillsUncoveredPixels();
     void rotateKeepsSizeAtZero();
+    void rotatedSizeAhead_data();
+    void rotatedSizeAhead();
     void compRounding_data();
     void compRounding();
     void adaptOpaqueBlackAvoidsTransparentEntry();
@@ -158,6 +160,31 @@ void TestImageOps::rotateKeepsSizeAtZero()
 {
     const QImage src = fromRows({ "123", "456" });
     QCOMPARE(toRows(rotateImage(src, 0.0f, 0)), toRows(src));
+}
+
+void TestImageOps::rotatedSizeAhead_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<float>("angle");
+    for (const QSize size : { QSize(1, 1), QSize(10, 20), QSize(7, 3) }) {
+        for (const float angle : { 0.0f, 0.3f, float(M_PI / 4), float(M_PI / 2), 2.5f, -1.0f }) {
+            QTest::addRow("%dx%d by %g", size.width(), size.height(), double(angle))
+                << size << angle;
+        }
+    }
+}
+
+// The size a caller checks before rotating is the size the rotation builds,
+// an empty one included (a 1 x 1 image turned by an eighth).
+void TestImageOps::rotatedSizeAhead()
+{
+    QFETCH(QSize, size);
+    QFETCH(float, angle);
+    const QImage turned = rotateImage(indexed(size.width(), size.height(), 1), angle, 0);
+    const QSize ahead = rotatedImageSize(size, angle);
+    QCOMPARE(turned.isNull(), ahead.isEmpty());
+    if (!turned.isNull())
+        QCOMPARE(turned.size(), ahead);
 }
 
 void TestImageOps::compRounding_data()

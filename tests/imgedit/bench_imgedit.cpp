@@ -1,0 +1,146 @@
+#include "imgfixture.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+// Speed of the image editor's model: the fill a paint bucket click makes,
+// the merge the view recomposes an indexed canvas with after every stroke,
+// and the snapshot every stroke takes. Run in a Release build; each case
+// prints the best and the median of its rounds in milliseconds.
+class BenchImgEdit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void floodFill_data();
+    void floodFill();
+    void merge_data();
+    void merge();
+    void changing_data();
+    void changing();
+
+private:
+    // setUp runs before each timed round and is not timed.
+    static void time(const char* what, int rounds, const std::function<void()>& setUp,
+        const std::function<void()>& run);
+};
+
+void BenchImgEdit::time(const char* what, int rounds, const std::function<void()>& setUp,
+    const std::function<void()>& run)
+{
+    QList<double> ms;
+    QBENCHMARK_ONCE
+    {
+        for (int i = 0; i < rounds; ++i) {
+            setUp();
+            QElapsedTimer timer;
+            timer.start();
+            run();
+            ms << double(timer.nsecsElapsed()) / 1e6;
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    qInfo("%s: best %.2f ms, median %.2f ms (%d rounds)", what, ms.first(), ms.at(ms.size() / 2),
+        rounds);
+}
+
+void BenchImgEdit::floodFill_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("indexed") << int(QImageCanvasIndexed);
+    QTest::newRow("rgba") << int(QImageCanvasRGBA);
+}
+
+// The whole of a one-colour 1024 x 1024 layer.
+void BenchImgEdit::floodFill()
+{
+    QFETCH(int, format);
+    TestPalette pal;
+    QImageCanvas canvas(&pal);
+    setUpCanvas(canvas, QImageCanvasFormat(format), QSize(1024, 1024));
+    QImageLayer* layer = canvas.newRasterLayer(nullptr);
+    canvas.setActiveLayer(layer);
+    QImagePainter* painter = canvas.painter();
+    int colour = 0;
+    time(
+        qPrintable(QStringLiteral("flood fill 1024x1024 %1").arg(QTest::currentDataTag())), 20,
+        [&] { painter->setColor(uchar(++colour % 2 + 1)); },
+        [&] { painter->floodFill(QPoint(512, 512)); });
+    QCOMPARE(rawPixel(layer->image(), 0, 0), rawPixel(layer->image(), 1023, 1023));
+    QVERIFY(rawPixel(layer->image(), 0, 0) != 0);
+}
+
+void BenchImgEdit::merge_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("indexed") << int(QImageCanvasIndexed);
+    QTest::newRow("rgba") << int(QImageCanvasRGBA);
+}
+
+// Four 640 x 480 layers of sprite-like content: mostly transparent, opaque
+// shapes, and some half-transparent entries so the blending path runs too.
+void BenchImgEdit::merge()
+{
+    QFETCH(int, format);
+    TestPalette pal;
+    for (int i = 200; i < 256; ++i)
+        pal.pal[i].a = 128;
+    QImageCanvas canvas(&pal);
+    setUpCanvas(canvas, QImageCanvasFormat(format), QSize(640, 480));
+    std::mt19937 rng(7);
+    for (int l = 0; l < 4; ++l) {
+        QImage image = indexedImage(640, 480);
+        const int cx = 100 + l * 130, cy = 240;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const int d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                if (d < 200 * 200)
+                    setRawPixel(image, x, y, 1 + uint(rng() % 255));
+            }
+        if (format == QImageCanvasRGBA) {
+            image.setColorTable(pal.toRgbPal());
+            image = image.convertToFormat(QImage::Format_ARGB32);
+        }
+        canvas.newRasterLayer(&image);
+    }
+    QImage merged;
+    time(
+        qPrintable(QStringLiteral("merge 4 x 640x480 %1").arg(QTest::currentDataTag())), 20, [] {},
+        [&] { merged = canvas.mergeLayers(nullptr); });
+    QCOMPARE(merged.size(), QSize(640, 480));
+}
+
+void BenchImgEdit::changing_data()
+{
+    QTest::addColumn<bool>("clear");
+    QTest::newRow("stack growing") << false;
+    QTest::newRow("stack cleared between rounds") << true;
+}
+
+// The snapshot before a stroke on a 640 x 480 RGBA layer. On a growing stack
+// every copy lands in memory the process has not touched yet, so the first
+// write of each page costs a page fault; on a cleared one the memory of the
+// copy before is reused.
+void BenchImgEdit::changing()
+{
+    QFETCH(bool, clear);
+    TestPalette pal;
+    QImageCanvas canvas(&pal);
+    setUpCanvas(canvas, QImageCanvasRGBA, QSize(640, 480));
+    QImageLayer* layer = canvas.newRasterLayer(nullptr);
+    time(
+        qPrintable(QStringLiteral("changing 640x480 rgba, %1").arg(QTest::currentDataTag())), 50,
+        [&] {
+            if (clear)
+                canvas.undoStack()->clear();
+        },
+        [&] { canvas.changing(layer); });
+    QVERIFY(canvas.undoStack()->count() >= 1);
+}
+
+IMGEDIT_TEST_MAIN(BenchImgEdit)
+#include "bench_imgedit.moc"
