@@ -154,7 +154,8 @@ private slots:
     void variantsFromLua();
     void variantsToLua_data();
     void variantsToLua();
-    void heldValueOutlivesItsState();
+    void heldValueBelongsToItsState();
+    void heldValueAfterCloseIsNil();
     void closeHookRunsOnce();
     void namesAndClassTests_data();
     void namesAndClassTests();
@@ -370,26 +371,34 @@ void TestLuaConvert::variantsToLua()
         QCOMPARE(got.left(seen.size()), seen);
 }
 
-void TestLuaConvert::heldValueOutlivesItsState()
+void TestLuaConvert::heldValueBelongsToItsState()
+{
+    Converters lua;
+    QCOMPARE(lua.run("t = { 1, 2 } echo(t)"), QString());
+    const QVariant kept = gotVariant;
+    gotVariant.clear();
+    QCOMPARE(kept.userType(), qMetaTypeId<QLuaHeldValue>());
+    QVERIFY(kept.value<QLuaHeldValue>().isAlive());
+    // Read back in the same run: the same table.
+    nextVariant = kept;
+    QCOMPARE(textOf(lua.eval("tostring(rawequal(give(), t))")), QStringLiteral("true"));
+    // Another state cannot read it.
+    Converters other;
+    QCOMPARE(textOf(other.eval("type(give())")), QStringLiteral("nil"));
+    nextVariant.clear();
+}
+
+void TestLuaConvert::heldValueAfterCloseIsNil()
 {
     QVariant kept;
     {
         Converters lua;
-        QCOMPARE(lua.run("t = { 1, 2 } echo(t)"), QString());
+        QCOMPARE(lua.run("echo({ 1, 2 })"), QString());
         kept = gotVariant;
-        QCOMPARE(kept.userType(), qMetaTypeId<QLuaHeldValue>());
-        QVERIFY(kept.value<QLuaHeldValue>().isAlive());
-        // Read back in the same run: the same table.
-        nextVariant = kept;
-        QCOMPARE(textOf(lua.eval("tostring(rawequal(give(), t))")), QStringLiteral("true"));
-        // Another state cannot read it.
-        Converters other;
-        QCOMPARE(textOf(other.eval("type(give())")), QStringLiteral("nil"));
         gotVariant.clear();
-        nextVariant.clear();
     }
-    // After the run the copy left in the toolkit reads as nil, and dropping
-    // it touches nothing of the closed state.
+    // The copy left in a toolkit object after the run reads as nil, and
+    // dropping it touches nothing of the closed state.
     QVERIFY(!kept.value<QLuaHeldValue>().isAlive());
     Converters later;
     nextVariant = kept;

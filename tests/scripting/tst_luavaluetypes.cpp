@@ -103,6 +103,7 @@ private slots:
     void expressions_data();
     void expressions();
     void callingAnInstanceChangesAndYieldsIt();
+    void resultOfCallingUnnamedInstanceSurvivesCollection();
     void rectEdgesMoveOneAtATime();
     void failures_data();
     void failures();
@@ -199,6 +200,11 @@ void TestLuaValueTypes::callingAnInstanceChangesAndYieldsIt()
     QCOMPARE(describe(lua.eval("(function() local p = Point(1, 2); local q = p(5);"
                                " return rawequal(p, q) and p end)()")),
              QStringLiteral("Point(1, 2)"));
+}
+
+void TestLuaValueTypes::resultOfCallingUnnamedInstanceSurvivesCollection()
+{
+    ValueTypes lua;
     // The result of calling an unnamed instance is that instance, kept alive
     // by the result rather than left to the collector.
     QCOMPARE(describe(lua.eval("(function() local q = Point(){ x = 1 }; local r = Rect(){ w = 4 };"
