@@ -42,8 +42,7 @@ struct my_les {
 // 3 a number (integer setter), 1 a boolean, 4 a string, 21 a number (real
 // setter), 777 any value; 0 marks setters of points, sizes, colours and the
 // like, which are recorded but never applied from a table.
-template <class T>
-struct ValueSetter {
+template<class T> struct ValueSetter {
     int mode = 0; // 2 when made from a setter; only those are applied
     int type_tag = 0;
     std::function<void(T*, int)> set_int;
@@ -63,14 +62,14 @@ struct ValueSetter {
 
     ValueSetter() = default;
 
-    template <class C, class X>
+    template<class C, class X>
     ValueSetter(void (C::*setter)(X))
         : mode(2)
     {
         store<X>([setter](T* obj, X value) { (obj->*setter)(std::forward<X>(value)); });
     }
 
-    template <class X>
+    template<class X>
     ValueSetter(void (*setter)(T*, X))
         : mode(2)
     {
@@ -78,8 +77,7 @@ struct ValueSetter {
     }
 
 private:
-    template <class X, class F>
-    void store(F f)
+    template<class X, class F> void store(F f)
     {
         using V = std::remove_cv_t<std::remove_reference_t<X>>;
         if constexpr (std::is_same_v<V, int>) {
@@ -117,27 +115,20 @@ private:
 };
 
 // The settable properties of one class by name, filled by its registration.
-template <class T>
-class setter_map : public std::map<QString, ValueSetter<T>, my_les>
+template<class T> class setter_map : public std::map<QString, ValueSetter<T>, my_les>
 {
 };
 
 // Applies the string keys of `table` to `obj` through `map`, each value only
 // when its Lua type is the one its setter takes; everything else is skipped
 // without a message. Returns `obj`.
-template <class T>
-T* lq_general_init(T* obj, const luabind::object& table, setter_map<T>& map)
+template<class T> T* lq_general_init(T* obj, const luabind::object& table, setter_map<T>& map)
 {
     lua_State* L = table.interpreter();
     if (!L || luabind::type(table) != LUA_TTABLE)
         return obj;
 
-    struct Restore {
-        lua_State* L;
-        int top;
-        ~Restore() { lua_settop(L, top); }
-    } restore { L, lua_gettop(L) };
-
+    const int top = lua_gettop(L);
     table.push(L);
     const int t = lua_gettop(L);
     lua_pushnil(L);
@@ -162,14 +153,14 @@ T* lq_general_init(T* obj, const luabind::object& table, setter_map<T>& map)
         }
         lua_pop(L, 1);
     }
+    lua_settop(L, top);
     return obj;
 }
 
 // Makes the object of the Lua instance `self`, which is being constructed,
 // owned by that instance: it goes when Lua collects the instance or closes
 // the state.
-template <class T, class... A>
-T* construct(const luabind::argument& self, A&&... args)
+template<class T, class... A> T* construct(const luabind::argument& self, A&&... args)
 {
     using namespace luabind::detail;
     using holder_type = pointer_holder<std::unique_ptr<T>, T>;
@@ -178,28 +169,27 @@ T* construct(const luabind::argument& self, A&&... args)
     inject_backref(self.interpreter(), instance.get(), instance.get());
     T* naked = instance.get();
     void* storage = rep->allocate(sizeof(holder_type));
-    rep->set_instance(new (storage) holder_type(std::move(instance), registered_class<T>::id, naked));
+    rep->set_instance(
+        new (storage) holder_type(std::move(instance), registered_class<T>::id, naked));
     return naked;
 }
 
 // `Class{ ... }`: a default object, then the class's table initialiser. As a
 // constructor it takes any one argument with the weakest match, so the real
 // constructors win whenever they fit.
-template <class T, T* (*Init)(T*, const luabind::object&)>
+template<class T, T* (*Init)(T*, const luabind::object&)>
 void table_init_general(const luabind::argument& self, const luabind::object& table)
 {
     Init(construct<T>(self), table);
 }
 
 // Flags travel to and from Lua as their integer bit mask.
-template <class T, class E>
-int enum_filter_get_value(T* obj, E (T::*getter)() const)
+template<class T, class E> int enum_filter_get_value(T* obj, E (T::*getter)() const)
 {
     return int((obj->*getter)());
 }
 
-template <class T, class E>
-void enum_filter_set_value(T* obj, void (T::*setter)(E), int value)
+template<class T, class E> void enum_filter_set_value(T* obj, void (T::*setter)(E), int value)
 {
     (obj->*setter)(E(value));
 }
@@ -209,23 +199,20 @@ namespace lq_detail {
 // luabind cannot take a member function declared noexcept (most of the
 // toolkit's value-type accessors are); the same pointer without noexcept is
 // the same function.
-template <class C, class R, class... A>
+template<class C, class R, class... A>
 auto plain(R (C::*f)(A...) const noexcept) -> R (C::*)(A...) const
 {
     return f;
 }
-template <class C, class R, class... A>
-auto plain(R (C::*f)(A...) noexcept) -> R (C::*)(A...)
+template<class C, class R, class... A> auto plain(R (C::*f)(A...) noexcept) -> R (C::*)(A...)
 {
     return f;
 }
-template <class R, class... A>
-auto plain(R (*f)(A...) noexcept) -> R (*)(A...)
+template<class R, class... A> auto plain(R (*f)(A...) noexcept) -> R (*)(A...)
 {
     return f;
 }
-template <class F>
-F plain(F f)
+template<class F> F plain(F f)
 {
     return f;
 }
@@ -235,8 +222,8 @@ F plain(F f)
 // A luabind class registration whose properties also record their setters
 // in `map` (when given). Every member returns the registration itself, so
 // a class is one chained expression.
-template <class T, class X1 = luabind::detail::unspecified,
-          class X2 = luabind::detail::unspecified, class X3 = luabind::detail::unspecified>
+template<class T, class X1 = luabind::detail::unspecified, class X2 = luabind::detail::unspecified,
+    class X3 = luabind::detail::unspecified>
 class myclass_ : public luabind::class_<T, X1, X2, X3>
 {
     using base = luabind::class_<T, X1, X2, X3>;
@@ -248,23 +235,20 @@ public:
     {
     }
 
-    template <class... A>
-    myclass_& def(A&&... args)
+    template<class... A> myclass_& def(A&&... args)
     {
         base::def(lq_detail::plain(std::forward<A>(args))...);
         return *this;
     }
 
     // Read-only: no table key.
-    template <class G>
-    myclass_& property(const char* name, G getter)
+    template<class G> myclass_& property(const char* name, G getter)
     {
         base::property(name, lq_detail::plain(getter));
         return *this;
     }
 
-    template <class G, class S>
-    myclass_& property(const char* name, G getter, S setter)
+    template<class G, class S> myclass_& property(const char* name, G getter, S setter)
     {
         if constexpr (!luabind::detail::is_policy_cons<S>::value)
             record(name, setter);
@@ -272,7 +256,7 @@ public:
         return *this;
     }
 
-    template <class C, class R, class S>
+    template<class C, class R, class S>
     myclass_& _property(const char* name, R (C::*getter)() const, S setter)
     {
         record(name, setter);
@@ -280,15 +264,14 @@ public:
         return *this;
     }
 
-    template <class R, class S>
-    myclass_& _property(const char* name, R (*getter)(T*), S setter)
+    template<class R, class S> myclass_& _property(const char* name, R (*getter)(T*), S setter)
     {
         record(name, setter);
         base::property(name, lq_detail::plain(getter), lq_detail::plain(setter));
         return *this;
     }
 
-    template <class R, class S>
+    template<class R, class S>
     myclass_& _property(const char* name, R (*getter)(const T*), S setter)
     {
         record(name, setter);
@@ -298,7 +281,7 @@ public:
 
     // An indexed property is the method `name(index)` and the method
     // "set" + Name(index, value); it is no table key.
-    template <class C, class R, class S>
+    template<class C, class R, class S>
     myclass_& _property(const char* name, R (C::*getter)(int) const, S setter)
     {
         base::def(name, lq_detail::plain(getter));
@@ -307,8 +290,7 @@ public:
     }
 
 private:
-    template <class S>
-    void record(const char* name, S setter)
+    template<class S> void record(const char* name, S setter)
     {
         // Assigning replaces every field of an entry registered before under
         // any letter case.

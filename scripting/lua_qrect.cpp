@@ -24,8 +24,8 @@ Qt::GlobalColor globalColor(int n)
 {
     if (n < Qt::color0 || n > Qt::transparent)
         throw std::runtime_error("no global colour " + std::to_string(n) + " (they are "
-                                 + std::to_string(int(Qt::color0)) + " to "
-                                 + std::to_string(int(Qt::transparent)) + ")");
+            + std::to_string(int(Qt::color0)) + " to " + std::to_string(int(Qt::transparent))
+            + ")");
     return Qt::GlobalColor(n);
 }
 
@@ -54,8 +54,7 @@ void lqbrush_construct_global(const luabind::argument& self, int color)
     construct<QBrush>(self, globalColor(color));
 }
 
-void lqbrush_construct_global_style(const luabind::argument& self, int color,
-                                    Qt::BrushStyle style)
+void lqbrush_construct_global_style(const luabind::argument& self, int color, Qt::BrushStyle style)
 {
     construct<QBrush>(self, globalColor(color), style);
 }

@@ -82,8 +82,7 @@ StateGuard& guardOf(lua_State* L)
     return *guard;
 }
 
-template <class T>
-T* instanceAt(lua_State* L, int index)
+template<class T> T* instanceAt(lua_State* L, int index)
 {
     luabind::detail::object_rep* rep = luabind::detail::get_instance(L, index);
     if (!rep)
@@ -91,8 +90,7 @@ T* instanceAt(lua_State* L, int index)
     return static_cast<T*>(rep->get_instance(luabind::detail::registered_class<T>::id).first);
 }
 
-template <class T>
-void pushCopy(lua_State* L, const T& value)
+template<class T> void pushCopy(lua_State* L, const T& value)
 {
     luabind::detail::make_instance(L, std::unique_ptr<T>(new T(value)));
 }
@@ -289,8 +287,7 @@ bool layout_name_at(lua_State* L, int index)
 
 namespace {
 
-template <class T>
-QVector<T> instancesAt(lua_State* L, int index)
+template<class T> QVector<T> instancesAt(lua_State* L, int index)
 {
     QVector<T> values;
     const int table = absolute(L, index);

@@ -113,12 +113,10 @@ bool lq_stack_name_is(lua_State* L, int index, const char* name);
 
 namespace lq_detail {
 
-template <class T>
-struct class_test; // only the forms below exist
+template<class T> struct class_test; // only the forms below exist
 
 #define LQ_CLASS_NAME_TEST_1(T, NAME)                                                              \
-    template <>                                                                                    \
-    struct class_test<T> {                                                                         \
+    template<> struct class_test<T> {                                                              \
         static bool at(lua_State* L, int index) { return lq_stack_name_is(L, index, NAME); }       \
     };
 #define LQ_CLASS_NAME_TEST(T, NAME)                                                                \
@@ -148,43 +146,33 @@ LQ_CLASS_NAME_TEST(QTableWidgetSelectionRange, "TableWidgetSelectionRange")
 // Every bound layout class has "Layout" in its name, and so may a layout
 // written in Lua.
 bool layout_name_at(lua_State* L, int index);
-template <>
-struct class_test<QLayout> {
+template<> struct class_test<QLayout> {
     static bool at(lua_State* L, int index) { return layout_name_at(L, index); }
 };
-template <>
-struct class_test<QLayout*> : class_test<QLayout> {
+template<> struct class_test<QLayout*> : class_test<QLayout> {
 };
 
-template <int LuaType>
-struct lua_type_test {
+template<int LuaType> struct lua_type_test {
     static bool at(lua_State* L, int index) { return lua_type(L, index) == LuaType; }
 };
 // A number is no text, and a numeric string no number.
-template <>
-struct class_test<QString> : lua_type_test<LUA_TSTRING> {
+template<> struct class_test<QString> : lua_type_test<LUA_TSTRING> {
 };
-template <>
-struct class_test<QWidget*> : lua_type_test<LUA_TUSERDATA> {
+template<> struct class_test<QWidget*> : lua_type_test<LUA_TUSERDATA> {
 };
-template <>
-struct class_test<double> : lua_type_test<LUA_TNUMBER> {
+template<> struct class_test<double> : lua_type_test<LUA_TNUMBER> {
 };
-template <>
-struct class_test<float> : lua_type_test<LUA_TNUMBER> {
+template<> struct class_test<float> : lua_type_test<LUA_TNUMBER> {
 };
-template <>
-struct class_test<int> : lua_type_test<LUA_TNUMBER> {
+template<> struct class_test<int> : lua_type_test<LUA_TNUMBER> {
 };
-template <>
-struct class_test<unsigned int> : lua_type_test<LUA_TNUMBER> {
+template<> struct class_test<unsigned int> : lua_type_test<LUA_TNUMBER> {
 };
 
 } // namespace lq_detail
 
 // Whether a converter or initialiser may take the value as a T.
-template <class T>
-bool is_class(const luabind::object& o)
+template<class T> bool is_class(const luabind::object& o)
 {
     lua_State* L = o.interpreter();
     if (!L)
@@ -196,8 +184,7 @@ bool is_class(const luabind::object& o)
 }
 
 // The same test for a value on the stack.
-template <class T>
-bool is_class_at(lua_State* L, int index)
+template<class T> bool is_class_at(lua_State* L, int index)
 {
     return lq_detail::class_test<T>::at(L, index);
 }
@@ -236,8 +223,7 @@ QVector<QPoint> points_at(lua_State* L, int index);
 
 namespace luabind {
 
-template <>
-struct default_converter<QString> : native_converter_base<QString> {
+template<> struct default_converter<QString> : native_converter_base<QString> {
     static int compute_score(lua_State* L, int index)
     {
         return lua_type(L, index) == LUA_TSTRING ? 0 : -1;
@@ -245,17 +231,14 @@ struct default_converter<QString> : native_converter_base<QString> {
     QString from(lua_State* L, int index) { return lq_detail::text_at(L, index); }
     void to(lua_State* L, const QString& value) { lq_detail::push_text(L, value); }
 };
-template <>
-struct default_converter<QString const&> : default_converter<QString> {
+template<> struct default_converter<QString const&> : default_converter<QString> {
 };
-template <>
-struct default_converter<QString const> : default_converter<QString> {
+template<> struct default_converter<QString const> : default_converter<QString> {
 };
 
 // A byte array is a table of numbers, one byte per entry; an entry that is no
 // number is the byte 0, so the array has as many bytes as the table entries.
-template <>
-struct default_converter<QByteArray> : native_converter_base<QByteArray> {
+template<> struct default_converter<QByteArray> : native_converter_base<QByteArray> {
     static int compute_score(lua_State* L, int index)
     {
         return lua_type(L, index) == LUA_TTABLE ? 0 : -1;
@@ -280,16 +263,13 @@ struct default_converter<QByteArray> : native_converter_base<QByteArray> {
         }
     }
 };
-template <>
-struct default_converter<QByteArray const&> : default_converter<QByteArray> {
+template<> struct default_converter<QByteArray const&> : default_converter<QByteArray> {
 };
-template <>
-struct default_converter<QByteArray const> : default_converter<QByteArray> {
+template<> struct default_converter<QByteArray const> : default_converter<QByteArray> {
 };
 
 // Text lists go to Lua only.
-template <>
-struct default_converter<QStringList> : native_converter_base<QStringList> {
+template<> struct default_converter<QStringList> : native_converter_base<QStringList> {
     static int compute_score(lua_State*, int) { return -1; }
     QStringList from(lua_State*, int) { return {}; }
     void to(lua_State* L, const QStringList& value)
@@ -301,16 +281,14 @@ struct default_converter<QStringList> : native_converter_base<QStringList> {
         }
     }
 };
-template <>
-struct default_converter<QStringList const&> : default_converter<QStringList> {
+template<> struct default_converter<QStringList const&> : default_converter<QStringList> {
 };
-template <>
-struct default_converter<QStringList const> : default_converter<QStringList> {
+template<> struct default_converter<QStringList const> : default_converter<QStringList> {
 };
 
 // A colour table: 32-bit ARGB values; entries that are no number are left
 // out, and a number keeps the low 32 bits of its integer part.
-template <>
+template<>
 struct default_converter<QVector<unsigned int>> : native_converter_base<QVector<unsigned int>> {
     static int compute_score(lua_State* L, int index)
     {
@@ -337,33 +315,27 @@ struct default_converter<QVector<unsigned int>> : native_converter_base<QVector<
         }
     }
 };
-template <>
-struct default_converter<QVector<unsigned int> const&>
-    : default_converter<QVector<unsigned int>> {
+template<>
+struct default_converter<QVector<unsigned int> const&> : default_converter<QVector<unsigned int>> {
 };
-template <>
-struct default_converter<QVector<unsigned int> const>
-    : default_converter<QVector<unsigned int>> {
+template<>
+struct default_converter<QVector<unsigned int> const> : default_converter<QVector<unsigned int>> {
 };
 
 // Every Lua value, nil included, is a variant.
-template <>
-struct default_converter<QVariant> : native_converter_base<QVariant> {
+template<> struct default_converter<QVariant> : native_converter_base<QVariant> {
     static int compute_score(lua_State*, int) { return 0; }
     QVariant from(lua_State* L, int index) { return var_from(L, index); }
     void to(lua_State* L, const QVariant& value) { var_to(L, value); }
 };
-template <>
-struct default_converter<QVariant const&> : default_converter<QVariant> {
+template<> struct default_converter<QVariant const&> : default_converter<QVariant> {
 };
-template <>
-struct default_converter<QVariant const> : default_converter<QVariant> {
+template<> struct default_converter<QVariant const> : default_converter<QVariant> {
 };
 
 // Vectors of rectangles, points and reals come from tables; values of
 // another kind are skipped.
-template <>
-struct default_converter<QVector<QRect>> : native_converter_base<QVector<QRect>> {
+template<> struct default_converter<QVector<QRect>> : native_converter_base<QVector<QRect>> {
     static int compute_score(lua_State* L, int index)
     {
         return lua_type(L, index) == LUA_TTABLE ? 0 : -1;
@@ -371,12 +343,10 @@ struct default_converter<QVector<QRect>> : native_converter_base<QVector<QRect>>
     QVector<QRect> from(lua_State* L, int index) { return lq_detail::rects_at(L, index); }
     void to(lua_State* L, const QVector<QRect>&) { lua_pushnil(L); }
 };
-template <>
-struct default_converter<QVector<QRect> const&> : default_converter<QVector<QRect>> {
+template<> struct default_converter<QVector<QRect> const&> : default_converter<QVector<QRect>> {
 };
 
-template <>
-struct default_converter<QVector<QPoint>> : native_converter_base<QVector<QPoint>> {
+template<> struct default_converter<QVector<QPoint>> : native_converter_base<QVector<QPoint>> {
     static int compute_score(lua_State* L, int index)
     {
         return lua_type(L, index) == LUA_TTABLE ? 0 : -1;
@@ -384,12 +354,10 @@ struct default_converter<QVector<QPoint>> : native_converter_base<QVector<QPoint
     QVector<QPoint> from(lua_State* L, int index) { return lq_detail::points_at(L, index); }
     void to(lua_State* L, const QVector<QPoint>&) { lua_pushnil(L); }
 };
-template <>
-struct default_converter<QVector<QPoint> const&> : default_converter<QVector<QPoint>> {
+template<> struct default_converter<QVector<QPoint> const&> : default_converter<QVector<QPoint>> {
 };
 
-template <>
-struct default_converter<QVector<double>> : native_converter_base<QVector<double>> {
+template<> struct default_converter<QVector<double>> : native_converter_base<QVector<double>> {
     static int compute_score(lua_State* L, int index)
     {
         return lua_type(L, index) == LUA_TTABLE ? 0 : -1;
@@ -415,11 +383,9 @@ struct default_converter<QVector<double>> : native_converter_base<QVector<double
         }
     }
 };
-template <>
-struct default_converter<QVector<double> const&> : default_converter<QVector<double>> {
+template<> struct default_converter<QVector<double> const&> : default_converter<QVector<double>> {
 };
-template <>
-struct default_converter<QVector<double> const> : default_converter<QVector<double>> {
+template<> struct default_converter<QVector<double> const> : default_converter<QVector<double>> {
 };
 
 } // namespace luabind

@@ -203,8 +203,7 @@ void TestLuaBinding::tableAppliesMatchingTypesOnly_data()
     row("{ any = Point(1, 2) }", "0 0 false '' 1 1 (0,0) Point");
     row("{ any = print }", "0 0 false '' 1 1 (0,0) function");
     // Array items, other keys and unknown names are skipped.
-    row("{ 1, 2, [1.5] = 3, [true] = 4, nothing = 5, ['count '] = 6 }",
-        "0 0 false '' 1 1 (0,0) -");
+    row("{ 1, 2, [1.5] = 3, [true] = 4, nothing = 5, ['count '] = 6 }", "0 0 false '' 1 1 (0,0) -");
     // Registered through luabind's own property: not a key.
     row("{ plainCount = 9 }", "0 0 false '' 1 1 (0,0) -");
     row("{ item = 'x' }", "0 0 false '' 1 1 (0,0) -");
@@ -303,15 +302,17 @@ void TestLuaBinding::tableAndCallShareTheInitialiser()
                      "d = Derived()\n"
                      "d{ count = 3 }\n"
                      "assert(d.count == 3)\n"),
-             QString());
+        QString());
     QCOMPARE(obj_name(lua.eval("d")), std::string("Derived"));
 }
 
 void TestLuaBinding::indexedPropertyIsTwoMethods()
 {
     Things lua;
-    QCOMPARE(lua.run("t = Thing() t:setItem(2, 'two') assert(t:item(2) == 'two') assert(t:item(1) == '')"),
-             QString());
+    QCOMPARE(
+        lua.run(
+            "t = Thing() t:setItem(2, 'two') assert(t:item(2) == 'two') assert(t:item(1) == '')"),
+        QString());
     QVERIFY(!thing_set_map.count("item"));
     QVERIFY(!thing_set_map.count("setItem"));
 }

@@ -109,20 +109,20 @@ public:
         add(lqfont());
         add(lqvariant_wrapper());
         add((def("takeBytes", &takeBytes), def("giveBytes", &giveBytes),
-             def("takeColors", &takeColors), def("echoColors", &echoColors),
-             def("echoText", &echoText), def("giveList", &giveList),
-             def("takeRects", &takeRects), def("takePoints", &takePoints),
-             def("echo", &echoVariant), def("give", &giveVariant), def("isLayout", &isLayout),
-             def("isText", &isText), def("isNumber", &isNumber), def("isWidget", &isWidget),
-             def("isPoint", &isPoint), def("nameOf", &nameOf)));
+            def("takeColors", &takeColors), def("echoColors", &echoColors),
+            def("echoText", &echoText), def("giveList", &giveList), def("takeRects", &takeRects),
+            def("takePoints", &takePoints), def("echo", &echoVariant), def("give", &giveVariant),
+            def("isLayout", &isLayout), def("isText", &isText), def("isNumber", &isNumber),
+            def("isWidget", &isWidget), def("isPoint", &isPoint), def("nameOf", &nameOf)));
     }
 
     // The Lua value of `v`, described by the script itself.
     QString seen(const QVariant& v)
     {
         nextVariant = v;
-        const luabind::object o = eval("(function() local v = give()"
-                                       " return type(v) .. ' ' .. nameOf(v) .. ' ' .. tostring(v) end)()");
+        const luabind::object o
+            = eval("(function() local v = give()"
+                   " return type(v) .. ' ' .. nameOf(v) .. ' ' .. tostring(v) end)()");
         if (!lastError.isEmpty())
             return "error: " + lastError;
         return QString::fromLatin1(luabind::object_cast<std::string>(o).c_str());
@@ -166,7 +166,8 @@ void TestLuaConvert::bytesFromTables_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("not numbers are 0") << "{ 1, 2, 'x', 4 }" << QByteArray("\x01\x02\x00\x04", 4);
-    QTest::newRow("low 8 bits") << "{ 255, -1, 256, 1.0, 2.9 }" << QByteArray("\xff\xff\x00\x01\x02", 5);
+    QTest::newRow("low 8 bits") << "{ 255, -1, 256, 1.0, 2.9 }"
+                                << QByteArray("\xff\xff\x00\x01\x02", 5);
     QTest::newRow("array part first") << "{ [1] = 7, [10] = 5 }" << QByteArray("\x07\x05", 2);
     QTest::newRow("empty") << "{}" << QByteArray();
     QTest::newRow("tables and booleans") << "{ {}, true, 3 }" << QByteArray("\x00\x00\x03", 3);
@@ -186,7 +187,8 @@ void TestLuaConvert::bytesToTables()
 {
     Converters lua;
     nextBytes = QByteArray("\xff\xff\x00\x01\x80\x7f", 6);
-    QCOMPARE(textOf(lua.eval("table.concat(giveBytes(), ',')")), QStringLiteral("-1,-1,0,1,-128,127"));
+    QCOMPARE(
+        textOf(lua.eval("table.concat(giveBytes(), ',')")), QStringLiteral("-1,-1,0,1,-128,127"));
     nextBytes.clear();
     QCOMPARE(textOf(lua.eval("type(giveBytes()) .. #giveBytes()")), QStringLiteral("table0"));
 }
@@ -195,11 +197,14 @@ void TestLuaConvert::colorTables_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("back");
-    QTest::newRow("not numbers are left out") << "{ 1, 2, 'x', 4 }" << "1,2,4";
+    QTest::newRow("not numbers are left out") << "{ 1, 2, 'x', 4 }"
+                                              << "1,2,4";
     QTest::newRow("low 32 bits") << "{ -1, 4294967296, 4294967297, 2.9, -2.9 }"
                                  << "4294967295,0,1,2,4294967294";
-    QTest::newRow("ARGB") << "{ 0xff800000 }" << "4286578688";
-    QTest::newRow("empty") << "{}" << "";
+    QTest::newRow("ARGB") << "{ 0xff800000 }"
+                          << "4286578688";
+    QTest::newRow("empty") << "{}"
+                           << "";
 }
 
 void TestLuaConvert::colorTables()
@@ -216,8 +221,9 @@ void TestLuaConvert::textIsLatin1UpToZero()
     QCOMPARE(textOf(lua.eval("echoText('a\\0b')")), QStringLiteral("a"));
     QCOMPARE(gotText, QStringLiteral("a"));
     // é is one byte each way.
-    QCOMPARE(textOf(lua.eval("(function() local s = echoText('\\233') return #s .. ':' .. s:byte(1) end)()")),
-             QStringLiteral("1:233"));
+    QCOMPARE(textOf(lua.eval(
+                 "(function() local s = echoText('\\233') return #s .. ':' .. s:byte(1) end)()")),
+        QStringLiteral("1:233"));
     QCOMPARE(gotText, QString(QChar(0xe9)));
     QCOMPARE(textOf(lua.eval("echoText('')")), QString());
     // A character beyond Latin-1 arrives as "?".
@@ -228,7 +234,7 @@ void TestLuaConvert::textListToTable()
 {
     Converters lua;
     QCOMPARE(textOf(lua.eval("#giveList() .. ':' .. giveList()[1] .. ':' .. giveList()[2] .. ':'")),
-             QStringLiteral("3:a::"));
+        QStringLiteral("3:a::"));
 }
 
 // Users' texts come in any 8-bit encoding; they cross as bytes.
@@ -238,7 +244,7 @@ void TestLuaConvert::corpusTextKeepsItsBytes()
     Converters lua;
     int files = 0;
     QDirIterator it(corpusPath("public2"), { "*.def", "*.cns", "*.cmd", "*.air", "*.st", "*.txt" },
-                    QDir::Files, QDirIterator::Subdirectories);
+        QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -279,7 +285,7 @@ void TestLuaConvert::vectorsSkipUnfitValues()
 {
     Converters lua;
     QCOMPARE(lua.run("takeRects({ Rect(0, 0, 1, 1), 'x', 5, Point(1, 1), Rect(1, 1, 2, 2) })"),
-             QString());
+        QString());
     QCOMPARE(gotRects, QVector<QRect>({ QRect(0, 0, 1, 1), QRect(1, 1, 2, 2) }));
     QCOMPARE(lua.run("takePoints({ Point(1, 2), Rect(), {}, Point(3, 4) })"), QString());
     QCOMPARE(gotPoints, QVector<QPoint>({ QPoint(1, 2), QPoint(3, 4) }));
@@ -296,13 +302,14 @@ void TestLuaConvert::variantsFromLua()
     QCOMPARE(textOf(lua.eval("echo(0.75)")), QStringLiteral("0"));
     QCOMPARE(gotVariant, QVariant(0));
     // Latin-1 both ways: é stays one byte.
-    QCOMPARE(textOf(lua.eval("(function() local s = echo('\\233') return #s .. ':' .. s:byte(1) end)()")),
-             QStringLiteral("1:233"));
+    QCOMPARE(textOf(lua.eval(
+                 "(function() local s = echo('\\233') return #s .. ':' .. s:byte(1) end)()")),
+        QStringLiteral("1:233"));
     QCOMPARE(gotVariant, QVariant(QString(QChar(0xe9))));
     // Value classes become toolkit values; the way back makes new instances.
     QCOMPARE(textOf(lua.eval("(function() local r = Rect(1, 2, 3, 4); local e = echo(r)"
                              " return nameOf(e) .. tostring(rawequal(e, r)) .. e.width end)()")),
-             QStringLiteral("Rectfalse3"));
+        QStringLiteral("Rectfalse3"));
     QCOMPARE(gotVariant, QVariant(QRect(1, 2, 3, 4)));
     QCOMPARE(textOf(lua.eval("echo(Color(255, 128, 0))")), QStringLiteral("#ff8000"));
     QCOMPARE(textOf(lua.eval("nameOf(echo(Size(1, 2)))")), QStringLiteral("Size"));
@@ -311,19 +318,23 @@ void TestLuaConvert::variantsFromLua()
     QCOMPARE(textOf(lua.eval("type(echo(Font()))")), QStringLiteral("string"));
     QCOMPARE(gotVariant.userType(), int(QMetaType::QFont));
     // Everything else stays the Lua value itself.
-    QCOMPARE(textOf(lua.eval("(function() local t = {} return tostring(rawequal(echo(t), t)) end)()")),
-             QStringLiteral("true"));
-    QCOMPARE(textOf(lua.eval("tostring(echo(true)) .. tostring(echo(nil)) .. tostring(echo(false))")),
-             QStringLiteral("truenilfalse"));
-    QCOMPARE(textOf(lua.eval("(function() local f = print return tostring(rawequal(echo(f), f)) end)()")),
-             QStringLiteral("true"));
+    QCOMPARE(
+        textOf(lua.eval("(function() local t = {} return tostring(rawequal(echo(t), t)) end)()")),
+        QStringLiteral("true"));
+    QCOMPARE(
+        textOf(lua.eval("tostring(echo(true)) .. tostring(echo(nil)) .. tostring(echo(false))")),
+        QStringLiteral("truenilfalse"));
+    QCOMPARE(textOf(lua.eval(
+                 "(function() local f = print return tostring(rawequal(echo(f), f)) end)()")),
+        QStringLiteral("true"));
     // A wrapper carries its variant: the invalid one, or a list with no Lua
     // form, and back to the toolkit unchanged.
-    QCOMPARE(textOf(lua.eval("nameOf(echo(Variant_wrapper()))")), QStringLiteral("Variant_wrapper"));
+    QCOMPARE(
+        textOf(lua.eval("nameOf(echo(Variant_wrapper()))")), QStringLiteral("Variant_wrapper"));
     QVERIFY(!gotVariant.isValid());
     nextVariant = QStringList({ "a", "b" });
     QCOMPARE(textOf(lua.eval("(function() w = give() return nameOf(w) end)()")),
-             QStringLiteral("Variant_wrapper"));
+        QStringLiteral("Variant_wrapper"));
     QCOMPARE(lua.run("echo(w)"), QString());
     QCOMPARE(gotVariant, QVariant(QStringList({ "a", "b" })));
 }
@@ -349,9 +360,10 @@ void TestLuaConvert::variantsToLua_data()
     QTest::newRow("point") << QVariant(QPointF(1.5, 2.5)) << "userdata Point Point object";
     QTest::newRow("brush") << QVariant(QBrush(Qt::red)) << "userdata Brush Brush object";
     QTest::newRow("invalid") << QVariant() << "userdata Variant_wrapper Variant_wrapper object";
-    QTest::newRow("two-entry list") << QVariant(QStringList({ "a", "b" }))
-                                    << "userdata Variant_wrapper Variant_wrapper object";
-    QTest::newRow("empty list") << QVariant(QStringList()) << "userdata Variant_wrapper Variant_wrapper object";
+    QTest::newRow("two-entry list")
+        << QVariant(QStringList({ "a", "b" })) << "userdata Variant_wrapper Variant_wrapper object";
+    QTest::newRow("empty list") << QVariant(QStringList())
+                                << "userdata Variant_wrapper Variant_wrapper object";
     QTest::newRow("variant list") << QVariant(QVariantList({ 1, 2 }))
                                   << "userdata Variant_wrapper Variant_wrapper object";
     QTest::newRow("image") << QVariant(QImage(2, 2, QImage::Format_RGB32))
@@ -426,23 +438,40 @@ void TestLuaConvert::namesAndClassTests_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("point") << "nameOf(Point())" << "Point";
-    QTest::newRow("table") << "nameOf({})" << "table";
-    QTest::newRow("nil") << "nameOf(nil)" << "nil";
-    QTest::newRow("number") << "nameOf(5)" << "number";
-    QTest::newRow("function") << "nameOf(print)" << "function";
-    QTest::newRow("file") << "nameOf(io.stdout)" << "userdata";
-    QTest::newRow("class written in Lua") << "nameOf(MyLayout())" << "MyLayout";
-    QTest::newRow("layout by name") << "tostring(isLayout(MyLayout()))" << "true";
-    QTest::newRow("no layout") << "tostring(isLayout(Point()))" << "false";
-    QTest::newRow("text") << "tostring(isText('5'))" << "true";
-    QTest::newRow("number is no text") << "tostring(isText(5))" << "false";
-    QTest::newRow("text is no number") << "tostring(isNumber('5'))" << "false";
-    QTest::newRow("any instance for a widget") << "tostring(isWidget(Point()))" << "true";
-    QTest::newRow("file for a widget") << "tostring(isWidget(io.stdout))" << "true";
-    QTest::newRow("table is no widget") << "tostring(isWidget({}))" << "false";
-    QTest::newRow("point") << "tostring(isPoint(Point()))" << "true";
-    QTest::newRow("derived point keeps its name") << "tostring(isPoint(MyPoint()))" << "false";
+    QTest::newRow("point") << "nameOf(Point())"
+                           << "Point";
+    QTest::newRow("table") << "nameOf({})"
+                           << "table";
+    QTest::newRow("nil") << "nameOf(nil)"
+                         << "nil";
+    QTest::newRow("number") << "nameOf(5)"
+                            << "number";
+    QTest::newRow("function") << "nameOf(print)"
+                              << "function";
+    QTest::newRow("file") << "nameOf(io.stdout)"
+                          << "userdata";
+    QTest::newRow("class written in Lua") << "nameOf(MyLayout())"
+                                          << "MyLayout";
+    QTest::newRow("layout by name") << "tostring(isLayout(MyLayout()))"
+                                    << "true";
+    QTest::newRow("no layout") << "tostring(isLayout(Point()))"
+                               << "false";
+    QTest::newRow("text") << "tostring(isText('5'))"
+                          << "true";
+    QTest::newRow("number is no text") << "tostring(isText(5))"
+                                       << "false";
+    QTest::newRow("text is no number") << "tostring(isNumber('5'))"
+                                       << "false";
+    QTest::newRow("any instance for a widget") << "tostring(isWidget(Point()))"
+                                               << "true";
+    QTest::newRow("file for a widget") << "tostring(isWidget(io.stdout))"
+                                       << "true";
+    QTest::newRow("table is no widget") << "tostring(isWidget({}))"
+                                        << "false";
+    QTest::newRow("point") << "tostring(isPoint(Point()))"
+                           << "true";
+    QTest::newRow("derived point keeps its name") << "tostring(isPoint(MyPoint()))"
+                                                  << "false";
 }
 
 void TestLuaConvert::namesAndClassTests()
@@ -454,7 +483,7 @@ void TestLuaConvert::namesAndClassTests()
                      "function MyLayout:__init() end\n"
                      "class 'MyPoint' (Point)\n"
                      "function MyPoint:__init() Point.__init(self) end\n"),
-             QString());
+        QString());
     QCOMPARE(textOf(lua.eval(expression)), expected);
 }
 

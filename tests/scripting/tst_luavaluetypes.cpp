@@ -32,7 +32,11 @@ QString describe(const luabind::object& o)
     }
     if (name == "Line") {
         const QLine l = object_cast<QLine>(o);
-        return QStringLiteral("Line(%1, %2 to %3, %4)").arg(l.x1()).arg(l.y1()).arg(l.x2()).arg(l.y2());
+        return QStringLiteral("Line(%1, %2 to %3, %4)")
+            .arg(l.x1())
+            .arg(l.y1())
+            .arg(l.x2())
+            .arg(l.y2());
     }
     if (name == "Margins") {
         const QMargins m = object_cast<QMargins>(o);
@@ -49,7 +53,9 @@ QString describe(const luabind::object& o)
     }
     if (name == "Brush") {
         const QBrush b = object_cast<QBrush>(o);
-        return QStringLiteral("Brush(style %1, %2)").arg(int(b.style())).arg(b.color().name(QColor::HexArgb));
+        return QStringLiteral("Brush(style %1, %2)")
+            .arg(int(b.style()))
+            .arg(b.color().name(QColor::HexArgb));
     }
     if (name == "Pen") {
         const QPen p = object_cast<QPen>(o);
@@ -117,7 +123,8 @@ void TestLuaValueTypes::expressions_data()
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("expected");
     auto row = [](const char* expression, const char* expected) {
-        QTest::newRow(expression) << QString::fromLatin1(expression) << QString::fromLatin1(expected);
+        QTest::newRow(expression) << QString::fromLatin1(expression)
+                                  << QString::fromLatin1(expected);
     };
     // Keys ignore letter case; strings are no numbers and array items no keys.
     row("Point{ X = 3, y = 4 }", "Point(3, 4)");
@@ -196,10 +203,10 @@ void TestLuaValueTypes::callingAnInstanceChangesAndYieldsIt()
     ValueTypes lua;
     QCOMPARE(describe(lua.eval("(function() local p = Point(1, 2); local q = p{ x = 7 };"
                                " return rawequal(p, q) and p end)()")),
-             QStringLiteral("Point(7, 2)"));
+        QStringLiteral("Point(7, 2)"));
     QCOMPARE(describe(lua.eval("(function() local p = Point(1, 2); local q = p(5);"
                                " return rawequal(p, q) and p end)()")),
-             QStringLiteral("Point(1, 2)"));
+        QStringLiteral("Point(1, 2)"));
 }
 
 void TestLuaValueTypes::resultOfCallingUnnamedInstanceSurvivesCollection()
@@ -211,7 +218,7 @@ void TestLuaValueTypes::resultOfCallingUnnamedInstanceSurvivesCollection()
                                " collectgarbage(); collectgarbage();"
                                " local junk = {} for i = 1, 1000 do junk[i] = Point(i, i) end"
                                " return q.x * 10 + r.width end)()")),
-             QStringLiteral("14"));
+        QStringLiteral("14"));
 }
 
 void TestLuaValueTypes::rectEdgesMoveOneAtATime()
@@ -219,10 +226,14 @@ void TestLuaValueTypes::rectEdgesMoveOneAtATime()
     ValueTypes lua;
     // x, left, y and top keep the opposite edge; width and height keep the
     // left and top edges.
-    QCOMPARE(describe(lua.eval("Rect(0, 0, 10, 10){ x = 4 }")), QStringLiteral("Rect(4, 0 to 9, 9)"));
-    QCOMPARE(describe(lua.eval("Rect(0, 0, 10, 10){ top = 3 }")), QStringLiteral("Rect(0, 3 to 9, 9)"));
-    QCOMPARE(describe(lua.eval("Rect(2, 2, 10, 10){ w = 3 }")), QStringLiteral("Rect(2, 2 to 4, 11)"));
-    QCOMPARE(describe(lua.eval("Rect(2, 2, 10, 10){ bottom = 2 }")), QStringLiteral("Rect(2, 2 to 11, 2)"));
+    QCOMPARE(
+        describe(lua.eval("Rect(0, 0, 10, 10){ x = 4 }")), QStringLiteral("Rect(4, 0 to 9, 9)"));
+    QCOMPARE(
+        describe(lua.eval("Rect(0, 0, 10, 10){ top = 3 }")), QStringLiteral("Rect(0, 3 to 9, 9)"));
+    QCOMPARE(
+        describe(lua.eval("Rect(2, 2, 10, 10){ w = 3 }")), QStringLiteral("Rect(2, 2 to 4, 11)"));
+    QCOMPARE(describe(lua.eval("Rect(2, 2, 10, 10){ bottom = 2 }")),
+        QStringLiteral("Rect(2, 2 to 11, 2)"));
 }
 
 void TestLuaValueTypes::failures_data()
@@ -262,21 +273,24 @@ void TestLuaValueTypes::brushColourIsReadOnlyCopy()
     QCOMPARE(describe(lua.eval("(function() local b = Brush(Color(1, 2, 3)); local c = b.color;"
                                " b:setColor(7); b = nil; collectgarbage(); collectgarbage();"
                                " return c end)()")),
-             QStringLiteral("Color(#ff010203)"));
-    QCOMPARE(describe(lua.eval("(function() local b = Brush(Color(1, 2, 3)); b.color = Color(4, 5, 6);"
-                               " return b end)()")),
-             QStringLiteral("Brush(style 1, #ff040506)"));
-    QCOMPARE(describe(lua.eval("(function() local b = Brush(); b:setColor(3); return b.color.red end)()")),
-             QStringLiteral("255"));
+        QStringLiteral("Color(#ff010203)"));
+    QCOMPARE(
+        describe(lua.eval("(function() local b = Brush(Color(1, 2, 3)); b.color = Color(4, 5, 6);"
+                          " return b end)()")),
+        QStringLiteral("Brush(style 1, #ff040506)"));
+    QCOMPARE(describe(lua.eval(
+                 "(function() local b = Brush(); b:setColor(3); return b.color.red end)()")),
+        QStringLiteral("255"));
 }
 
 void TestLuaValueTypes::penDashPattern()
 {
     ValueTypes lua;
-    QCOMPARE(describe(lua.eval("(function() local p = Pen(); p.dashPattern = { 4, 'x', 2 };"
-                               " local d = p.dashPattern;"
-                               " return p.style .. ':' .. #d .. ':' .. d[1] .. ',' .. d[2] end)()")),
-             QStringLiteral("6:2:4,2"));
+    QCOMPARE(
+        describe(lua.eval("(function() local p = Pen(); p.dashPattern = { 4, 'x', 2 };"
+                          " local d = p.dashPattern;"
+                          " return p.style .. ':' .. #d .. ':' .. d[1] .. ',' .. d[2] end)()")),
+        QStringLiteral("6:2:4,2"));
     QVERIFY(lua.run("local p = Pen() p.dashPattern = 4").contains("No matching overload found"));
 }
 
