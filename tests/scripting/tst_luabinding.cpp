@@ -95,6 +95,13 @@ void thingSetAny(Thing* t, const luabind::object& o)
 {
     t->anyKind = obj_name(o);
 }
+// Raises a Lua error with the value as its message.
+void thingSetFail(Thing*, const luabind::object& o)
+{
+    lua_State* L = o.interpreter();
+    o.push(L);
+    lua_error(L);
+}
 
 setter_map<Thing> thing_set_map;
 setter_map<ThingChild> thingchild_set_map;
@@ -125,6 +132,7 @@ luabind::scope lqthing()
         ._property("orientation", &thingOrientation, &thingSetOrientation)
         ._property("pos", &Thing::pos, &Thing::setPos)
         ._property("any", &thingAny, &thingSetAny)
+        ._property("fail", &thingAny, &thingSetFail)
         ._property("item", &Thing::item, &Thing::setItem)
         .luabind::class_<Thing>::property("plainCount", &Thing::count, &Thing::setCount);
 }
@@ -169,6 +177,7 @@ private slots:
     void indexedPropertyIsTwoMethods();
     void everyLevelAppliesTheWholeTable();
     void initialiserLeavesTheStackAsItWas();
+    void luaErrorInSetterKeepsItsMessage();
 };
 
 void TestLuaBinding::tableAppliesMatchingTypesOnly_data()
@@ -252,7 +261,7 @@ void TestLuaBinding::registeringAgainKeepsOneEntryPerName()
         QCOMPARE(lqcolor_set_map.size(), size_t(7));
         QCOMPARE(lqbrush_set_map.size(), size_t(2));
         QCOMPARE(lqfont_set_map.size(), size_t(15));
-        QCOMPARE(thing_set_map.size(), size_t(8));
+        QCOMPARE(thing_set_map.size(), size_t(9));
         QVERIFY(lua.eval("Rect{ x = 1, y = 2, w = 3, h = 4 }").is_valid());
     }
     // The kinds as recorded.
@@ -346,6 +355,26 @@ void TestLuaBinding::initialiserLeavesTheStackAsItWas()
     lq_general_init(&t, luabind::object(), thing_set_map);
     QCOMPARE(lua_gettop(lua.L), top);
     QCOMPARE(t.count(), 4);
+}
+
+namespace {
+
+Thing errorThing;
+
+int initErrorThing(lua_State* L)
+{
+    lq_general_init(&errorThing, luabind::object(luabind::from_stack(L, 1)), thing_set_map);
+    return 0;
+}
+
+} // namespace
+
+void TestLuaBinding::luaErrorInSetterKeepsItsMessage()
+{
+    Things lua;
+    lua_register(lua.L, "initErrorThing", &initErrorThing);
+    const QString error = lua.run("initErrorThing({ fail = 'boom from the setter' })");
+    QVERIFY2(error.contains("boom from the setter"), qPrintable(error));
 }
 
 QTEST_MAIN(TestLuaBinding)
