@@ -1,0 +1,313 @@
+#pragma once
+
+// The machinery behind every class binding with table initialisers: a class
+// is registered for Lua in one chained expression whose properties also fill
+// the class's setter map, so that `Class{ key = value }` and `obj{ ... }`
+// apply the keys of a table through the same setters.
+
+#include "luabind_tq.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <cctype>
+#include <functional>
+#include <luabind/class.hpp>
+#include <luabind/detail/constructor.hpp>
+#include <luabind/detail/object_rep.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+class QLayout;
+
+// Property names are one key whatever their letter case.
+struct my_les {
+    bool operator()(const QString& a, const QString& b) const
+    {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    }
+};
+
+// One recorded setter and the kind of Lua value it accepts (`type_tag`):
+// 3 a number (integer setter), 1 a boolean, 4 a string, 21 a number (real
+// setter), 777 any value; 0 marks setters of points, sizes, colours and the
+// like, which are recorded but never applied from a table.
+template<class T> struct ValueSetter {
+    int mode = 0; // 2 when made from a setter; only those are applied
+    int type_tag = 0;
+    std::function<void(T*, int)> set_int;
+    std::function<void(T*, const QString&)> set_string;
+    std::function<void(T*, bool)> set_bool;
+    std::function<void(T*, const QPoint&)> set_point;
+    std::function<void(T*, const QSize&)> set_size;
+    std::function<void(T*, const QRect&)> set_rect;
+    std::function<void(T*, QLayout*)> set_layout;
+    std::function<void(T*, const QMargins&)> set_margins;
+    std::function<void(T*, const QColor&)> set_color;
+    std::function<void(T*, const QBrush&)> set_brush;
+    std::function<void(T*, const QFont&)> set_font;
+    std::function<void(T*, const QIcon&)> set_icon;
+    std::function<void(T*, const luabind::object&)> set_object;
+    std::function<void(T*, double)> set_double;
+
+    ValueSetter() = default;
+
+    template<class C, class X>
+    ValueSetter(void (C::*setter)(X))
+        : mode(2)
+    {
+        store<X>([setter](T* obj, X value) { (obj->*setter)(std::forward<X>(value)); });
+    }
+
+    template<class X>
+    ValueSetter(void (*setter)(T*, X))
+        : mode(2)
+    {
+        store<X>([setter](T* obj, X value) { setter(obj, std::forward<X>(value)); });
+    }
+
+private:
+    template<class X, class F> void store(F f)
+    {
+        using V = std::remove_cv_t<std::remove_reference_t<X>>;
+        if constexpr (std::is_same_v<V, int>) {
+            type_tag = 3, set_int = f;
+        } else if constexpr (std::is_same_v<V, bool>) {
+            type_tag = 1, set_bool = f;
+        } else if constexpr (std::is_same_v<V, QString>) {
+            type_tag = 4, set_string = f;
+        } else if constexpr (std::is_same_v<V, double>) {
+            type_tag = 21, set_double = f;
+        } else if constexpr (std::is_same_v<V, luabind::object>) {
+            type_tag = 777, set_object = f;
+        } else if constexpr (std::is_same_v<V, QPoint>) {
+            set_point = f;
+        } else if constexpr (std::is_same_v<V, QSize>) {
+            set_size = f;
+        } else if constexpr (std::is_same_v<V, QRect>) {
+            set_rect = f;
+        } else if constexpr (std::is_same_v<V, QLayout*>) {
+            set_layout = f;
+        } else if constexpr (std::is_same_v<V, QMargins>) {
+            set_margins = f;
+        } else if constexpr (std::is_same_v<V, QColor>) {
+            set_color = f;
+        } else if constexpr (std::is_same_v<V, QBrush>) {
+            set_brush = f;
+        } else if constexpr (std::is_same_v<V, QFont>) {
+            set_font = f;
+        } else if constexpr (std::is_same_v<V, QIcon>) {
+            set_icon = f;
+        }
+        // Any other parameter (a number table, say) is recorded as a key that
+        // no table applies, like the value-type setters.
+    }
+};
+
+// The settable properties of one class by name, filled by its registration.
+template<class T> class setter_map : public std::map<QString, ValueSetter<T>, my_les>
+{
+};
+
+// Applies the string keys of `table` to `obj` through `map`, each value only
+// when its Lua type is the one its setter takes; everything else is skipped
+// without a message. Returns `obj`.
+template<class T> T* lq_general_init(T* obj, const luabind::object& table, setter_map<T>& map)
+{
+    lua_State* L = table.interpreter();
+    if (!L || luabind::type(table) != LUA_TTABLE)
+        return obj;
+
+    const int top = lua_gettop(L);
+    table.push(L);
+    const int t = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, t)) {
+        // A number is never taken for a name.
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            const auto it = map.find(lq_detail::text_at(L, -2));
+            if (it != map.end() && it->second.mode == 2) {
+                const ValueSetter<T>& s = it->second;
+                const int kind = lua_type(L, -1);
+                if (s.type_tag == 777)
+                    s.set_object(obj, luabind::object(luabind::from_stack(L, -1)));
+                else if (s.type_tag == 3 && kind == LUA_TNUMBER)
+                    s.set_int(obj, int(lua_tointeger(L, -1)));
+                else if (s.type_tag == 1 && kind == LUA_TBOOLEAN)
+                    s.set_bool(obj, lua_toboolean(L, -1) != 0);
+                else if (s.type_tag == 4 && kind == LUA_TSTRING)
+                    s.set_string(obj, lq_detail::text_at(L, -1));
+                else if (s.type_tag == 21 && kind == LUA_TNUMBER)
+                    s.set_double(obj, lua_tonumber(L, -1));
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, top);
+    return obj;
+}
+
+// Makes the object of the Lua instance `self`, which is being constructed,
+// owned by that instance: it goes when Lua collects the instance or closes
+// the state.
+template<class T, class... A> T* construct(const luabind::argument& self, A&&... args)
+{
+    using namespace luabind::detail;
+    using holder_type = pointer_holder<std::unique_ptr<T>, T>;
+    object_rep* rep = luabind::touserdata<object_rep>(self);
+    std::unique_ptr<T> instance(new T(std::forward<A>(args)...));
+    inject_backref(self.interpreter(), instance.get(), instance.get());
+    T* naked = instance.get();
+    void* storage = rep->allocate(sizeof(holder_type));
+    rep->set_instance(
+        new (storage) holder_type(std::move(instance), registered_class<T>::id, naked));
+    return naked;
+}
+
+// `Class{ ... }`: a default object, then the class's table initialiser. As a
+// constructor it takes any one argument with the weakest match, so the real
+// constructors win whenever they fit.
+template<class T, T* (*Init)(T*, const luabind::object&)>
+void table_init_general(const luabind::argument& self, const luabind::object& table)
+{
+    Init(construct<T>(self), table);
+}
+
+// Flags travel to and from Lua as their integer bit mask.
+template<class T, class E> int enum_filter_get_value(T* obj, E (T::*getter)() const)
+{
+    return int((obj->*getter)());
+}
+
+template<class T, class E> void enum_filter_set_value(T* obj, void (T::*setter)(E), int value)
+{
+    (obj->*setter)(E(value));
+}
+
+namespace lq_detail {
+
+// luabind cannot take a member function declared noexcept (most of the
+// toolkit's value-type accessors are); the same pointer without noexcept is
+// the same function.
+template<class C, class R, class... A>
+auto plain(R (C::*f)(A...) const noexcept) -> R (C::*)(A...) const
+{
+    return f;
+}
+template<class C, class R, class... A> auto plain(R (C::*f)(A...) noexcept) -> R (C::*)(A...)
+{
+    return f;
+}
+template<class R, class... A> auto plain(R (*f)(A...) noexcept) -> R (*)(A...)
+{
+    return f;
+}
+template<class F> F plain(F f)
+{
+    return f;
+}
+
+} // namespace lq_detail
+
+// A luabind class registration whose properties also record their setters
+// in `map` (when given). Every member returns the registration itself, so
+// a class is one chained expression.
+template<class T, class X1 = luabind::detail::unspecified, class X2 = luabind::detail::unspecified,
+    class X3 = luabind::detail::unspecified>
+class myclass_ : public luabind::class_<T, X1, X2, X3>
+{
+    using base = luabind::class_<T, X1, X2, X3>;
+
+public:
+    myclass_(const char* name, setter_map<T>* map)
+        : base(name)
+        , m_map(map)
+    {
+    }
+
+    template<class... A> myclass_& def(A&&... args)
+    {
+        base::def(lq_detail::plain(std::forward<A>(args))...);
+        return *this;
+    }
+
+    // Read-only: no table key.
+    template<class G> myclass_& property(const char* name, G getter)
+    {
+        base::property(name, lq_detail::plain(getter));
+        return *this;
+    }
+
+    template<class G, class S> myclass_& property(const char* name, G getter, S setter)
+    {
+        if constexpr (!luabind::detail::is_policy_cons<S>::value)
+            record(name, setter);
+        base::property(name, lq_detail::plain(getter), lq_detail::plain(setter));
+        return *this;
+    }
+
+    template<class C, class R, class S>
+    myclass_& _property(const char* name, R (C::*getter)() const, S setter)
+    {
+        record(name, setter);
+        base::property(name, lq_detail::plain(getter), lq_detail::plain(setter));
+        return *this;
+    }
+
+    template<class R, class S> myclass_& _property(const char* name, R (*getter)(T*), S setter)
+    {
+        record(name, setter);
+        base::property(name, lq_detail::plain(getter), lq_detail::plain(setter));
+        return *this;
+    }
+
+    template<class R, class S>
+    myclass_& _property(const char* name, R (*getter)(const T*), S setter)
+    {
+        record(name, setter);
+        base::property(name, lq_detail::plain(getter), lq_detail::plain(setter));
+        return *this;
+    }
+
+    // An indexed property is the method `name(index)` and the method
+    // "set" + Name(index, value); it is no table key.
+    template<class C, class R, class S>
+    myclass_& _property(const char* name, R (C::*getter)(int) const, S setter)
+    {
+        base::def(name, lq_detail::plain(getter));
+        base::def(keptSetterName(name), lq_detail::plain(setter));
+        return *this;
+    }
+
+private:
+    template<class S> void record(const char* name, S setter)
+    {
+        // Assigning replaces every field of an entry registered before under
+        // any letter case.
+        if (m_map)
+            (*m_map)[QString::fromLocal8Bit(name)] = ValueSetter<T>(lq_detail::plain(setter));
+    }
+
+    // luabind keeps the name's pointer, so each built name lives as long as
+    // the process.
+    static const char* keptSetterName(const char* name)
+    {
+        static std::map<std::string, int> names;
+        std::string setter = std::string("set") + name;
+        if (setter.size() > 3)
+            setter[3] = char(std::toupper(static_cast<unsigned char>(setter[3])));
+        return names.emplace(setter, 0).first->first.c_str();
+    }
+
+    setter_map<T>* m_map;
+};

@@ -1,0 +1,317 @@
+#include "luabind_tq.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QSize>
+
+#include <cstring>
+#include <luabind/class.hpp>
+#include <luabind/detail/make_instance.hpp>
+#include <luabind/detail/object_rep.hpp>
+#include <luabind/get_main_thread.hpp>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Whether a state is still open, shared by every value held from it.
+struct StateLife {
+    lua_State* main = nullptr;
+    bool open = true;
+};
+
+// Kept in the registry of each state that needs it; the registry holds it
+// until lua_close, whose finalisers run while the state is still whole.
+struct StateGuard {
+    std::shared_ptr<StateLife> life;
+    std::vector<std::function<void()>> hooks;
+};
+
+char guardKey;
+
+int closeGuard(lua_State* L)
+{
+    auto* guard = static_cast<StateGuard*>(lua_touserdata(L, 1));
+    guard->life->open = false;
+    std::vector<std::function<void()>> hooks = std::move(guard->hooks);
+    guard->~StateGuard();
+    for (const auto& hook : hooks) {
+        // A finaliser must not throw; a failing hook leaves the others to run.
+        try {
+            hook();
+        } catch (...) {
+        }
+    }
+    return 0;
+}
+
+lua_State* mainThread(lua_State* L)
+{
+    try {
+        return luabind::get_main_thread(L);
+    } catch (const std::runtime_error&) {
+        // A state without luabind: the caller's thread stands for it.
+        return L;
+    }
+}
+
+StateGuard& guardOf(lua_State* L)
+{
+    lua_pushlightuserdata(L, &guardKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* guard = static_cast<StateGuard*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (guard)
+        return *guard;
+
+    lua_State* main = mainThread(L);
+    void* storage = lua_newuserdata(L, sizeof(StateGuard));
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &closeGuard);
+    lua_setfield(L, -2, "__gc");
+    guard = new (storage) StateGuard;
+    guard->life = std::make_shared<StateLife>();
+    guard->life->main = main;
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, &guardKey);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return *guard;
+}
+
+template<class T> T* instanceAt(lua_State* L, int index)
+{
+    luabind::detail::object_rep* rep = luabind::detail::get_instance(L, index);
+    if (!rep)
+        return nullptr;
+    return static_cast<T*>(rep->get_instance(luabind::detail::registered_class<T>::id).first);
+}
+
+template<class T> void pushCopy(lua_State* L, const T& value)
+{
+    luabind::detail::make_instance(L, std::unique_ptr<T>(new T(value)));
+}
+
+// Integer types that Qt 6 would also render as text; scripts get them as
+// numbers.
+bool isSmallInteger(int type)
+{
+    switch (type) {
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void lq_at_close(lua_State* L, std::function<void()> hook)
+{
+    guardOf(L).hooks.push_back(std::move(hook));
+}
+
+struct QLuaHeldValue::Ref {
+    std::shared_ptr<StateLife> life;
+    int ref = LUA_NOREF;
+
+    ~Ref()
+    {
+        if (life->open)
+            luaL_unref(life->main, LUA_REGISTRYINDEX, ref);
+    }
+};
+
+QLuaHeldValue::QLuaHeldValue(lua_State* L, int index)
+    : d(std::make_shared<Ref>())
+{
+    d->life = guardOf(L).life;
+    lua_pushvalue(L, index);
+    d->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+bool QLuaHeldValue::isAlive() const
+{
+    return d && d->life->open;
+}
+
+void QLuaHeldValue::push(lua_State* L) const
+{
+    if (isAlive() && mainThread(L) == d->life->main)
+        lua_rawgeti(L, LUA_REGISTRYINDEX, d->ref);
+    else
+        lua_pushnil(L);
+}
+
+luabind::scope lqvariant_wrapper()
+{
+    return luabind::class_<QVariant_wrapper>("Variant_wrapper").def(luabind::constructor<>());
+}
+
+QVariant var_from(lua_State* L, int index)
+{
+    switch (lua_type(L, index)) {
+    case LUA_TSTRING:
+        return lq_detail::text_at(L, index);
+    case LUA_TNUMBER:
+        return int(lua_tointeger(L, index));
+    case LUA_TUSERDATA: {
+        luabind::detail::object_rep* rep = luabind::detail::get_instance(L, index);
+        if (!rep)
+            break;
+        const char* name = rep->crep()->name();
+        if (std::strcmp(name, "Variant_wrapper") == 0) {
+            if (auto* w = instanceAt<QVariant_wrapper>(L, index))
+                return w->variant;
+        } else if (std::strcmp(name, "Size") == 0) {
+            if (auto* v = instanceAt<QSize>(L, index))
+                return *v;
+        } else if (std::strcmp(name, "Font") == 0) {
+            if (auto* v = instanceAt<QFont>(L, index))
+                return *v;
+        } else if (std::strcmp(name, "Brush") == 0) {
+            if (auto* v = instanceAt<QBrush>(L, index))
+                return *v;
+        } else if (std::strcmp(name, "Color") == 0) {
+            if (auto* v = instanceAt<QColor>(L, index))
+                return *v;
+        } else if (std::strcmp(name, "Rect") == 0) {
+            if (auto* v = instanceAt<QRect>(L, index))
+                return *v;
+        } else if (std::strcmp(name, "Point") == 0) {
+            if (auto* v = instanceAt<QPoint>(L, index))
+                return *v;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    // Booleans, tables, functions and other objects stay Lua values.
+    return QVariant::fromValue(QLuaHeldValue(L, index));
+}
+
+void var_to(lua_State* L, const QVariant& v)
+{
+    const int type = v.userType();
+    // Qt 6 tells convertibility by type alone: every text list and the small
+    // integer types would pass as text. A list is text only with exactly one
+    // entry, and the small integers are numbers.
+    if (isSmallInteger(type)) {
+        lua_pushinteger(L, v.toInt());
+        return;
+    }
+    const bool oddList = type == QMetaType::QStringList && v.toStringList().size() != 1;
+    if (!oddList && v.canConvert<QString>()) {
+        // Latin-1 both ways, so text that came from Lua goes back unchanged.
+        lq_detail::push_text(L, v.toString());
+        return;
+    }
+    if (v.canConvert<int>()) {
+        lua_pushinteger(L, v.toInt());
+        return;
+    }
+    if (v.canConvert<double>()) {
+        lua_pushnumber(L, v.toDouble());
+        return;
+    }
+    if (v.canConvert<QSize>())
+        return pushCopy(L, v.value<QSize>());
+    if (v.canConvert<QFont>())
+        return pushCopy(L, v.value<QFont>());
+    if (v.canConvert<QBrush>())
+        return pushCopy(L, v.value<QBrush>());
+    if (v.canConvert<QColor>())
+        return pushCopy(L, v.value<QColor>());
+    if (v.canConvert<QIcon>())
+        return pushCopy(L, v.value<QIcon>()); // no Lua class: the library's error
+    if (v.canConvert<QRect>())
+        return pushCopy(L, v.value<QRect>());
+    if (v.canConvert<QPoint>())
+        return pushCopy(L, v.value<QPoint>());
+    if (type == qMetaTypeId<QLuaHeldValue>())
+        return v.value<QLuaHeldValue>().push(L);
+    pushCopy(L, QVariant_wrapper(v));
+}
+
+std::string lq_stack_name(lua_State* L, int index)
+{
+    if (luabind::detail::object_rep* rep = luabind::detail::get_instance(L, index))
+        return rep->crep()->name();
+    return lua_typename(L, lua_type(L, index));
+}
+
+bool lq_stack_name_is(lua_State* L, int index, const char* name)
+{
+    if (luabind::detail::object_rep* rep = luabind::detail::get_instance(L, index))
+        return std::strcmp(rep->crep()->name(), name) == 0;
+    return std::strcmp(lua_typename(L, lua_type(L, index)), name) == 0;
+}
+
+std::string obj_name(const luabind::object& o)
+{
+    lua_State* L = o.interpreter();
+    if (!L)
+        return "nil";
+    o.push(L);
+    std::string name = lq_stack_name(L, -1);
+    lua_pop(L, 1);
+    return name;
+}
+
+bool obj_name_is(const luabind::object& o, const char* name)
+{
+    return obj_name(o) == name;
+}
+
+bool obj_name_contain(const luabind::object& o, const char* text)
+{
+    return obj_name(o).find(text) != std::string::npos;
+}
+
+namespace lq_detail {
+
+bool layout_name_at(lua_State* L, int index)
+{
+    return lq_stack_name(L, index).find("Layout") != std::string::npos;
+}
+
+namespace {
+
+template<class T> QVector<T> instancesAt(lua_State* L, int index)
+{
+    QVector<T> values;
+    const int table = absolute(L, index);
+    lua_pushnil(L);
+    while (lua_next(L, table)) {
+        if (is_class_at<T>(L, -1)) {
+            if (T* value = instanceAt<T>(L, -1))
+                values.append(*value);
+        }
+        lua_pop(L, 1);
+    }
+    return values;
+}
+
+} // namespace
+
+QVector<QRect> rects_at(lua_State* L, int index)
+{
+    return instancesAt<QRect>(L, index);
+}
+
+QVector<QPoint> points_at(lua_State* L, int index)
+{
+    return instancesAt<QPoint>(L, index);
+}
+
+} // namespace lq_detail

@@ -1,0 +1,391 @@
+#pragma once
+
+// What every binding source includes: how text, bytes, text lists, colour
+// tables, variants and vectors cross between the toolkit and Lua, and the
+// tests that tell what a Lua value is. The converters are specialisations of
+// luabind's default_converter, so a bound function is simply written with
+// these Qt types in its signature.
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <luabind/luabind.hpp>
+#include <luabind/object.hpp>
+#include <memory>
+#include <string>
+
+class QBrush;
+class QColor;
+class QFont;
+class QKeySequence;
+class QLayout;
+class QLine;
+class QListWidgetItem;
+class QMargins;
+class QSize;
+class QTableWidgetItem;
+class QTableWidgetSelectionRange;
+class QTreeWidgetItem;
+class QWidget;
+
+// ---------------------------------------------------------------------------
+// Lua states and the values the toolkit keeps of them
+
+// Calls `hook` once when the state of `L` is closed, while the state can
+// still be used. The host closes a script's state at the end of its run;
+// whatever keeps Lua values beyond that (toolkit objects, item data) learns
+// of it here.
+void lq_at_close(lua_State* L, std::function<void()> hook);
+
+// A Lua value kept in a variant: the registry reference of one value of one
+// state, released when the last copy goes. Once its state is closed it reads
+// as nil and releases nothing, so a toolkit object that outlives the script
+// never touches the closed state.
+class QLuaHeldValue
+{
+public:
+    QLuaHeldValue() = default;
+    // The value at `index` of the stack of `L`.
+    QLuaHeldValue(lua_State* L, int index);
+
+    // The state is still open (false for the empty value).
+    bool isAlive() const;
+    // Pushes the value onto `L`; nil when its state is closed or `L` belongs
+    // to another state.
+    void push(lua_State* L) const;
+
+    // Copies refer to one value.
+    bool operator==(const QLuaHeldValue& other) const { return d == other.d; }
+    bool operator!=(const QLuaHeldValue& other) const { return d != other.d; }
+
+private:
+    struct Ref;
+    std::shared_ptr<Ref> d;
+};
+
+Q_DECLARE_METATYPE(QLuaHeldValue)
+
+// ---------------------------------------------------------------------------
+// Variants
+
+// Carries a variant that has no Lua form through a script and back.
+class QVariant_wrapper
+{
+public:
+    QVariant_wrapper() = default;
+    explicit QVariant_wrapper(const QVariant& v)
+        : variant(v)
+    {
+    }
+    void setVariant(const QVariant& v) { variant = v; }
+
+    QVariant variant;
+};
+
+// The Lua class "Variant_wrapper": a default constructor and nothing else.
+luabind::scope lqvariant_wrapper();
+
+// The variant for the Lua value at `index`; the stack is left as it was.
+QVariant var_from(lua_State* L, int index);
+// Pushes exactly one Lua value for `v`. An icon has no Lua class: that raises
+// the binding library's "Trying to use unregistered class".
+void var_to(lua_State* L, const QVariant& v);
+
+// ---------------------------------------------------------------------------
+// Names and class tests
+
+// The registered class name of a bound instance, else Lua's type name.
+std::string obj_name(const luabind::object& o);
+bool obj_name_is(const luabind::object& o, const char* name);
+bool obj_name_contain(const luabind::object& o, const char* text);
+
+// The same for the value at `index` of the stack of `L`.
+std::string lq_stack_name(lua_State* L, int index);
+bool lq_stack_name_is(lua_State* L, int index, const char* name);
+
+namespace lq_detail {
+
+template<class T> struct class_test; // only the forms below exist
+
+#define LQ_CLASS_NAME_TEST_1(T, NAME)                                                              \
+    template<> struct class_test<T> {                                                              \
+        static bool at(lua_State* L, int index) { return lq_stack_name_is(L, index, NAME); }       \
+    };
+#define LQ_CLASS_NAME_TEST(T, NAME)                                                                \
+    LQ_CLASS_NAME_TEST_1(T, NAME)                                                                  \
+    LQ_CLASS_NAME_TEST_1(T*, NAME)                                                                 \
+    LQ_CLASS_NAME_TEST_1(T const&, NAME)                                                           \
+    LQ_CLASS_NAME_TEST_1(T const*, NAME)
+
+LQ_CLASS_NAME_TEST(QPoint, "Point")
+LQ_CLASS_NAME_TEST(QLine, "Line")
+LQ_CLASS_NAME_TEST(QRect, "Rect")
+LQ_CLASS_NAME_TEST(QSize, "Size")
+LQ_CLASS_NAME_TEST(QMargins, "Margins")
+LQ_CLASS_NAME_TEST(QColor, "Color")
+LQ_CLASS_NAME_TEST(QBrush, "Brush")
+LQ_CLASS_NAME_TEST(QFont, "Font")
+LQ_CLASS_NAME_TEST(QKeySequence, "KeySequence")
+LQ_CLASS_NAME_TEST(QVariant_wrapper, "Variant_wrapper")
+LQ_CLASS_NAME_TEST(QListWidgetItem, "ListWidgetItem")
+LQ_CLASS_NAME_TEST(QTreeWidgetItem, "TreeWidgetItem")
+LQ_CLASS_NAME_TEST(QTableWidgetItem, "TableWidgetItem")
+LQ_CLASS_NAME_TEST(QTableWidgetSelectionRange, "TableWidgetSelectionRange")
+
+#undef LQ_CLASS_NAME_TEST
+#undef LQ_CLASS_NAME_TEST_1
+
+// Every bound layout class has "Layout" in its name, and so may a layout
+// written in Lua.
+bool layout_name_at(lua_State* L, int index);
+template<> struct class_test<QLayout> {
+    static bool at(lua_State* L, int index) { return layout_name_at(L, index); }
+};
+template<> struct class_test<QLayout*> : class_test<QLayout> {
+};
+
+template<int LuaType> struct lua_type_test {
+    static bool at(lua_State* L, int index) { return lua_type(L, index) == LuaType; }
+};
+// A number is no text, and a numeric string no number.
+template<> struct class_test<QString> : lua_type_test<LUA_TSTRING> {
+};
+template<> struct class_test<QWidget*> : lua_type_test<LUA_TUSERDATA> {
+};
+template<> struct class_test<double> : lua_type_test<LUA_TNUMBER> {
+};
+template<> struct class_test<float> : lua_type_test<LUA_TNUMBER> {
+};
+template<> struct class_test<int> : lua_type_test<LUA_TNUMBER> {
+};
+template<> struct class_test<unsigned int> : lua_type_test<LUA_TNUMBER> {
+};
+
+} // namespace lq_detail
+
+// Whether a converter or initialiser may take the value as a T.
+template<class T> bool is_class(const luabind::object& o)
+{
+    lua_State* L = o.interpreter();
+    if (!L)
+        return false;
+    o.push(L);
+    const bool result = lq_detail::class_test<T>::at(L, -1);
+    lua_pop(L, 1);
+    return result;
+}
+
+// The same test for a value on the stack.
+template<class T> bool is_class_at(lua_State* L, int index)
+{
+    return lq_detail::class_test<T>::at(L, index);
+}
+
+inline bool is_QVariant_wrapper(const luabind::object& o)
+{
+    return is_class<QVariant_wrapper>(o);
+}
+
+// ---------------------------------------------------------------------------
+// Converters
+
+namespace lq_detail {
+
+inline int absolute(lua_State* L, int index)
+{
+    return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+}
+
+// Text crosses as Latin-1 C strings: it ends at the first zero, and a
+// character beyond U+00FF reaches Lua as "?".
+inline QString text_at(lua_State* L, int index)
+{
+    return QString::fromLatin1(lua_tostring(L, index));
+}
+
+inline void push_text(lua_State* L, const QString& text)
+{
+    lua_pushstring(L, text.toLatin1().constData());
+}
+
+QVector<QRect> rects_at(lua_State* L, int index);
+QVector<QPoint> points_at(lua_State* L, int index);
+
+} // namespace lq_detail
+
+namespace luabind {
+
+template<> struct default_converter<QString> : native_converter_base<QString> {
+    static int compute_score(lua_State* L, int index)
+    {
+        return lua_type(L, index) == LUA_TSTRING ? 0 : -1;
+    }
+    QString from(lua_State* L, int index) { return lq_detail::text_at(L, index); }
+    void to(lua_State* L, const QString& value) { lq_detail::push_text(L, value); }
+};
+template<> struct default_converter<QString const&> : default_converter<QString> {
+};
+template<> struct default_converter<QString const> : default_converter<QString> {
+};
+
+// A byte array is a table of numbers, one byte per entry; an entry that is no
+// number is the byte 0, so the array has as many bytes as the table entries.
+template<> struct default_converter<QByteArray> : native_converter_base<QByteArray> {
+    static int compute_score(lua_State* L, int index)
+    {
+        return lua_type(L, index) == LUA_TTABLE ? 0 : -1;
+    }
+    QByteArray from(lua_State* L, int index)
+    {
+        QByteArray bytes;
+        const int table = lq_detail::absolute(L, index);
+        lua_pushnil(L);
+        while (lua_next(L, table)) {
+            bytes.append(lua_type(L, -1) == LUA_TNUMBER ? char(lua_tointeger(L, -1) & 0xff) : '\0');
+            lua_pop(L, 1);
+        }
+        return bytes;
+    }
+    void to(lua_State* L, const QByteArray& value)
+    {
+        lua_createtable(L, int(value.size()), 0);
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            lua_pushinteger(L, static_cast<signed char>(value.at(i)));
+            lua_rawseti(L, -2, int(i + 1));
+        }
+    }
+};
+template<> struct default_converter<QByteArray const&> : default_converter<QByteArray> {
+};
+template<> struct default_converter<QByteArray const> : default_converter<QByteArray> {
+};
+
+// Text lists go to Lua only.
+template<> struct default_converter<QStringList> : native_converter_base<QStringList> {
+    static int compute_score(lua_State*, int) { return -1; }
+    QStringList from(lua_State*, int) { return {}; }
+    void to(lua_State* L, const QStringList& value)
+    {
+        lua_createtable(L, int(value.size()), 0);
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            lq_detail::push_text(L, value.at(i));
+            lua_rawseti(L, -2, int(i + 1));
+        }
+    }
+};
+template<> struct default_converter<QStringList const&> : default_converter<QStringList> {
+};
+template<> struct default_converter<QStringList const> : default_converter<QStringList> {
+};
+
+// A colour table: 32-bit ARGB values; entries that are no number are left
+// out, and a number keeps the low 32 bits of its integer part.
+template<>
+struct default_converter<QVector<unsigned int>> : native_converter_base<QVector<unsigned int>> {
+    static int compute_score(lua_State* L, int index)
+    {
+        return lua_type(L, index) == LUA_TTABLE ? 0 : -1;
+    }
+    QVector<unsigned int> from(lua_State* L, int index)
+    {
+        QVector<unsigned int> colors;
+        const int table = lq_detail::absolute(L, index);
+        lua_pushnil(L);
+        while (lua_next(L, table)) {
+            if (is_class_at<unsigned int>(L, -1))
+                colors.append(static_cast<unsigned int>(lua_tointeger(L, -1) & 0xffffffff));
+            lua_pop(L, 1);
+        }
+        return colors;
+    }
+    void to(lua_State* L, const QVector<unsigned int>& value)
+    {
+        lua_createtable(L, int(value.size()), 0);
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            lua_pushnumber(L, lua_Number(value.at(i)));
+            lua_rawseti(L, -2, int(i + 1));
+        }
+    }
+};
+template<>
+struct default_converter<QVector<unsigned int> const&> : default_converter<QVector<unsigned int>> {
+};
+template<>
+struct default_converter<QVector<unsigned int> const> : default_converter<QVector<unsigned int>> {
+};
+
+// Every Lua value, nil included, is a variant.
+template<> struct default_converter<QVariant> : native_converter_base<QVariant> {
+    static int compute_score(lua_State*, int) { return 0; }
+    QVariant from(lua_State* L, int index) { return var_from(L, index); }
+    void to(lua_State* L, const QVariant& value) { var_to(L, value); }
+};
+template<> struct default_converter<QVariant const&> : default_converter<QVariant> {
+};
+template<> struct default_converter<QVariant const> : default_converter<QVariant> {
+};
+
+// Vectors of rectangles, points and reals come from tables; values of
+// another kind are skipped.
+template<> struct default_converter<QVector<QRect>> : native_converter_base<QVector<QRect>> {
+    static int compute_score(lua_State* L, int index)
+    {
+        return lua_type(L, index) == LUA_TTABLE ? 0 : -1;
+    }
+    QVector<QRect> from(lua_State* L, int index) { return lq_detail::rects_at(L, index); }
+    void to(lua_State* L, const QVector<QRect>&) { lua_pushnil(L); }
+};
+template<> struct default_converter<QVector<QRect> const&> : default_converter<QVector<QRect>> {
+};
+
+template<> struct default_converter<QVector<QPoint>> : native_converter_base<QVector<QPoint>> {
+    static int compute_score(lua_State* L, int index)
+    {
+        return lua_type(L, index) == LUA_TTABLE ? 0 : -1;
+    }
+    QVector<QPoint> from(lua_State* L, int index) { return lq_detail::points_at(L, index); }
+    void to(lua_State* L, const QVector<QPoint>&) { lua_pushnil(L); }
+};
+template<> struct default_converter<QVector<QPoint> const&> : default_converter<QVector<QPoint>> {
+};
+
+template<> struct default_converter<QVector<double>> : native_converter_base<QVector<double>> {
+    static int compute_score(lua_State* L, int index)
+    {
+        return lua_type(L, index) == LUA_TTABLE ? 0 : -1;
+    }
+    QVector<double> from(lua_State* L, int index)
+    {
+        QVector<double> values;
+        const int table = lq_detail::absolute(L, index);
+        lua_pushnil(L);
+        while (lua_next(L, table)) {
+            if (is_class_at<double>(L, -1))
+                values.append(lua_tonumber(L, -1));
+            lua_pop(L, 1);
+        }
+        return values;
+    }
+    void to(lua_State* L, const QVector<double>& value)
+    {
+        lua_createtable(L, int(value.size()), 0);
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            lua_pushnumber(L, value.at(i));
+            lua_rawseti(L, -2, int(i + 1));
+        }
+    }
+};
+template<> struct default_converter<QVector<double> const&> : default_converter<QVector<double>> {
+};
+template<> struct default_converter<QVector<double> const> : default_converter<QVector<double>> {
+};
+
+} // namespace luabind
