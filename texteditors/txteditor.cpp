@@ -1032,6 +1032,14 @@ void QTextEditor::resizeEvent(QResizeEvent* e)
         QRect(cr.left(), cr.top(), extraAreaWidth(nullptr), cr.height())));
 }
 
+void QTextEditor::changeEvent(QEvent* e)
+{
+    QPlainTextEdit::changeEvent(e);
+    // The strip's widths follow the font.
+    if (e->type() == QEvent::FontChange)
+        slotUpdateExtraAreaWidth();
+}
+
 int QTextEditor::foldBoxWidth(int lineSpacing)
 {
     // Odd, so that the marker and the block outline have a middle pixel.

@@ -150,6 +150,7 @@ protected:
     void leaveEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
 
     void drawCollapsedBlockPopup(QPainter& painter, const QTextBlock& block, QPointF offset,
