@@ -35,6 +35,7 @@ private slots:
     void currentLineSignal();
     void messageTooltips();
     void insertTogglesOverwrite();
+    void contextMenuMovesCursorWithoutSelection();
     void detachedEditorKeepsFoldingLayout();
 };
 
@@ -612,6 +613,34 @@ void CodeEditorTest::insertTogglesOverwrite()
     QVERIFY(editor.overwriteMode()); // only the bare key toggles
     QTest::keyClick(&editor, Qt::Key_Insert);
     QVERIFY(!editor.overwriteMode());
+}
+
+void CodeEditorTest::contextMenuMovesCursorWithoutSelection()
+{
+    FixtureDocument fx(numberedLines(10));
+    QTextEditor editor;
+    // The request is signalled instead of a menu being run.
+    editor.setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy requested(&editor, &QWidget::customContextMenuRequested);
+    editor.setDocument(&fx.doc);
+    showEditor(editor);
+    const QPoint onLine6(20, lineY(editor, 6));
+    auto menu = [&](QContextMenuEvent::Reason reason) {
+        QContextMenuEvent e(reason, onLine6, editor.viewport()->mapToGlobal(onLine6));
+        QApplication::sendEvent(editor.viewport(), &e);
+    };
+    menu(QContextMenuEvent::Keyboard);
+    QCOMPARE(editor.textCursor().blockNumber(), 0);
+    menu(QContextMenuEvent::Mouse);
+    QCOMPARE(editor.textCursor().blockNumber(), 6);
+    QCOMPARE(requested.size(), 2);
+
+    // A selection stays for the menu to act on.
+    QTextCursor c(fx.doc.findBlockByNumber(1));
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    editor.setTextCursor(c);
+    menu(QContextMenuEvent::Mouse);
+    QCOMPARE(editor.textCursor().selectedText(), QStringLiteral("line 1"));
 }
 
 void CodeEditorTest::detachedEditorKeepsFoldingLayout()
