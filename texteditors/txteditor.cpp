@@ -1250,7 +1250,7 @@ void QTextEditor::extraAreaMouseEvent(QMouseEvent* e)
         const QTextBlock target = cursor.block();
         // The start of the block after `b`, or the end of the text after the
         // last block.
-        auto after = [this](const QTextBlock& b) {
+        auto after = [](const QTextBlock& b) {
             const QTextBlock n = b.next();
             return n.isValid() ? n.position() : b.position() + b.length() - 1;
         };
