@@ -19,7 +19,8 @@
 # the files it names opened, saved, copied for a test run and reopened),
 # sndlist and sprlist (sound and sprite lists imported, undone, redone and
 # saved); datafiles (history, shortcuts, icon sets, language packs, snippets);
-# imagepal (an image read as a palette, written as ACT and read back).
+# imagepal (an image read as a palette, written as ACT and read back);
+# completer (the code editor's word lists read, each prefix typed).
 # Default: all, 60 seconds each.
 #
 # Environment: TQ_FUZZ_BUILD_DIR, the build folder (default build/fuzz);

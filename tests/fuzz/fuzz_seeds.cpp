@@ -310,6 +310,12 @@ void textSeeds()
     seed("datafiles", "snippet", QByteArray(1, 4) + shipped("snippets/ChangeState.xml"));
     seed("presets", "classic", shipped("presets/Classic.xml"));
 
+    // Completion word lists: the shipped one, and one cut off inside a model.
+    seed("completer", "shipped", shipped("completer.xml"));
+    seed("completer", "cut",
+        "<completion><model prefix=\"type=\"><word value=\"HitDef\"/></model>"
+        "<model prefix=\"\"><word value=\"a\"/><word value=");
+
     // Images read as palettes: an indexed PNG and BMP, a GIF, a grey PNG.
     QImage indexed(4, 2, QImage::Format_Indexed8);
     indexed.setColorCount(16);
