@@ -41,6 +41,10 @@ qint32 roundInt(double x)
 
 quint32 factorial(int n)
 {
+    // From 34 on the product holds 2 to the 32nd power: it wraps to 0, and
+    // a loop to a huge n would take seconds.
+    if (n >= 34)
+        return 0;
     quint32 r = 1;
     for (int i = 2; i <= n; ++i)
         r *= quint32(i);

@@ -49,5 +49,5 @@ private:
     QString entryText;
 };
 
-// n! in unsigned 32-bit arithmetic that wraps; 1 for n up to 1.
+// n! in unsigned 32-bit arithmetic that wraps (0 from 34 on); 1 for n up to 1.
 quint32 factorial(int n);

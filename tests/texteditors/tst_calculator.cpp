@@ -132,6 +132,9 @@ void TestCalculator::factorialWraps_data()
     QTest::newRow("17 shows signed") << "1 7 !n" << "-288522240";
     QTest::newRow("negative") << "3 ± !n" << "1";
     QTest::newRow("half rounds up") << "2 . 5 !n" << "6";
+    QTest::newRow("33") << "3 3 !n" << "-2147483648";
+    QTest::newRow("from 34 on wraps to 0") << "4 0 !n" << "0";
+    QTest::newRow("entered beyond 32 bits") << "1 0 0 0 0 0 0 0 0 0 0 0 0 !n" << "0";
 }
 
 void TestCalculator::factorialWraps()
