@@ -1,6 +1,7 @@
 #include "stddialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 
 namespace {
 
@@ -27,8 +28,15 @@ public:
             break;
         case Color:
             a.color = QColorDialog::getColor(r.initial, r.parent, r.caption, r.colorOptions);
+            a.accepted = a.color.isValid();
+            break;
+        case Text:
+            a.text = QInputDialog::getText(r.parent, r.caption, r.label, QLineEdit::Normal, r.text,
+                                           &a.accepted);
             break;
         }
+        if (r.kind != Color && r.kind != Text)
+            a.accepted = !a.files.isEmpty();
         return a;
     }
 
@@ -95,6 +103,21 @@ QString QStdDialogs::getSaveFileName(QWidget* parent, const QString& caption, co
 QString QStdDialogs::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
 {
     return askFile(Directory, parent, caption, dir, {}, nullptr).files.value(0);
+}
+
+QString QStdDialogs::getText(QWidget* parent, const QString& title, const QString& label,
+                             const QString& text, bool* ok)
+{
+    Request r;
+    r.kind = Text;
+    r.parent = parent;
+    r.caption = title;
+    r.label = label;
+    r.text = text;
+    const Answer a = instance()->ask(r);
+    if (ok)
+        *ok = a.accepted;
+    return a.accepted ? a.text : QString();
 }
 
 QColor QStdDialogs::getColor(const QColor& initial, QWidget* parent, const QString& title,

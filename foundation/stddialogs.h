@@ -7,13 +7,13 @@
 
 class QWidget;
 
-// Every file, folder or colour dialog goes through one QStdDialogs, so that a
+// Every file, folder, colour or one-line text dialog goes through one QStdDialogs, so that a
 // headless caller (a test) can answer it instead of blocking in exec(), as
 // QPrompt does for message boxes. The default shows the toolkit's dialogs.
 class QStdDialogs
 {
 public:
-    enum Kind { OpenFile, OpenFiles, SaveFile, Directory, Color };
+    enum Kind { OpenFile, OpenFiles, SaveFile, Directory, Color, Text };
 
     struct Request {
         Kind kind = OpenFile;
@@ -25,13 +25,19 @@ public:
         QString selectedFilter;
         QColor initial;
         QColorDialog::ColorDialogOptions colorOptions;
+        // The text dialog's label and starting text.
+        QString label;
+        QString text;
     };
 
-    // What the user chose: no file and an invalid colour when cancelled.
+    // What the user chose: no file and an invalid colour when cancelled;
+    // the text dialog tells a cancel from an empty text by `accepted`.
     struct Answer {
         QStringList files;
         QString selectedFilter;
         QColor color;
+        QString text;
+        bool accepted = false;
     };
 
     virtual ~QStdDialogs() = default;
@@ -52,6 +58,10 @@ public:
                                    QString* selectedFilter = nullptr);
     static QString getExistingDirectory(QWidget* parent = nullptr, const QString& caption = {},
                                         const QString& dir = {});
+    // QInputDialog::getText with a normal echo: the text entered, and in
+    // `ok` whether the user confirmed it.
+    static QString getText(QWidget* parent, const QString& title, const QString& label,
+                           const QString& text = {}, bool* ok = nullptr);
     static QColor getColor(const QColor& initial = Qt::white, QWidget* parent = nullptr,
                            const QString& title = {},
                            QColorDialog::ColorDialogOptions options = {});

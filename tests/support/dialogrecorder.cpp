@@ -17,6 +17,7 @@ void DialogRecorder::answerFiles(const QStringList& names, const QString& select
     Answer a;
     a.files = names;
     a.selectedFilter = selectedFilter;
+    a.accepted = !names.isEmpty();
     m_answers.enqueue(a);
 }
 
@@ -24,6 +25,15 @@ void DialogRecorder::answerColor(const QColor& color)
 {
     Answer a;
     a.color = color;
+    a.accepted = color.isValid();
+    m_answers.enqueue(a);
+}
+
+void DialogRecorder::answerText(const QString& text)
+{
+    Answer a;
+    a.text = text;
+    a.accepted = true;
     m_answers.enqueue(a);
 }
 

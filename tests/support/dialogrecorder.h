@@ -5,7 +5,7 @@
 #include <QList>
 #include <QQueue>
 
-// Answers the program's file, folder and colour dialogs in a test: records
+// Answers the program's file, folder, colour and text dialogs in a test: records
 // every request and returns the scripted answers in order; without one the
 // dialog counts as cancelled. Installed for its lifetime.
 class DialogRecorder : public QStdDialogs
@@ -18,6 +18,7 @@ public:
     void answerFile(const QString& name, const QString& selectedFilter = {});
     void answerFiles(const QStringList& names, const QString& selectedFilter = {});
     void answerColor(const QColor& color);
+    void answerText(const QString& text);
     void answerCancel() { m_answers.enqueue(Answer()); }
 
     const QList<Request>& requests() const { return m_requests; }
