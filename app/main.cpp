@@ -1,9 +1,15 @@
+#include "app/intf.h"
+#include "app/shellfactories.h"
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
 #include "mugen/startup.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QListView>
 #include <QMainWindow>
+#include <QMenuBar>
 
 int main(int argc, char* argv[])
 {
@@ -17,13 +23,39 @@ int main(int argc, char* argv[])
     // Syntax definitions and document kinds sit next to the executable.
     initDocuments(QCoreApplication::applicationDirPath());
 
-    // The shell is not built yet: an empty main window, nothing more.
+    // The text editors' tool windows are not built yet: inert ones stand in.
+    shellFactories() = standInFactories();
+    QInterface::firstInstance = true;
+
+    // The window's frame: five menus the controller fills, and the dock of
+    // the action list.
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Tarvaloom"));
     window.resize(580, 750);
+    window.setCentralWidget(new QWidget);
+    for (const QString& title : { QMainWindow::tr("Project"), QMainWindow::tr("Edit"),
+             QMainWindow::tr("View"), QMainWindow::tr("Tools"), QMainWindow::tr("Help") })
+        window.menuBar()->addMenu(title);
+    auto* dock = new QDockWidget(QMainWindow::tr("Action list"), &window);
+    dock->setObjectName(QStringLiteral("actions"));
+    dock->setFeatures(QDockWidget::DockWidgetMovable);
+    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    auto* contents = new QWidget;
+    auto* layout = new QHBoxLayout(contents);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* list = new QListView;
+    layout->addWidget(list);
+    dock->setWidget(contents);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+
+    intf = new QInterface(&window, dock, list);
+    intf->run();
     window.show();
 
     const int result = application.exec();
+    delete intf;
+    intf = nullptr;
     releaseDocuments();
     configMan = nullptr;
     return result;

@@ -1,0 +1,938 @@
+#include "intf.h"
+
+#include "app/intf_ctrl.h"
+#include "app/shellfactories.h"
+#include "foundation/cache.h"
+#include "foundation/configman.h"
+#include "foundation/dirutils.h"
+#include "managers/actionman.h"
+#include "managers/histman.h"
+#include "managers/langman.h"
+#include "managers/toolbarman.h"
+#include "mugen/proj.h"
+#include "render/clklabel.h"
+#include "render/panwidget.h"
+#include "text/mugenhier.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+QInterface* intf = nullptr;
+bool QInterface::firstInstance = false;
+
+namespace {
+
+// The scope of the controller's own actions: every editor.
+const int globalScope[] = { QEditorGlobal, -1 };
+
+constexpr int PanelWidth = 220;
+constexpr int ToolBarIconSize = 16;
+
+QVariant setting(const char* key)
+{
+    return configMan ? configMan->settings.value(QString::fromLatin1(key)) : QVariant();
+}
+
+void setSetting(const char* key, const QVariant& value)
+{
+    if (configMan)
+        configMan->settings[QString::fromLatin1(key)] = value;
+}
+
+// A stored tool bar area; 0 (and anything that is not one area) is the top.
+Qt::ToolBarArea toolBarArea(const QVariant& value)
+{
+    switch (value.toInt()) {
+    case Qt::LeftToolBarArea:
+        return Qt::LeftToolBarArea;
+    case Qt::RightToolBarArea:
+        return Qt::RightToolBarArea;
+    case Qt::BottomToolBarArea:
+        return Qt::BottomToolBarArea;
+    default:
+        return Qt::TopToolBarArea;
+    }
+}
+
+QToolBarItems* newItems()
+{
+    auto* items = new QToolBarItems;
+    items->iconSize = ToolBarIconSize;
+    return items;
+}
+
+QWidget* make(QShellFactories::Make maker, QShellFactories::Make standIn, QWidget* parent)
+{
+    return (maker ? maker : standIn)(parent);
+}
+
+void invoke(QObject* target, const char* member)
+{
+    if (target)
+        QMetaObject::invokeMethod(target, member);
+}
+
+} // namespace
+
+QInterface::QInterface(
+    QMainWindow* window, QDockWidget* actionDock, QListView* actionList, const QString& dataFolder)
+    : folder(dataFolder.isEmpty() ? QCoreApplication::applicationDirPath() : dataFolder)
+    , actions(new QActionManager(window))
+    , actionDock(actionDock)
+    , actionList(actionList)
+    , window(window)
+    , group(new QActionGroup(window))
+{
+    if (!intf)
+        intf = this;
+    group->setExclusive(true);
+
+    if (!window->centralWidget())
+        window->setCentralWidget(new QWidget);
+    auto* layout = new QVBoxLayout(window->centralWidget());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    const QShellFactories& f = shellFactories();
+    const QShellFactories standIn = standInFactories();
+    quickFind = make(f.quickFind, standIn.quickFind, window);
+    quickFind->hide();
+    findDlg = make(f.findDialog, standIn.findDialog, window);
+    calculator = make(f.calculator, standIn.calculator, window);
+    clipDlg = make(f.clipboardDialog, standIn.clipboardDialog, window);
+    errorDlg = make(f.errorDialog, standIn.errorDialog, window);
+
+    initStatus();
+    initMenus();
+    initControls();
+    initToolBars(layout);
+    initPanels();
+    initWorkspace(layout);
+
+    connect(group, &QActionGroup::triggered, this, &QInterface::editorSwitch);
+    connect(issues, &QClickableLabel::clicked, this, &QInterface::fileCheck);
+    // The tool windows live above this layer: reached by name.
+    connect(
+        clipDlg, SIGNAL(execAction(QClipboardAction)), this, SLOT(execAction(QClipboardAction)));
+    connect(errorDlg, SIGNAL(navigateTo(QProjectFileType, int, int, int)), this,
+        SLOT(navigateTo(QProjectFileType, int, int, int)));
+
+    if (actionList) {
+        actionList->setModel(actions->actionList());
+        connect(actionList, &QListView::clicked, this, &QInterface::actionChanged);
+    }
+    if (presetMan)
+        presetMan->setHost(this);
+    retranslate();
+}
+
+QInterface::~QInterface()
+{
+    if (presetMan)
+        presetMan->setHost(nullptr);
+    while (!projects.isEmpty())
+        delete projects.takeFirst();
+    currProject = nullptr;
+    qDeleteAll(extraEditors);
+    extraEditors.clear();
+    qDeleteAll(editors);
+    editors.clear();
+    qDeleteAll(workspaces);
+    workspaces.clear();
+    qDeleteAll(itemLists);
+    itemLists.clear();
+    qDeleteAll(controlMap);
+    controlMap.clear();
+    qDeleteAll(replacedControls);
+    replacedControls.clear();
+
+    saveConfig();
+
+    delete quickFind;
+    delete findDlg;
+    delete calculator;
+    delete clipDlg;
+    delete errorDlg;
+    delete mainBar;
+    delete extraBar;
+    delete editorBar;
+    delete historyMan;
+
+    QMugenSyntaxHierarchy::flush();
+    QStreamCache::release();
+
+    delete group;
+    delete actions;
+    if (intf == this)
+        intf = nullptr;
+}
+
+// --- Construction
+
+void QInterface::initStatus()
+{
+    statusBar = new QStatusBar;
+    for (QClickableLabel*& field : status) {
+        field = new QClickableLabel;
+        field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        statusBar->addWidget(field, 1);
+    }
+    issues = new QClickableLabel;
+    issues->setFixedSize(16, 16);
+    issues->setScaledContents(true);
+    statusBar->addWidget(issues);
+    window->setStatusBar(statusBar);
+}
+
+void QInterface::initMenus()
+{
+    QMenuBar* bar = window->menuBar();
+    QMenu* menus[5] = {};
+    const QList<QAction*> barActions = bar->actions();
+    for (int i = 0, m = 0; i < barActions.size() && m < 5; ++i)
+        if (QMenu* menu = barActions.at(i)->menu())
+            menus[m++] = menu;
+    for (QMenu*& menu : menus)
+        if (!menu)
+            menu = bar->addMenu(QString());
+    QMenu* projectMenu = menus[0];
+    QMenu* editMenu = menus[1];
+    QMenu* viewMenu = menus[2];
+    QMenu* toolsMenu = menus[3];
+    QMenu* helpMenu = menus[4];
+
+    auto add = [this](QMenu* menu, const char* name, QTranslationID id, bool checkable,
+                   QObject* receiver, const char* slot) {
+        QAction* action
+            = actions->add(globalScope, QString::fromLatin1(name), id, checkable, receiver, slot);
+        action->setObjectName(QString::fromLatin1(name));
+        menu->addAction(action);
+        return action;
+    };
+
+    add(projectMenu, "file_new", 0, false, this, SLOT(fileNew()));
+    add(projectMenu, "file_open", 1, false, this, SLOT(fileOpen()));
+    recent = new QMenu(window);
+    projectMenu->addMenu(recent);
+    add(projectMenu, "file_close", 2, false, this, SLOT(fileClose()));
+    add(projectMenu, "file_close_all", 3, false, this, SLOT(fileCloseAll()));
+    add(projectMenu, "file_close_others", 4, false, this, SLOT(fileCloseAllCurr()));
+    add(projectMenu, "file_save", 5, false, this, SLOT(fileSave()));
+    add(projectMenu, "file_saveas", 6, false, this, SLOT(fileSaveAs()));
+    projectMenu->addSeparator();
+    add(projectMenu, "file_backup", 7, false, this, SLOT(fileBackup()));
+    add(projectMenu, "file_load_backup", 8, false, this, SLOT(fileLoadBackup()));
+    projectMenu->addSeparator();
+    add(projectMenu, "file_check_errors", 9, false, this, SLOT(fileCheck()));
+    add(projectMenu, "file_run_mugen", 10, false, this, SLOT(fileRunMugen()));
+    projectMenu->addSeparator();
+    add(projectMenu, "file_exit", 11, false, window, SLOT(close()));
+
+    add(editMenu, "edit_undo", 12, false, this, SIGNAL(editUndo()));
+    add(editMenu, "edit_redo", 13, false, this, SIGNAL(editRedo()));
+    editMenu->addSeparator();
+    add(editMenu, "edit_cut", 14, false, this, SIGNAL(editCut()));
+    add(editMenu, "edit_copy", 15, false, this, SIGNAL(editCopy()));
+    add(editMenu, "edit_paste", 16, false, this, SIGNAL(editPaste()));
+    editMenu->addSeparator();
+    add(editMenu, "edit_find_replace", 17, false, this, SLOT(editFind()));
+    add(editMenu, "edit_find_replace_multi", 18, false, findDlg, SLOT(show()));
+
+    leftPanelAct = add(viewMenu, "view_left_panel", 19, true, this, SLOT(viewLeftPanel(bool)));
+    rightPanelAct = add(viewMenu, "view_right_panel", 20, true, this, SLOT(viewRightPanel(bool)));
+    organizerAct = add(viewMenu, "view_organizer", 21, true, this, SLOT(viewOrganizer(bool)));
+    actionsAct = add(viewMenu, "view_actions", 22, true, this, SLOT(viewActions(bool)));
+    add(viewMenu, "view_calculator", 23, false, calculator, SLOT(show()));
+    add(viewMenu, "view_clipboard", 24, false, clipDlg, SLOT(show()));
+    zoom = new QMenu(window);
+    // The workspace that is current receives these (connectWork).
+    zoomActualAct = add(zoom, "view_zoomreset", 54, false, nullptr, nullptr);
+    zoomOutAct = add(zoom, "view_zoomout", 55, false, nullptr, nullptr);
+    zoomInAct = add(zoom, "view_zoomin", 56, false, nullptr, nullptr);
+    viewMenu->addMenu(zoom);
+
+    add(toolsMenu, "tools_options", 37, false, this, SLOT(toolsOptions()));
+    add(toolsMenu, "tools_export_html", 38, false, this, SLOT(toolsExpHtml()));
+    add(toolsMenu, "tools_script_editor", 39, false, this, SLOT(toolsScript()));
+
+    add(helpMenu, "ref_docs", 40, false, this, SLOT(helpRefDocs()));
+    add(helpMenu, "help_about", 41, false, this, SLOT(helpAbout()));
+
+    historyMan = new QHistoryManager(recent, folder + QStringLiteral("/history.xml"));
+    connect(historyMan, &QHistoryManager::entryTriggered, this, &QInterface::openProject);
+    historyMan->load();
+}
+
+void QInterface::initControls()
+{
+    // The editor-file commands exist only as controls: a preset places them.
+    auto fileAction = [this](const char* name, QTranslationID id, const char* slot) {
+        QAction* action
+            = actions->add(globalScope, QString::fromLatin1(name), id, false, this, slot);
+        action->setObjectName(QString::fromLatin1(name));
+        addControl(QString::fromLatin1(name), new QInterfaceControlAction(action));
+    };
+    fileAction("editor_new", 49, SLOT(editorNew()));
+    fileAction("editor_open", 50, SLOT(editorOpen()));
+    fileAction("editor_save", 51, SLOT(editorSave()));
+    fileAction("editor_saveas", 52, SLOT(editorSaveAs()));
+
+    for (const char* name : { "edit_undo", "edit_redo", "edit_cut", "edit_copy", "edit_paste",
+             "edit_find_replace", "edit_find_replace_multi", "view_left_panel", "view_right_panel",
+             "view_organizer", "view_actions", "view_calculator", "view_clipboard" }) {
+        const QString key = QString::fromLatin1(name);
+        addControl(key, new QInterfaceControlAction(actions->fromName(key)));
+    }
+}
+
+void QInterface::initToolBars(QVBoxLayout* layout)
+{
+    auto* main = new QToolBar(tr("Main"), window);
+    main->setObjectName(QStringLiteral("mainToolBar"));
+    main->setFloatable(false);
+    auto* extra = new QToolBar(tr("Extra"), window);
+    extra->setObjectName(QStringLiteral("extraToolBar"));
+    extra->setFloatable(false);
+    mainBar = new QToolBarManager(main);
+    extraBar = new QToolBarManager(extra);
+    itemLists.insert(QStringLiteral("main"), newItems());
+    itemLists.insert(QStringLiteral("extra"), newItems());
+
+    const Qt::ToolBarArea mainArea = toolBarArea(setting("main_toolbar"));
+    const Qt::ToolBarArea extraArea = toolBarArea(setting("extra_toolbar"));
+    const bool mainFirst = setting("toolbar_first").toBool();
+    QToolBar* firstBar = mainFirst ? main : extra;
+    QToolBar* secondBar = mainFirst ? extra : main;
+    const Qt::ToolBarArea firstArea = mainFirst ? mainArea : extraArea;
+    const Qt::ToolBarArea secondArea = mainFirst ? extraArea : mainArea;
+    window->addToolBar(firstArea, firstBar);
+    if (firstArea == secondArea && setting("toolbar_break").toBool())
+        window->addToolBarBreak(secondArea);
+    window->addToolBar(secondArea, secondBar);
+
+    auto* editor = new QToolBar(window->centralWidget());
+    editor->setObjectName(QStringLiteral("editorToolBar"));
+    editor->setFloatable(false);
+    editorBar = new QToolBarManager(editor);
+    layout->addWidget(editor);
+}
+
+void QInterface::initPanels()
+{
+    for (QPanelWidget** panel : { &m_leftPanel, &m_rightPanel }) {
+        *panel = new QPanelWidget(window->centralWidget());
+        (*panel)->setMinimumSize(PanelWidth, 0);
+        (*panel)->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+    m_leftPanel->setObjectName(QStringLiteral("leftPanel"));
+    m_rightPanel->setObjectName(QStringLiteral("rightPanel"));
+    leftStack = new QStackedLayout(m_leftPanel);
+    rightStack = new QStackedLayout(m_rightPanel);
+}
+
+void QInterface::initWorkspace(QVBoxLayout* layout)
+{
+    tabs = new QTabBar(window->centralWidget());
+    tabs->setExpanding(false);
+    tabs->setMovable(true);
+    tabs->setTabsClosable(true);
+    tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(tabs, &QTabBar::currentChanged, this, &QInterface::projTabsChanged);
+    connect(tabs, &QTabBar::tabMoved, this, &QInterface::projTabsMoved);
+    connect(tabs, &QTabBar::tabCloseRequested, this, &QInterface::projTabsClosed);
+    layout->insertWidget(0, tabs);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    row->addWidget(m_leftPanel);
+    row->addLayout(column, 1);
+    row->addWidget(m_rightPanel);
+    layout->addLayout(row, 1);
+    workStack = new QStackedLayout;
+    column->addLayout(workStack, 1);
+    column->addWidget(quickFind);
+}
+
+// --- Registration and switching
+
+void QInterface::registerWorkspace(QInterfaceWorkspace* w)
+{
+    const QInterfaceWorkspaces id = w->id();
+    workspaces.insert(id, w);
+    if (QWidget* widget = w->widget())
+        workStack->addWidget(widget);
+    const QString name = QString::fromLatin1(w->name());
+    delete itemLists.value(name);
+    itemLists.insert(name, newItems());
+}
+
+void QInterface::registerEditor(QInterfaceEditor* e)
+{
+    const QInterfaceEditors id = e->id();
+    const QString name = QString::fromLatin1(e->name());
+    editors.insert(id, e);
+    QAction* action
+        = actions->add(globalScope, QString::fromLatin1(e->iconName()), e->translationID(), true);
+    group->addAction(action);
+    action->setObjectName(QString::number(int(id)));
+    actions->trAction(action);
+    editorActions.insert(unsigned(id), action);
+    delete itemLists.value(name);
+    itemLists.insert(name, newItems());
+    auto* page = new QWidget(m_leftPanel);
+    page->setObjectName(name);
+    leftPages.insert(name, page);
+    leftStack->addWidget(page);
+    e->initialized();
+}
+
+void QInterface::registerExtraEditor(QInterfaceExtraEditor* x)
+{
+    extraEditors.insert(x->id(), x);
+    const QString name = QString::fromLatin1(x->name());
+    auto* page = new QWidget(m_rightPanel);
+    page->setObjectName(name);
+    rightPages.insert(name, page);
+    rightStack->addWidget(page);
+}
+
+void QInterface::connectEditor(QInterfaceEditor* e)
+{
+    connectUnique(this, SIGNAL(editUndo()), e, SLOT(undo()));
+    connectUnique(this, SIGNAL(editRedo()), e, SLOT(redo()));
+    connectUnique(this, SIGNAL(editCut()), e, SLOT(cut()));
+    connectUnique(this, SIGNAL(editCopy()), e, SLOT(copy()));
+    connectUnique(this, SIGNAL(editPaste()), e, SLOT(paste()));
+    connectUnique(quickFind, SIGNAL(doFind(QString, QMap<QQuickFindOption, bool>)), e,
+        SLOT(find(QString, QMap<QQuickFindOption, bool>)));
+    connectUnique(quickFind,
+        SIGNAL(doReplace(QString, QString, QMap<QQuickFindOption, bool>, bool)), e,
+        SLOT(replace(QString, QString, QMap<QQuickFindOption, bool>, bool)));
+    connectUnique(findDlg, SIGNAL(find(QString, QMap<QQuickFindOption, bool>)), e,
+        SLOT(find(QString, QMap<QQuickFindOption, bool>)));
+    connectUnique(findDlg, SIGNAL(replace(QString, QString, QMap<QQuickFindOption, bool>, bool)), e,
+        SLOT(replace(QString, QString, QMap<QQuickFindOption, bool>, bool)));
+}
+
+void QInterface::disconnectEditor(QInterfaceEditor* e)
+{
+    disconnect(this, SIGNAL(editUndo()), e, SLOT(undo()));
+    disconnect(this, SIGNAL(editRedo()), e, SLOT(redo()));
+    disconnect(this, SIGNAL(editCut()), e, SLOT(cut()));
+    disconnect(this, SIGNAL(editCopy()), e, SLOT(copy()));
+    disconnect(this, SIGNAL(editPaste()), e, SLOT(paste()));
+    disconnect(quickFind, SIGNAL(doFind(QString, QMap<QQuickFindOption, bool>)), e,
+        SLOT(find(QString, QMap<QQuickFindOption, bool>)));
+    disconnect(quickFind, SIGNAL(doReplace(QString, QString, QMap<QQuickFindOption, bool>, bool)),
+        e, SLOT(replace(QString, QString, QMap<QQuickFindOption, bool>, bool)));
+    disconnect(findDlg, SIGNAL(find(QString, QMap<QQuickFindOption, bool>)), e,
+        SLOT(find(QString, QMap<QQuickFindOption, bool>)));
+    disconnect(findDlg, SIGNAL(replace(QString, QString, QMap<QQuickFindOption, bool>, bool)), e,
+        SLOT(replace(QString, QString, QMap<QQuickFindOption, bool>, bool)));
+}
+
+void QInterface::connectWork(QInterfaceWorkspace* w)
+{
+    connectUnique(status[2], SIGNAL(clicked()), w, SLOT(statusClicked()));
+    connectUnique(zoomActualAct, SIGNAL(triggered()), w, SLOT(zoomActual()));
+    connectUnique(zoomInAct, SIGNAL(triggered()), w, SLOT(zoomIn()));
+    connectUnique(zoomOutAct, SIGNAL(triggered()), w, SLOT(zoomOut()));
+}
+
+void QInterface::disconnectWork(QInterfaceWorkspace* w)
+{
+    disconnect(status[2], SIGNAL(clicked()), w, SLOT(statusClicked()));
+    disconnect(zoomActualAct, SIGNAL(triggered()), w, SLOT(zoomActual()));
+    disconnect(zoomInAct, SIGNAL(triggered()), w, SLOT(zoomIn()));
+    disconnect(zoomOutAct, SIGNAL(triggered()), w, SLOT(zoomOut()));
+}
+
+void QInterface::applyMetric(QPanelWidget* panel, const QString& name, const QString& fallback)
+{
+    QMetric metric;
+    if (presetMan) {
+        const auto it = presetMan->metrics.constFind(name);
+        metric = it != presetMan->metrics.cend() ? *it : presetMan->metrics.value(fallback);
+    }
+    if (metric.width == 0)
+        return;
+    if (panel->minimumSize() != QSize(metric.width, 0))
+        panel->setMinimumSize(metric.width, 0);
+    if (panel->titleTop() != metric.titleTop || panel->titleHeight() != metric.titleHeight)
+        panel->setTitleMetric(metric.titleTop, metric.titleHeight);
+}
+
+void QInterface::editorSwitch(QAction* action)
+{
+    if (!action)
+        return;
+    bool ok = false;
+    const int id = action->objectName().toInt(&ok);
+    if (ok)
+        switchEditor(QInterfaceEditors(id));
+}
+
+void QInterface::switchEditor(QInterfaceEditors id)
+{
+    QInterfaceEditor* old = editors.value(currEditor);
+    if (old) {
+        if (id != currEditor)
+            disconnectEditor(old);
+        old->deactivate();
+    }
+    QInterfaceEditor* e = old;
+    if (id != currEditor) {
+        e = editors.value(id);
+        if (e)
+            connectEditor(e);
+        currEditor = id;
+        updateEditorName();
+        const QList<QAction*> list = group->actions();
+        if (id >= 0 && id < list.size())
+            list.at(id)->setChecked(true);
+    }
+
+    if (!e) {
+        if (QInterfaceWorkspace* w = workspaces.value(currWorkspace)) {
+            disconnectWork(w);
+            w->deactivate();
+        }
+        currWorkspace = QWorkspaceNone;
+        if (QInterfaceExtraEditor* x = extraEditors.value(currExtra))
+            x->deactivate();
+        currExtra = QExtraNone;
+        extraBar->setItems(nullptr, false);
+        editorBar->setItems(nullptr, false);
+        m_leftPanel->hide();
+        m_rightPanel->hide();
+    } else {
+        const QInterfaceWorkspaces ws = e->workspace();
+        if (ws != currWorkspace) {
+            if (QInterfaceWorkspace* w = workspaces.value(currWorkspace)) {
+                disconnectWork(w);
+                w->deactivate();
+            }
+            if (ws >= 0 && ws < workStack->count())
+                workStack->setCurrentIndex(ws);
+            if (QInterfaceWorkspace* w = workspaces.value(ws))
+                connectWork(w);
+            currWorkspace = ws;
+        }
+        if (QInterfaceWorkspace* w = workspaces.value(currWorkspace))
+            w->activate();
+
+        const unsigned int areas = e->areas();
+        const QString name = QString::fromLatin1(e->name());
+        editorBar->setItems(itemLists.value(name), false);
+        if (areas & QAreaExtraToolBar) {
+            extraBar->setItems(itemLists.value(QStringLiteral("extra")), false);
+            if (QInterfaceWorkspace* w = workspaces.value(currWorkspace))
+                extraBar->setItems(itemLists.value(QString::fromLatin1(w->name())), true);
+        } else {
+            extraBar->setItems(nullptr, false);
+        }
+        m_leftPanel->setVisible(leftPanelAct->isChecked() && (areas & QAreaLeftPanel));
+        m_rightPanel->setVisible(
+            currExtra < QExtraNone && rightPanelAct->isChecked() && (areas & QAreaRightPanel));
+        if (e->id() >= 0 && e->id() < leftStack->count())
+            leftStack->setCurrentIndex(e->id());
+        applyMetric(m_leftPanel, name, QStringLiteral("editor"));
+        e->activate(true);
+    }
+
+    if (actionDock) {
+        actions->actionList()->setFilter(currEditor);
+        actionDock->setVisible(actionsAct->isChecked());
+    }
+    actions->editorSwitched(currEditor);
+}
+
+void QInterface::switchExtraEditor(QInterfaceExtraEditors id)
+{
+    QInterfaceExtraEditor* old = extraEditors.value(currExtra);
+    if (id == currExtra) {
+        if (old)
+            old->activate(true);
+        return;
+    }
+    if (old)
+        old->deactivate();
+    m_rightPanel->setVisible(id < QExtraNone);
+    if (id >= 0 && id < rightStack->count())
+        rightStack->setCurrentIndex(id);
+    QInterfaceExtraEditor* x = extraEditors.value(id);
+    if (!x) {
+        currExtra = id;
+        updateExtraEditorName();
+        return;
+    }
+    applyMetric(m_rightPanel, QString::fromLatin1(x->name()), QStringLiteral("extra"));
+    x->activate(true);
+    currExtra = id;
+    updateExtraEditorName();
+}
+
+void QInterface::updateEditorName()
+{
+    if (currEditor > QEditorGlobal)
+        return;
+    if (QInterfaceEditor* e = editors.value(currEditor))
+        m_leftPanel->setTitle(QTranslationUnit::trText(e->translationID())
+            + (e->isModified() ? QStringLiteral("*") : QString()));
+}
+
+void QInterface::updateExtraEditorName()
+{
+    if (currExtra > 4)
+        return;
+    if (QInterfaceExtraEditor* x = extraEditors.value(currExtra))
+        m_rightPanel->setTitle(QTranslationUnit::trText(x->translationID())
+            + (x->isModified() ? QStringLiteral("*") : QString()));
+}
+
+void QInterface::updateCurrEd()
+{
+    // The switch below must treat the chosen editor as new; the one current
+    // until now is let go first, or it would stay active and connected
+    // beside the chosen one.
+    if (QInterfaceEditor* old = editors.value(currEditor)) {
+        disconnectEditor(old);
+        old->deactivate();
+    }
+    currEditor = QEditorNone;
+    QAction* checked = group->checkedAction();
+    if (checked && checked->isVisible() && itemLists.value(QStringLiteral("main"))
+        && itemLists.value(QStringLiteral("main"))->contains(checked)) {
+        editorSwitch(checked);
+        return;
+    }
+    const QList<QAction*> list = group->actions();
+    for (QAction* action : list)
+        if (action->isCheckable()) {
+            action->setChecked(true);
+            break;
+        }
+    editorSwitch(group->checkedAction());
+}
+
+void QInterface::navigateTo(QProjectFileType file, int fileIndex, int index, int line)
+{
+    for (auto it = editors.cbegin(); it != editors.cend(); ++it) {
+        QAction* action = editorActions.value(unsigned(it.key()));
+        if (it.value()->file() != file || !action || !action->isVisible())
+            continue;
+        switchEditor(it.key());
+        it.value()->navigateTo(fileIndex, index, line);
+        return;
+    }
+}
+
+// --- Controls, status, projects
+
+void QInterface::addControl(const QString& name, QInterfaceControl* c)
+{
+    QInterfaceControl* earlier = controlMap.value(name);
+    if (earlier && earlier != c)
+        replacedControls.append(earlier);
+    controlMap.insert(name, c);
+}
+
+QWidget* QInterface::control(const QString& name, unsigned int index)
+{
+    const auto it = controlMap.constFind(name);
+    return it != controlMap.cend() && *it ? (*it)->widget(index) : nullptr;
+}
+
+void QInterface::setStatusText(unsigned int index, const QString& text)
+{
+    if (index < 4)
+        status[index]->setText(text);
+}
+
+QProject* QInterface::project(int index)
+{
+    if (index < 0 || index >= projects.size())
+        return currProject;
+    return projects.at(index);
+}
+
+// --- View toggles and routing
+
+void QInterface::viewLeftPanel(bool checked)
+{
+    m_leftPanel->setVisible(checked && !editors.isEmpty());
+}
+
+void QInterface::viewRightPanel(bool checked)
+{
+    m_rightPanel->setVisible(checked && !editors.isEmpty());
+}
+
+void QInterface::viewOrganizer(bool checked)
+{
+    setSetting("show_organizer", checked);
+    switchEditor(currEditor);
+}
+
+void QInterface::viewActions(bool checked)
+{
+    setSetting("show_action_list", checked);
+    if (actionDock)
+        actionDock->setVisible(checked);
+}
+
+void QInterface::editFind()
+{
+    quickFind->show();
+    invoke(quickFind, "activate");
+}
+
+void QInterface::execAction(QClipboardAction action)
+{
+    QInterfaceEditor* e = currEditor <= QEditorGlobal ? editors.value(currEditor) : nullptr;
+    if (!e)
+        return;
+    if (action == QClipboardCut)
+        e->cut();
+    else if (action == QClipboardCopy)
+        e->copy();
+    else
+        e->paste();
+}
+
+void QInterface::actionChanged(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    QAction* action = actions->actionList()->at(unsigned(index.row()));
+    if (action && action->isEnabled())
+        action->trigger();
+}
+
+void QInterface::editorNew()
+{
+    if (QInterfaceEditor* e = currEditor <= QEditorGlobal ? editors.value(currEditor) : nullptr)
+        e->clear();
+}
+
+void QInterface::editorOpen()
+{
+    if (QInterfaceEditor* e = currEditor <= QEditorGlobal ? editors.value(currEditor) : nullptr)
+        e->open();
+}
+
+void QInterface::editorSave()
+{
+    if (QInterfaceEditor* e = currEditor <= QEditorGlobal ? editors.value(currEditor) : nullptr)
+        e->save();
+}
+
+void QInterface::editorSaveAs()
+{
+    if (QInterfaceEditor* e = currEditor <= QEditorGlobal ? editors.value(currEditor) : nullptr)
+        e->saveAs();
+}
+
+// --- Language, configuration, start
+
+void QInterface::retranslate()
+{
+    for (QInterfaceControl* c : std::as_const(controlMap))
+        c->retranslate(actions->translationUnit());
+    for (QInterfaceExtraEditor* x : std::as_const(extraEditors))
+        x->retranslate(actions->translationUnit());
+    for (QInterfaceEditor* e : std::as_const(editors))
+        e->retranslate(actions->translationUnit());
+    for (QInterfaceWorkspace* w : std::as_const(workspaces))
+        w->retranslate(actions->translationUnit());
+    QTranslationUnit::trMenu(zoom, 53);
+    QTranslationUnit::trMenu(recent, 42);
+    historyMan->update();
+    actions->retranslate();
+    invoke(quickFind, "retranslate");
+    invoke(findDlg, "retranslate");
+    invoke(calculator, "retranslate");
+    invoke(clipDlg, "retranslate");
+}
+
+void QInterface::applyConfig()
+{
+    if (langMan)
+        langMan->setActive(setting("language").toString());
+    if (presetMan)
+        presetMan->apply(setting("preset").toString(), setting("iconset").toString(),
+            setting("stylesheet").toString(), setting("colorset").toString());
+    mainBar->setItems(itemLists.value(QStringLiteral("main")), false);
+    invoke(quickFind, "iconsChanged");
+    for (QInterfaceExtraEditor* x : std::as_const(extraEditors))
+        x->reconfig();
+    for (QInterfaceEditor* e : std::as_const(editors))
+        e->reconfig();
+    for (QInterfaceWorkspace* w : std::as_const(workspaces))
+        w->reconfig();
+    updateCurrEd();
+}
+
+void QInterface::run()
+{
+    loadConfig();
+    const QList<QAction*> list = group->actions();
+    if (!list.isEmpty()) {
+        // The switch itself waits for the first project to become current.
+        list.first()->setChecked(true);
+        currEditor = QInterfaceEditors(list.first()->objectName().toInt());
+    } else {
+        switchEditor(QEditorNone);
+    }
+    newProject(false);
+    applyConfig();
+    updateToolsMenu();
+    if (firstInstance) {
+        openPendingFiles();
+        handOff.addPath(QDir::tempPath() + QStringLiteral("/open.tq3"));
+        connect(&handOff, &QFileSystemWatcher::fileChanged, this, &QInterface::fileChanged,
+            Qt::UniqueConnection);
+    }
+}
+
+void QInterface::loadConfig()
+{
+    actions->shortcutsFromFile(folder + QStringLiteral("/shortcuts.xml"));
+    const int width = setting("window_width").toInt();
+    const int height = setting("window_height").toInt();
+    if (width >= 1 && height >= 1)
+        window->setGeometry(
+            setting("window_left").toInt(), setting("window_top").toInt(), width, height);
+    window->setWindowState(Qt::WindowStates(setting("window_state").toInt()));
+    // A change runs the toggle's slot, as a click would.
+    actionsAct->setChecked(setting("show_action_list").toBool());
+    leftPanelAct->setChecked(setting("show_left_panel").toBool());
+    rightPanelAct->setChecked(setting("show_right_panel").toBool());
+    organizerAct->setChecked(setting("show_organizer").toBool());
+    quickFind->setVisible(setting("show_quicksearch").toBool());
+}
+
+void QInterface::saveConfig()
+{
+    historyMan->save();
+    actions->shortcutsToFile(folder + QStringLiteral("/shortcuts.xml"));
+    setSetting("show_quicksearch", quickFind->isVisible());
+    setSetting("show_left_panel", leftPanelAct->isChecked());
+    setSetting("show_right_panel", rightPanelAct->isChecked());
+    const QRect g = window->geometry();
+    setSetting("window_left", g.x());
+    setSetting("window_top", g.y());
+    setSetting("window_width", g.width());
+    setSetting("window_height", g.height());
+    setSetting("window_state", int(window->windowState()));
+    QToolBar* main = mainBar->widget();
+    QToolBar* extra = extraBar->widget();
+    setSetting("main_toolbar", int(window->toolBarArea(main)));
+    setSetting("extra_toolbar", int(window->toolBarArea(extra)));
+    // Reading order of the two bars' places: top to bottom, then left to right.
+    const QPoint m = main->pos();
+    const QPoint x = extra->pos();
+    const bool mainFirst = m.y() < x.y() || (m.y() == x.y() && m.x() < x.x());
+    setSetting("toolbar_first", mainFirst);
+    setSetting("toolbar_break", window->toolBarBreak(mainFirst ? extra : main));
+}
+
+// --- Handled elsewhere; empty until then.
+
+void QInterface::updateToolsMenu()
+{
+}
+void QInterface::openPendingFiles()
+{
+}
+void QInterface::newProject(bool)
+{
+}
+void QInterface::openProject(const QString&)
+{
+}
+void QInterface::projTabsChanged(int)
+{
+}
+void QInterface::projTabsMoved(int, int)
+{
+}
+void QInterface::projTabsClosed(int)
+{
+}
+void QInterface::fileNew()
+{
+}
+void QInterface::fileOpen()
+{
+}
+void QInterface::fileClose()
+{
+}
+void QInterface::fileCloseAll()
+{
+}
+void QInterface::fileCloseAllCurr()
+{
+}
+void QInterface::fileSave()
+{
+}
+void QInterface::fileSaveAs()
+{
+}
+void QInterface::fileCheck()
+{
+}
+void QInterface::fileRunMugen()
+{
+}
+void QInterface::fileBackup()
+{
+}
+void QInterface::fileLoadBackup()
+{
+}
+void QInterface::fileChanged(const QString&)
+{
+}
+void QInterface::toolsOptions()
+{
+}
+void QInterface::toolsExpHtml()
+{
+}
+void QInterface::toolsScript()
+{
+}
+void QInterface::helpRefDocs()
+{
+}
+void QInterface::helpAbout()
+{
+}
+
+// --- The framework's one non-virtual operation
+
+void QInterfaceEditor::switchToThisEditor()
+{
+    if (!active && intf)
+        intf->switchEditor(id());
+}

@@ -1,0 +1,262 @@
+#pragma once
+
+#include "app/intf_class.h"
+#include "managers/presetman.h"
+
+#include <QFileSystemWatcher>
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QActionGroup;
+class QActionManager;
+class QClickableLabel;
+class QDockWidget;
+class QHistoryManager;
+class QInterfaceControl;
+class QListView;
+class QMainWindow;
+class QMenu;
+class QPanelWidget;
+class QProject;
+class QStackedLayout;
+class QStatusBar;
+class QTabBar;
+class QToolBarItems;
+class QToolBarManager;
+class QVBoxLayout;
+class QWidget;
+
+// The interface controller: the content of the main window (project tabs,
+// toolbars, side panels, workspace stack, quick-find bar, status bar), its
+// menus and named actions, the registries of editors, side-panel editors,
+// workspaces, named controls and toolbar lists, and the routing of the
+// user's commands to the current editor.
+//
+// The controller must be destroyed before its window: its action manager,
+// actions and editor group are children of the window.
+class QInterface : public QObject, public QPresetHost
+{
+    Q_OBJECT
+public:
+    // The window's menu bar must hold its first five menus (project, Edit,
+    // View, Tools, Help); missing ones are added. `dataFolder` holds
+    // history.xml and shortcuts.xml; empty means the program's folder.
+    QInterface(QMainWindow* window, QDockWidget* actionDock, QListView* actionList,
+        const QString& dataFolder = QString());
+    ~QInterface() override;
+
+    // QPresetHost
+    QMap<QString, QToolBarItems*>& toolBarItems() override { return itemLists; }
+    QMap<QString, QInterfaceControl*>& controls() override { return controlMap; }
+    QPanelWidget* leftPanel() override { return m_leftPanel; }
+    QPanelWidget* rightPanel() override { return m_rightPanel; }
+    QMap<QString, QWidget*>& editorPages() override { return leftPages; }
+    QMap<QString, QWidget*>& extraPages() override { return rightPages; }
+    QActionManager* actionManager() override { return actions; }
+
+    // Registration, in identifier order: workspaces, editors, extra editors.
+    // The controller owns what it registers.
+    void registerWorkspace(QInterfaceWorkspace* workspace);
+    void registerEditor(QInterfaceEditor* editor);
+    void registerExtraEditor(QInterfaceExtraEditor* editor);
+
+    void switchEditor(QInterfaceEditors id);
+    // Called by editors from their activate(true).
+    void switchExtraEditor(QInterfaceExtraEditors id);
+    // Selects the checked editor again as if it were new (after the preset
+    // or the project type changed).
+    void updateCurrEd();
+
+    // Takes ownership; a control registered earlier under the name stays
+    // alive (editors may hold its widgets) until the controller goes.
+    void addControl(const QString& name, QInterfaceControl* control);
+    // widget(index) of the control of that name; null for an unknown name.
+    QWidget* control(const QString& name, unsigned int index);
+
+    // Fields 0 to 3; other indexes are ignored.
+    void setStatusText(unsigned int index, const QString& text);
+    // The current project for a negative index or one past the last tab.
+    QProject* project(int index);
+
+    // Once, after the registrations.
+    void run();
+    // Every text of the controller, its editors and its tool windows.
+    void retranslate();
+
+    QInterfaceEditors currentEditor() const { return currEditor; }
+    QInterfaceExtraEditors currentExtraEditor() const { return currExtra; }
+    QInterfaceWorkspaces currentWorkspace() const { return currWorkspace; }
+    QInterfaceEditor* editor(QInterfaceEditors id) const { return editors.value(id); }
+    QInterfaceExtraEditor* extraEditor(QInterfaceExtraEditors id) const
+    {
+        return extraEditors.value(id);
+    }
+    QInterfaceWorkspace* workspace(QInterfaceWorkspaces id) const { return workspaces.value(id); }
+    QAction* editorAction(unsigned int id) const { return editorActions.value(id); }
+    QActionGroup* editorGroup() const { return group; }
+    QToolBarManager* mainToolBar() const { return mainBar; }
+    QToolBarManager* extraToolBar() const { return extraBar; }
+    QToolBarManager* editorToolBar() const { return editorBar; }
+    QStackedLayout* leftPageStack() const { return leftStack; }
+    QStackedLayout* rightPageStack() const { return rightStack; }
+    QStackedLayout* workspaceStack() const { return workStack; }
+    QClickableLabel* statusField(unsigned int index) const
+    {
+        return index < 4 ? status[index] : nullptr;
+    }
+    QClickableLabel* issuesIndicator() const { return issues; }
+    QTabBar* projectTabs() const { return tabs; }
+    QMenu* recentMenu() const { return recent; }
+    QMenu* zoomMenu() const { return zoom; }
+    QWidget* quickFindBar() const { return quickFind; }
+    QWidget* findDialog() const { return findDlg; }
+    QWidget* calculatorWindow() const { return calculator; }
+    QWidget* clipboardDialog() const { return clipDlg; }
+    QWidget* issuesWindow() const { return errorDlg; }
+    QMainWindow* mainWindow() const { return window; }
+    QHistoryManager* history() const { return historyMan; }
+    // The view toggles "Left panel", "Right panel", "Action list", "Organizer".
+    QAction* viewLeftPanelAction() const { return leftPanelAct; }
+    QAction* viewRightPanelAction() const { return rightPanelAct; }
+    QAction* viewActionsAction() const { return actionsAct; }
+    QAction* viewOrganizerAction() const { return organizerAct; }
+
+signals:
+    // The Edit menu's commands, connected to the current editor.
+    void editUndo();
+    void editRedo();
+    void editCut();
+    void editCopy();
+    void editPaste();
+
+public slots:
+    void updateEditorName();
+    void updateExtraEditorName();
+    void editorSwitch(QAction* action);
+    void navigateTo(QProjectFileType file, int fileIndex, int index, int line);
+    void applyConfig();
+
+    void actionChanged(const QModelIndex& index);
+    void execAction(QClipboardAction action);
+    void editFind();
+    void viewLeftPanel(bool checked);
+    void viewRightPanel(bool checked);
+    void viewOrganizer(bool checked);
+    void viewActions(bool checked);
+    void editorNew();
+    void editorOpen();
+    void editorSave();
+    void editorSaveAs();
+
+    // Projects, saving, the issues check, the engine run, backups, options,
+    // export, scripts and help are handled elsewhere; until they are, these
+    // menu entries do nothing.
+    void newProject(bool fromTemplate);
+    void newProject() { newProject(true); }
+    void openProject(const QString& fileName);
+    void projTabsChanged(int index);
+    void projTabsMoved(int from, int to);
+    void projTabsClosed(int index);
+    void fileNew();
+    void fileOpen();
+    void fileClose();
+    void fileCloseAll();
+    void fileCloseAllCurr();
+    void fileSave();
+    void fileSaveAs();
+    void fileCheck();
+    void fileRunMugen();
+    void fileBackup();
+    void fileLoadBackup();
+    void fileChanged(const QString& path);
+    void toolsOptions();
+    void toolsExpHtml();
+    void toolsScript();
+    void helpRefDocs();
+    void helpAbout();
+
+public:
+    // Whether this process is the first instance, which takes the paths other
+    // instances hand over. Set by the start-up before run().
+    static bool firstInstance;
+
+private:
+    void initStatus();
+    void initMenus();
+    void initControls();
+    void initToolBars(QVBoxLayout* layout);
+    void initPanels();
+    void initWorkspace(QVBoxLayout* layout);
+
+    void connectEditor(QInterfaceEditor* editor);
+    void disconnectEditor(QInterfaceEditor* editor);
+    void connectWork(QInterfaceWorkspace* workspace);
+    void disconnectWork(QInterfaceWorkspace* workspace);
+    // The preset's metric under `name`, else under `fallback`, on a panel;
+    // a width of 0 changes nothing.
+    void applyMetric(QPanelWidget* panel, const QString& name, const QString& fallback);
+
+    // Run-time steps filled in by the window configuration, the start-up and
+    // the tools menu.
+    void loadConfig();
+    void saveConfig();
+    void updateToolsMenu();
+    void openPendingFiles();
+
+    QString folder;
+    QFileSystemWatcher handOff;
+    QActionManager* actions;
+    QDockWidget* actionDock;
+    QListView* actionList;
+    QMainWindow* window;
+    QWidget* quickFind = nullptr;
+    QWidget* findDlg = nullptr;
+    QWidget* calculator = nullptr;
+    QWidget* clipDlg = nullptr;
+    QWidget* errorDlg = nullptr;
+    QToolBarManager* mainBar = nullptr;
+    QToolBarManager* extraBar = nullptr;
+    QToolBarManager* editorBar = nullptr;
+    QMap<QString, QToolBarItems*> itemLists;
+    QPanelWidget* m_leftPanel = nullptr;
+    QPanelWidget* m_rightPanel = nullptr;
+    QStackedLayout* leftStack = nullptr;
+    QStackedLayout* rightStack = nullptr;
+    QMap<QString, QWidget*> leftPages;
+    QMap<QString, QWidget*> rightPages;
+    QClickableLabel* status[4] = {};
+    QClickableLabel* issues = nullptr;
+    QStatusBar* statusBar = nullptr;
+    QMenu* recent = nullptr;
+    QMenu* zoom = nullptr;
+    QAction* zoomActualAct = nullptr;
+    QAction* zoomInAct = nullptr;
+    QAction* zoomOutAct = nullptr;
+    QAction* leftPanelAct = nullptr;
+    QAction* rightPanelAct = nullptr;
+    QAction* actionsAct = nullptr;
+    QAction* organizerAct = nullptr;
+    QActionGroup* group;
+    QHistoryManager* historyMan = nullptr;
+    QMap<QString, QInterfaceControl*> controlMap;
+    // Controls replaced under their name, kept until the controller goes.
+    QList<QInterfaceControl*> replacedControls;
+    QTabBar* tabs = nullptr;
+    QProject* currProject = nullptr;
+    QList<QProject*> projects;
+    QInterfaceEditors currEditor = QEditorNone;
+    QMap<QInterfaceEditors, QInterfaceEditor*> editors;
+    QMap<unsigned int, QAction*> editorActions;
+    QInterfaceExtraEditors currExtra = QExtraNone;
+    QMap<QInterfaceExtraEditors, QInterfaceExtraEditor*> extraEditors;
+    QStackedLayout* workStack = nullptr;
+    QInterfaceWorkspaces currWorkspace = QWorkspaceNone;
+    QMap<QInterfaceWorkspaces, QInterfaceWorkspace*> workspaces;
+};
+
+// The one controller of the program.
+extern QInterface* intf;

@@ -1,0 +1,37 @@
+#pragma once
+
+class QWidget;
+
+// The windows the controller holds but that live in the layers above it (the
+// text editors' quick-find bar and tool windows). The executable fills this
+// table before the controller is built; tests fill it with fakes. An entry
+// left null gets an inert stand-in with the same signals and slots.
+//
+// What the controller expects of each widget, reached by name:
+//   quickFind        signals doFind(QString,QMap<QQuickFindOption,bool>) and
+//                    doReplace(QString,QString,QMap<QQuickFindOption,bool>,bool);
+//                    slots activate(), iconsChanged(), retranslate()
+//   findDialog       signals find(QString,QMap<QQuickFindOption,bool>) and
+//                    replace(QString,QString,QMap<QQuickFindOption,bool>,bool);
+//                    slot retranslate()
+//   calculator       slot retranslate()
+//   clipboardDialog  signal execAction(QClipboardAction); slot retranslate()
+//   errorDialog      signal navigateTo(QProjectFileType,int,int,int);
+//                    slot setMessages(QMessageList*)
+// Each is made with the main window as parent; the quick-find bar is placed
+// below the workspaces, the others are windows of their own.
+struct QShellFactories {
+    using Make = QWidget* (*)(QWidget* parent);
+
+    Make quickFind = nullptr;
+    Make findDialog = nullptr;
+    Make calculator = nullptr;
+    Make clipboardDialog = nullptr;
+    Make errorDialog = nullptr;
+};
+
+// The table in force; all entries null until someone fills them.
+QShellFactories& shellFactories();
+
+// The inert stand-ins, entry by entry.
+QShellFactories standInFactories();

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/intf_class.h"
+#include "foundation/proj_types.h"
+
+#include <QDialog>
+#include <QMap>
+#include <QString>
+#include <QWidget>
+
+class QMessageList;
+
+// Windows that stand in for the text editors' quick-find bar and tool
+// windows until those exist: the same signals and slots, and nothing behind
+// them.
+
+class QQuickFindStandIn : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+public slots:
+    void activate() { }
+    void iconsChanged() { }
+    void retranslate() { }
+
+signals:
+    void doFind(const QString& text, const QMap<QQuickFindOption, bool>& options);
+    void doReplace(const QString& source, const QString& dest,
+        const QMap<QQuickFindOption, bool>& options, bool all);
+};
+
+class QFindDialogStandIn : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+public slots:
+    void retranslate() { }
+
+signals:
+    void find(const QString& text, const QMap<QQuickFindOption, bool>& options);
+    void replace(const QString& source, const QString& dest,
+        const QMap<QQuickFindOption, bool>& options, bool all);
+};
+
+class QCalculatorStandIn : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+public slots:
+    void retranslate() { }
+};
+
+class QClipDialogStandIn : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+public slots:
+    void retranslate() { }
+
+signals:
+    void execAction(QClipboardAction action);
+};
+
+class QErrorDialogStandIn : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+public slots:
+    void setMessages(QMessageList*) { }
+
+signals:
+    void navigateTo(QProjectFileType file, int fileIndex, int index, int line);
+};

@@ -1,0 +1,337 @@
+#pragma once
+
+// A controller over a bare main window with fake editors, side-panel editors
+// and workspaces that log every call the controller makes, and fake tool
+// windows whose signals a test can emit.
+
+#include "app/intf.h"
+#include "app/shellfactories.h"
+#include "foundation/configman.h"
+#include "managers/presetman.h"
+
+#include <QDialog>
+#include <QDockWidget>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+using FindOptions = QMap<QQuickFindOption, bool>;
+
+class FakeQuickFind : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void emitFind() { emit doFind(QStringLiteral("x"), FindOptions()); }
+    void emitReplace()
+    {
+        emit doReplace(QStringLiteral("x"), QStringLiteral("y"), FindOptions(), true);
+    }
+    int activations = 0;
+public slots:
+    void activate() { ++activations; }
+    void iconsChanged() { }
+    void retranslate() { }
+signals:
+    void doFind(const QString& text, const QMap<QQuickFindOption, bool>& options);
+    void doReplace(const QString& source, const QString& dest,
+        const QMap<QQuickFindOption, bool>& options, bool all);
+};
+
+class FakeFindDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    void emitFind() { emit find(QStringLiteral("x"), FindOptions()); }
+    void emitReplace()
+    {
+        emit replace(QStringLiteral("x"), QStringLiteral("y"), FindOptions(), false);
+    }
+public slots:
+    void retranslate() { }
+signals:
+    void find(const QString& text, const QMap<QQuickFindOption, bool>& options);
+    void replace(const QString& source, const QString& dest,
+        const QMap<QQuickFindOption, bool>& options, bool all);
+};
+
+class FakeClipDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    void emitAction(int a) { emit execAction(QClipboardAction(a)); }
+public slots:
+    void retranslate() { }
+signals:
+    void execAction(QClipboardAction action);
+};
+
+class FakeErrorDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    void emitNavigate(QProjectFileType f, int a, int b, int c) { emit navigateTo(f, a, b, c); }
+signals:
+    void navigateTo(QProjectFileType file, int fileIndex, int index, int line);
+};
+
+// What every fake writes to: "<object>:<call>".
+inline QStringList& callLog()
+{
+    static QStringList log;
+    return log;
+}
+
+struct EditorSpec {
+    QInterfaceEditors id;
+    const char* iconName;
+    const char* name;
+    unsigned int areas;
+    QInterfaceWorkspaces workspace;
+    QProjectFileType file;
+    QTranslationID text;
+};
+
+class FakeEditor : public QInterfaceEditor
+{
+    Q_OBJECT
+public:
+    explicit FakeEditor(const EditorSpec& spec)
+        : spec(spec)
+        , tag(QStringLiteral("ed%1").arg(int(spec.id)))
+    {
+    }
+
+    QInterfaceEditors id() override { return spec.id; }
+    const char* iconName() override { return spec.iconName; }
+    const char* name() override { return spec.name; }
+    bool isModified() override { return modified; }
+    QMenu* menuItem() override { return nullptr; }
+    unsigned int areas() override { return spec.areas; }
+    QInterfaceWorkspaces workspace() override { return spec.workspace; }
+    QProjectFileType file() override { return spec.file; }
+    void initialized() override { log(QStringLiteral("initialized")); }
+    void activate(bool current) override
+    {
+        QInterfaceEditor::activate(current);
+        log(current ? QStringLiteral("activate(true)") : QStringLiteral("activate(false)"));
+        if (current && extra != QExtraNone && intf)
+            intf->switchExtraEditor(extra);
+    }
+    void deactivate() override
+    {
+        QInterfaceEditor::deactivate();
+        log(QStringLiteral("deactivate"));
+    }
+    void reconfig() override { log(QStringLiteral("reconfig")); }
+    unsigned int projectTypes() override { return 255; }
+    void setProject(QProject*) override { log(QStringLiteral("setProject")); }
+    QTranslationID translationID() override { return spec.text; }
+    void retranslate(QTranslationUnit*) override { log(QStringLiteral("retranslate")); }
+    void navigateTo(int fileIndex, int index, int line) override
+    {
+        log(QStringLiteral("navigateTo(%1,%2,%3)").arg(fileIndex).arg(index).arg(line));
+    }
+
+    void log(const QString& call) { callLog().append(tag + QLatin1Char(':') + call); }
+
+    EditorSpec spec;
+    QString tag;
+    bool modified = false;
+    // The side-panel editor this one chooses when it becomes current.
+    QInterfaceExtraEditors extra = QExtraNone;
+    // Calls of the command slots, by name.
+    QMap<QString, int> commands;
+
+public slots:
+    void clear() override { ++commands[QStringLiteral("clear")]; }
+    void open() override { ++commands[QStringLiteral("open")]; }
+    void save() override { ++commands[QStringLiteral("save")]; }
+    void saveAs() override { ++commands[QStringLiteral("saveAs")]; }
+    void undo() override { ++commands[QStringLiteral("undo")]; }
+    void redo() override { ++commands[QStringLiteral("redo")]; }
+    void cut() override { ++commands[QStringLiteral("cut")]; }
+    void copy() override { ++commands[QStringLiteral("copy")]; }
+    void paste() override { ++commands[QStringLiteral("paste")]; }
+    void find(const QString&, const QMap<QQuickFindOption, bool>&) override
+    {
+        ++commands[QStringLiteral("find")];
+    }
+    void replace(const QString&, const QString&, const QMap<QQuickFindOption, bool>&, bool) override
+    {
+        ++commands[QStringLiteral("replace")];
+    }
+};
+
+class FakeExtra : public QInterfaceExtraEditor
+{
+    Q_OBJECT
+public:
+    FakeExtra(QInterfaceExtraEditors id, const char* name, QTranslationID text)
+        : m_id(id)
+        , m_name(name)
+        , text(text)
+        , tag(QStringLiteral("x%1").arg(int(id)))
+    {
+    }
+    QInterfaceExtraEditors id() override { return m_id; }
+    const char* name() override { return m_name; }
+    bool isModified() override { return false; }
+    void activate(bool current) override
+    {
+        QInterfaceExtraEditor::activate(current);
+        log(current ? QStringLiteral("activate(true)") : QStringLiteral("activate(false)"));
+    }
+    void deactivate() override
+    {
+        QInterfaceExtraEditor::deactivate();
+        log(QStringLiteral("deactivate"));
+    }
+    void reconfig() override { log(QStringLiteral("reconfig")); }
+    void setProject(QProject*) override { }
+    QTranslationID translationID() override { return text; }
+    void retranslate(QTranslationUnit*) override { log(QStringLiteral("retranslate")); }
+    void log(const QString& call) { callLog().append(tag + QLatin1Char(':') + call); }
+
+    QInterfaceExtraEditors m_id;
+    const char* m_name;
+    QTranslationID text;
+    QString tag;
+};
+
+class FakeWorkspace : public QInterfaceWorkspace
+{
+    Q_OBJECT
+public:
+    FakeWorkspace(QInterfaceWorkspaces id, const char* name)
+        : m_id(id)
+        , m_name(name)
+        , tag(QStringLiteral("ws%1").arg(int(id)))
+        , view(new QWidget)
+    {
+    }
+    ~FakeWorkspace() override { delete view.data(); }
+    QInterfaceWorkspaces id() override { return m_id; }
+    const char* name() override { return m_name; }
+    QWidget* widget() override { return view; }
+    void activate() override
+    {
+        QInterfaceWorkspace::activate();
+        log(QStringLiteral("activate"));
+    }
+    void deactivate() override
+    {
+        QInterfaceWorkspace::deactivate();
+        log(QStringLiteral("deactivate"));
+    }
+    void reconfig() override { log(QStringLiteral("reconfig")); }
+    void setProject(QProject*) override { }
+    void retranslate(QTranslationUnit*) override { log(QStringLiteral("retranslate")); }
+    void log(const QString& call) { callLog().append(tag + QLatin1Char(':') + call); }
+
+    QInterfaceWorkspaces m_id;
+    const char* m_name;
+    QString tag;
+    QPointer<QWidget> view;
+    int zooms = 0;
+    int statusClicks = 0;
+
+public slots:
+    void statusClicked() override { ++statusClicks; }
+    void zoomActual() override { zooms += 100; }
+    void zoomIn() override { zooms += 10; }
+    void zoomOut() override { zooms += 1; }
+};
+
+// The six editors, three side-panel editors and two workspaces as the
+// program registers them.
+inline const EditorSpec editorSpecs[] = {
+    { QEditorDefinitions, "editor_def", "definitions", 3, QWorkspaceText, QProjectFileDef, 64 },
+    { QEditorSprites, "editor_sff", "sprites", 7, QWorkspaceAnimSprite, QProjectFileSff, 69 },
+    { QEditorAnimations, "editor_air", "animations", 7, QWorkspaceAnimSprite, QProjectFileAir,
+        140 },
+    { QEditorCommands, "editor_cmd", "commands", 15, QWorkspaceText, QProjectFileCmd, 203 },
+    { QEditorStates, "editor_st", "states", 11, QWorkspaceText, QProjectFileSt, 208 },
+    { QEditorSounds, "editor_snd", "sounds", 7, QWorkspaceAnimSprite, QProjectFileSnd, 221 },
+};
+
+class Shell
+{
+public:
+    explicit Shell(bool registerAll = true)
+    {
+        QShellFactories& f = shellFactories();
+        f.quickFind = [](QWidget* p) -> QWidget* { return new FakeQuickFind(p); };
+        f.findDialog = [](QWidget* p) -> QWidget* { return new FakeFindDialog(p); };
+        f.clipboardDialog = [](QWidget* p) -> QWidget* { return new FakeClipDialog(p); };
+        f.errorDialog = [](QWidget* p) -> QWidget* { return new FakeErrorDialog(p); };
+        f.calculator = nullptr;
+
+        window = std::make_unique<QMainWindow>();
+        window->setCentralWidget(new QWidget);
+        for (const char* title : { "Project", "Edit", "View", "Tools", "Help" })
+            window->menuBar()->addMenu(QString::fromLatin1(title));
+        dock = new QDockWidget(window.get());
+        list = new QListView(dock);
+        dock->setWidget(list);
+        window->addDockWidget(Qt::RightDockWidgetArea, dock);
+
+        controller = new QInterface(window.get(), dock, list, dir.path());
+        if (!registerAll)
+            return;
+        controller->registerWorkspace(new FakeWorkspace(QWorkspaceText, "text"));
+        controller->registerWorkspace(new FakeWorkspace(QWorkspaceAnimSprite, "animsprites"));
+        for (const EditorSpec& spec : editorSpecs)
+            controller->registerEditor(new FakeEditor(spec));
+        controller->registerExtraEditor(new FakeExtra(QExtraOrganizer, "organizer", 297));
+        controller->registerExtraEditor(new FakeExtra(QExtraPalettes, "palettes", 116));
+        controller->registerExtraEditor(new FakeExtra(QExtraThumbnails, "thumbnails", 305));
+        callLog().clear();
+    }
+    ~Shell()
+    {
+        delete controller;
+        window.reset();
+        shellFactories() = QShellFactories();
+    }
+
+    FakeEditor* editor(int id) const
+    {
+        return static_cast<FakeEditor*>(controller->editor(QInterfaceEditors(id)));
+    }
+    FakeWorkspace* workspace(int id) const
+    {
+        return static_cast<FakeWorkspace*>(controller->workspace(QInterfaceWorkspaces(id)));
+    }
+    FakeQuickFind* quickFind() const
+    {
+        return static_cast<FakeQuickFind*>(controller->quickFindBar());
+    }
+    FakeFindDialog* findDialog() const
+    {
+        return static_cast<FakeFindDialog*>(controller->findDialog());
+    }
+    FakeClipDialog* clipDialog() const
+    {
+        return static_cast<FakeClipDialog*>(controller->clipboardDialog());
+    }
+    FakeErrorDialog* errorDialog() const
+    {
+        return static_cast<FakeErrorDialog*>(controller->issuesWindow());
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QMainWindow> window;
+    QDockWidget* dock = nullptr;
+    QListView* list = nullptr;
+    QInterface* controller = nullptr;
+};
