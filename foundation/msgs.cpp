@@ -77,13 +77,18 @@ QVariant QMessages::data(const QModelIndex& index, int role) const
 
 QIcon QMessages::icon(QMsgType type)
 {
+    // Made once: a view asks for every row's icon, and making one opens and
+    // probes its picture.
+    static const QIcon icons[] = { QIcon(QStringLiteral(":/imgs/Imgs/error.png")),
+                                   QIcon(QStringLiteral(":/imgs/Imgs/warn.png")),
+                                   QIcon(QStringLiteral(":/imgs/Imgs/info.png")) };
     switch (type) {
     case QMsgWarning:
-        return QIcon(QStringLiteral(":/imgs/Imgs/warn.png"));
+        return icons[1];
     case QMsgInfo:
-        return QIcon(QStringLiteral(":/imgs/Imgs/info.png"));
+        return icons[2];
     default:
-        return QIcon(QStringLiteral(":/imgs/Imgs/error.png"));
+        return icons[0];
     }
 }
 

@@ -49,6 +49,7 @@ public:
     // history operations do nothing.
     void lock() { m_locked = true; }
     void unlock() { m_locked = false; }
+    bool isLocked() const { return m_locked; }
     // Empties the base snapshot (transparent black) and restarts the history.
     void reset();
     // Makes the current snapshot the only one.

@@ -91,7 +91,7 @@ inline QStringList& callLog()
     return log;
 }
 
-struct EditorSpec {
+struct EditorTraits {
     QInterfaceEditors id;
     const char* iconName;
     const char* name;
@@ -105,20 +105,20 @@ class FakeEditor : public QInterfaceEditor
 {
     Q_OBJECT
 public:
-    explicit FakeEditor(const EditorSpec& spec)
-        : spec(spec)
-        , tag(QStringLiteral("ed%1").arg(int(spec.id)))
+    explicit FakeEditor(const EditorTraits& traits)
+        : traits(traits)
+        , tag(QStringLiteral("ed%1").arg(int(traits.id)))
     {
     }
 
-    QInterfaceEditors id() override { return spec.id; }
-    const char* iconName() override { return spec.iconName; }
-    const char* name() override { return spec.name; }
+    QInterfaceEditors id() override { return traits.id; }
+    const char* iconName() override { return traits.iconName; }
+    const char* name() override { return traits.name; }
     bool isModified() override { return modified; }
     QMenu* menuItem() override { return nullptr; }
-    unsigned int areas() override { return spec.areas; }
-    QInterfaceWorkspaces workspace() override { return spec.workspace; }
-    QProjectFileType file() override { return spec.file; }
+    unsigned int areas() override { return traits.areas; }
+    QInterfaceWorkspaces workspace() override { return traits.workspace; }
+    QProjectFileType file() override { return traits.file; }
     void initialized() override { log(QStringLiteral("initialized")); }
     void activate(bool current) override
     {
@@ -135,7 +135,7 @@ public:
     void reconfig() override { log(QStringLiteral("reconfig")); }
     unsigned int projectTypes() override { return 255; }
     void setProject(QProject*) override { log(QStringLiteral("setProject")); }
-    QTranslationID translationID() override { return spec.text; }
+    QTranslationID translationID() override { return traits.text; }
     void retranslate(QTranslationUnit*) override { log(QStringLiteral("retranslate")); }
     void navigateTo(int fileIndex, int index, int line) override
     {
@@ -144,7 +144,7 @@ public:
 
     void log(const QString& call) { callLog().append(tag + QLatin1Char(':') + call); }
 
-    EditorSpec spec;
+    EditorTraits traits;
     QString tag;
     bool modified = false;
     // The side-panel editor this one chooses when it becomes current.
@@ -254,7 +254,7 @@ public slots:
 
 // The six editors, three side-panel editors and two workspaces as the
 // program registers them.
-inline const EditorSpec editorSpecs[] = {
+inline const EditorTraits editorTraits[] = {
     { QEditorDefinitions, "editor_def", "definitions", 3, QWorkspaceText, QProjectFileDef, 64 },
     { QEditorSprites, "editor_sff", "sprites", 7, QWorkspaceAnimSprite, QProjectFileSff, 69 },
     { QEditorAnimations, "editor_air", "animations", 7, QWorkspaceAnimSprite, QProjectFileAir,
@@ -290,8 +290,8 @@ public:
             return;
         controller->registerWorkspace(new FakeWorkspace(QWorkspaceText, "text"));
         controller->registerWorkspace(new FakeWorkspace(QWorkspaceAnimSprite, "animsprites"));
-        for (const EditorSpec& spec : editorSpecs)
-            controller->registerEditor(new FakeEditor(spec));
+        for (const EditorTraits& traits : editorTraits)
+            controller->registerEditor(new FakeEditor(traits));
         controller->registerExtraEditor(new FakeExtra(QExtraOrganizer, "organizer", 297));
         controller->registerExtraEditor(new FakeExtra(QExtraPalettes, "palettes", 116));
         controller->registerExtraEditor(new FakeExtra(QExtraThumbnails, "thumbnails", 305));

@@ -69,10 +69,10 @@ private slots:
             QVERIFY(action->isCheckable());
             QCOMPARE(c->editorGroup()->actions().indexOf(action), id);
             QCOMPARE(c->leftPageStack()->widget(id),
-                c->editorPages().value(QString::fromLatin1(editorSpecs[id].name)));
-            QVERIFY(c->toolBarItems().contains(QString::fromLatin1(editorSpecs[id].name)));
+                c->editorPages().value(QString::fromLatin1(editorTraits[id].name)));
+            QVERIFY(c->toolBarItems().contains(QString::fromLatin1(editorTraits[id].name)));
             // The action's text is the editor's title.
-            QVERIFY(action->text().startsWith(QTranslationUnit::trText(editorSpecs[id].text)));
+            QVERIFY(action->text().startsWith(QTranslationUnit::trText(editorTraits[id].text)));
         }
         for (const char* name : { "main", "extra", "text", "animsprites" })
             QCOMPARE(c->toolBarItems().value(QString::fromLatin1(name))->iconSize, 16);
@@ -253,7 +253,7 @@ private slots:
         c->toolBarItems().value(QStringLiteral("animsprites"))->addAction(spriteItem);
         QAction* editorItem = new QAction(QStringLiteral("e"), shell.window.get());
         c->toolBarItems()
-            .value(QString::fromLatin1(editorSpecs[editor].name))
+            .value(QString::fromLatin1(editorTraits[editor].name))
             ->addAction(editorItem);
         c->viewLeftPanelAction()->setChecked(leftChecked);
         c->viewRightPanelAction()->setChecked(rightChecked);
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(!c->extraToolBar()->widget()->isHidden(), extraBar);
         const QList<QAction*> extraActions = c->extraToolBar()->widget()->actions();
         QCOMPARE(extraActions.size(), 2); // the separator, then the workspace's item
-        QCOMPARE(extraActions.last(), editorSpecs[editor].workspace == 0 ? textItem : spriteItem);
+        QCOMPARE(extraActions.last(), editorTraits[editor].workspace == 0 ? textItem : spriteItem);
         QCOMPARE(c->editorToolBar()->widget()->actions(), QList<QAction*> { editorItem });
     }
 
@@ -606,7 +606,7 @@ private slots:
         c->switchEditor(QEditorAnimations);
         QCOMPARE(c->currentWorkspace(), QWorkspaceAnimSprite);
         // The animations editor in text mode draws in the text workspace.
-        shell.editor(2)->spec.workspace = QWorkspaceText;
+        shell.editor(2)->traits.workspace = QWorkspaceText;
         c->switchEditor(QEditorSprites);
         c->switchEditor(QEditorAnimations);
         QCOMPARE(c->currentWorkspace(), QWorkspaceText);
@@ -641,6 +641,45 @@ private slots:
                 "x0", "x1", "x2", "ed0", "ed1", "ed2", "ed3", "ed4", "ed5", "ws0", "ws1" }));
         // Then the first editor is chosen.
         QCOMPARE(callLog().last(), QStringLiteral("ed0:activate(true)"));
+    }
+
+    void shippedPreset()
+    {
+        PromptRecorder prompts;
+        QPresetManager presets(QStringLiteral(TQ_SOURCE_DIR "/data"));
+        presets.update();
+        QVERIFY(presets.names.contains(QStringLiteral("Classic")));
+        presetMan = &presets;
+        {
+            configMan->settings[QStringLiteral("preset")] = QStringLiteral("Classic");
+            configMan->settings[QStringLiteral("show_left_panel")] = true;
+            Shell shell;
+            QInterface* c = shell.controller;
+            for (const char* name : { "def_tree", "cmd_tree", "st_tree" })
+                c->addControl(QString::fromLatin1(name),
+                    new QInterfaceControlWidget(
+                        QControlTreeView, 500, nullptr, nullptr, nullptr, nullptr));
+            c->run();
+            QVERIFY(!c->mainToolBar()->widget()->actions().isEmpty());
+            QCOMPARE(c->currentEditor(), QEditorDefinitions);
+            QWidget* tree = c->control(QStringLiteral("def_tree"), 0);
+            QCOMPARE(tree->parentWidget(), c->editorPages().value(QStringLiteral("definitions")));
+            // The preset gives no size: the tree keeps a usable one.
+            QVERIFY(tree->minimumWidth() > 0 && tree->maximumHeight() > 0);
+            QCOMPARE(c->leftPanel()->minimumWidth(),
+                presets.metrics.value(QStringLiteral("editor")).width);
+            QVERIFY(!c->leftPanel()->isHidden());
+
+            // A new apply keeps the chosen editor only when its switch is
+            // on the main toolbar; this preset has the switches on the
+            // extra toolbar.
+            c->switchEditor(QEditorStates);
+            c->applyConfig();
+            QCOMPARE(c->currentEditor(), QEditorDefinitions);
+            QVERIFY(!shell.editor(4)->active);
+            QVERIFY(prompts.boxes().isEmpty());
+        }
+        presetMan = nullptr;
     }
 
     void destructionOrder()
