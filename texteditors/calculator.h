@@ -19,6 +19,8 @@ public:
     explicit Calculator(QWidget* parent = nullptr);
     ~Calculator() override;
 
+
+public slots:
     void retranslate();
 
 protected:

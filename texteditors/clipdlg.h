@@ -20,8 +20,10 @@ public:
     explicit ClipDlg(QWidget* parent = nullptr);
     ~ClipDlg() override;
 
-    void retranslate();
     QClipboardManager* entries() const { return m_entries; }
+
+public slots:
+    void retranslate();
 
 signals:
     void execAction(QClipboardAction action);

@@ -20,14 +20,13 @@ public:
     explicit ErrorDlg(QWidget* parent = nullptr);
     ~ErrorDlg() override;
 
-    // The list shown (not owned); null shows nothing.
-    void setMessages(QMessageList* list);
-    void retranslate();
-
 signals:
     void navigateTo(QProjectFileType file, int fileIndex, int index, int line);
 
 public slots:
+    // The list shown (not owned); null shows nothing.
+    void setMessages(QMessageList* list);
+    void retranslate();
     void dblClick(const QModelIndex& index);
 
 private:

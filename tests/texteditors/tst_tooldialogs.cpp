@@ -1,3 +1,7 @@
+#include "app/intf.h"
+#include "app/shellfactories.h"
+#include "foundation/configman.h"
+#include "texteditors/calculator.h"
 #include "texteditors/clipdlg.h"
 #include "texteditors/errordlg.h"
 
@@ -7,6 +11,10 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QListView>
@@ -77,6 +85,7 @@ private slots:
     void nothingTakenAsksNothing();
     void pasteAndRemoveTakeTheFirstSelected();
     void imagesComeBack();
+    void controllerHoldsTheRealWindows();
 };
 
 void TestToolDialogs::issuesFollowTheList()
@@ -249,6 +258,63 @@ void TestToolDialogs::imagesComeBack()
     button(dlg, "bPaste")->click();
     QCOMPARE(editor.pasted, QStringList({ "<image>" }));
     QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32), picture);
+}
+
+namespace {
+QStringList warnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        warnings << text;
+}
+} // namespace
+
+// The controller holds the real windows through the factory table and
+// reaches them by name: every connection and call must find its member.
+void TestToolDialogs::controllerHoldsTheRealWindows()
+{
+    configMan = new QConfigManager;
+    QShellFactories& f = shellFactories();
+    f = standInFactories();
+    f.calculator = [](QWidget* p) -> QWidget* { return new Calculator(p); };
+    f.clipboardDialog = [](QWidget* p) -> QWidget* { return new ClipDlg(p); };
+    f.errorDialog = [](QWidget* p) -> QWidget* { return new ErrorDlg(p); };
+    QTemporaryDir dir;
+    auto window = std::make_unique<QMainWindow>();
+    window->setCentralWidget(new QWidget);
+    for (const char* title : { "Project", "Edit", "View", "Tools", "Help" })
+        window->menuBar()->addMenu(QString::fromLatin1(title));
+    auto* dock = new QDockWidget(window.get());
+    auto* list = new QListView(dock);
+    dock->setWidget(list);
+
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    auto* controller = new QInterface(window.get(), dock, list, dir.path());
+    controller->retranslate();
+    qInstallMessageHandler(previous);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QVERIFY(qobject_cast<Calculator*>(controller->calculatorWindow()));
+    QVERIFY(qobject_cast<ClipDlg*>(controller->clipboardDialog()));
+    auto* issues = qobject_cast<ErrorDlg*>(controller->issuesWindow());
+    QVERIFY(issues);
+    QCOMPARE(controller->calculatorWindow()->windowTitle(), QStringLiteral("Calculator"));
+
+    // A message's place reaches the controller, which asks no editor while
+    // none is registered.
+    QMessageList messages;
+    QMessages cmd(QProjectFileCmd, &messages);
+    cmd.add(QMsgError, QStringLiteral("bad"), 0, 5);
+    issues->setMessages(&messages);
+    QSignalSpy spy(issues, &ErrorDlg::navigateTo);
+    issues->dblClick(messages.index(0, 0));
+    QCOMPARE(spy.count(), 1);
+
+    delete controller;
+    window.reset();
+    shellFactories() = QShellFactories();
+    delete configMan;
+    configMan = nullptr;
 }
 
 QTEST_MAIN(TestToolDialogs)
