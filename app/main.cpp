@@ -1,5 +1,8 @@
 #include "app/intf.h"
 #include "app/shellfactories.h"
+#include "texteditors/calculator.h"
+#include "texteditors/clipdlg.h"
+#include "texteditors/errordlg.h"
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
 #include "mugen/startup.h"
@@ -23,8 +26,12 @@ int main(int argc, char* argv[])
     // Syntax definitions and document kinds sit next to the executable.
     initDocuments(QCoreApplication::applicationDirPath());
 
-    // The text editors' tool windows are not built yet: inert ones stand in.
+    // The text editors' windows the controller holds; those not built yet
+    // (the quick-find bar and the find dialog) are inert stand-ins.
     shellFactories() = standInFactories();
+    shellFactories().calculator = [](QWidget* parent) -> QWidget* { return new Calculator(parent); };
+    shellFactories().clipboardDialog = [](QWidget* parent) -> QWidget* { return new ClipDlg(parent); };
+    shellFactories().errorDialog = [](QWidget* parent) -> QWidget* { return new ErrorDlg(parent); };
     QInterface::firstInstance = true;
 
     // The window's frame: five menus the controller fills, and the dock of
