@@ -6,6 +6,7 @@
 
 #include "app/intf.h"
 #include "app/shellfactories.h"
+#include "app/standins.h"
 #include "foundation/configman.h"
 #include "managers/presetman.h"
 
@@ -23,11 +24,12 @@
 
 using FindOptions = QMap<QQuickFindOption, bool>;
 
-class FakeQuickFind : public QWidget
+// The stand-ins the executable uses, with a way to emit their signals.
+class FakeQuickFind : public QQuickFindStandIn
 {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    using QQuickFindStandIn::QQuickFindStandIn;
     void emitFind() { emit doFind(QStringLiteral("x"), FindOptions()); }
     void emitReplace()
     {
@@ -35,53 +37,33 @@ public:
     }
     int activations = 0;
 public slots:
+    // Found by name before the stand-in's.
     void activate() { ++activations; }
-    void iconsChanged() { }
-    void retranslate() { }
-signals:
-    void doFind(const QString& text, const QMap<QQuickFindOption, bool>& options);
-    void doReplace(const QString& source, const QString& dest,
-        const QMap<QQuickFindOption, bool>& options, bool all);
 };
 
-class FakeFindDialog : public QDialog
+class FakeFindDialog : public QFindDialogStandIn
 {
-    Q_OBJECT
 public:
-    using QDialog::QDialog;
+    using QFindDialogStandIn::QFindDialogStandIn;
     void emitFind() { emit find(QStringLiteral("x"), FindOptions()); }
     void emitReplace()
     {
         emit replace(QStringLiteral("x"), QStringLiteral("y"), FindOptions(), false);
     }
-public slots:
-    void retranslate() { }
-signals:
-    void find(const QString& text, const QMap<QQuickFindOption, bool>& options);
-    void replace(const QString& source, const QString& dest,
-        const QMap<QQuickFindOption, bool>& options, bool all);
 };
 
-class FakeClipDialog : public QDialog
+class FakeClipDialog : public QClipDialogStandIn
 {
-    Q_OBJECT
 public:
-    using QDialog::QDialog;
+    using QClipDialogStandIn::QClipDialogStandIn;
     void emitAction(int a) { emit execAction(QClipboardAction(a)); }
-public slots:
-    void retranslate() { }
-signals:
-    void execAction(QClipboardAction action);
 };
 
-class FakeErrorDialog : public QDialog
+class FakeErrorDialog : public QErrorDialogStandIn
 {
-    Q_OBJECT
 public:
-    using QDialog::QDialog;
+    using QErrorDialogStandIn::QErrorDialogStandIn;
     void emitNavigate(QProjectFileType f, int a, int b, int c) { emit navigateTo(f, a, b, c); }
-signals:
-    void navigateTo(QProjectFileType file, int fileIndex, int index, int line);
 };
 
 // What every fake writes to: "<object>:<call>".
