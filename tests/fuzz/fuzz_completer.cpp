@@ -17,17 +17,6 @@
 
 namespace {
 
-QApplication* application()
-{
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = { name, nullptr };
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    fuzz::startApplication();
-    return app;
-}
-
 void type(QTextEditor& editor, const QString& text)
 {
     for (const QChar c : text) {
@@ -40,7 +29,7 @@ void type(QTextEditor& editor, const QString& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    application();
+    fuzz::widgetApplication();
     const QString path = fuzz::tempDir().filePath(QStringLiteral("completer.xml"));
     {
         QFile f(path);

@@ -22,17 +22,6 @@
 
 namespace {
 
-QApplication* application()
-{
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = { name, nullptr };
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    fuzz::startApplication();
-    return app;
-}
-
 QString folderFor(const char* name)
 {
     QDir(fuzz::tempDir().filePath(QLatin1String(name))).removeRecursively();
@@ -67,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    QApplication* app = application();
+    QApplication* app = fuzz::widgetApplication();
     const QByteArray file(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
 
     switch (data[0] % 5) {

@@ -82,13 +82,7 @@ struct Window {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = { name, nullptr };
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    fuzz::startApplication();
-    (void)app;
+    fuzz::widgetApplication();
     static Window* w = new Window;
 
     QFile file(w->presets.folder + QStringLiteral("/fuzz.xml"));

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -57,6 +58,18 @@ inline void startApplication()
             std::abort();
         }
     });
+}
+
+// The same for a target that needs widgets: a QApplication, made first.
+inline QApplication* widgetApplication()
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = { name, nullptr };
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = new QApplication(argc, argv);
+    startApplication();
+    return app;
 }
 
 // The shipped run-time data (vocabularies, presets, language packs...).
