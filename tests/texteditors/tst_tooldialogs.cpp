@@ -31,6 +31,8 @@ namespace {
 // the system clipboard, as an editor with `selection` selected would.
 struct FakeEditor {
     QString selection;
+    // A selected picture goes before any text.
+    QImage picture;
     QStringList pasted;
 
     void act(QClipboardAction action)
@@ -39,9 +41,26 @@ struct FakeEditor {
         if (action == QClipboardPaste) {
             const QMimeData* data = clipboard->mimeData();
             pasted << (data && data->hasImage() ? QStringLiteral("<image>") : clipboard->text());
+        } else if (!picture.isNull()) {
+            clipboard->setImage(picture);
         } else if (!selection.isEmpty()) {
             clipboard->setText(selection);
         }
+    }
+};
+
+// A clipboard window over a fake editor, with every request it made.
+struct Clip {
+    DialogRecorder dialogs;
+    ClipDlg dlg;
+    FakeEditor editor;
+    QList<QClipboardAction> asked;
+    Clip()
+    {
+        QObject::connect(&dlg, &ClipDlg::execAction, &dlg, [this](QClipboardAction a) {
+            asked << a;
+            editor.act(a);
+        });
     }
 };
 
@@ -155,14 +174,8 @@ void TestToolDialogs::doubleClickNamesThePlace()
 
 void TestToolDialogs::cutAndCopyNameTheirEntries()
 {
-    DialogRecorder dialogs;
-    ClipDlg dlg;
-    FakeEditor editor;
-    QList<QClipboardAction> asked;
-    connect(&dlg, &ClipDlg::execAction, &dlg, [&](QClipboardAction a) {
-        asked << a;
-        editor.act(a);
-    });
+    Clip clip;
+    auto& [dialogs, dlg, editor, asked] = clip;
 
     editor.selection = QStringLiteral("[State 0]");
     dialogs.answerText(QStringLiteral("first"));
@@ -193,10 +206,8 @@ void TestToolDialogs::cutAndCopyNameTheirEntries()
 // nothing leaves nothing to name, whatever was there before.
 void TestToolDialogs::nothingTakenAsksNothing()
 {
-    DialogRecorder dialogs;
-    ClipDlg dlg;
-    FakeEditor editor;
-    connect(&dlg, &ClipDlg::execAction, &dlg, [&](QClipboardAction a) { editor.act(a); });
+    Clip clip;
+    auto& [dialogs, dlg, editor, asked] = clip;
     QGuiApplication::clipboard()->setText(QStringLiteral("from before"));
     button(dlg, "bCut")->click();
     QCOMPARE(dialogs.count(), 0);
@@ -205,14 +216,8 @@ void TestToolDialogs::nothingTakenAsksNothing()
 
 void TestToolDialogs::pasteAndRemoveTakeTheFirstSelected()
 {
-    DialogRecorder dialogs;
-    ClipDlg dlg;
-    FakeEditor editor;
-    QList<QClipboardAction> asked;
-    connect(&dlg, &ClipDlg::execAction, &dlg, [&](QClipboardAction a) {
-        asked << a;
-        editor.act(a);
-    });
+    Clip clip;
+    auto& [dialogs, dlg, editor, asked] = clip;
     for (const char* text : { "one", "two", "three" }) {
         editor.selection = QString::fromLatin1(text);
         dialogs.answerText(editor.selection);
@@ -239,17 +244,11 @@ void TestToolDialogs::pasteAndRemoveTakeTheFirstSelected()
 
 void TestToolDialogs::imagesComeBack()
 {
-    DialogRecorder dialogs;
-    ClipDlg dlg;
-    FakeEditor editor;
+    Clip clip;
+    auto& [dialogs, dlg, editor, asked] = clip;
     QImage picture(4, 3, QImage::Format_ARGB32);
     picture.fill(Qt::red);
-    connect(&dlg, &ClipDlg::execAction, &dlg, [&](QClipboardAction a) {
-        if (a == QClipboardCopy)
-            QGuiApplication::clipboard()->setImage(picture);
-        else
-            editor.act(a);
-    });
+    editor.picture = picture;
     dialogs.answerText(QStringLiteral("sprite"));
     button(dlg, "bCopy")->click();
     QCOMPARE(titles(dlg), QStringList({ "sprite" }));
