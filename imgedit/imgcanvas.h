@@ -244,9 +244,11 @@ private:
     // Every layer's image re-framed to the size (null where the size is
     // already right); false when one cannot be built.
     bool reframedImages(QSize size, QPoint offset, QList<QImage>& images) const;
-    // The "setSize" step: size record, new size and selection, then the
-    // layers' new images with their pixel records.
-    void applySize(QSize size, const QList<QImage>& images);
+    // A size step ("setSize", or "resize" for scaling): size record, new
+    // size and selection, then the layers' new images with their pixel
+    // records.
+    void applySize(QSize size, const QList<QImage>& images,
+                   const QString& macro = QStringLiteral("setSize"));
     void applyImages(const QList<QImage>& images);
     QImagePainter* makePainter(QImageCanvasFormat format, QImagePalette* palette);
     void layerGone(const QImageLayer* layer);

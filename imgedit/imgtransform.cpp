@@ -246,9 +246,9 @@ bool QImageCanvas::reframedImages(QSize size, QPoint offset, QList<QImage>& imag
     return true;
 }
 
-void QImageCanvas::applySize(QSize size, const QList<QImage>& images)
+void QImageCanvas::applySize(QSize size, const QList<QImage>& images, const QString& macro)
 {
-    m_undo.beginMacro(QStringLiteral("setSize"));
+    m_undo.beginMacro(macro);
     m_undo.push(new ImageCanvasSize(this, m_size));
     m_size = size;
     m_selection.setSize(size);
@@ -297,13 +297,7 @@ bool QImageCanvas::resize(QSize size, QImageResizeFilter filter)
         if (images.last().isNull())
             return false;
     }
-    m_undo.beginMacro(QStringLiteral("resize"));
-    m_undo.push(new ImageCanvasSize(this, m_size));
-    m_size = size;
-    m_selection.setSize(size);
-    applyImages(images);
-    m_undo.endMacro();
-    emit sizeChanged();
+    applySize(size, images, QStringLiteral("resize"));
     return true;
 }
 
