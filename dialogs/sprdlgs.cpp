@@ -31,8 +31,8 @@ AddSpr::AddSpr(QWidget* parent, QSubItem palette, QPoint axis)
     Q_UNUSED(registered);
     ui->setupUi(this);
     adjustSize();
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // OK and Cancel reach the dialog through on_buttonBox_clicked alone: a
+    // second path through accepted() would answer every press twice.
     const QToolButton* presets[] = { ui->AxisNO, ui->AxisN, ui->AxisNL, ui->AxisO, ui->AxisC,
         ui->AxisL, ui->AxisSO, ui->AxisS, ui->AxisSL };
     for (const QToolButton* b : presets)

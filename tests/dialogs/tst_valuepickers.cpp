@@ -241,7 +241,7 @@ private slots:
                 press(d.get(), QDialogButtonBox::Cancel);
             else
                 QTest::keyClick(d.get(), Qt::Key_Escape);
-            QVERIFY(!finished.isEmpty());
+            QCOMPARE(finished.count(), 1); // one answer per press
             QCOMPARE(d->result(), way == 0 ? int(QDialog::Accepted) : int(QDialog::Rejected));
         }
     }
