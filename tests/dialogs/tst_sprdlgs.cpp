@@ -161,10 +161,7 @@ private slots:
         QWidget* wdg = check(&d, "reversed");
         const QStringList expected { "pal", "pGrp", "pIdx" };
         for (const QString& n : expected) {
-            wdg = wdg->nextInFocusChain();
-            while (
-                wdg && (wdg->focusPolicy() == Qt::NoFocus || wdg->objectName().startsWith("qt_")))
-                wdg = wdg->nextInFocusChain();
+            wdg = nextTab(wdg);
             QCOMPARE(wdg->objectName(), n);
         }
     }

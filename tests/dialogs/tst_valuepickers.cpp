@@ -336,6 +336,11 @@ private slots:
         radio(&d, "mugen10")->setChecked(true);
         QCOMPARE(d.getVersion(), 0x02000000u);
         QCOMPARE(radio(&d, "mugen10")->text(), QStringLiteral("M.U.G.E.N. 1.0"));
+        QWidget* next = radio(&d, "mugenBT");
+        for (const char* n : { "mugen10", "mugen11" }) {
+            next = nextTab(next);
+            QCOMPARE(next->objectName(), QString::fromLatin1(n));
+        }
     }
 };
 

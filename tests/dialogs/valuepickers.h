@@ -110,4 +110,15 @@ inline void type(QSpinBox* s, int value)
     QTest::keyClick(s, Qt::Key_Return);
 }
 
+// The next widget that Tab reaches: labels and a spin box's inner line edit
+// are skipped.
+inline QWidget* nextTab(QWidget* from)
+{
+    QWidget* w = from->nextInFocusChain();
+    while (w && w != from
+        && (w->focusPolicy() == Qt::NoFocus || w->objectName().startsWith(QLatin1String("qt_"))))
+        w = w->nextInFocusChain();
+    return w;
+}
+
 } // namespace valuepickers
