@@ -81,6 +81,14 @@ public:
     void setStatusText(unsigned int index, const QString& text);
     // The current project for a negative index or one past the last tab.
     QProject* project(int index);
+    int projectCount() const { return int(projects.size()); }
+    // Tests stand projects in the list without tabs or files; the controller
+    // does not own them.
+    void setProjectsForTest(const QList<QProject*>& list, QProject* current)
+    {
+        projects = list;
+        currProject = current;
+    }
 
     // Once, after the registrations.
     void run();
