@@ -7,6 +7,7 @@
 #include "app/intf.h"
 #include "app/shellfactories.h"
 #include "foundation/configman.h"
+#include "foundation/msgs.h"
 #include "managers/presetman.h"
 
 #include <QDialog>
@@ -80,6 +81,9 @@ class FakeErrorDialog : public QDialog
 public:
     using QDialog::QDialog;
     void emitNavigate(QProjectFileType f, int a, int b, int c) { emit navigateTo(f, a, b, c); }
+    QMessageList* messages = nullptr;
+public slots:
+    void setMessages(QMessageList* list) { messages = list; }
 signals:
     void navigateTo(QProjectFileType file, int fileIndex, int index, int line);
 };
