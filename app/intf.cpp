@@ -847,6 +847,60 @@ void QInterface::loadConfig()
     rightPanelAct->setChecked(setting("show_right_panel").toBool());
     organizerAct->setChecked(setting("show_organizer").toBool());
     quickFind->setVisible(setting("show_quicksearch").toBool());
+    restoreDialogsStates();
+    if (actionDock) {
+        // The dock's fixed width limits still apply.
+        actionDock->resize(setting("action_list_width").toInt(), 100);
+        Qt::DockWidgetArea area = Qt::RightDockWidgetArea;
+        switch (setting("action_list_area").toInt()) {
+        case Qt::LeftDockWidgetArea:
+            area = Qt::LeftDockWidgetArea;
+            break;
+        case Qt::TopDockWidgetArea:
+            area = Qt::TopDockWidgetArea;
+            break;
+        case Qt::BottomDockWidgetArea:
+            area = Qt::BottomDockWidgetArea;
+            break;
+        default:
+            break;
+        }
+        window->addDockWidget(area, actionDock);
+    }
+}
+
+QList<QPair<QString, QWidget*>> QInterface::toolWindows() const
+{
+    return { { QStringLiteral("find_multi"), findDlg }, { QStringLiteral("clipboard"), clipDlg },
+        { QStringLiteral("calculator"), calculator } };
+}
+
+void QInterface::restoreDialogsStates()
+{
+    for (const auto& [name, w] : toolWindows()) {
+        if (!w || !setting(qPrintable(QStringLiteral("show_") + name)).toBool())
+            continue;
+        const QPoint pos(setting(qPrintable(name + QStringLiteral("_x"))).toInt(),
+            setting(qPrintable(name + QStringLiteral("_y"))).toInt());
+        w->setGeometry(QRect(pos, w->sizeHint()));
+        w->show();
+    }
+}
+
+void QInterface::saveDialogsState()
+{
+    for (const auto& [name, w] : toolWindows()) {
+        if (!w)
+            continue;
+        const bool visible = w->isVisible();
+        setSetting(qPrintable(QStringLiteral("show_") + name), visible);
+        // A hidden window keeps the position stored last.
+        if (!visible)
+            continue;
+        setSetting(qPrintable(name + QStringLiteral("_x")), w->geometry().x());
+        setSetting(qPrintable(name + QStringLiteral("_y")), w->geometry().y());
+        w->hide();
+    }
 }
 
 void QInterface::saveConfig()
@@ -872,6 +926,7 @@ void QInterface::saveConfig()
     const bool mainFirst = m.y() < x.y() || (m.y() == x.y() && m.x() < x.x());
     setSetting("toolbar_first", mainFirst);
     setSetting("toolbar_break", window->toolBarBreak(mainFirst ? extra : main));
+    saveDialogsState();
 }
 
 // --- Handled elsewhere; empty until then.

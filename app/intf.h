@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 class QAction;
@@ -239,6 +240,10 @@ private:
     void saveConfig();
     void updateToolsMenu();
     void openPendingFiles();
+    // The tool windows whose place is kept, by the name of their keys.
+    QList<QPair<QString, QWidget*>> toolWindows() const;
+    void restoreDialogsStates();
+    void saveDialogsState();
 
     QString folder;
     QFileSystemWatcher handOff;
