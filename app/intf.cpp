@@ -13,9 +13,12 @@
 #include "managers/histman.h"
 #include "managers/langman.h"
 #include "managers/toolbarman.h"
+#include "mugen/anim.h"
+#include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/fnt.h"
 #include "mugen/proj.h"
+#include "mugen/snd.h"
 #include "mugen/spr.h"
 #include "render/clklabel.h"
 #include "render/panwidget.h"
@@ -26,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListView>
@@ -34,6 +38,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QStackedLayout>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -825,10 +830,9 @@ void QInterface::run()
     applyConfig();
     updateToolsMenu();
     if (firstInstance) {
-        openPendingFiles();
-        handOff.addPath(QDir::tempPath() + QStringLiteral("/open.tq3"));
         connect(&handOff, &QFileSystemWatcher::fileChanged, this, &QInterface::fileChanged,
             Qt::UniqueConnection);
+        openPendingFiles();
     }
 }
 
@@ -934,9 +938,6 @@ void QInterface::saveConfig()
 void QInterface::updateToolsMenu()
 {
 }
-void QInterface::openPendingFiles()
-{
-}
 void QInterface::fileRunMugen()
 {
 }
@@ -944,9 +945,6 @@ void QInterface::fileBackup()
 {
 }
 void QInterface::fileLoadBackup()
-{
-}
-void QInterface::fileChanged(const QString&)
 {
 }
 void QInterface::toolsOptions()
@@ -1421,4 +1419,111 @@ void QInterface::updateErrorStatus()
 void QInterface::fileCheck()
 {
     errorDlg->setVisible(true);
+}
+
+// --- Files handed over by later instances
+
+QString QInterface::handOffFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+QString QInterface::handOffPath()
+{
+    return handOffFolder() + QStringLiteral("/open.tq3");
+}
+
+namespace {
+
+// The kinds a handed-over file may add to a project, and whether the
+// project already holds one.
+bool holds(QProject* p, const QString& suffix)
+{
+    if (suffix == QLatin1String("sff"))
+        return p->sprites()->count() > 0 || p->sprites()->paletteCount() > 0;
+    if (suffix == QLatin1String("air"))
+        return p->animations()->count() > 0;
+    if (suffix == QLatin1String("cmd"))
+        return !p->commands()->isEmpty();
+    if (suffix == QLatin1String("cns"))
+        return p->statesCount() > 0;
+    return p->sounds()->count() > 0;
+}
+
+} // namespace
+
+void QInterface::openPendingFiles()
+{
+    const QString path = handOffPath();
+    // Taken out of the way first: a line appended while this one reads goes
+    // into a new file and is read on the next round, never lost.
+    QByteArray text;
+    for (;;) {
+        if (QFileInfo(path).size() > 0) {
+            const QString taken = path
+                + QStringLiteral(".%1.%2")
+                      .arg(QCoreApplication::applicationPid())
+                      .arg(quintptr(this), 0, 16);
+            QFile::remove(taken);
+            if (QFile::rename(path, taken)) {
+                QFile file(taken);
+                if (file.open(QIODevice::ReadOnly))
+                    text += file.readAll();
+                file.close();
+                QFile::remove(taken);
+            }
+        }
+        // A renamed file drops out of the watcher: watch a new, empty one.
+        QFile fresh(path);
+        if (fresh.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            fresh.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            fresh.close();
+        }
+        handOff.removePath(path);
+        handOff.addPath(path);
+        // Written between the rename and the new watch: read it now.
+        if (QFileInfo(path).size() == 0)
+            break;
+    }
+
+    const QStringList lines = QString::fromLocal8Bit(text).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QFileInfo info(line);
+        const QString file = info.absoluteFilePath();
+        const QString suffix = info.suffix().toLower();
+        if (suffix == QLatin1String("def")) {
+            openProject(file);
+            continue;
+        }
+        static const QStringList kinds { QStringLiteral("sff"), QStringLiteral("air"),
+            QStringLiteral("cmd"), QStringLiteral("cns"), QStringLiteral("snd") };
+        if (!kinds.contains(suffix))
+            continue;
+        if (projects.isEmpty() || holds(projects.last(), suffix))
+            newProject(false);
+        QProject* p = projects.last();
+        const unsigned int codepage = setting("default_codepage").toUInt();
+        if (suffix == QLatin1String("sff")) {
+            p->sprites()->fromFile(file, true);
+        } else if (suffix == QLatin1String("air")) {
+            p->animations()->fromFile(file, codepage, false);
+        } else if (suffix == QLatin1String("cmd")) {
+            p->commands()->fromFile(file, codepage, false);
+        } else if (suffix == QLatin1String("cns")) {
+            QSyntaxTextEditor* states = p->addStates(QString());
+            states->setObjectName(file);
+            states->fromFile(file, codepage, false);
+        } else {
+            p->sounds()->fromFile(file, false);
+        }
+    }
+}
+
+void QInterface::fileChanged(const QString&)
+{
+    openPendingFiles();
+    updateCurrentProject();
+    window->activateWindow();
 }

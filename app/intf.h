@@ -203,6 +203,11 @@ public:
     // Whether this process is the first instance, which takes the paths other
     // instances hand over. Set by the start-up before run().
     static bool firstInstance;
+    // The hand-off file: absolute paths, one a line in the locale's 8-bit
+    // encoding, appended by later instances. It lies in the user's own
+    // runtime folder, so no other user can plant it or read it.
+    static QString handOffFolder();
+    static QString handOffPath();
 
     // The dialogs of the layers above, filled by those layers; null answers
     // as an accepted dialog that changes nothing:
