@@ -437,6 +437,30 @@ private slots:
         QCOMPARE(uint(shell.controller->spritesVersionToSave(current)), chosen);
     }
 
+    void charPaletteAsksForAFile()
+    {
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        Shell shell;
+        start(shell);
+        QRGBPal pal;
+        for (QRGBA& c : pal)
+            c = QRGBA(9, 9, 9, 255);
+        // Cancelled: the palette stays as it was.
+        dialogs.answerCancel();
+        shell.controller->charPalette(&pal);
+        QCOMPARE(prompts.last().title, QStringLiteral("Palette warning!"));
+        QCOMPARE(dialogs.count(), 1);
+        QVERIFY(dialogs.last().filter.contains(QLatin1String("(*.act *.pcx *.png")));
+        QCOMPARE(int(pal[5].r), 9);
+        // A chosen ACT file fills it.
+        const QString act = tmp.path() + QStringLiteral("/p.act");
+        QVERIFY(projfixture::write(act, projfixture::act(4)));
+        dialogs.answerFile(act);
+        shell.controller->charPalette(&pal);
+        QCOMPARE(int(pal[5].r), 40);
+    }
+
     void utf8Question()
     {
         PromptRecorder prompts;

@@ -5,9 +5,11 @@
 #include "app/intf.h"
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
+#include "mugen/def.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 #include "promptrecorder.h"
+#include "render/clklabel.h"
 #include "shell/mainwin.h"
 
 #include <QActionGroup>
@@ -63,6 +65,27 @@ private slots:
         QCOMPARE(int(intf->workspace(QWorkspaceAnimSprite)->id()), 1);
         QCOMPARE(intf->projectCount(), 1);
         QCOMPARE(intf->currentEditor(), QEditorDefinitions);
+    }
+
+    // The stand-in editors carry the real editors' type masks: a stage hides
+    // the character-only editors, and the project line names it.
+    void editorsFollowTheProjectType()
+    {
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        intf->switchEditor(QEditorStates);
+        QProject* p = intf->project(0);
+        p->definitions()->setType(QProjectStage);
+        intf->projTypeChanged(p);
+        for (int id : { 3, 4, 5 })
+            QVERIFY(!intf->editorAction(id)->isVisible());
+        for (int id : { 0, 1, 2 })
+            QVERIFY(intf->editorAction(id)->isVisible());
+        QCOMPARE(intf->currentEditor(), QEditorDefinitions);
+        QCOMPARE(intf->statusField(3)->text(),
+            QStringLiteral("Project: Stage, Version: M.U.G.E.N. Beta"));
+        p->definitions()->setType(QProjectFont);
+        intf->projTypeChanged(p);
+        QVERIFY(!intf->editorAction(2)->isVisible());
     }
 
     void closeAsksFirst()
