@@ -2,6 +2,7 @@
 // fake editors of the shell fixture and a small character on disk.
 
 #include "../mugen/projfixture.h"
+#include "corpus.h"
 #include "dialogrecorder.h"
 #include "foundation/cache.h"
 #include "foundation/msgs.h"
@@ -14,6 +15,7 @@
 #include "shellfixture.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -459,6 +461,45 @@ private slots:
         dialogs.answerFile(act);
         shell.controller->charPalette(&pal);
         QCOMPARE(int(pal[5].r), 40);
+    }
+
+    // Third-party content through the controller: every DEF opens or is
+    // refused without a box the user cannot answer, names its tab, and
+    // "Close all" ends at one empty project.
+    void corpusDefinitions()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        Shell shell;
+        start(shell);
+        QInterface* c = shell.controller;
+        QDirIterator it(corpusPath(QStringLiteral("public2")), { "*.def", "*.DEF", "*.Def" },
+            QDir::Files, QDirIterator::Subdirectories);
+        int opened = 0;
+        int files = 0;
+        while (it.hasNext()) {
+            const QString def = it.next();
+            ++files;
+            const QProject* was = c->project(-1);
+            c->openProject(def);
+            QProject* p = c->project(-1);
+            if (p == was)
+                continue;
+            ++opened;
+            QCOMPARE(c->projectTabs()->tabText(c->projectTabs()->currentIndex()),
+                p->definitions()->name());
+            QVERIFY(c->statusField(3)->text().startsWith(QLatin1String("Project: ")));
+            QVERIFY(!c->issuesIndicator()->toolTip().isEmpty());
+        }
+        QVERIFY(files > 0);
+        qInfo() << opened << "of" << files << "definitions opened";
+        QVERIFY(opened > files / 2);
+        for (int i = 0; i < 4 * files; ++i)
+            prompts.answer(QPrompt::Yes);
+        c->fileCloseAll();
+        QCOMPARE(c->projectCount(), 1);
+        QVERIFY(c->project(0)->isEmpty());
     }
 
     void utf8Question()
