@@ -156,6 +156,36 @@ private slots:
         QCOMPARE(c->history()->fileList().size(), 1);
     }
 
+    void openAskedAndRenamed()
+    {
+        DialogRecorder dialogs;
+        Shell shell;
+        start(shell);
+        QInterface* c = shell.controller;
+        const QString def = fixture();
+        configMan->settings[QStringLiteral("proj_path")] = QFileInfo(def).absolutePath();
+        dialogs.answerCancel();
+        c->fileOpen();
+        QCOMPARE(c->projectCount(), 1);
+        QVERIFY(c->project(0)->isEmpty());
+        QCOMPARE(dialogs.last().caption, QStringLiteral("Open project"));
+        QCOMPARE(dialogs.last().filter, QStringLiteral("Definitions or Font (*.def *.fnt)"));
+        QCOMPARE(dialogs.last().dir, QFileInfo(def).absolutePath());
+        dialogs.answerFile(def);
+        c->fileOpen();
+        QCOMPARE(tabTexts(c->projectTabs()), QStringLiteral("Fixture"));
+
+        // A new name in the definitions renames the tab and the history entry.
+        QProject* p = c->project(0);
+        emit p->definitions()->nameChanged(p, QStringLiteral("Renamed"));
+        QCOMPARE(tabTexts(c->projectTabs()), QStringLiteral("Renamed"));
+        QCOMPARE(c->history()->nameList().value(0), QStringLiteral("Renamed"));
+        // A project that is not open is nobody's tab.
+        QProject stray;
+        emit stray.definitions()->nameChanged(&stray, QStringLiteral("Stray"));
+        QCOMPARE(tabTexts(c->projectTabs()), QStringLiteral("Renamed"));
+    }
+
     void fontImportGetsNoHistory()
     {
         Shell shell;
