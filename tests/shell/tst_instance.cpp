@@ -7,11 +7,15 @@
 #include "app/intf.h"
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
+#include "mugen/anim.h"
+#include "mugen/cmd.h"
 #include "mugen/proj.h"
+#include "mugen/snd.h"
 #include "mugen/spr.h"
 #include "promptrecorder.h"
 #include "shell/instance.h"
 #include "shell/mainwin.h"
+#include "text/syntaxeditor.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -106,6 +110,39 @@ private slots:
         QTRY_COMPARE(intf->projectCount(), 3);
         QCOMPARE(intf->projectTabs()->tabText(2), QStringLiteral("Fixture"));
         QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
+        QVERIFY(prompts.boxes().isEmpty());
+    }
+
+    // What the first instance makes of each handed-over line.
+    void handedOverKinds()
+    {
+        PromptRecorder prompts;
+        QInstanceToken token;
+        QVERIFY(token.isFirst());
+        clearHandOff();
+        QInterface::firstInstance = true;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        const QString def = projfixture::writeCharacter(files.path() + QStringLiteral("/k"));
+        const QString dir = QFileInfo(def).absolutePath();
+        QFile::copy(dir + QStringLiteral("/f.cns"), dir + QStringLiteral("/x.st"));
+        for (const char* name : { "f.air", "f.cmd", "f.cns", "f.snd", "x.st", "none.fnt" })
+            QVERIFY(handOver(dir + QLatin1Char('/') + QLatin1String(name)));
+        QVERIFY(handOver(dir + QStringLiteral("/f2.cns")));
+        intf->fileChanged(QString());
+        // The kinds the start project lacked went into it; the second
+        // states file needed a project of its own; .st and .fnt are ignored.
+        QCOMPARE(intf->projectCount(), 2);
+        QProject* first = intf->project(0);
+        QVERIFY(first->animations()->count() > 0);
+        QVERIFY(!first->commands()->isEmpty());
+        QVERIFY(first->sounds()->count() > 0);
+        QCOMPARE(first->statesCount(), 1);
+        QCOMPARE(first->states(0)->objectName(), dir + QStringLiteral("/f.cns"));
+        QCOMPARE(intf->project(1)->statesCount(), 1);
+        QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
+        // Nothing is read twice.
+        intf->fileChanged(QString());
+        QCOMPARE(intf->projectCount(), 2);
         QVERIFY(prompts.boxes().isEmpty());
     }
 
