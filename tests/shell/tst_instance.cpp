@@ -113,6 +113,29 @@ private slots:
         QVERIFY(prompts.boxes().isEmpty());
     }
 
+    // Two arguments, or a name of no file, hand nothing over: that start
+    // runs a window of its own beside the first instance.
+    void nothingToHandOver_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("two files")
+            << QStringList { TQ_SOURCE_DIR "/README.md", TQ_SOURCE_DIR "/run.sh" };
+        QTest::newRow("no such file") << QStringList { TQ_SOURCE_DIR "/none.sff" };
+    }
+    void nothingToHandOver()
+    {
+        QFETCH(QStringList, args);
+        QInstanceToken token;
+        QVERIFY(token.isFirst());
+        clearHandOff();
+        std::unique_ptr<QProcess> b(program(runtimeDir->path(), args));
+        QVERIFY(b->waitForStarted(10000));
+        QVERIFY2(!b->waitForFinished(3000), "the start ended as if it had handed a file over");
+        QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
+        b->kill();
+        QVERIFY(b->waitForFinished(10000));
+    }
+
     // What the first instance makes of each handed-over line.
     void handedOverKinds()
     {
