@@ -1430,7 +1430,10 @@ QString QInterface::handOffFolder()
 
 QString QInterface::handOffPath()
 {
-    return handOffFolder() + QStringLiteral("/open.tq3");
+    // No runtime folder of the user's own (one owned by somebody else is
+    // refused): no hand-off, rather than a file where others could reach it.
+    const QString folder = handOffFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/open.tq3");
 }
 
 namespace {
@@ -1455,6 +1458,8 @@ bool holds(QProject* p, const QString& suffix)
 void QInterface::openPendingFiles()
 {
     const QString path = handOffPath();
+    if (path.isEmpty())
+        return;
     // Taken out of the way first: a line appended while this one reads goes
     // into a new file and is read on the next round, never lost.
     QByteArray text;
