@@ -5,11 +5,21 @@
 #include "foundation/cache.h"
 #include "foundation/configman.h"
 #include "foundation/dirutils.h"
+#include "foundation/paths.h"
+#include "foundation/progress.h"
+#include "foundation/prompt.h"
+#include "foundation/stddialogs.h"
 #include "managers/actionman.h"
 #include "managers/histman.h"
 #include "managers/langman.h"
 #include "managers/toolbarman.h"
+#include "mugen/anim.h"
+#include "mugen/cmd.h"
+#include "mugen/def.h"
+#include "mugen/fnt.h"
 #include "mugen/proj.h"
+#include "mugen/snd.h"
+#include "mugen/spr.h"
 #include "render/clklabel.h"
 #include "render/panwidget.h"
 #include "text/mugenhier.h"
@@ -19,12 +29,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QStackedLayout>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -32,6 +46,10 @@
 
 QInterface* intf = nullptr;
 bool QInterface::firstInstance = false;
+int QInterface::projCounter = 0;
+bool (*QInterface::chooseTemplate)(QWidget*, QString&) = nullptr;
+bool (*QInterface::runTemplate)(QWidget*, const QString&, QProject*) = nullptr;
+quint32 (*QInterface::chooseSpritesVersion)(QWidget*, quint32) = nullptr;
 
 namespace {
 
@@ -87,6 +105,12 @@ void invoke(QObject* target, const char* member)
 
 } // namespace
 
+// The status icons live in this static library: registered on first use.
+static void initResources()
+{
+    Q_INIT_RESOURCE(app);
+}
+
 QInterface::QInterface(
     QMainWindow* window, QDockWidget* actionDock, QListView* actionList, const QString& dataFolder)
     : folder(dataFolder.isEmpty() ? QCoreApplication::applicationDirPath() : dataFolder)
@@ -96,6 +120,7 @@ QInterface::QInterface(
     , window(window)
     , group(new QActionGroup(window))
 {
+    initResources();
     if (!intf)
         intf = this;
     group->setExclusive(true);
@@ -805,10 +830,9 @@ void QInterface::run()
     applyConfig();
     updateToolsMenu();
     if (firstInstance) {
-        openPendingFiles();
-        handOff.addPath(QDir::tempPath() + QStringLiteral("/open.tq3"));
         connect(&handOff, &QFileSystemWatcher::fileChanged, this, &QInterface::fileChanged,
             Qt::UniqueConnection);
+        openPendingFiles();
     }
 }
 
@@ -827,6 +851,60 @@ void QInterface::loadConfig()
     rightPanelAct->setChecked(setting("show_right_panel").toBool());
     organizerAct->setChecked(setting("show_organizer").toBool());
     quickFind->setVisible(setting("show_quicksearch").toBool());
+    restoreDialogsStates();
+    if (actionDock) {
+        // The dock's fixed width limits still apply.
+        actionDock->resize(setting("action_list_width").toInt(), 100);
+        Qt::DockWidgetArea area = Qt::RightDockWidgetArea;
+        switch (setting("action_list_area").toInt()) {
+        case Qt::LeftDockWidgetArea:
+            area = Qt::LeftDockWidgetArea;
+            break;
+        case Qt::TopDockWidgetArea:
+            area = Qt::TopDockWidgetArea;
+            break;
+        case Qt::BottomDockWidgetArea:
+            area = Qt::BottomDockWidgetArea;
+            break;
+        default:
+            break;
+        }
+        window->addDockWidget(area, actionDock);
+    }
+}
+
+QList<QPair<QString, QWidget*>> QInterface::toolWindows() const
+{
+    return { { QStringLiteral("find_multi"), findDlg }, { QStringLiteral("clipboard"), clipDlg },
+        { QStringLiteral("calculator"), calculator } };
+}
+
+void QInterface::restoreDialogsStates()
+{
+    for (const auto& [name, w] : toolWindows()) {
+        if (!w || !setting(qPrintable(QStringLiteral("show_") + name)).toBool())
+            continue;
+        const QPoint pos(setting(qPrintable(name + QStringLiteral("_x"))).toInt(),
+            setting(qPrintable(name + QStringLiteral("_y"))).toInt());
+        w->setGeometry(QRect(pos, w->sizeHint()));
+        w->show();
+    }
+}
+
+void QInterface::saveDialogsState()
+{
+    for (const auto& [name, w] : toolWindows()) {
+        if (!w)
+            continue;
+        const bool visible = w->isVisible();
+        setSetting(qPrintable(QStringLiteral("show_") + name), visible);
+        // A hidden window keeps the position stored last.
+        if (!visible)
+            continue;
+        setSetting(qPrintable(name + QStringLiteral("_x")), w->geometry().x());
+        setSetting(qPrintable(name + QStringLiteral("_y")), w->geometry().y());
+        w->hide();
+    }
 }
 
 void QInterface::saveConfig()
@@ -852,53 +930,12 @@ void QInterface::saveConfig()
     const bool mainFirst = m.y() < x.y() || (m.y() == x.y() && m.x() < x.x());
     setSetting("toolbar_first", mainFirst);
     setSetting("toolbar_break", window->toolBarBreak(mainFirst ? extra : main));
+    saveDialogsState();
 }
 
 // --- Handled elsewhere; empty until then.
 
 void QInterface::updateToolsMenu()
-{
-}
-void QInterface::openPendingFiles()
-{
-}
-void QInterface::newProject(bool)
-{
-}
-void QInterface::openProject(const QString&)
-{
-}
-void QInterface::projTabsChanged(int)
-{
-}
-void QInterface::projTabsMoved(int, int)
-{
-}
-void QInterface::projTabsClosed(int)
-{
-}
-void QInterface::fileNew()
-{
-}
-void QInterface::fileOpen()
-{
-}
-void QInterface::fileClose()
-{
-}
-void QInterface::fileCloseAll()
-{
-}
-void QInterface::fileCloseAllCurr()
-{
-}
-void QInterface::fileSave()
-{
-}
-void QInterface::fileSaveAs()
-{
-}
-void QInterface::fileCheck()
 {
 }
 void QInterface::fileRunMugen()
@@ -908,9 +945,6 @@ void QInterface::fileBackup()
 {
 }
 void QInterface::fileLoadBackup()
-{
-}
-void QInterface::fileChanged(const QString&)
 {
 }
 void QInterface::toolsOptions()
@@ -935,4 +969,566 @@ void QInterfaceEditor::switchToThisEditor()
 {
     if (!active && intf)
         intf->switchEditor(id());
+}
+
+// --- Projects
+
+namespace {
+
+QProject* makeProject()
+{
+    return new QProject(
+        QStreamCacheType(setting("cache_type").toInt()), setting("cache_compression").toBool());
+}
+
+} // namespace
+
+void QInterface::newProject(bool fromTemplate)
+{
+    QString script;
+    if (fromTemplate && chooseTemplate && !chooseTemplate(window, script))
+        return;
+    QProject* p = makeProject();
+    if (!script.isEmpty() && runTemplate && !runTemplate(window, script, p)) {
+        delete p;
+        return;
+    }
+    setupProject(p);
+    ++projCounter;
+    p->definitions()->setName(tr("Project %1").arg(projCounter));
+    // Appended before the tab: the first tab added is reported current at once.
+    projects.append(p);
+    tabs->addTab(p->definitions()->name());
+    tabs->setCurrentIndex(tabs->count() - 1);
+}
+
+void QInterface::fileNew()
+{
+    newProject(true);
+}
+
+void QInterface::openProject(const QString& fileName)
+{
+    QProject* p = makeProject();
+    // Requests raised while loading (palette, names) reach the controller.
+    setupProject(p);
+    const bool font = fileName.endsWith(QLatin1String(".fnt"), Qt::CaseInsensitive);
+    bool ok;
+    if (font) {
+        ok = loadFont(fileName, p->definitions(), p->sprites());
+    } else {
+        QProgress progress(window, true, tr("Loading project..."));
+        connect(p, &QProject::progress, &progress, &QProgress::onProgress);
+        ok = p->open(fileName, setting("default_codepage").toUInt(),
+            setting("backup_onload").toBool(), false);
+    }
+    if (!ok) {
+        delete p;
+        return;
+    }
+    projects.append(p);
+    tabs->addTab(p->definitions()->name());
+    tabs->setCurrentIndex(tabs->count() - 1);
+    if (!font)
+        historyMan->addEntry(fileName, p->definitions()->name());
+    p->folders.setPath(QStringLiteral("proj_path"), QFileInfo(fileName).absolutePath());
+    // A file opened beside the untouched start-up project replaces it.
+    if (projects.size() == 2 && projects.first()->isEmpty())
+        projTabsClosed(0);
+}
+
+void QInterface::fileOpen()
+{
+    const QString name = QStdDialogs::getOpenFileName(window, tr("Open project"),
+        setting("proj_path").toString(), QStringLiteral("Definitions or Font (*.def *.fnt)"));
+    if (!name.isEmpty())
+        openProject(name);
+}
+
+void QInterface::fileClose()
+{
+    projTabsClosed(tabs->currentIndex());
+}
+
+void QInterface::fileCloseAll()
+{
+    for (int i = tabs->count() - 1; i >= 0; --i)
+        projTabsClosed(i);
+}
+
+void QInterface::fileCloseAllCurr()
+{
+    for (int i = tabs->count() - 1; i >= 0; --i)
+        if (i != tabs->currentIndex())
+            projTabsClosed(i);
+}
+
+void QInterface::projTabsClosed(int index)
+{
+    // Any tab may close; only the last project, when empty, stays.
+    if (index < 0 || index >= projects.size())
+        return;
+    QProject* p = projects.at(index);
+    if (projects.size() == 1 && p->isEmpty())
+        return;
+    if (!p->canDiscard())
+        return;
+    if (projects.size() == 1)
+        newProject(false);
+    projects.removeAt(index);
+    tabs->removeTab(index);
+    if (currProject == p) {
+        // The tab bar reported nothing (no tab left): let nothing point at it.
+        currProject = nullptr;
+        projTabsChanged(tabs->currentIndex());
+    }
+    delete p;
+    QMugenSyntaxHierarchy::flush();
+    QStreamCache::flush();
+}
+
+void QInterface::projTabsChanged(int index)
+{
+    if (index >= 0 && index < projects.size()) {
+        QProject* p = projects.at(index);
+        if (p == currProject)
+            return;
+        if (currProject)
+            disconnect(currProject->messages(), &QMessageList::updated, this,
+                &QInterface::updateErrorStatus);
+        currProject = p;
+        updateCurrentProject();
+        connect(p->messages(), &QMessageList::updated, this, &QInterface::updateErrorStatus,
+            Qt::UniqueConnection);
+        QMetaObject::invokeMethod(errorDlg, "setMessages", Q_ARG(QMessageList*, p->messages()));
+        updateErrorStatus();
+    } else {
+        if (currProject)
+            disconnect(currProject->messages(), &QMessageList::updated, this,
+                &QInterface::updateErrorStatus);
+        currProject = nullptr;
+        QMetaObject::invokeMethod(errorDlg, "setMessages", Q_ARG(QMessageList*, nullptr));
+    }
+}
+
+void QInterface::projTabsMoved(int from, int to)
+{
+    if (from >= 0 && from < projects.size() && to >= 0 && to < projects.size())
+        projects.move(from, to);
+}
+
+void QInterface::changeTabName(QProject* project, const QString& name)
+{
+    const int i = projects.indexOf(project);
+    if (i < 0)
+        return;
+    historyMan->updateEntry(project->definitions()->fileName(), name);
+    tabs->setTabText(i, name);
+}
+
+void QInterface::setupProject(QProject* p)
+{
+    // Direct: two of these return a value to the project.
+    p->folders.setParentWidget(window);
+    connect(p, &QProject::saveFileName, this, &QInterface::saveFileName, Qt::DirectConnection);
+    connect(p, &QProject::spritesVersionToSave, this, &QInterface::spritesVersionToSave,
+        Qt::DirectConnection);
+    QDefinitions* d = p->definitions();
+    connect(d, &QDefinitions::nameChanged, this, &QInterface::changeTabName, Qt::DirectConnection);
+    connect(
+        d, &QDefinitions::typeChanged, this, &QInterface::projTypeChanged, Qt::DirectConnection);
+    connect(
+        d, &QDefinitions::versionChanged, this, &QInterface::projVerChanged, Qt::DirectConnection);
+    connect(
+        p->sprites(), &QSprites::charPalette, this, &QInterface::charPalette, Qt::DirectConnection);
+}
+
+void QInterface::updateCurrentProject()
+{
+    QInterfaceWorkspace* cw = workspaces.value(currWorkspace);
+    if (cw)
+        disconnectWork(cw);
+    for (QInterfaceWorkspace* w : std::as_const(workspaces)) {
+        w->deactivate();
+        w->setProject(currProject);
+    }
+    if (cw)
+        connectWork(cw);
+    QInterfaceEditor* ce = editors.value(currEditor);
+    if (ce)
+        disconnectEditor(ce);
+    for (QInterfaceEditor* e : std::as_const(editors)) {
+        e->deactivate();
+        e->setProject(currProject);
+        e->activate(false);
+    }
+    for (QInterfaceExtraEditor* x : std::as_const(extraEditors)) {
+        x->deactivate();
+        x->setProject(currProject);
+        x->activate(false);
+    }
+    if (ce)
+        connectEditor(ce);
+    projTypeChanged(currProject);
+}
+
+void QInterface::projTypeChanged(QProject* project)
+{
+    if (!project || project != currProject)
+        return;
+    const unsigned int type = project->definitions()->type();
+    for (QInterfaceEditor* e : std::as_const(editors)) {
+        e->projectTypeChanged();
+        const bool visible = (type & e->projectTypes()) != 0;
+        if (QMenu* menu = e->menuItem())
+            menu->menuAction()->setVisible(visible);
+        const QList<QAction*> list = group->actions();
+        if (e->id() >= 0 && e->id() < list.size())
+            list.at(e->id())->setVisible(visible);
+    }
+    updateCurrEd();
+    updateProjStatus();
+}
+
+void QInterface::projVerChanged(QProject* project)
+{
+    if (project && project == currProject)
+        updateProjStatus();
+}
+
+void QInterface::charPalette(QRGBPal* palette)
+{
+    QPrompt::warning(window, tr("Palette warning!"),
+        tr("Tarvaloom not found the character palette. To view all sprites properly you must "
+           "select an external palette file."));
+    const QString start
+        = currProject ? currProject->folders.value(QStringLiteral("proj_path")) : QString();
+    const QString name = QStdDialogs::getOpenFileName(window, QTranslationUnit::trText(350), start,
+        QTranslationUnit::trText(429)
+            + QStringLiteral(" (*.act *.pcx *.png *.bmp *.pal *.aco *.ase *.txt);;"
+                             "Adobe Color Table (*.act);;Personal Computer eXchange (*.pcx);;"
+                             "Portable Network Graphic (*.png);;Bitmap (*.bmp);;"
+                             "RIFF / Jasc Palette (*.pal);;Adobe Color Swatch (*.aco);;"
+                             "Adobe Swatch Exchange (*.ase);;Corel Painter Swatches (*.txt)"));
+    if (name.isEmpty() || !palette)
+        return;
+    QRGBPalette pal(reinterpret_cast<QRGBA(*)[256]>(palette));
+    pal.fromFile(name);
+}
+
+// --- Saving
+
+namespace {
+
+// Whether saving offers to write the character's palettes of group 1: only
+// an SFF 1 archive keeps them outside the sprites' own palettes.
+bool offersPalettes(QProject* p)
+{
+    return p->definitions()->type() == QProjectCharacter && p->sprites()->getVersion() == 0x01000100
+        && setting("ask_save_palettes").toBool();
+}
+
+QString palettesQuestion()
+{
+    return QInterface::tr("Do you want to save the palettes of the group 1 based on the "
+                          "definitions (palette 1,x = palx in DEF)?\nChoose No to ignore "
+                          "palettes.");
+}
+
+} // namespace
+
+QString QInterface::saveFileName(QProjectFileType file, const QString& path)
+{
+    QString caption;
+    const char* filter = nullptr;
+    switch (file) {
+    case QProjectFileDef:
+        caption = tr("Save project");
+        filter = defSaveExt;
+        break;
+    case QProjectFileSff:
+        caption = QTranslationUnit::trText(72);
+        filter = sffSaveExt;
+        break;
+    case QProjectFileAir:
+        caption = QTranslationUnit::trText(143);
+        filter = airSaveExt;
+        break;
+    case QProjectFileCmd:
+        caption = QTranslationUnit::trText(206);
+        filter = cmdSaveExt;
+        break;
+    case QProjectFileSt:
+        caption = QTranslationUnit::trText(211);
+        filter = stSaveExt;
+        break;
+    case QProjectFileSnd:
+        caption = QTranslationUnit::trText(224);
+        filter = sndSaveExt;
+        break;
+    default:
+        return QString();
+    }
+    return getSaveFileNameWithExtension(window, caption, path, QString::fromLatin1(filter));
+}
+
+bool QInterface::saveAsUnicode()
+{
+    return QPrompt::question(window, tr("Save as UTF-8"),
+               tr("You want to save the file as UTF-8? This ensures that all characters are "
+                  "saved in the same form in which they are viewed in the program. Otherwise, "
+                  "the source encoding detected when the file was opened will be used."),
+               QPrompt::Yes | QPrompt::No, QPrompt::No)
+        == QPrompt::Yes;
+}
+
+quint32 QInterface::spritesVersionToSave(quint32 currentVersion)
+{
+    if (chooseSpritesVersion)
+        return chooseSpritesVersion(window, currentVersion);
+    // Without the format dialog: accepted with its preset, the archive's own
+    // version when it is one the dialog offers, else the newest.
+    if (currentVersion == 0x01000100 || currentVersion == 0x02000000)
+        return currentVersion;
+    return 0x02000100;
+}
+
+void QInterface::fileSave()
+{
+    QProject* p = currProject;
+    if (!p)
+        return;
+    QProgress progress(window, false, tr("Loading project..."));
+    connect(p, &QProject::progress, &progress, &QProgress::onProgress);
+    p->save();
+    if (!offersPalettes(p))
+        return;
+    if (QPrompt::question(window, QTranslationUnit::trText(123), palettesQuestion(),
+            QPrompt::Yes | QPrompt::No, QPrompt::No)
+        != QPrompt::Yes)
+        return;
+    const QProjectFiles files = p->definitions()->files();
+    const QString folder = QFileInfo(p->definitions()->fileName()).absolutePath();
+    QSprites* sprites = p->sprites();
+    for (int x = 1; x <= 12; ++x) {
+        const QString& name = files.palettes[x - 1];
+        if (name.isEmpty())
+            continue;
+        // A name read from the file must not lead out of the project's folder.
+        const QString path = pathInside(folder, name);
+        if (path.isEmpty())
+            continue;
+        const int pos = sprites->findPalette(0, 1, x);
+        if (pos < 0)
+            continue;
+        if (!QFileInfo::exists(path))
+            forcePath(path);
+        sprites->paletteAt(uint(pos))->toFile(path);
+    }
+}
+
+void QInterface::fileSaveAs()
+{
+    QProject* p = currProject;
+    if (!p)
+        return;
+    const QString path
+        = saveFileName(QProjectFileDef, p->folders.value(QStringLiteral("proj_path")));
+    if (path.isEmpty())
+        return;
+    QProgress progress(window, false, tr("Loading project..."));
+    connect(p, &QProject::progress, &progress, &QProgress::onProgress);
+    p->saveAs(path, saveAsUnicode());
+    if (!offersPalettes(p))
+        return;
+    if (QPrompt::question(window, QTranslationUnit::trText(116), palettesQuestion(),
+            QPrompt::Yes | QPrompt::No, QPrompt::No)
+        != QPrompt::Yes)
+        return;
+    QSprites* sprites = p->sprites();
+    const QString start = p->folders.value(QStringLiteral("proj_path"));
+    for (int i = 0; i < sprites->palettes()->count(); ++i) {
+        QSpritePalette* pal = sprites->palettes()->at(uint(i));
+        if (!pal || pal->itemGroup() != 1)
+            continue;
+        const QString name = getSaveFileNameWithExtension(window,
+            QTranslationUnit::trText(123) + QStringLiteral(" 1, %1").arg(pal->itemIndex()), start,
+            QStringLiteral("Adobe Color Table (*.act)"));
+        if (!name.isEmpty())
+            pal->toFile(name);
+    }
+}
+
+// --- Project status
+
+void QInterface::updateProjStatus()
+{
+    if (!currProject)
+        return;
+    QString type;
+    switch (currProject->definitions()->type()) {
+    case 2:
+        type = tr("Character");
+        break;
+    case 4:
+        type = tr("Storyboard");
+        break;
+    case 8:
+        type = tr("Stage");
+        break;
+    case 16:
+        type = tr("Font");
+        break;
+    case 32:
+        type = tr("System screens");
+        break;
+    case 64:
+        type = tr("Fight HUD & effects");
+        break;
+    default:
+        break;
+    }
+    const unsigned int v = currProject->definitions()->version();
+    const QString version = v == 0 ? QStringLiteral("Beta")
+                                   : QStringLiteral("%1.%2").arg(v >> 24).arg((v >> 16) & 255);
+    status[3]->setText(tr("Project: %1, Version: M.U.G.E.N. %2").arg(type, version));
+}
+
+void QInterface::updateErrorStatus()
+{
+    if (!currProject)
+        return;
+    const int errors = currProject->messages()->errors();
+    const int warnings = currProject->messages()->warnings();
+    QString icon;
+    QString tip;
+    if (errors > 0) {
+        icon = QStringLiteral(":/imgs/Imgs/error.png");
+        tip = tr("%n error(s) found!", "", errors);
+    } else if (warnings > 0) {
+        icon = QStringLiteral(":/imgs/Imgs/warn.png");
+        tip = tr("%n warnings found!", "", warnings);
+    } else {
+        icon = QStringLiteral(":/imgs/Imgs/ok.png");
+        tip = tr("No issues found!");
+    }
+    issues->setPixmap(QPixmap(icon));
+    issues->setToolTip(tip);
+}
+
+void QInterface::fileCheck()
+{
+    errorDlg->setVisible(true);
+}
+
+// --- Files handed over by later instances
+
+QString QInterface::handOffFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+QString QInterface::handOffPath()
+{
+    // No runtime folder of the user's own (one owned by somebody else is
+    // refused): no hand-off, rather than a file where others could reach it.
+    const QString folder = handOffFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/open.tq3");
+}
+
+namespace {
+
+// The kinds a handed-over file may add to a project, and whether the
+// project already holds one.
+bool holds(QProject* p, const QString& suffix)
+{
+    if (suffix == QLatin1String("sff"))
+        return p->sprites()->count() > 0 || p->sprites()->paletteCount() > 0;
+    if (suffix == QLatin1String("air"))
+        return p->animations()->count() > 0;
+    if (suffix == QLatin1String("cmd"))
+        return !p->commands()->isEmpty();
+    if (suffix == QLatin1String("cns"))
+        return p->statesCount() > 0;
+    return p->sounds()->count() > 0;
+}
+
+} // namespace
+
+void QInterface::openPendingFiles()
+{
+    const QString path = handOffPath();
+    if (path.isEmpty())
+        return;
+    // Taken out of the way first: a line appended while this one reads goes
+    // into a new file and is read on the next round, never lost.
+    QByteArray text;
+    for (;;) {
+        if (QFileInfo(path).size() > 0) {
+            const QString taken = path
+                + QStringLiteral(".%1.%2")
+                      .arg(QCoreApplication::applicationPid())
+                      .arg(quintptr(this), 0, 16);
+            QFile::remove(taken);
+            if (QFile::rename(path, taken)) {
+                QFile file(taken);
+                if (file.open(QIODevice::ReadOnly))
+                    text += file.readAll();
+                file.close();
+                QFile::remove(taken);
+            }
+        }
+        // A renamed file drops out of the watcher: watch a new, empty one.
+        QFile fresh(path);
+        if (fresh.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            fresh.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            fresh.close();
+        }
+        handOff.removePath(path);
+        handOff.addPath(path);
+        // Written between the rename and the new watch: read it now.
+        if (QFileInfo(path).size() == 0)
+            break;
+    }
+
+    const QStringList lines = QString::fromLocal8Bit(text).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QFileInfo info(line);
+        const QString file = info.absoluteFilePath();
+        const QString suffix = info.suffix().toLower();
+        if (suffix == QLatin1String("def")) {
+            openProject(file);
+            continue;
+        }
+        static const QStringList kinds { QStringLiteral("sff"), QStringLiteral("air"),
+            QStringLiteral("cmd"), QStringLiteral("cns"), QStringLiteral("snd") };
+        if (!kinds.contains(suffix))
+            continue;
+        if (projects.isEmpty() || holds(projects.last(), suffix))
+            newProject(false);
+        QProject* p = projects.last();
+        const unsigned int codepage = setting("default_codepage").toUInt();
+        if (suffix == QLatin1String("sff")) {
+            p->sprites()->fromFile(file, true);
+        } else if (suffix == QLatin1String("air")) {
+            p->animations()->fromFile(file, codepage, false);
+        } else if (suffix == QLatin1String("cmd")) {
+            p->commands()->fromFile(file, codepage, false);
+        } else if (suffix == QLatin1String("cns")) {
+            QSyntaxTextEditor* states = p->addStates(QString());
+            states->setObjectName(file);
+            states->fromFile(file, codepage, false);
+        } else {
+            p->sounds()->fromFile(file, false);
+        }
+    }
+}
+
+void QInterface::fileChanged(const QString&)
+{
+    openPendingFiles();
+    updateCurrentProject();
+    window->activateWindow();
 }

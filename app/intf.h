@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/intf_class.h"
+#include "foundation/pal.h"
 #include "managers/presetman.h"
 
 #include <QFileSystemWatcher>
@@ -8,6 +9,7 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 class QAction;
@@ -160,15 +162,33 @@ public slots:
     void editorSave();
     void editorSaveAs();
 
-    // Projects, saving, the issues check, the engine run, backups, options,
-    // export, scripts and help are handled elsewhere; until they are, these
-    // menu entries do nothing.
+    // Projects in tabs: at least one is open from the end of start-up on;
+    // closing the last one opens a new empty one first.
     void newProject(bool fromTemplate);
     void newProject() { newProject(true); }
     void openProject(const QString& fileName);
     void projTabsChanged(int index);
     void projTabsMoved(int from, int to);
     void projTabsClosed(int index);
+    void changeTabName(QProject* project, const QString& name);
+    void setupProject(QProject* project);
+    void updateCurrentProject();
+    void projTypeChanged(QProject* project);
+    void projVerChanged(QProject* project);
+    void charPalette(QRGBPal* palette);
+
+    // Saving: the project's questions are answered here, through direct
+    // connections (they return values).
+    QString saveFileName(QProjectFileType file, const QString& path);
+    bool saveAsUnicode();
+    quint32 spritesVersionToSave(quint32 currentVersion);
+
+    // The status bar's project line and issues indicator.
+    void updateProjStatus();
+    void updateErrorStatus();
+
+    // The engine run, backups, options, export, scripts and help are handled
+    // elsewhere; until they are, these menu entries do nothing.
     void fileNew();
     void fileOpen();
     void fileClose();
@@ -191,6 +211,24 @@ public:
     // Whether this process is the first instance, which takes the paths other
     // instances hand over. Set by the start-up before run().
     static bool firstInstance;
+    // The hand-off file: absolute paths, one a line in the locale's 8-bit
+    // encoding, appended by later instances. It lies in the user's own
+    // runtime folder, so no other user can plant it or read it.
+    static QString handOffFolder();
+    static QString handOffPath();
+
+    // The dialogs of the layers above, filled by those layers; null answers
+    // as an accepted dialog that changes nothing:
+    //   chooseTemplate: the template chooser; false when rejected, `script`
+    //                   the chosen template (empty for an empty project).
+    //   runTemplate:    fills `project` from the template; false drops it.
+    //   chooseSpritesVersion: the sprite-format dialog; 0 when cancelled.
+    static bool (*chooseTemplate)(QWidget* parent, QString& script);
+    static bool (*runTemplate)(QWidget* parent, const QString& script, QProject* project);
+    static quint32 (*chooseSpritesVersion)(QWidget* parent, quint32 currentVersion);
+
+    // How many projects were created in this process; never reset.
+    static int projectCounter() { return projCounter; }
 
 private:
     void initStatus();
@@ -214,6 +252,10 @@ private:
     void saveConfig();
     void updateToolsMenu();
     void openPendingFiles();
+    // The tool windows whose place is kept, by the name of their keys.
+    QList<QPair<QString, QWidget*>> toolWindows() const;
+    void restoreDialogsStates();
+    void saveDialogsState();
 
     QString folder;
     QFileSystemWatcher handOff;
@@ -256,6 +298,7 @@ private:
     QTabBar* tabs = nullptr;
     QProject* currProject = nullptr;
     QList<QProject*> projects;
+    static int projCounter;
     QInterfaceEditors currEditor = QEditorNone;
     QMap<QInterfaceEditors, QInterfaceEditor*> editors;
     QMap<unsigned int, QAction*> editorActions;

@@ -1,30 +1,63 @@
 #include "app/intf.h"
 #include "app/shellfactories.h"
+#include "dialogs/editdlgs.h"
+#include "dialogs/paleditor.h"
 #include "texteditors/calculator.h"
 #include "texteditors/clipdlg.h"
 #include "texteditors/errordlg.h"
 #include "foundation/configman.h"
+#include "foundation/iconman.h"
+#include "foundation/paths.h"
 #include "foundation/txtutils.h"
-#include "mugen/startup.h"
+#include "managers/colorman.h"
+#include "managers/langman.h"
+#include "managers/presetman.h"
+#include "managers/styleman.h"
+#include "shell/instance.h"
+#include "shell/mainwin.h"
+#include "text/syncolors.h"
 
 #include <QApplication>
-#include <QDockWidget>
-#include <QHBoxLayout>
-#include <QListView>
-#include <QMainWindow>
-#include <QMenuBar>
+#include <QFileInfo>
+#include <QSplashScreen>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+QString setting(const char* key)
+{
+    return configMan->settings.value(QString::fromLatin1(key)).toString();
+}
+
+void applyLook()
+{
+    langMan->setActive(setting("language"));
+    presetMan->apply(
+        setting("preset"), setting("iconset"), setting("stylesheet"), setting("colorset"));
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    auto* application = new QApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvaloom"));
+    Q_INIT_RESOURCE(app);
+    const QString folder = QCoreApplication::applicationDirPath();
+    QCoreApplication::addLibraryPath(folder);
 
-    QConfigManager config;
-    configMan = &config;
+    presetMan = new QPresetManager(folder);
+    iconMan = new QIconManager(folder + QStringLiteral("/iconsets"));
+    styleMan = new QStylesheetManager(folder + QStringLiteral("/styles"));
+    langMan = new QLanguageManager(application, folder + QStringLiteral("/languages"));
+    colorMan = new QColorsetManager(folder + QStringLiteral("/colorsets"));
+    synColors = new QSyntaxColors;
+    configMan = new QConfigManager;
+    configMan->fromFile(folder + QStringLiteral("/config.xml"));
     // Documents store their encoding as an index into this list.
     initCodecs();
-    // Syntax definitions and document kinds sit next to the executable.
-    initDocuments(QCoreApplication::applicationDirPath());
 
     // The text editors' windows the controller holds; those not built yet
     // (the quick-find bar and the find dialog) are inert stand-ins.
@@ -32,38 +65,61 @@ int main(int argc, char* argv[])
     shellFactories().calculator = [](QWidget* parent) -> QWidget* { return new Calculator(parent); };
     shellFactories().clipboardDialog = [](QWidget* parent) -> QWidget* { return new ClipDlg(parent); };
     shellFactories().errorDialog = [](QWidget* parent) -> QWidget* { return new ErrorDlg(parent); };
-    QInterface::firstInstance = true;
+    // The SFF version asked when saving: the real dialog, 0 when cancelled.
+    QInterface::chooseSpritesVersion = [](QWidget* parent, quint32 version) -> quint32 {
+        return QEditDialogs::instance()->saveSpr(parent, version).value_or(0u);
+    };
 
-    // The window's frame: five menus the controller fills, and the dock of
-    // the action list.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarvaloom"));
-    window.resize(580, 750);
-    window.setCentralWidget(new QWidget);
-    for (const QString& title : { QMainWindow::tr("Project"), QMainWindow::tr("Edit"),
-             QMainWindow::tr("View"), QMainWindow::tr("Tools"), QMainWindow::tr("Help") })
-        window.menuBar()->addMenu(title);
-    auto* dock = new QDockWidget(QMainWindow::tr("Action list"), &window);
-    dock->setObjectName(QStringLiteral("actions"));
-    dock->setFeatures(QDockWidget::DockWidgetMovable);
-    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    auto* contents = new QWidget;
-    auto* layout = new QHBoxLayout(contents);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* list = new QListView;
-    layout->addWidget(list);
-    dock->setWidget(contents);
-    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    auto token = std::make_unique<QInstanceToken>();
+    QInterface::firstInstance = token->isFirst();
+    if (token->isFirst())
+        clearHandOff();
 
-    intf = new QInterface(&window, dock, list);
-    intf->run();
-    window.show();
+    int result = 0;
+    bool start = true;
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 2) {
+        const QString arg = args.at(1);
+        if (QFileInfo(arg).isFile()) {
+            handOver(arg);
+            // A later instance hands its file to the first one and ends.
+            start = token->isFirst();
+        } else if (arg == QLatin1String("-ape")) {
+            applyLook();
+            QPaths paths;
+            PalEditor editor(nullptr, &paths, nullptr);
+            editor.exec();
+            start = false;
+        }
+    }
 
-    const int result = application.exec();
-    delete intf;
-    intf = nullptr;
-    releaseDocuments();
+    if (start) {
+        QSplashScreen splash(QPixmap(QStringLiteral(":/imgs/Imgs/Splash.png")));
+        splash.show();
+        QCoreApplication::processEvents();
+        QThread::msleep(1000);
+        auto* window = new MainWindow;
+        window->show();
+        splash.finish(window);
+        result = QApplication::exec();
+        delete window;
+    }
+
+    delete presetMan;
+    presetMan = nullptr;
+    delete configMan;
     configMan = nullptr;
+    delete synColors;
+    synColors = nullptr;
+    delete colorMan;
+    colorMan = nullptr;
+    delete styleMan;
+    styleMan = nullptr;
+    delete iconMan;
+    iconMan = nullptr;
+    delete langMan;
+    langMan = nullptr;
+    delete application;
+    token.reset();
     return result;
 }

@@ -8,6 +8,7 @@
 #include "app/shellfactories.h"
 #include "app/standins.h"
 #include "foundation/configman.h"
+#include "foundation/msgs.h"
 #include "managers/presetman.h"
 
 #include <QDialog>
@@ -61,9 +62,14 @@ public:
 
 class FakeErrorDialog : public QErrorDialogStandIn
 {
+    Q_OBJECT
 public:
     using QErrorDialogStandIn::QErrorDialogStandIn;
     void emitNavigate(QProjectFileType f, int a, int b, int c) { emit navigateTo(f, a, b, c); }
+    QMessageList* messages = nullptr;
+public slots:
+    // Found by name before the stand-in's.
+    void setMessages(QMessageList* list) { messages = list; }
 };
 
 // What every fake writes to: "<object>:<call>".

@@ -1,0 +1,216 @@
+// One instance per user: a later start hands its file to the running first
+// instance (this test process) and ends; a first instance that died leaves
+// nothing that stops the next start. The program runs with a runtime folder
+// of its own, so it meets neither a running editor nor a parallel test.
+
+#include "../mugen/projfixture.h"
+#include "app/intf.h"
+#include "foundation/configman.h"
+#include "foundation/txtutils.h"
+#include "mugen/anim.h"
+#include "mugen/cmd.h"
+#include "mugen/proj.h"
+#include "mugen/snd.h"
+#include "mugen/spr.h"
+#include "promptrecorder.h"
+#include "shell/instance.h"
+#include "shell/mainwin.h"
+#include "text/syntaxeditor.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSharedMemory>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QTemporaryDir* runtimeDir = nullptr;
+
+} // namespace
+
+class TestInstance : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir user;
+    QTemporaryDir files;
+
+    static QProcess* program(
+        const QString& runtime, const QStringList& args, const QString& workDir = QString())
+    {
+        auto* p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        p->setProcessEnvironment(env);
+        if (!workDir.isEmpty())
+            p->setWorkingDirectory(workDir);
+        p->start(QStringLiteral(TQ_EXE), args);
+        return p;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(user.isValid() && files.isValid());
+        QCOMPARE(QInterface::handOffFolder(), runtimeDir->path());
+        initCodecs();
+    }
+    void init() { configMan = new QConfigManager; }
+    void cleanup()
+    {
+        delete configMan;
+        configMan = nullptr;
+    }
+
+    void laterStartsHandTheirFileOver()
+    {
+        PromptRecorder prompts;
+        QInstanceToken token;
+        QVERIFY(token.isFirst());
+        // A live first instance keeps the token, whoever asks.
+        QVERIFY(!QInstanceToken().isFirst());
+        clearHandOff();
+        QInterface::firstInstance = true;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        QCOMPARE(intf->projectCount(), 1);
+
+        const QString def = projfixture::writeCharacter(files.path() + QStringLiteral("/a"));
+        const QString dir = QFileInfo(def).absolutePath();
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QProcess> b(
+            program(runtimeDir->path(), { dir + QStringLiteral("/f.sff") }));
+        QVERIFY(b->waitForFinished(10000));
+        QCOMPARE(b->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(b->exitCode(), 0);
+        qInfo() << "a later start ended after" << clock.elapsed() << "ms";
+        // The empty start-up project takes the archive.
+        QTRY_VERIFY(intf->project(0)->sprites()->count() > 0);
+        QCOMPARE(intf->projectCount(), 1);
+
+        // A relative name is the later start's, not this process's.
+        std::unique_ptr<QProcess> c(program(runtimeDir->path(), { QStringLiteral("f.sff") }, dir));
+        QVERIFY(c->waitForFinished(10000));
+        QCOMPARE(c->exitCode(), 0);
+        // That project has its archive: a new one takes this one.
+        QTRY_COMPARE(intf->projectCount(), 2);
+        QVERIFY(intf->project(1)->sprites()->count() > 0);
+
+        // A definitions file, its suffix in capitals, opens as a project.
+        QFile::copy(def, dir + QStringLiteral("/UP.DEF"));
+        std::unique_ptr<QProcess> d(
+            program(runtimeDir->path(), { dir + QStringLiteral("/UP.DEF") }));
+        QVERIFY(d->waitForFinished(10000));
+        QTRY_COMPARE(intf->projectCount(), 3);
+        QCOMPARE(intf->projectTabs()->tabText(2), QStringLiteral("Fixture"));
+        QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
+        QVERIFY(prompts.boxes().isEmpty());
+    }
+
+    // Two arguments, or a name of no file, hand nothing over: that start
+    // runs a window of its own beside the first instance.
+    void nothingToHandOver_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("two files")
+            << QStringList { TQ_SOURCE_DIR "/README.md", TQ_SOURCE_DIR "/run.sh" };
+        QTest::newRow("no such file") << QStringList { TQ_SOURCE_DIR "/none.sff" };
+    }
+    void nothingToHandOver()
+    {
+        QFETCH(QStringList, args);
+        QInstanceToken token;
+        QVERIFY(token.isFirst());
+        clearHandOff();
+        std::unique_ptr<QProcess> b(program(runtimeDir->path(), args));
+        QVERIFY(b->waitForStarted(10000));
+        QVERIFY2(!b->waitForFinished(3000), "the start ended as if it had handed a file over");
+        QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
+        b->kill();
+        QVERIFY(b->waitForFinished(10000));
+    }
+
+    // What the first instance makes of each handed-over line.
+    void handedOverKinds()
+    {
+        PromptRecorder prompts;
+        QInstanceToken token;
+        QVERIFY(token.isFirst());
+        clearHandOff();
+        QInterface::firstInstance = true;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        const QString def = projfixture::writeCharacter(files.path() + QStringLiteral("/k"));
+        const QString dir = QFileInfo(def).absolutePath();
+        QFile::copy(dir + QStringLiteral("/f.cns"), dir + QStringLiteral("/x.st"));
+        for (const char* name : { "f.air", "f.cmd", "f.cns", "f.snd", "x.st", "none.fnt" })
+            QVERIFY(handOver(dir + QLatin1Char('/') + QLatin1String(name)));
+        QVERIFY(handOver(dir + QStringLiteral("/f2.cns")));
+        intf->fileChanged(QString());
+        // The kinds the start project lacked went into it; the second
+        // states file needed a project of its own; .st and .fnt are ignored.
+        QCOMPARE(intf->projectCount(), 2);
+        QProject* first = intf->project(0);
+        QVERIFY(first->animations()->count() > 0);
+        QVERIFY(!first->commands()->isEmpty());
+        QVERIFY(first->sounds()->count() > 0);
+        QCOMPARE(first->statesCount(), 1);
+        QCOMPARE(first->states(0)->objectName(), dir + QStringLiteral("/f.cns"));
+        QCOMPARE(intf->project(1)->statesCount(), 1);
+        QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
+        // Nothing is read twice.
+        intf->fileChanged(QString());
+        QCOMPARE(intf->projectCount(), 2);
+        QVERIFY(prompts.boxes().isEmpty());
+    }
+
+    void aDeadFirstInstanceStopsNobody()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const QString handOff = runtime.path() + QStringLiteral("/open.tq3");
+        // A killed instance's segment would outlive this test, pass or fail.
+        const auto removeStale = qScopeGuard([&] {
+            QSharedMemory stale(QStringLiteral("Tarvaloom3:") + runtime.path());
+            if (stale.attach())
+                stale.detach();
+        });
+        std::unique_ptr<QProcess> a(program(runtime.path(), {}));
+        // The first instance empties the hand-off file once it holds the token.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(handOff), 20000);
+        a->kill();
+        QVERIFY(a->waitForFinished(10000));
+
+        // The window of the test before took the sprites' filters with it.
+        QSprites::init();
+        PromptRecorder prompts;
+        const QString def = projfixture::writeCharacter(files.path() + QStringLiteral("/b"));
+        QVERIFY(prompts.boxes().isEmpty());
+        std::unique_ptr<QProcess> b(program(runtime.path(), { def }));
+        // It runs as the first instance: it stays, and reads its own file.
+        QVERIFY2(!b->waitForFinished(3000), "the start after a crash ended as a later instance");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(handOff) && QFileInfo(handOff).size() == 0, 20000);
+        b->kill();
+        QVERIFY(b->waitForFinished(10000));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    // This process plays the first instance in a runtime folder of its own.
+    QTemporaryDir runtime;
+    runtimeDir = &runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    TestInstance test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_instance.moc"
