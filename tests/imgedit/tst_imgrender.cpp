@@ -107,6 +107,9 @@ private slots:
     void frameAndZoomedPixels();
     void ctrlDragPans();
     void sizeChangeRefreshesTool();
+    void lifetimes_data();
+    void lifetimes();
+    void toolSwitchAndKeys();
 };
 
 void TestImgRender::geometry()
@@ -303,6 +306,58 @@ void TestImgRender::sizeChangeRefreshesTool()
     auto* tool = static_cast<QSelMoveTool*>(v.render->tool(SelMove));
     tool->moved(QPoint(1, 0));
     QCOMPARE(layer->image().size(), QSize(16, 16));
+}
+
+void TestImgRender::lifetimes_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::newRow("options widget first") << 0;
+    QTest::newRow("renderer first") << 1;
+    QTest::newRow("layout never installed") << 2;
+}
+
+void TestImgRender::lifetimes()
+{
+    QFETCH(int, order);
+    // Each order must free every widget once (ASan and LSan watch).
+    TestPalette palette;
+    auto render = std::make_unique<QImageRender>(&palette);
+    auto options = std::make_unique<QWidget>();
+    if (order != 2)
+        options->setLayout(render->toolsLayout());
+    render->initTools();
+    render->setCurrentTool(PenSel);
+    QCOMPARE(render->toolsLayout()->count(), 9);
+    QCOMPARE(render->toolsLayout()->currentIndex(), int(PenSel));
+    QCOMPARE(render->toolsLayout()->currentWidget(), render->tool(PenSel)->widget());
+    if (order == 0) {
+        options.reset();
+        QVERIFY(!render->toolsLayout());
+        QVERIFY(!render->tool(Pen)->widget());
+        QVERIFY(!render->tool(Pen)->keyPressed(Qt::NoModifier, Qt::Key_Plus));
+    }
+    render.reset();
+    options.reset();
+}
+
+void TestImgRender::toolSwitchAndKeys()
+{
+    View v;
+    QImageLayer* layer = v.addLayer(QImageCanvasIndexed, QSize(16, 16), 0);
+    v.canvas()->selection()->fromRect(QRect(0, 0, 4, 4));
+    v.render->setCurrentTool(PenSel);
+    // Leaving the free selection turns the queries back on.
+    v.canvas()->selection()->enableQueries(false);
+    v.render->setCurrentTool(SelMove);
+    QVERIFY(v.canvas()->selection()->queries());
+    QImage image = layer->image();
+    setRawPixel(image, 1, 1, 7);
+    layer->setImage(image);
+    v.render->setActiveLayer(layer); // lifts the new pixels
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    v.render->keyPressed(&right);
+    QCOMPARE(rawPixel(layer->image(), 2, 1), 7u);
+    QCOMPARE(rawPixel(layer->image(), 1, 1), 0u);
 }
 
 QTEST_MAIN(TestImgRender)
