@@ -126,9 +126,9 @@ void QImageRender::updateRect(bool zoomOnly)
     if (!zoomOnly)
         m_actualRect = QRect(pos - m_centre, size);
     const double z = m_canvas.zoom();
-    m_zoomedRect = QRect(roundHalfUp(pos.x() - z * m_centre.x()),
-        roundHalfUp(pos.y() - z * m_centre.y()), roundHalfUp(z * size.width()),
-        roundHalfUp(z * size.height()));
+    m_zoomedRect
+        = QRect(roundHalfUp(pos.x() - z * m_centre.x()), roundHalfUp(pos.y() - z * m_centre.y()),
+            roundHalfUp(z * size.width()), roundHalfUp(z * size.height()));
 }
 
 void QImageRender::canvasPosChanged()
@@ -194,8 +194,8 @@ QPoint QImageRender::mapToCanvas(QPoint pos, bool zoomed) const
         return pos - m_actualRect.topLeft();
     const int x = m_split ? pos.x() - m_paneWidth : pos.x();
     const double z = m_canvas.zoom();
-    return QPoint(
-        roundHalfUp((x - m_zoomedRect.left()) / z), roundHalfUp((pos.y() - m_zoomedRect.top()) / z));
+    return QPoint(roundHalfUp((x - m_zoomedRect.left()) / z),
+        roundHalfUp((pos.y() - m_zoomedRect.top()) / z));
 }
 
 bool QImageRender::zoomedPane(QPoint pos) const
@@ -286,7 +286,9 @@ void QImageRender::keyPressed(QKeyEvent* event)
         repaintHost();
 }
 
-void QImageRender::keyReleased(QKeyEvent*) { }
+void QImageRender::keyReleased(QKeyEvent*)
+{
+}
 
 void QImageRender::paintPane(QPainter* p, bool zoomed)
 {
@@ -307,11 +309,13 @@ void QImageRender::paintPane(QPainter* p, bool zoomed)
     p->setClipRect(pane);
     p->setPen(Qt::black);
     p->setBrush(Qt::NoBrush);
-    p->drawRect(QRect(QPoint(rect.left() - 1, rect.top() - 1), QPoint(rect.right(), rect.bottom())));
+    p->drawRect(
+        QRect(QPoint(rect.left() - 1, rect.top() - 1), QPoint(rect.right(), rect.bottom())));
     if (m_current) {
-        const QPoint at = zoomed ? QPoint(offset + m_zoomedRect.left() + roundHalfUp(m_cursorPos.x() * z),
-                                       m_zoomedRect.top() + roundHalfUp(m_cursorPos.y() * z))
-                                 : QPoint(rect.left() + m_cursorPos.x(), rect.top() + m_cursorPos.y());
+        const QPoint at = zoomed
+            ? QPoint(offset + m_zoomedRect.left() + roundHalfUp(m_cursorPos.x() * z),
+                m_zoomedRect.top() + roundHalfUp(m_cursorPos.y() * z))
+            : QPoint(rect.left() + m_cursorPos.x(), rect.top() + m_cursorPos.y());
         m_current->renderCursor(p, at, z);
     }
     p->restore();

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
-
 #include <QStackedLayout>
 
 // The image editor's view: the visible layers composed over a checkerboard,

@@ -39,9 +39,13 @@ void QImageTool::mouseReleased(const QImageToolMouseEvent&, QCursor&)
     m_pressed = false;
 }
 
-void QImageTool::mouseMoved(const QImageToolMouseEvent&, QCursor&) { }
+void QImageTool::mouseMoved(const QImageToolMouseEvent&, QCursor&)
+{
+}
 
-void QImageTool::renderCursor(QPainter*, QPoint, double) { }
+void QImageTool::renderCursor(QPainter*, QPoint, double)
+{
+}
 
 bool QImageTool::colorClicked(bool, uchar)
 {
@@ -139,7 +143,8 @@ void QBasePenTool::renderCursor(QPainter* painter, QPoint pos, double zoom)
     painter->setCompositionMode(QPainter::CompositionMode_Difference);
     const int s = roundHalfUp(penSize() * zoom + 2.0);
     setColor(painter, Qt::white);
-    drawPlainRect(painter, QRect(QPoint(pos.x() - 1, pos.y() - 1), QPoint(pos.x() + s - 2, pos.y() + s - 2)));
+    drawPlainRect(
+        painter, QRect(QPoint(pos.x() - 1, pos.y() - 1), QPoint(pos.x() + s - 2, pos.y() + s - 2)));
 }
 
 void QBasePenTool::draw(const QPoint& p)
@@ -153,7 +158,9 @@ void QBasePenTool::draw(const QPoint& p)
     emit layerChanged();
 }
 
-void QBasePenTool::doDraw(const QPoint&, QImagePainter*) { }
+void QBasePenTool::doDraw(const QPoint&, QImagePainter*)
+{
+}
 
 void QBasePenTool::stroke(const QPoint& p, QImagePainter* painter)
 {
@@ -196,6 +203,13 @@ void QEraserTool::doDraw(const QPoint& p, QImagePainter* painter)
     painter->clearRemap();
 }
 
+// The first of the palette's colours, null for a source without a table.
+static QRGBA* colours(QImagePalette* palette)
+{
+    QRGBPal* table = palette->palette();
+    return table ? *table : nullptr;
+}
+
 QReplaceTool::QReplaceTool(QImageCanvas* canvas)
     : QBasePenTool(canvas, true)
 {
@@ -210,7 +224,7 @@ QReplaceTool::QReplaceTool(QImageCanvas* canvas)
     layout->addWidget(m_slider.data());
     m_widget = box;
     if (QImagePalette* pal = canvas->palette()) {
-        m_remap->palette = reinterpret_cast<QRGBA*>(pal->palette());
+        m_remap->palette = colours(pal);
         // Only the editor's own palette announces changes of its colours.
         if (pal->metaObject()->indexOfSignal("paletteChanged()") >= 0)
             connect(pal, SIGNAL(paletteChanged()), this, SLOT(palChanged()));
@@ -221,7 +235,7 @@ void QReplaceTool::palChanged()
 {
     if (!m_remap)
         return;
-    m_remap->palette = reinterpret_cast<QRGBA*>(m_canvas->palette()->palette());
+    m_remap->palette = colours(m_canvas->palette());
     m_remap->repaint();
 }
 
@@ -362,7 +376,7 @@ void QSelMoveTool::lift()
     const QImage image = layer ? layer->image() : QImage();
     QImagePalette* pal = m_canvas->palette();
     const uint fill = m_canvas->format() == QImageCanvasRGBA ? pal->color(pal->background())
-                                                              : uint(pal->background());
+                                                             : uint(pal->background());
     m_base = m_canvas->selection()->filter(image, false, fill);
     m_piece = m_canvas->selection()->filter(image, true, fill);
     m_offset = QPoint(0, 0);
@@ -393,11 +407,20 @@ bool QSelMoveTool::keyPressed(Qt::KeyboardModifiers, int key)
 {
     QPoint step;
     switch (key) {
-    case Qt::Key_Left: step = QPoint(-1, 0); break;
-    case Qt::Key_Right: step = QPoint(1, 0); break;
-    case Qt::Key_Up: step = QPoint(0, -1); break;
-    case Qt::Key_Down: step = QPoint(0, 1); break;
-    default: return false;
+    case Qt::Key_Left:
+        step = QPoint(-1, 0);
+        break;
+    case Qt::Key_Right:
+        step = QPoint(1, 0);
+        break;
+    case Qt::Key_Up:
+        step = QPoint(0, -1);
+        break;
+    case Qt::Key_Down:
+        step = QPoint(0, 1);
+        break;
+    default:
+        return false;
     }
     QImageLayer* layer = visibleLayer();
     if (!layer)

@@ -31,8 +31,8 @@ enum QImageToolType {
 // One mouse event as the view hands it to a tool: canvasPos is the canvas
 // pixel under the mouse, not clamped to the canvas.
 struct QImageToolMouseEvent {
-    QImageToolMouseEvent(Qt::KeyboardModifiers modifiers, Qt::MouseButton button, QPoint pos,
-        QPoint canvasPos)
+    QImageToolMouseEvent(
+        Qt::KeyboardModifiers modifiers, Qt::MouseButton button, QPoint pos, QPoint canvasPos)
         : modifiers(modifiers)
         , button(button)
         , pos(pos)

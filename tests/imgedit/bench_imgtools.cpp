@@ -1,5 +1,5 @@
-#include "imgfixture.h"
 #include "imgedit/imgrender.h"
+#include "imgfixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -62,15 +62,13 @@ struct View {
         render.sizeChanged();
         setUpCanvas(*render.canvas(), format, QSize(640, 480));
         for (int i = 0; i < layers; ++i) {
-            QImage image = format == QImageCanvasIndexed ? indexedImage(640, 480, uchar(i + 1))
-                                                         : argbImage(640, 480, 0x80102030u + uint(i));
+            QImage image = format == QImageCanvasIndexed
+                ? indexedImage(640, 480, uchar(i + 1))
+                : argbImage(640, 480, 0x80102030u + uint(i));
             render.setActiveLayer(render.canvas()->newRasterLayer(&image));
         }
     }
-    ~View()
-    {
-        host.reset();
-    }
+    ~View() { host.reset(); }
 
     void mouse(QEvent::Type type, QPoint p)
     {
@@ -93,8 +91,9 @@ void BenchImgTools::penStep()
     v.render.setCurrentTool(Pen);
     static_cast<QBasePenTool*>(v.render.tool(Pen))->slider()->setValue(4);
     v.mouse(QEvent::MouseButtonPress, QPoint(100, 100));
-    time("pen drag step, 640 x 480, 4 RGBA layers", 200,
-        [&](int i) { v.mouse(QEvent::MouseMove, QPoint(100 + (i * 7) % 600, 100 + (i * 3) % 400)); });
+    time("pen drag step, 640 x 480, 4 RGBA layers", 200, [&](int i) {
+        v.mouse(QEvent::MouseMove, QPoint(100 + (i * 7) % 600, 100 + (i * 3) % 400));
+    });
     v.mouse(QEvent::MouseButtonRelease, QPoint(100, 100));
 }
 

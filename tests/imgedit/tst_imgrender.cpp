@@ -1,11 +1,11 @@
-#include "imgfixture.h"
 #include "imgedit/imgrender.h"
+#include "imgfixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -47,8 +47,9 @@ struct View {
     QImageLayer* addLayer(QImageCanvasFormat format, QSize size, uint fill = 0)
     {
         setUpCanvas(*canvas(), format, size);
-        QImage image = format == QImageCanvasIndexed ? indexedImage(size.width(), size.height(), uchar(fill))
-                                                     : argbImage(size.width(), size.height(), fill);
+        QImage image = format == QImageCanvasIndexed
+            ? indexedImage(size.width(), size.height(), uchar(fill))
+            : argbImage(size.width(), size.height(), fill);
         QImageLayer* layer = canvas()->newRasterLayer(&image);
         render->setActiveLayer(layer);
         return layer;
@@ -64,25 +65,28 @@ struct View {
         return out;
     }
 
-    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier)
+    void press(
+        QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), QPointF(p), b, b, m);
         render->mousePressed(&e);
     }
-    void move(QPoint p, Qt::MouseButtons held = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier)
+    void move(
+        QPoint p, Qt::MouseButtons held = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
         QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(p), Qt::NoButton, held, m);
         render->mouseMoved(&e);
     }
     void release(QPoint p, Qt::MouseButton b = Qt::LeftButton)
     {
-        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(p), QPointF(p), b, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent e(
+            QEvent::MouseButtonRelease, QPointF(p), QPointF(p), b, Qt::NoButton, Qt::NoModifier);
         render->mouseReleased(&e);
     }
     void wheel(QPoint delta)
     {
-        QWheelEvent e(QPointF(60, 60), QPointF(60, 60), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
-            Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(60, 60), QPointF(60, 60), QPoint(), delta, Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
         render->mouseWheel(&e);
     }
 };
@@ -188,7 +192,8 @@ void TestImgRender::wheel()
     v.addLayer(QImageCanvasRGBA, QSize(300, 300));
     v.canvas()->setZoomLevel(1);
     v.wheel(delta);
-    QVERIFY2(qAbs(v.canvas()->zoom() - zoom) < 1e-9, qPrintable(QString::number(v.canvas()->zoom())));
+    QVERIFY2(
+        qAbs(v.canvas()->zoom() - zoom) < 1e-9, qPrintable(QString::number(v.canvas()->zoom())));
 }
 
 void TestImgRender::checkerboardAndLayers()

@@ -1,6 +1,6 @@
 #include "corpus.h"
-#include "imgfixture.h"
 #include "imgedit/imgrender.h"
+#include "imgfixture.h"
 #include "mugen/spr.h"
 #include "promptrecorder.h"
 

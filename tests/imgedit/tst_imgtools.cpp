@@ -1,5 +1,5 @@
-#include "imgfixture.h"
 #include "imgedit/imgtool.h"
+#include "imgfixture.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -35,8 +35,9 @@ struct Bench {
     Bench(QImageCanvasFormat format, QSize size, uint fill = 0)
     {
         setUpCanvas(canvas, format, size);
-        QImage image = format == QImageCanvasIndexed ? indexedImage(size.width(), size.height(), uchar(fill))
-                                                     : argbImage(size.width(), size.height(), fill);
+        QImage image = format == QImageCanvasIndexed
+            ? indexedImage(size.width(), size.height(), uchar(fill))
+            : argbImage(size.width(), size.height(), fill);
         layer = canvas.newRasterLayer(&image);
         canvas.setActiveLayer(layer);
         canvas.undoStack()->clear();
@@ -89,6 +90,8 @@ private slots:
     void hiddenLayer_data();
     void hiddenLayer();
     void penCursor();
+    void crossCursors_data();
+    void crossCursors();
     void rectSelection_data();
     void rectSelection();
     void freeSelection();
@@ -259,11 +262,21 @@ void TestImgTools::hiddenLayer()
     const QImage mask = b.canvas.selection()->mask().copy();
     std::unique_ptr<QImageTool> tool;
     switch (type) {
-    case Pen: tool = std::make_unique<QPenTool>(&b.canvas); break;
-    case Eraser: tool = std::make_unique<QEraserTool>(&b.canvas); break;
-    case PenSel: tool = std::make_unique<QPenSelTool>(&b.canvas); break;
-    case FloodFill: tool = std::make_unique<QFloodFillTool>(&b.canvas); break;
-    case SelMove: tool = std::make_unique<QSelMoveTool>(&b.canvas); break;
+    case Pen:
+        tool = std::make_unique<QPenTool>(&b.canvas);
+        break;
+    case Eraser:
+        tool = std::make_unique<QEraserTool>(&b.canvas);
+        break;
+    case PenSel:
+        tool = std::make_unique<QPenSelTool>(&b.canvas);
+        break;
+    case FloodFill:
+        tool = std::make_unique<QFloodFillTool>(&b.canvas);
+        break;
+    case SelMove:
+        tool = std::make_unique<QSelMoveTool>(&b.canvas);
+        break;
     default: {
         auto remap = std::make_unique<QReplaceTool>(&b.canvas);
         remap->remapView()->setRow(0, 3, 9);
@@ -294,16 +307,58 @@ void TestImgTools::penCursor()
     QCOMPARE(countOf(view, 0xFFFFFFFF), 4 * 7);
 }
 
+void TestImgTools::crossCursors_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("pressed");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<int>("pixels");
+    // Four 5-pixel bars around the centre, which stays untouched.
+    QTest::newRow("rectangle cross") << int(RectSel) << false << QRect(15, 15, 11, 11) << 20;
+    // Zoom 3: the picker marks the middle of the zoomed pixel, one further.
+    QTest::newRow("picker cross") << int(Picker) << false << QRect(16, 16, 11, 11) << 20;
+    // Dragged by (-2, 1) canvas pixels: the band spans 2 x 3 back and 1 x 3 up.
+    QTest::newRow("rubber band") << int(RectSel) << true << QRect(QPoint(20, 17), QPoint(26, 20))
+                                 << 2 * 4 + 2 * 5;
+}
+
+void TestImgTools::crossCursors()
+{
+    QFETCH(int, type);
+    QFETCH(bool, pressed);
+    QFETCH(QRect, bounds);
+    QFETCH(int, pixels);
+    Bench b(QImageCanvasIndexed, QSize(8, 8));
+    std::unique_ptr<QImageTool> tool;
+    if (type == RectSel)
+        tool = std::make_unique<QRectSelTool>(&b.canvas);
+    else
+        tool = std::make_unique<QPickerTool>(&b.canvas);
+    if (pressed) {
+        tool->mousePressed(ev(QPoint(5, 5)), b.cursor);
+        tool->mouseMoved(ev(QPoint(3, 6), Qt::NoButton), b.cursor);
+    }
+    QImage view(40, 40, QImage::Format_RGB32);
+    view.fill(Qt::black);
+    QPainter p(&view);
+    tool->renderCursor(&p, QPoint(20, 20), 3.0);
+    p.end();
+    QCOMPARE(::bounds(view, 0xFFFFFFFF), bounds);
+    QCOMPARE(countOf(view, 0xFFFFFFFF), pixels);
+}
+
 void TestImgTools::rectSelection_data()
 {
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QRect>("selected");
     QTest::newRow("5 to 10") << QPoint(5, 5) << QPoint(10, 10) << QRect(QPoint(5, 5), QPoint(9, 9));
-    QTest::newRow("10 to 5") << QPoint(10, 10) << QPoint(5, 5) << QRect(QPoint(4, 4), QPoint(10, 10));
+    QTest::newRow("10 to 5") << QPoint(10, 10) << QPoint(5, 5)
+                             << QRect(QPoint(4, 4), QPoint(10, 10));
     QTest::newRow("click") << QPoint(3, 3) << QPoint(3, 3) << QRect(0, 0, 16, 16);
     QTest::newRow("same column") << QPoint(5, 2) << QPoint(5, 9) << QRect();
-    QTest::newRow("past the canvas") << QPoint(12, 12) << QPoint(30, 40) << QRect(QPoint(12, 12), QPoint(15, 15));
+    QTest::newRow("past the canvas")
+        << QPoint(12, 12) << QPoint(30, 40) << QRect(QPoint(12, 12), QPoint(15, 15));
 }
 
 void TestImgTools::rectSelection()
@@ -442,10 +497,13 @@ void TestImgTools::selMoveArrows()
     b.canvas.setZoomLevel(4);
     const double z = b.canvas.zoom();
     tool.mousePressed(ev(QPoint(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100)), b.cursor);
-    tool.mouseMoved(ev(QPoint(), Qt::NoButton, Qt::NoModifier, QPoint(100, 100 + int(z))), b.cursor);
+    tool.mouseMoved(
+        ev(QPoint(), Qt::NoButton, Qt::NoModifier, QPoint(100, 100 + int(z))), b.cursor);
     QCOMPARE(b.cursor.shape(), Qt::SizeAllCursor);
     QCOMPARE(rawPixel(b.layer->image(), 4, 2), 5u);
-    tool.mouseReleased(ev(QPoint(), Qt::LeftButton, Qt::NoModifier, QPoint(100 - int(2.5 * z), 100 + int(z))), b.cursor);
+    tool.mouseReleased(
+        ev(QPoint(), Qt::LeftButton, Qt::NoModifier, QPoint(100 - int(2.5 * z), 100 + int(z))),
+        b.cursor);
     QCOMPARE(tool.offset(), QPoint(1, 1));
     QCOMPARE(b.steps(), 4);
     QVERIFY(!tool.keyPressed(Qt::NoModifier, Qt::Key_Space));
