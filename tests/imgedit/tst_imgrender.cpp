@@ -110,6 +110,7 @@ private slots:
     void noLayersNoFrame();
     void frameAndZoomedPixels();
     void ctrlDragPans();
+    void toolCursorPlacement();
     void sizeChangeRefreshesTool();
     void lifetimes_data();
     void lifetimes();
@@ -298,6 +299,32 @@ void TestImgRender::ctrlDragPans()
     v.release(QPoint(v.render->zoomedRect().left() + 3, v.render->zoomedRect().top() + 3));
     QCOMPARE(v.canvas()->undoStack()->count(), steps + 1);
     QCOMPARE(rawPixel(layer->image(), 1, 1), 1u);
+}
+
+void TestImgRender::toolCursorPlacement()
+{
+    View v;
+    v.addLayer(QImageCanvasRGBA, QSize(30, 20), 0xFF808080);
+    v.render->setVisibility(true, true);
+    v.render->sizeChanged();
+    v.canvas()->setZoomLevel(3);
+    const QImage plain = v.grab();
+    v.render->setCurrentTool(RectSel);
+    // The canvas pixel (4, 5), pointed at in the zoomed pane.
+    const QRect z = v.render->zoomedRect();
+    v.move(QPoint(300 + z.left() + 12, z.top() + 15), Qt::NoButton);
+    QCOMPARE(v.render->cursorPos(), QPoint(4, 5));
+    const QImage shot = v.grab();
+    // Where the cross changed the view: around (left + 4, top + 5) in the
+    // 1:1 pane and around the zoomed pixel's corner in the zoomed one.
+    QRect actual, zoomed;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != plain.pixel(x, y))
+                (x < 300 ? actual : zoomed) |= QRect(x, y, 1, 1);
+    const QRect a = v.render->actualRect();
+    QCOMPARE(actual.center(), QPoint(a.left() + 4, a.top() + 5));
+    QCOMPARE(zoomed.center(), QPoint(300 + z.left() + 12, z.top() + 15));
 }
 
 void TestImgRender::sizeChangeRefreshesTool()
