@@ -1,13 +1,11 @@
 #include "app/intf.h"
 #include "app/shellfactories.h"
 #include "dialogs/editdlgs.h"
-#include "dialogs/paleditor.h"
 #include "texteditors/calculator.h"
 #include "texteditors/clipdlg.h"
 #include "texteditors/errordlg.h"
 #include "foundation/configman.h"
 #include "foundation/iconman.h"
-#include "foundation/paths.h"
 #include "foundation/txtutils.h"
 #include "managers/colorman.h"
 #include "managers/langman.h"
@@ -15,6 +13,7 @@
 #include "managers/styleman.h"
 #include "shell/instance.h"
 #include "shell/mainwin.h"
+#include "shell/startup.h"
 #include "text/syncolors.h"
 
 #include <QApplication>
@@ -23,22 +22,6 @@
 #include <QThread>
 
 #include <memory>
-
-namespace {
-
-QString setting(const char* key)
-{
-    return configMan->settings.value(QString::fromLatin1(key)).toString();
-}
-
-void applyLook()
-{
-    langMan->setActive(setting("language"));
-    presetMan->apply(
-        setting("preset"), setting("iconset"), setting("stylesheet"), setting("colorset"));
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -85,10 +68,7 @@ int main(int argc, char* argv[])
             // A later instance hands its file to the first one and ends.
             start = token->isFirst();
         } else if (arg == QLatin1String("-ape")) {
-            applyLook();
-            QPaths paths;
-            PalEditor editor(nullptr, &paths, nullptr);
-            editor.exec();
+            result = runPaletteEditorAlone();
             start = false;
         }
     }
