@@ -32,13 +32,7 @@ void TestImgToolCorpus::sprites_data()
 {
     QTest::addColumn<QString>("archive");
     TQ_REQUIRE_CORPUS("public2");
-    QDirIterator it(corpusPath(QStringLiteral("public2")), { QStringLiteral("*.sff") }, QDir::Files,
-        QDirIterator::Subdirectories);
-    QStringList archives;
-    while (it.hasNext())
-        archives << it.next();
-    archives.sort();
-    for (const QString& path : archives)
+    for (const QString& path : corpusFiles(QStringLiteral("public2"), { QStringLiteral("*.sff") }))
         QTest::newRow(qPrintable(path.mid(corpusPath().size() + 1))) << path;
 }
 
