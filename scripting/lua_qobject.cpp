@@ -58,19 +58,47 @@ template<class V> const V* get_pointer(const lq_view<V>& v)
     return v.get();
 }
 
+// The event given to a filter: the toolkit frees it after delivery, so a
+// script that keeps the value gets a Lua error instead of the freed event.
+class lq_event_ref
+{
+public:
+    lq_event_ref(QEvent* event, std::shared_ptr<bool> valid)
+        : m_event(event)
+        , m_valid(std::move(valid))
+    {
+    }
+    QEvent* get() const
+    {
+        if (!*m_valid)
+            throw std::runtime_error("an event can be used only while its filter runs");
+        return m_event;
+    }
+
+private:
+    QEvent* m_event;
+    std::shared_ptr<bool> m_valid;
+};
+
+QEvent* get_pointer(const lq_event_ref& r)
+{
+    return r.get();
+}
+
 // What one event filter call needs inside the protected call.
 struct FilterCall {
     int ref;
     QObject* watched;
     QEvent* event;
+    std::shared_ptr<bool> valid;
     bool consumed = false;
 };
 
-void pushEvent(lua_State* L, QEvent* event)
+void pushEvent(lua_State* L, const FilterCall* call)
 {
     // The run-time class picks the Lua class (Event for one without its own);
     // the value does not own the event.
-    luabind::detail::make_instance(L, event);
+    luabind::detail::make_instance(L, lq_event_ref(call->event, call->valid));
 }
 
 // Calls the function at the top of the stack with `args` arguments below it
@@ -91,7 +119,7 @@ int runFilter(lua_State* L)
     lua_rawgeti(L, LUA_REGISTRYINDEX, call->ref);
     if (lua_type(L, 1) == LUA_TFUNCTION) {
         lq_detail::push_object<QObject>(L, call->watched);
-        pushEvent(L, call->event);
+        pushEvent(L, call);
         callAndDecide(L, 2, call);
         return 0;
     }
@@ -122,7 +150,7 @@ int runFilter(lua_State* L)
     }
     lua_pushvalue(L, 2);
     lq_detail::push_object<QObject>(L, call->watched);
-    pushEvent(L, call->event);
+    pushEvent(L, call);
     callAndDecide(L, 3, call);
     return 0;
 }
@@ -178,10 +206,11 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     lua_State* L = m_main;
     const int top = lua_gettop(L);
-    FilterCall call { m_ref, watched, event };
+    FilterCall call { m_ref, watched, event, std::make_shared<bool>(true) };
     // Every failure (an error, a missing member, a result that is no
     // boolean) is dropped and the event passes.
     const bool ok = lua_cpcall(L, &runFilter, &call) == 0;
+    *call.valid = false;
     lua_settop(L, top);
     return ok && call.consumed;
 }

@@ -18,10 +18,20 @@ int eventType(const QEvent* e)
     return int(e->type());
 }
 
-// Stands for the event classes, which register elsewhere.
+int mouseButton(const QMouseEvent* e)
+{
+    return int(e->button());
+}
+
+// Stand for the event classes, which register elsewhere.
 luabind::scope testEvent()
 {
     return luabind::class_<QEvent>("Event").property("type", &eventType);
+}
+
+luabind::scope testMouseEvent()
+{
+    return luabind::class_<QMouseEvent, QEvent>("MouseEvent").property("button", &mouseButton);
 }
 
 // Counts what reaches the widget's own handlers.
@@ -49,6 +59,7 @@ public:
         add(lqfont());
         add(lqvariant_wrapper());
         add(testEvent());
+        add(testMouseEvent());
         add(lqobject());
         add(lqwidget());
     }
@@ -97,6 +108,7 @@ private slots:
     void failingFilterPassesTheEvent_data();
     void failingFilterPassesTheEvent();
     void laterFilterRunsFirst();
+    void eventArrivesAsItsOwnClassForTheCallOnly();
     void tableFilterCallsTheNamedMember();
     void filterObjectIsInstalledItself();
     void timerEventsStopAfterKill();
@@ -179,6 +191,31 @@ void TestLuaQObject::laterFilterRunsFirst()
     QTest::mousePress(&probe, Qt::LeftButton);
     QCOMPARE(s.text("log"), QString("b"));
     QCOMPARE(probe.presses, 0);
+}
+
+void TestLuaQObject::eventArrivesAsItsOwnClassForTheCallOnly()
+{
+    Script s;
+    Probe probe;
+    s.setGlobal("w", &probe);
+    QCOMPARE(s.run("w.eventFilter = function(o, e)\n"
+                   "  if e.type == 2 then button = e.button; kept = e end\n"
+                   "  if e.type == 3 then other = pcall(function() return e.button end) end\n"
+                   "  return false end"),
+        QString());
+    click(&probe);
+    QCOMPARE(s.number("button"), int(Qt::LeftButton));
+    QCOMPARE(s.text("other"), QString("true"));
+    // The toolkit freed the event after delivery.
+    QVERIFY(s.run("return kept.type").contains("only while its filter runs"));
+    // A timer event has no class of its own here: it arrives as an Event.
+    QCOMPARE(s.run("o = Object(); o.eventFilter = function(obj, e)\n"
+                   "  if e.type == 1 then plain = e.button == nil end\n"
+                   "  return false end\n"
+                   "id = o:startTimer(1)"),
+        QString());
+    QTRY_COMPARE(s.text("plain"), QString("true"));
+    QCOMPARE(s.run("o:killTimer(id)"), QString());
 }
 
 void TestLuaQObject::tableFilterCallsTheNamedMember()
