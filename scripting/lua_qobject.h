@@ -20,6 +20,7 @@
 #include <luabind/detail/policy.hpp>
 #include <luabind/get_pointer.hpp>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 // Thrown (and raised in the calling script) by any use of a value whose
@@ -130,9 +131,10 @@ template<class T> struct object_pointer_converter : luabind::detail::pointer_con
 } // namespace lq_detail
 
 namespace luabind {
-template<> struct default_converter<QObject*> : lq_detail::object_pointer_converter<QObject> {
-};
-template<> struct default_converter<QWidget*> : lq_detail::object_pointer_converter<QWidget> {
+// Every toolkit object class, those bound later included.
+template<class T>
+struct default_converter<T*, std::enable_if_t<std::is_base_of_v<QObject, T> && !std::is_const_v<T>>>
+    : lq_detail::object_pointer_converter<T> {
 };
 } // namespace luabind
 

@@ -402,6 +402,9 @@ void TestLuaQObject::relationsAndSavedGeometry()
     QCOMPARE(s.text("w.parentWidget == p"), QString("true"));
     QCOMPARE(s.text("w.parent == p"), QString("true"));
     QCOMPARE(s.text("w.parentWidget == w"), QString("false"));
+    QCOMPARE(s.text("w.layout"), QString("nil:"));
+    QCOMPARE(s.run("c.focusProxy = w; proxy = c.focusProxy"), QString());
+    QCOMPARE(s.text("proxy == w"), QString("true"));
     QCOMPARE(s.text("p:isAncestorOf(c)"), QString("true"));
     QCOMPARE(s.text("c.window == p"), QString("true"));
     // Visible-to answers for the ancestor, not the plain visibility.
