@@ -1,0 +1,723 @@
+#include "lua_qobject.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QImage>
+#include <QKeySequence>
+#include <QLayout>
+#include <QPainter>
+#include <QPalette>
+#include <QRegion>
+
+#include <luabind/get_main_thread.hpp>
+#include <luabind/operator.hpp>
+#include <luabind/return_reference_to_policy.hpp>
+#include <string>
+
+setter_map<QWidget> lqwidget_set_map;
+
+namespace {
+
+// Deleting an owned object from a finaliser sends it (and its parent) events;
+// the filters of scripts let those pass.
+int finalising = 0;
+
+lua_State* mainOf(lua_State* L)
+{
+    try {
+        return luabind::get_main_thread(L);
+    } catch (const std::runtime_error&) {
+        return L;
+    }
+}
+
+// A read-only view of a value inside a widget (its geometry, its font): it
+// shows the widget's later changes and fails once the widget is deleted.
+template<class V> class lq_view
+{
+public:
+    lq_view(QWidget* widget, const V* value)
+        : m_widget(widget)
+        , m_value(value)
+    {
+    }
+    const V* get() const
+    {
+        if (m_widget.isNull())
+            lq_deleted_object();
+        return m_value;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    const V* m_value;
+};
+
+template<class V> const V* get_pointer(const lq_view<V>& v)
+{
+    return v.get();
+}
+
+// The event given to a filter: the toolkit frees it after delivery, so a
+// script that keeps the value gets a Lua error instead of the freed event.
+class lq_event_ref
+{
+public:
+    lq_event_ref(QEvent* event, std::shared_ptr<bool> valid)
+        : m_event(event)
+        , m_valid(std::move(valid))
+    {
+    }
+    QEvent* get() const
+    {
+        if (!*m_valid)
+            throw std::runtime_error("an event can be used only while its filter runs");
+        return m_event;
+    }
+
+private:
+    QEvent* m_event;
+    std::shared_ptr<bool> m_valid;
+};
+
+QEvent* get_pointer(const lq_event_ref& r)
+{
+    return r.get();
+}
+
+// What one event filter call needs inside the protected call.
+struct FilterCall {
+    int ref;
+    QObject* watched;
+    QEvent* event;
+    std::shared_ptr<bool> valid;
+    bool consumed = false;
+};
+
+void pushEvent(lua_State* L, const FilterCall* call)
+{
+    // The run-time class picks the Lua class (Event for one without its own);
+    // the value does not own the event.
+    luabind::detail::make_instance(L, lq_event_ref(call->event, call->valid));
+}
+
+// Calls the function at the top of the stack with `args` arguments below it
+// and takes its result when it is a boolean.
+void callAndDecide(lua_State* L, int args, FilterCall* call)
+{
+    lua_call(L, args, 1);
+    if (lua_type(L, -1) == LUA_TBOOLEAN)
+        call->consumed = lua_toboolean(L, -1) != 0;
+    else
+        luaL_error(L, "an event filter returns a boolean");
+}
+
+int runFilter(lua_State* L)
+{
+    auto* call = static_cast<FilterCall*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, call->ref);
+    if (lua_type(L, 1) == LUA_TFUNCTION) {
+        lq_detail::push_object<QObject>(L, call->watched);
+        pushEvent(L, call);
+        callAndDecide(L, 2, call);
+        return 0;
+    }
+    if (lua_type(L, 1) != LUA_TTABLE)
+        return 0;
+    // Read afresh at every event: values only, the last receiver and the
+    // last handler met win.
+    lua_pushnil(L); // 2: receiver
+    lua_pushnil(L); // 3: handler
+    lua_pushnil(L);
+    while (lua_next(L, 1)) {
+        const int kind = lua_type(L, -1);
+        if (kind == LUA_TUSERDATA)
+            lua_replace(L, 2);
+        else if (kind == LUA_TFUNCTION || kind == LUA_TSTRING)
+            lua_replace(L, 3);
+        else
+            lua_pop(L, 1);
+    }
+    if (lua_isnil(L, 2) || lua_isnil(L, 3))
+        return 0;
+    if (lua_type(L, 3) == LUA_TSTRING) {
+        // receiver:name(watched, event); a missing member fails the call.
+        lua_pushvalue(L, 3);
+        lua_gettable(L, 2);
+    } else {
+        lua_pushvalue(L, 3);
+    }
+    lua_pushvalue(L, 2);
+    lq_detail::push_object<QObject>(L, call->watched);
+    pushEvent(L, call);
+    callAndDecide(L, 3, call);
+    return 0;
+}
+
+} // namespace
+
+void lq_deleted_object()
+{
+    throw std::runtime_error("the toolkit object of this value has been deleted");
+}
+
+void lq_delete_owned(QObject* object)
+{
+    ++finalising;
+    delete object;
+    --finalising;
+}
+
+// ---------------------------------------------------------------------------
+// Event filters
+
+myFilter::myFilter(lua_State* L, int index)
+    : m_main(mainOf(L))
+{
+    lua_pushvalue(L, index);
+    m_ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    // Disarmed and deleted before the state's objects are collected; the
+    // guard knows when the filter went first with its watched object.
+    QPointer<myFilter> self(this);
+    lq_at_close(L, [self] {
+        if (self) {
+            self->disarm();
+            delete self.data();
+        }
+    });
+}
+
+myFilter::~myFilter()
+{
+    disarm();
+}
+
+void myFilter::disarm()
+{
+    if (m_ref != LUA_NOREF)
+        luaL_unref(m_main, LUA_REGISTRYINDEX, m_ref);
+    m_ref = LUA_NOREF;
+}
+
+bool myFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!armed() || finalising)
+        return false;
+    lua_State* L = m_main;
+    const int top = lua_gettop(L);
+    FilterCall call { m_ref, watched, event, std::make_shared<bool>(true) };
+    // Every failure (an error, a missing member, a result that is no
+    // boolean) is dropped and the event passes.
+    const bool ok = lua_cpcall(L, &runFilter, &call) == 0;
+    *call.valid = false;
+    lua_settop(L, top);
+    return ok && call.consumed;
+}
+
+void installEventFilter_x(QObject* object, QObject* filter)
+{
+    if (filter)
+        object->installEventFilter(filter);
+}
+
+void lqobject_set_filter(QObject* object, const luabind::object& value)
+{
+    lua_State* L = value.interpreter();
+    value.push(L);
+    // A bound toolkit object is installed itself.
+    if (lua_type(L, -1) == LUA_TUSERDATA) {
+        if (luabind::detail::object_rep* rep = luabind::detail::get_instance(L, -1)) {
+            const auto found = rep->get_instance(luabind::detail::registered_class<QObject>::id);
+            if (found.first && found.second >= 0) {
+                lua_pop(L, 1);
+                object->installEventFilter(static_cast<QObject*>(found.first));
+                return;
+            }
+        }
+    }
+    auto* filter = new myFilter(L, -1);
+    lua_pop(L, 1);
+    QObject::connect(object, &QObject::destroyed, filter, [filter] { delete filter; });
+    object->installEventFilter(filter);
+}
+
+QObject* lqobject_get_filter(QObject* object)
+{
+    return object;
+}
+
+QStringList lqobject_dynamicPropertyNames(QObject* object)
+{
+    QStringList names;
+    for (const QByteArray& name : object->dynamicPropertyNames())
+        names << QString::fromLatin1(name.constData()); // up to the first NUL
+    return names;
+}
+
+namespace {
+
+QVariant lqobject_property(QObject* object, const luabind::object& name)
+{
+    if (luabind::type(name) != LUA_TSTRING)
+        return QVariant();
+    return object->property(luabind::object_cast<QString>(name).toLatin1().constData());
+}
+
+bool lqobject_setProperty(QObject* object, const luabind::object& name, const QVariant& value)
+{
+    if (luabind::type(name) != LUA_TSTRING)
+        return false;
+    return object->setProperty(luabind::object_cast<QString>(name).toLatin1().constData(), value);
+}
+
+// The toolkit forbids the object-level reparenting of a widget: a widget
+// takes a widget or nothing as its parent.
+void lqobject_setParent(QObject* object, QObject* parent)
+{
+    if (object->isWidgetType()) {
+        if (parent && !parent->isWidgetType())
+            throw std::runtime_error("a widget's parent must be a widget or nil");
+        static_cast<QWidget*>(object)->setParent(static_cast<QWidget*>(parent));
+        return;
+    }
+    object->setParent(parent);
+}
+
+QObject* lqobject_parent(QObject* object)
+{
+    return object->parent();
+}
+
+QString lqobject_name(QObject* object)
+{
+    return object->objectName();
+}
+
+void lqobject_setName(QObject* object, const QString& name)
+{
+    object->setObjectName(name);
+}
+
+int lqobject_startTimer(QObject* object, int interval)
+{
+    return object->startTimer(interval);
+}
+
+void lqobject_killTimer(QObject* object, int id)
+{
+    object->killTimer(id);
+}
+
+void lqobject_removeEventFilter(QObject* object, QObject* filter)
+{
+    if (filter)
+        object->removeEventFilter(filter);
+}
+
+} // namespace
+
+luabind::scope lqobject()
+{
+    using namespace luabind;
+    return class_<QObject, lq_ptr<QObject>>("Object")
+        .def(constructor<>())
+        .def(constructor<QObject*>())
+        .def("installEventFilter", &installEventFilter_x)
+        .def("removeEventFilter", &lqobject_removeEventFilter)
+        .def("killTimer", &lqobject_killTimer)
+        .def("startTimer", &lqobject_startTimer)
+        .def("property", &lqobject_property)
+        .def("setProperty", &lqobject_setProperty)
+        .def("setParent", &lqobject_setParent)
+        .property("objectName", &lqobject_name, &lqobject_setName)
+        .property("eventFilter", &lqobject_get_filter, &lqobject_set_filter)
+        .property("parent", &lqobject_parent, &lqobject_setParent)
+        .property("dynamicPropertyNames", &lqobject_dynamicPropertyNames);
+}
+
+// ---------------------------------------------------------------------------
+// Widgets
+
+QWidget* lqwidget_init(QWidget* widget, const luabind::object& table)
+{
+    return lq_general_init(widget, table, lqwidget_set_map);
+}
+
+bool lqwidget_eq(QWidget* a, QWidget* b)
+{
+    return a == b;
+}
+
+// Positions and sizes go through setGeometry, so the minimum and maximum
+// sizes apply; reading x and y includes the window frame, writing does not.
+void lqwidget_set_x(QWidget* widget, int x)
+{
+    QRect g = widget->geometry();
+    g.moveLeft(x);
+    widget->setGeometry(g);
+}
+
+void lqwidget_set_y(QWidget* widget, int y)
+{
+    QRect g = widget->geometry();
+    g.moveTop(y);
+    widget->setGeometry(g);
+}
+
+void lqwidget_set_width(QWidget* widget, int width)
+{
+    QRect g = widget->geometry();
+    g.setWidth(width);
+    widget->setGeometry(g);
+}
+
+void lqwidget_set_height(QWidget* widget, int height)
+{
+    QRect g = widget->geometry();
+    g.setHeight(height);
+    widget->setGeometry(g);
+}
+
+int lqwidget_grab_shortcut(QWidget* widget, const QKeySequence& sequence)
+{
+    return widget->grabShortcut(sequence, Qt::WindowShortcut);
+}
+
+namespace {
+
+// The toolkit indexes its tables with these numbers unchecked.
+Qt::WidgetAttribute attributeOf(int n)
+{
+    if (n < 0 || n >= Qt::WA_AttributeCount)
+        throw std::runtime_error("no widget attribute " + std::to_string(n));
+    return Qt::WidgetAttribute(n);
+}
+
+QPalette::ColorRole roleOf(int n)
+{
+    if (n < 0 || n >= QPalette::NColorRoles)
+        throw std::runtime_error("no palette colour role " + std::to_string(n));
+    return QPalette::ColorRole(n);
+}
+
+void QWidget_setAttribute(QWidget* w, int attribute, bool on)
+{
+    w->setAttribute(attributeOf(attribute), on);
+}
+bool QWidget_testAttribute(QWidget* w, int attribute)
+{
+    return w->testAttribute(attributeOf(attribute));
+}
+
+int QWidget_windowModality(QWidget* w)
+{
+    return int(w->windowModality());
+}
+void QWidget_setWindowModality(QWidget* w, int v)
+{
+    w->setWindowModality(Qt::WindowModality(v));
+}
+int QWidget_backgroundRole(QWidget* w)
+{
+    return int(w->backgroundRole());
+}
+void QWidget_setBackgroundRole(QWidget* w, int v)
+{
+    w->setBackgroundRole(roleOf(v));
+}
+int QWidget_foregroundRole(QWidget* w)
+{
+    return int(w->foregroundRole());
+}
+void QWidget_setForegroundRole(QWidget* w, int v)
+{
+    w->setForegroundRole(roleOf(v));
+}
+int QWidget_focusPolicy(QWidget* w)
+{
+    return int(w->focusPolicy());
+}
+void QWidget_setFocusPolicy(QWidget* w, int v)
+{
+    w->setFocusPolicy(Qt::FocusPolicy(v));
+}
+int QWidget_layoutDirection(QWidget* w)
+{
+    return int(w->layoutDirection());
+}
+void QWidget_setLayoutDirection(QWidget* w, int v)
+{
+    w->setLayoutDirection(Qt::LayoutDirection(v));
+}
+int QWidget_windowFlags(QWidget* w)
+{
+    return enum_filter_get_value(w, &QWidget::windowFlags);
+}
+void QWidget_setWindowFlags(QWidget* w, int v)
+{
+    enum_filter_set_value<QWidget, Qt::WindowFlags>(w, &QWidget::setWindowFlags, v);
+}
+int QWidget_windowState(QWidget* w)
+{
+    return enum_filter_get_value(w, &QWidget::windowState);
+}
+void QWidget_setWindowState(QWidget* w, int v)
+{
+    enum_filter_set_value<QWidget, Qt::WindowStates>(w, &QWidget::setWindowState, v);
+}
+int QWidget_windowType(QWidget* w)
+{
+    return int(w->windowType());
+}
+
+// Views: they show the widget's later changes.
+luabind::object lqwidget_get_geometry(lua_State* L, QWidget* w)
+{
+    luabind::detail::make_instance(L, lq_view<QRect>(w, &w->geometry()));
+    luabind::object view(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    return view;
+}
+void lqwidget_set_geometry(QWidget* w, const QRect& r)
+{
+    w->setGeometry(r);
+}
+luabind::object lqwidget_get_font(lua_State* L, QWidget* w)
+{
+    luabind::detail::make_instance(L, lq_view<QFont>(w, &w->font()));
+    luabind::object view(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    return view;
+}
+void lqwidget_set_font(QWidget* w, const QFont& f)
+{
+    w->setFont(f);
+}
+QLayout* lqwidget_get_layout(QWidget* w)
+{
+    return w->layout();
+}
+void lqwidget_set_layout(QWidget* w, QLayout* layout)
+{
+    w->setLayout(layout);
+}
+
+// The source region is left empty (the whole widget); the window background
+// and the children are drawn.
+constexpr QWidget::RenderFlags renderFlags(3);
+
+void render_painter(QWidget* w, QPainter* p)
+{
+    w->render(p, QPoint(), QRegion(), renderFlags);
+}
+void render_painter_at(QWidget* w, QPainter* p, const QPoint& offset)
+{
+    w->render(p, offset, QRegion(), renderFlags);
+}
+void render_image(QWidget* w, QImage& image)
+{
+    w->render(&image, QPoint(), QRegion(), renderFlags);
+}
+void render_image_at(QWidget* w, QImage& image, const QPoint& offset)
+{
+    w->render(&image, offset, QRegion(), renderFlags);
+}
+void render_widget(QWidget* w, QWidget* target)
+{
+    if (target)
+        w->render(target, QPoint(), QRegion(), renderFlags);
+}
+void render_widget_at(QWidget* w, QWidget* target, const QPoint& offset)
+{
+    if (target)
+        w->render(target, offset, QRegion(), renderFlags);
+}
+
+int grab_shortcut_context(QWidget* w, const QKeySequence& s, int context)
+{
+    return w->grabShortcut(s, Qt::ShortcutContext(context));
+}
+
+bool isVisibleTo(QWidget* w, QWidget* ancestor)
+{
+    return w->isVisibleTo(ancestor);
+}
+
+void setTabOrder(QWidget* a, QWidget* b)
+{
+    QWidget::setTabOrder(a, b);
+}
+
+void setSizePolicy(QWidget* w, int h, int v)
+{
+    w->setSizePolicy(QSizePolicy::Policy(h), QSizePolicy::Policy(v));
+}
+
+void setFocusReason(QWidget* w, int reason)
+{
+    w->setFocus(Qt::FocusReason(reason));
+}
+
+QByteArray saveGeometry(QWidget* w)
+{
+    return w->saveGeometry();
+}
+
+bool restoreGeometry(QWidget* w, const QByteArray& bytes)
+{
+    return w->restoreGeometry(bytes);
+}
+
+} // namespace
+
+luabind::scope lqwidget()
+{
+    using namespace luabind;
+    using W = QWidget;
+    return myclass_<W, bases<QObject>, lq_ptr<W>>("Widget", &lqwidget_set_map)
+        .def(constructor<>())
+        .def(constructor<W*>())
+        .def("__call", &lqwidget_init, return_reference_to(_1))
+        .def("__eq", &lqwidget_eq)
+        .def("show", &W::show)
+        .def("hide", &W::hide)
+        .def("showMaximized", &W::showMaximized)
+        .def("showMinimized", &W::showMinimized)
+        .def("showFullScreen", &W::showFullScreen)
+        .def("showNormal", &W::showNormal)
+        .def("close", &W::close)
+        .def("raise", &W::raise)
+        .def("lower", &W::lower)
+        .def("activateWindow", &W::activateWindow)
+        .def("update", static_cast<void (W::*)()>(&W::update))
+        .def("update", static_cast<void (W::*)(int, int, int, int)>(&W::update))
+        .def("update", static_cast<void (W::*)(const QRect&)>(&W::update))
+        .def("repaint", static_cast<void (W::*)()>(&W::repaint))
+        .def("repaint", static_cast<void (W::*)(int, int, int, int)>(&W::repaint))
+        .def("repaint", static_cast<void (W::*)(const QRect&)>(&W::repaint))
+        .def("scroll", static_cast<void (W::*)(int, int)>(&W::scroll))
+        .def("scroll", static_cast<void (W::*)(int, int, const QRect&)>(&W::scroll))
+        .def("adjustSize", &W::adjustSize)
+        .def("updateGeometry", &W::updateGeometry)
+        .def("render", &render_painter)
+        .def("render", &render_painter_at)
+        .def("render", &render_image)
+        .def("render", &render_image_at)
+        .def("render", &render_widget)
+        .def("render", &render_widget_at)
+        .def("setGeometry", static_cast<void (W::*)(int, int, int, int)>(&W::setGeometry))
+        .def("move", static_cast<void (W::*)(int, int)>(&W::move))
+        .def("move", static_cast<void (W::*)(const QPoint&)>(&W::move))
+        .def("resize", static_cast<void (W::*)(int, int)>(&W::resize))
+        .def("resize", static_cast<void (W::*)(const QSize&)>(&W::resize))
+        .def("setBaseSize", static_cast<void (W::*)(int, int)>(&W::setBaseSize))
+        .def("setSizeIncrement", static_cast<void (W::*)(int, int)>(&W::setSizeIncrement))
+        .def("setSizePolicy", &setSizePolicy)
+        .def("childAt", static_cast<W* (W::*)(int, int) const>(&W::childAt))
+        .def("childAt", static_cast<W* (W::*)(const QPoint&) const>(&W::childAt))
+        .def("childrenRect", &W::childrenRect)
+        .def("mapFrom", static_cast<QPoint (W::*)(const W*, const QPoint&) const>(&W::mapFrom))
+        .def("mapTo", static_cast<QPoint (W::*)(const W*, const QPoint&) const>(&W::mapTo))
+        .def("mapFromGlobal", static_cast<QPoint (W::*)(const QPoint&) const>(&W::mapFromGlobal))
+        .def("mapToGlobal", static_cast<QPoint (W::*)(const QPoint&) const>(&W::mapToGlobal))
+        .def("mapFromParent", static_cast<QPoint (W::*)(const QPoint&) const>(&W::mapFromParent))
+        .def("mapToParent", static_cast<QPoint (W::*)(const QPoint&) const>(&W::mapToParent))
+        .def("setFocus", static_cast<void (W::*)()>(&W::setFocus))
+        .def("setFocus", &setFocusReason)
+        .def("clearFocus", &W::clearFocus)
+        .def("grabKeyboard", &W::grabKeyboard)
+        .def("releaseKeyboard", &W::releaseKeyboard)
+        .def("grabMouse", static_cast<void (W::*)()>(&W::grabMouse))
+        .def("releaseMouse", &W::releaseMouse)
+        .def("grabShortcut", &lqwidget_grab_shortcut)
+        .def("grabShortcut", &grab_shortcut_context)
+        .def("releaseShortcut", &W::releaseShortcut)
+        .def("setAttribute", &QWidget_setAttribute)
+        .def("testAttribute", &QWidget_testAttribute)
+        .def("isAncestorOf", &W::isAncestorOf)
+        .def("isEnabledTo", &W::isEnabledTo)
+        .def("isVisible", &isVisibleTo)
+        .def("unsetLayoutDirection", &W::unsetLayoutDirection)
+        .def("unsetLocale", &W::unsetLocale)
+        .def("unsetCursor", &W::unsetCursor)
+        .def("clearMask", &W::clearMask)
+        .def("saveGeometry", &saveGeometry)
+        .def("restoreGeometry", &restoreGeometry)
+        .property("size", &W::size)
+        .property("frameSize", &W::frameSize)
+        .property("sizeHint", &W::sizeHint)
+        .property("rect", &W::rect)
+        .property("frameGeometry", &W::frameGeometry)
+        .property("contentsRect", &W::contentsRect)
+        .property("contentsMargins", &W::contentsMargins)
+        .property("parentWidget", &W::parentWidget)
+        .property("window", &W::window)
+        .property("nativeParentWidget", &W::nativeParentWidget)
+        .property("focusWidget", &W::focusWidget)
+        .property("nextInFocusChain", &W::nextInFocusChain)
+        .property("previousInFocusChain", &W::previousInFocusChain)
+        .property("focus", &W::hasFocus)
+        .property("isActiveWindow", &W::isActiveWindow)
+        .property("isFullScreen", &W::isFullScreen)
+        .property("isMaximized", &W::isMaximized)
+        .property("isMinimized", &W::isMinimized)
+        .property("isModal", &W::isModal)
+        .property("isWindow", &W::isWindow)
+        .property("underMouse", &W::underMouse)
+        .property("windowType", &QWidget_windowType)
+        ._property("windowTitle", &W::windowTitle, &W::setWindowTitle)
+        ._property("title", &W::windowTitle, &W::setWindowTitle)
+        ._property("windowIconText", &W::windowIconText, &W::setWindowIconText)
+        ._property("windowFilePath", &W::windowFilePath, &W::setWindowFilePath)
+        ._property("windowRole", &W::windowRole, &W::setWindowRole)
+        ._property("styleSheet", &W::styleSheet, &W::setStyleSheet)
+        ._property("toolTip", &W::toolTip, &W::setToolTip)
+        ._property("enabled", &W::isEnabled, &W::setEnabled)
+        ._property("visible", &W::isVisible, &W::setVisible)
+        ._property("hidden", &W::isHidden, &W::setHidden)
+        ._property("windowModified", &W::isWindowModified, &W::setWindowModified)
+        ._property("modified", &W::isWindowModified, &W::setWindowModified)
+        ._property("mouseTracking", &W::hasMouseTracking, &W::setMouseTracking)
+        ._property("updatesEnabled", &W::updatesEnabled, &W::setUpdatesEnabled)
+        ._property("acceptDrops", &W::acceptDrops, &W::setAcceptDrops)
+        ._property("windowFlags", &QWidget_windowFlags, &QWidget_setWindowFlags)
+        ._property("windowState", &QWidget_windowState, &QWidget_setWindowState)
+        ._property("windowModality", &QWidget_windowModality, &QWidget_setWindowModality)
+        ._property("backgroundRole", &QWidget_backgroundRole, &QWidget_setBackgroundRole)
+        ._property("foregroundRole", &QWidget_foregroundRole, &QWidget_setForegroundRole)
+        ._property("focusPolicy", &QWidget_focusPolicy, &QWidget_setFocusPolicy)
+        ._property("layoutDirection", &QWidget_layoutDirection, &QWidget_setLayoutDirection)
+        ._property("x", &W::x, &lqwidget_set_x)
+        ._property("y", &W::y, &lqwidget_set_y)
+        ._property("width", &W::width, &lqwidget_set_width)
+        ._property("w", &W::width, &lqwidget_set_width)
+        ._property("height", &W::height, &lqwidget_set_height)
+        ._property("h", &W::height, &lqwidget_set_height)
+        ._property("maximumWidth", &W::maximumWidth, &W::setMaximumWidth)
+        ._property("maxWidth", &W::maximumWidth, &W::setMaximumWidth)
+        ._property("maxW", &W::maximumWidth, &W::setMaximumWidth)
+        ._property("maximumHeight", &W::maximumHeight, &W::setMaximumHeight)
+        ._property("maxHeight", &W::maximumHeight, &W::setMaximumHeight)
+        ._property("maxH", &W::maximumHeight, &W::setMaximumHeight)
+        ._property("minimumWidth", &W::minimumWidth, &W::setMinimumWidth)
+        ._property("minWidth", &W::minimumWidth, &W::setMinimumWidth)
+        ._property("minW", &W::minimumWidth, &W::setMinimumWidth)
+        ._property("minimumHeight", &W::minimumHeight, &W::setMinimumHeight)
+        ._property("minHeight", &W::minimumHeight, &W::setMinimumHeight)
+        ._property("minH", &W::minimumHeight, &W::setMinimumHeight)
+        ._property("windowOpacity", &W::windowOpacity, &W::setWindowOpacity)
+        .property("geometry", &lqwidget_get_geometry, &lqwidget_set_geometry)
+        ._property(
+            "baseSize", &W::baseSize, static_cast<void (W::*)(const QSize&)>(&W::setBaseSize))
+        .property("font", &lqwidget_get_font, &lqwidget_set_font)
+        .property("layout", &lqwidget_get_layout, &lqwidget_set_layout)
+        // Read and write, but no table keys.
+        .luabind::class_<W, bases<QObject>, lq_ptr<W>>::property(
+            "pos", &W::pos, static_cast<void (W::*)(const QPoint&)>(&W::move))
+        .luabind::class_<W, bases<QObject>, lq_ptr<W>>::property("sizeIncrement", &W::sizeIncrement,
+            static_cast<void (W::*)(const QSize&)>(&W::setSizeIncrement))
+        .luabind::class_<W, bases<QObject>, lq_ptr<W>>::property(
+            "focusProxy", &W::focusProxy, &W::setFocusProxy)
+        .scope[def("setTabOrder", &setTabOrder)];
+}

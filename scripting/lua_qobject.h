@@ -1,0 +1,178 @@
+#pragma once
+
+// The toolkit's object and widget classes for Lua: "Object" (event filters,
+// timers, properties, name, parent) and "Widget".
+//
+// Toolkit objects reach Lua through a guarded holder: a value made by a
+// constructor owns its object, every other value only refers to it, and all
+// of them learn when the toolkit deletes the object. A call through a value
+// whose object is gone raises a Lua error instead of touching freed memory,
+// and a value that owns an object the toolkit already deleted (a parent took
+// it along) forgets it, so every object is deleted exactly once.
+
+#include "lua_binding.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <luabind/detail/make_instance.hpp>
+#include <luabind/detail/policy.hpp>
+#include <luabind/get_pointer.hpp>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+// Thrown (and raised in the calling script) by any use of a value whose
+// toolkit object was deleted.
+[[noreturn]] void lq_deleted_object();
+
+// The holder of every Lua value of a toolkit object.
+template<class T> class lq_ptr
+{
+public:
+    lq_ptr() = default;
+    // Owning: what the constructors of a class make.
+    explicit lq_ptr(T* object)
+        : m_object(object)
+        , m_raw(object)
+        , m_owned(object != nullptr)
+    {
+    }
+    static lq_ptr reference(T* object)
+    {
+        lq_ptr p(object);
+        p.m_owned = false;
+        return p;
+    }
+    lq_ptr(lq_ptr&& other) noexcept
+        : m_object(std::move(other.m_object))
+        , m_raw(other.m_raw)
+        , m_owned(std::exchange(other.m_owned, false))
+    {
+    }
+    lq_ptr& operator=(lq_ptr&& other) noexcept
+    {
+        reset();
+        m_object = std::move(other.m_object);
+        m_raw = other.m_raw;
+        m_owned = std::exchange(other.m_owned, false);
+        return *this;
+    }
+    lq_ptr(const lq_ptr&) = delete;
+    lq_ptr& operator=(const lq_ptr&) = delete;
+    ~lq_ptr() { reset(); }
+
+    bool alive() const { return !m_object.isNull(); }
+    // The object; a Lua error once it is deleted.
+    T* get() const
+    {
+        if (m_raw && m_object.isNull())
+            lq_deleted_object();
+        return m_raw;
+    }
+    void release() { m_owned = false; }
+
+private:
+    void reset();
+
+    QPointer<QObject> m_object;
+    T* m_raw = nullptr;
+    bool m_owned = false;
+};
+
+// Deletes an owned object when Lua collects its value, with the event filters
+// of scripts passing every event meanwhile: a finaliser may run inside
+// lua_close, where no script code can be called any more.
+void lq_delete_owned(QObject* object);
+
+template<class T> void lq_ptr<T>::reset()
+{
+    if (m_owned && !m_object.isNull())
+        lq_delete_owned(m_object.data());
+    m_owned = false;
+    m_object.clear();
+    m_raw = nullptr;
+}
+
+template<class T> T* get_pointer(const lq_ptr<T>& p)
+{
+    return p.get();
+}
+
+template<class T> void release_ownership(lq_ptr<T>& p)
+{
+    p.release();
+}
+
+namespace lq_detail {
+
+// Pushes a non-owning, guarded value of `object` (nil for none): the Lua
+// instance of a script-defined class when the object is one, else a value of
+// the Lua class registered for the object's run-time class.
+template<class T> void push_object(lua_State* L, T* object)
+{
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    if (luabind::get_back_reference(L, object))
+        return;
+    luabind::detail::make_instance(L, lq_ptr<T>::reference(object));
+}
+
+// Toolkit object pointers taken from Lua work as the library's own; those
+// given to Lua are guarded references.
+template<class T> struct object_pointer_converter : luabind::detail::pointer_converter {
+    using luabind::detail::pointer_converter::apply;
+    template<class U> void apply(lua_State* L, U* ptr) { push_object<T>(L, ptr); }
+};
+
+} // namespace lq_detail
+
+namespace luabind {
+// Every toolkit object class, those bound later included.
+template<class T>
+struct default_converter<T*, std::enable_if_t<std::is_base_of_v<QObject, T> && !std::is_const_v<T>>>
+    : lq_detail::object_pointer_converter<T> {
+};
+} // namespace luabind
+
+// The filter object made when a script writes a function or table to
+// `eventFilter`. It calls the Lua value for every event of the object it
+// watches; only a boolean result decides, and every failure lets the event
+// pass. It goes with the watched object, or when its state is closed.
+class myFilter : public QObject
+{
+public:
+    myFilter(lua_State* L, int index);
+    ~myFilter() override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Releases the Lua value while its state is still usable; from then on
+    // every event passes.
+    void disarm();
+    bool armed() const { return m_ref != LUA_NOREF; }
+
+private:
+    lua_State* m_main = nullptr;
+    int m_ref = LUA_NOREF;
+};
+
+extern setter_map<QWidget> lqwidget_set_map;
+
+luabind::scope lqobject();
+luabind::scope lqwidget();
+
+void installEventFilter_x(QObject* object, QObject* filter);
+void lqobject_set_filter(QObject* object, const luabind::object& value);
+QObject* lqobject_get_filter(QObject* object);
+QStringList lqobject_dynamicPropertyNames(QObject* object);
+
+QWidget* lqwidget_init(QWidget* widget, const luabind::object& table);
+bool lqwidget_eq(QWidget* a, QWidget* b);
+void lqwidget_set_x(QWidget* widget, int x);
+void lqwidget_set_y(QWidget* widget, int y);
+void lqwidget_set_width(QWidget* widget, int width);
+void lqwidget_set_height(QWidget* widget, int height);
+int lqwidget_grab_shortcut(QWidget* widget, const QKeySequence& sequence);

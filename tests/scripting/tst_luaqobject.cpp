@@ -1,0 +1,549 @@
+// Object and Widget for scripts: event filters as functions, tables or
+// filter objects; timers; properties through variants; the widget's table
+// keys and geometry; and toolkit objects that are deleted exactly once and
+// never reached after deletion or after their state is closed.
+#include "luafixture.h"
+#include "scripting/lua_qobject.h"
+#include "scripting/lua_qrect.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace {
+
+int eventType(const QEvent* e)
+{
+    return int(e->type());
+}
+
+int mouseButton(const QMouseEvent* e)
+{
+    return int(e->button());
+}
+
+// Stand for the event classes, which register elsewhere.
+luabind::scope testEvent()
+{
+    return luabind::class_<QEvent>("Event").property("type", &eventType);
+}
+
+luabind::scope testMouseEvent()
+{
+    return luabind::class_<QMouseEvent, QEvent>("MouseEvent").property("button", &mouseButton);
+}
+
+// Counts what reaches the widget's own handlers.
+class Probe : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+    int releases = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
+};
+
+class Script : public LuaFixture
+{
+public:
+    Script()
+    {
+        add(lqpoint());
+        add(lqrect());
+        add(lqsize());
+        add(lqmargins());
+        add(lqfont());
+        add(lqvariant_wrapper());
+        add(testEvent());
+        add(testMouseEvent());
+        add(lqobject());
+        add(lqwidget());
+    }
+    // Makes `object` the global `name` as a value that does not own it.
+    template<class T> void setGlobal(const char* name, T* object)
+    {
+        lq_detail::push_object<QObject>(L, object);
+        lua_setglobal(L, name);
+    }
+    int number(const QString& expression)
+    {
+        const luabind::object v = eval(expression);
+        return luabind::type(v) == LUA_TNUMBER ? luabind::object_cast<int>(v) : -99999;
+    }
+    QString text(const QString& expression)
+    {
+        const luabind::object v = eval(expression);
+        if (luabind::type(v) == LUA_TNIL)
+            return "nil:" + lastError;
+        lua_getglobal(L, "tostring");
+        v.push(L);
+        lua_call(L, 1, 1);
+        const QString t = QString::fromLatin1(lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return t;
+    }
+    QWidget* widget(const QString& expression)
+    {
+        return luabind::object_cast<QWidget*>(eval(expression));
+    }
+};
+
+void click(QWidget* w)
+{
+    QTest::mousePress(w, Qt::LeftButton);
+    QTest::mouseRelease(w, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestLuaQObject : public QObject
+{
+    Q_OBJECT
+private slots:
+    void functionFilterConsumesOnlyOnTrue();
+    void failingFilterPassesTheEvent_data();
+    void failingFilterPassesTheEvent();
+    void laterFilterRunsFirst();
+    void eventArrivesAsItsOwnClassForTheCallOnly();
+    void tableFilterCallsTheNamedMember();
+    void filterObjectIsInstalledItself();
+    void timerEventsStopAfterKill();
+    void propertiesCrossAsVariants();
+    void objectHasNoTableInitialiser();
+
+    void tableKeysOfAWidget();
+    void keysThatTablesNeverApply();
+    void positionAndSizeKeepTheOtherHalf();
+    void geometryIsALiveView();
+    void relationsAndSavedGeometry();
+    void setterMapHas45Keys();
+
+    void ownedChildDeletedOnceWithItsParent();
+    void referenceToDeletedWidgetRaises();
+    void closedStateFilterCallsNothing();
+    void closingStateOwningChildOfFilteredWidget();
+    void outOfRangeEnumerationsRaise_data();
+    void outOfRangeEnumerationsRaise();
+    void widgetParentMustBeAWidget();
+};
+
+void TestLuaQObject::functionFilterConsumesOnlyOnTrue()
+{
+    Script s;
+    Probe probe;
+    s.setGlobal("w", &probe);
+    QCOMPARE(s.run("seen = 0; same = nil\n"
+                   "w.eventFilter = function(o, e)\n"
+                   "  if e.type == 2 then seen = seen + 1; same = (o == w) end\n"
+                   "  return e.type == 2 end"),
+        QString());
+    click(&probe);
+    QCOMPARE(probe.presses, 0);
+    QCOMPARE(probe.releases, 1);
+    QCOMPARE(s.number("seen"), 1);
+    QCOMPARE(s.text("same"), QString("true"));
+    QCOMPARE(s.text("rawequal(w.eventFilter, w)"), QString("false"));
+    QCOMPARE(s.text("w.eventFilter == w"), QString("true"));
+}
+
+void TestLuaQObject::failingFilterPassesTheEvent_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("nothing") << "function(o, e) end";
+    QTest::newRow("nil") << "function(o, e) return nil end";
+    QTest::newRow("number") << "function(o, e) return 1 end";
+    QTest::newRow("error") << "function(o, e) error('boom') end";
+    QTest::newRow("nil value") << "nil";
+    QTest::newRow("point") << "Point(1, 2)";
+    QTest::newRow("number value") << "7";
+    QTest::newRow("table without handler") << "{ w }";
+    QTest::newRow("missing member") << "{ Object(), 'nothingHere' }";
+}
+
+void TestLuaQObject::failingFilterPassesTheEvent()
+{
+    QFETCH(QString, filter);
+    Script s;
+    Probe probe;
+    s.setGlobal("w", &probe);
+    QCOMPARE(s.run("w.eventFilter = " + filter), QString());
+    click(&probe);
+    QCOMPARE(probe.presses, 1);
+    QCOMPARE(probe.releases, 1);
+    QCOMPARE(lua_gettop(s.L), 0);
+}
+
+void TestLuaQObject::laterFilterRunsFirst()
+{
+    Script s;
+    Probe probe;
+    s.setGlobal("w", &probe);
+    QCOMPARE(s.run("log = ''\n"
+                   "w.eventFilter = function(o, e) if e.type == 2 then log = log .. 'a' end "
+                   "return false end\n"
+                   "w.eventFilter = function(o, e) if e.type == 2 then log = log .. 'b' end "
+                   "return e.type == 2 end"),
+        QString());
+    QTest::mousePress(&probe, Qt::LeftButton);
+    QCOMPARE(s.text("log"), QString("b"));
+    QCOMPARE(probe.presses, 0);
+}
+
+void TestLuaQObject::eventArrivesAsItsOwnClassForTheCallOnly()
+{
+    Script s;
+    Probe probe;
+    s.setGlobal("w", &probe);
+    QCOMPARE(s.run("w.eventFilter = function(o, e)\n"
+                   "  if e.type == 2 then button = e.button; kept = e end\n"
+                   "  if e.type == 3 then other = pcall(function() return e.button end) end\n"
+                   "  return false end"),
+        QString());
+    click(&probe);
+    QCOMPARE(s.number("button"), int(Qt::LeftButton));
+    QCOMPARE(s.text("other"), QString("true"));
+    // The toolkit freed the event after delivery.
+    QVERIFY(s.run("return kept.type").contains("only while its filter runs"));
+    // A timer event has no class of its own here: it arrives as an Event.
+    QCOMPARE(s.run("o = Object(); o.eventFilter = function(obj, e)\n"
+                   "  if e.type == 1 then plain = e.button == nil end\n"
+                   "  return false end\n"
+                   "id = o:startTimer(1)"),
+        QString());
+    QTRY_COMPARE(s.text("plain"), QString("true"));
+    QCOMPARE(s.run("o:killTimer(id)"), QString());
+}
+
+void TestLuaQObject::tableFilterCallsTheNamedMember()
+{
+    Script s;
+    Probe probe;
+    s.setGlobal("w", &probe);
+    // The receiver is a script-side object with a method; the keys play no
+    // part, and the table is read again at every event.
+    QCOMPARE(s.run("h = Object()\n"
+                   "calls = 0\n"
+                   "t = { h, 'm' }\n"
+                   "w.eventFilter = t"),
+        QString());
+    click(&probe);
+    QCOMPARE(probe.presses, 1); // h has no member m: every event passes
+
+    QCOMPARE(s.run("t[2] = function(r, o, e) calls = calls + 1; ok = (r == h and o == w) "
+                   "return e.type == 2 end"),
+        QString());
+    click(&probe);
+    QCOMPARE(probe.presses, 1);
+    QCOMPARE(probe.releases, 2);
+    QVERIFY(s.number("calls") >= 2);
+    QCOMPARE(s.text("ok"), QString("true"));
+}
+
+void TestLuaQObject::filterObjectIsInstalledItself()
+{
+    Script s;
+    Probe probe;
+    QObject filter;
+    s.setGlobal("w", &probe);
+    s.setGlobal("f", &filter);
+    QCOMPARE(s.run("w.eventFilter = f"), QString());
+    QCOMPARE(probe.findChildren<QObject*>().size(), 0);
+    // The object itself is in the chain: it sees the watched object's events.
+    struct Spy : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            n += e->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } spy;
+    s.setGlobal("spy", &spy);
+    QCOMPARE(s.run("w.eventFilter = spy; w:installEventFilter(nil)"), QString());
+    QTest::mousePress(&probe, Qt::LeftButton);
+    QCOMPARE(spy.n, 1);
+    QCOMPARE(s.run("w:removeEventFilter(spy)"), QString());
+    QTest::mousePress(&probe, Qt::LeftButton);
+    QCOMPARE(spy.n, 1);
+}
+
+void TestLuaQObject::timerEventsStopAfterKill()
+{
+    Script s;
+    QCOMPARE(s.run("o = Object(); ticks = 0\n"
+                   "o.eventFilter = function(obj, e) if e.type == 1 then ticks = ticks + 1 end "
+                   "return false end\n"
+                   "id = o:startTimer(10)"),
+        QString());
+    QTRY_VERIFY(s.number("ticks") >= 2);
+    QCOMPARE(s.run("o:killTimer(id); stopped = ticks"), QString());
+    QTest::qWait(50);
+    QCOMPARE(s.number("ticks"), s.number("stopped"));
+}
+
+void TestLuaQObject::propertiesCrossAsVariants()
+{
+    Script s;
+    QCOMPARE(s.text("#Object().dynamicPropertyNames"), QString("0"));
+    QCOMPARE(s.run("o = Object(); r = o:setProperty('tag', 5)"), QString());
+    QCOMPARE(s.text("r"), QString("false"));
+    QCOMPARE(s.text("#o.dynamicPropertyNames .. o.dynamicPropertyNames[1]"), QString("1tag"));
+    QCOMPARE(s.text("type(o:property('tag')) .. o:property('tag')"), QString("string5"));
+    QCOMPARE(s.text("(function() local t = {} o:setProperty('t', t) "
+                    "return o:property('t') == t end)()"),
+        QString("true"));
+    // A declared property takes only what converts to its type.
+    QCOMPARE(s.run("w = Widget(); w:setProperty('enabled', {})"), QString());
+    QCOMPARE(s.text("w.enabled"), QString("true"));
+    QCOMPARE(s.text("w:setProperty('enabled', 0)"), QString("true"));
+    QCOMPARE(s.text("w.enabled"), QString("false"));
+    QVERIFY(obj_name_is(s.eval("o:property(nil)"), "Variant_wrapper"));
+    QCOMPARE(s.text("o:setProperty(nil, 1)"), QString("false"));
+    QCOMPARE(s.run("o.objectName = 'named'"), QString());
+    QCOMPARE(s.text("o.objectName"), QString("named"));
+
+    // A name with a NUL inside ends there.
+    QObject plain;
+    plain.setProperty(QByteArray("ab\0cd", 5), 1);
+    s.setGlobal("p", &plain);
+    QCOMPARE(s.text("p.dynamicPropertyNames[1]"), QString("ab"));
+}
+
+void TestLuaQObject::objectHasNoTableInitialiser()
+{
+    Script s;
+    QVERIFY(!s.run("Object{ objectName = 'x' }").isEmpty());
+    QVERIFY(!s.run("Widget{ title = 'x' }").isEmpty());
+    QCOMPARE(s.run("w = Widget(); w{ objectName = 'x', eventFilter = 1, parent = 2 }"), QString());
+    QCOMPARE(s.text("w.objectName"), QString(""));
+}
+
+void TestLuaQObject::tableKeysOfAWidget()
+{
+    Script s;
+    QCOMPARE(s.run("win = Widget(); r = win{ title = 'Tool', W = 300, h = 200, visible = true,"
+                   " windowOpacity = 0.5, maxW = 400, minH = 50, toolTip = 'tip' }"),
+        QString());
+    QWidget* win = s.widget("win");
+    QVERIFY(win);
+    QVERIFY(win->isVisible());
+    QCOMPARE(win->windowTitle(), QString("Tool"));
+    QCOMPARE(win->size(), QSize(300, 200));
+    QCOMPARE(win->maximumWidth(), 400);
+    QCOMPARE(win->minimumHeight(), 50);
+    QCOMPARE(win->toolTip(), QString("tip"));
+    QCOMPARE(s.text("rawequal(r, win)"), QString("true"));
+    QCOMPARE(s.run("win{ title = 5, visible = 1, w = '20' }"), QString());
+    QCOMPARE(win->windowTitle(), QString("Tool"));
+    QCOMPARE(win->width(), 300);
+    QVERIFY(win->isVisible());
+}
+
+void TestLuaQObject::keysThatTablesNeverApply()
+{
+    Script s;
+    QCOMPARE(s.run("w = Widget(); w:setGeometry(1, 2, 30, 40)\n"
+                   "w{ geometry = Rect(0, 0, 10, 10), baseSize = Size(5, 5), pos = Point(9, 9) }"),
+        QString());
+    QWidget* w = s.widget("w");
+    QCOMPARE(w->geometry(), QRect(1, 2, 30, 40));
+    QCOMPARE(w->baseSize(), QSize(0, 0));
+    QCOMPARE(s.run("w.geometry = Rect(0, 0, 10, 10); w.baseSize = Size(5, 5)"), QString());
+    QCOMPARE(w->geometry(), QRect(0, 0, 10, 10));
+    QCOMPARE(w->baseSize(), QSize(5, 5));
+    QVERIFY(!s.run("w.geometry.x = 3").isEmpty()); // a read-only view
+}
+
+void TestLuaQObject::positionAndSizeKeepTheOtherHalf()
+{
+    Script s;
+    QCOMPARE(s.run("p = Widget(); w = Widget(p); w:setGeometry(10, 20, 100, 50)\n"
+                   "w.x = 40"),
+        QString());
+    QWidget* w = s.widget("w");
+    QCOMPARE(w->geometry(), QRect(40, 20, 100, 50));
+    QCOMPARE(s.run("w.height = 70; w.y = 5; w.w = 30"), QString());
+    QCOMPARE(w->geometry(), QRect(40, 5, 30, 70));
+    // Through setGeometry: the maximum size applies.
+    QCOMPARE(s.run("w.maxWidth = 25; w.width = 90"), QString());
+    QCOMPARE(w->width(), 25);
+
+    // A window reads its frame position and writes the position inside it.
+    QCOMPARE(s.run("win = Widget(); win:setGeometry(100, 100, 50, 50); win:show()"), QString());
+    QWidget* win = s.widget("win");
+    QVERIFY(QTest::qWaitForWindowExposed(win));
+    QCOMPARE(s.number("win.x"), win->frameGeometry().x());
+    const int frameLeft = win->geometry().x() - win->frameGeometry().x();
+    QCOMPARE(s.run("win.x = win.x"), QString());
+    QCOMPARE(win->geometry().x(), 100 - frameLeft);
+}
+
+void TestLuaQObject::geometryIsALiveView()
+{
+    Script s;
+    QCOMPARE(
+        s.run("p = Widget(); w = Widget(p); g = w.geometry; f = w.font; w:move(5, 6)"), QString());
+    QCOMPARE(s.number("g.x"), 5);
+    QCOMPARE(s.number("g.y"), 6);
+    QCOMPARE(s.run("w.font = Font('Sans', 17)"), QString());
+    QCOMPARE(s.number("f.pointSize"), 17);
+    QCOMPARE(s.run("w = nil; p = nil; collectgarbage(); collectgarbage()"), QString());
+    QVERIFY(s.run("return g.x").contains("deleted"));
+    QVERIFY(s.run("return f.pointSize").contains("deleted"));
+}
+
+void TestLuaQObject::relationsAndSavedGeometry()
+{
+    Script s;
+    QCOMPARE(s.run("p = Widget(); w = Widget(p); c = Widget(w)"), QString());
+    QCOMPARE(s.text("w.parentWidget == p"), QString("true"));
+    QCOMPARE(s.text("w.parent == p"), QString("true"));
+    QCOMPARE(s.text("w.parentWidget == w"), QString("false"));
+    QCOMPARE(s.text("w.layout"), QString("nil:"));
+    QCOMPARE(s.run("c.focusProxy = w; proxy = c.focusProxy"), QString());
+    QCOMPARE(s.text("proxy == w"), QString("true"));
+    QCOMPARE(s.text("p:isAncestorOf(c)"), QString("true"));
+    QCOMPARE(s.text("c.window == p"), QString("true"));
+    // Visible-to answers for the ancestor, not the plain visibility.
+    QCOMPARE(s.text("c:isVisible(p)"), QString("true"));
+    QCOMPARE(s.run("w:hide()"), QString());
+    QCOMPARE(s.text("c:isVisible(p)"), QString("false"));
+    QCOMPARE(s.run("p:setGeometry(30, 40, 200, 100); bytes = p:saveGeometry()"), QString());
+    QVERIFY(s.number("#bytes") > 0);
+    QCOMPARE(s.text("p:restoreGeometry(bytes)"), QString("true"));
+    QCOMPARE(s.run("a = Widget(p); b = Widget(p); d = Widget(p)\n"
+                   "a.focusPolicy = 11; b.focusPolicy = 11; d.focusPolicy = 11\n"
+                   "Widget.setTabOrder(a, d)"),
+        QString());
+    QCOMPARE(s.text("a.nextInFocusChain == d"), QString("true"));
+}
+
+void TestLuaQObject::setterMapHas45Keys()
+{
+    {
+        Script s;
+    }
+    Script s;
+    QCOMPARE(int(lqwidget_set_map.size()), 45);
+    for (const char* key : { "title", "modified", "w", "h", "maxW", "minH", "windowOpacity",
+             "geometry", "baseSize", "font", "layout" })
+        QVERIFY2(lqwidget_set_map.count(QString::fromLatin1(key)), key);
+    for (const char* key :
+        { "pos", "sizeIncrement", "focusProxy", "objectName", "eventFilter", "parent" })
+        QVERIFY2(!lqwidget_set_map.count(QString::fromLatin1(key)), key);
+}
+
+void TestLuaQObject::ownedChildDeletedOnceWithItsParent()
+{
+    Script s;
+    auto* parent = new QWidget;
+    s.setGlobal("p", parent);
+    QCOMPARE(s.run("w = Widget(p); o = Object(p)"), QString());
+    delete parent;
+    QCOMPARE(s.run("collectgarbage(); collectgarbage()"), QString());
+    QVERIFY(s.run("w:show()").contains("deleted"));
+    QCOMPARE(s.run("w = nil; o = nil; collectgarbage(); collectgarbage()"), QString());
+
+    // Given a parent after it was made: the same.
+    auto* later = new QWidget;
+    s.setGlobal("q", later);
+    QCOMPARE(s.run("v = Widget(); v.parent = q; x = Object(); x:setParent(q)"), QString());
+    delete later;
+    QCOMPARE(s.run("v = nil; x = nil; collectgarbage(); collectgarbage()"), QString());
+}
+
+void TestLuaQObject::referenceToDeletedWidgetRaises()
+{
+    Script s;
+    auto* w = new QWidget;
+    s.setGlobal("w", w);
+    QCOMPARE(s.run("r = w{ title = 'a' }"), QString());
+    delete w;
+    for (const char* code : { "w:show()", "return w.title", "r.title = 'b'", "return w == Widget()",
+             "w.eventFilter = function() end", "return w.parentWidget" })
+        QVERIFY2(s.run(code).contains("deleted"), code);
+    // Widget(){...} keeps only the reference; the widget goes at collection.
+    // obj{...} yields the called value itself, so Widget(){...} keeps the
+    // owner and the widget lives on.
+    QCOMPARE(
+        s.run("t = Widget(){ title = 'kept' }; collectgarbage(); collectgarbage()"), QString());
+    QCOMPARE(s.text("t.title"), QString("kept"));
+}
+
+void TestLuaQObject::closedStateFilterCallsNothing()
+{
+    Probe probe;
+    {
+        Script s;
+        s.setGlobal("w", &probe);
+        QCOMPARE(s.run("w.eventFilter = function(o, e) return true end"), QString());
+        QTest::mousePress(&probe, Qt::LeftButton);
+        QCOMPARE(probe.presses, 0);
+        s.close();
+        // The filter went with the state.
+        QCOMPARE(probe.findChildren<QObject*>().size(), 0);
+    }
+    click(&probe);
+    QCOMPARE(probe.presses, 1);
+}
+
+void TestLuaQObject::closingStateOwningChildOfFilteredWidget()
+{
+    Probe probe;
+    Script s;
+    s.setGlobal("p", &probe);
+    // The filter's state is created before the child, so the child is
+    // collected before the state's close hook runs.
+    QCOMPARE(s.run("log = 0; c = Widget(p)\n"
+                   "p.eventFilter = function(o, e) log = log + 1 return false end\n"
+                   "d = Widget(p)"),
+        QString());
+    QCOMPARE(probe.children().size(), 2);
+    s.close();
+    QCOMPARE(probe.children().size(), 0);
+    click(&probe);
+    QCOMPARE(probe.presses, 1);
+}
+
+void TestLuaQObject::outOfRangeEnumerationsRaise_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("setAttribute high") << "w:setAttribute(10000000, true)";
+    QTest::newRow("setAttribute negative") << "w:setAttribute(-1, true)";
+    QTest::newRow("testAttribute") << "return w:testAttribute(10000000)";
+    QTest::newRow("backgroundRole") << "w.backgroundRole = 100000";
+    QTest::newRow("foregroundRole") << "w.foregroundRole = -1";
+    QTest::newRow("role from a table") << "w{ backgroundRole = 100000 }";
+}
+
+void TestLuaQObject::outOfRangeEnumerationsRaise()
+{
+    QFETCH(QString, code);
+    Script s;
+    QCOMPARE(s.run("w = Widget()"), QString());
+    QVERIFY(!s.run(code).isEmpty());
+    QCOMPARE(s.run("w:setAttribute(4, true); w.backgroundRole = 2"), QString());
+    QCOMPARE(s.text("w:testAttribute(4)"), QString("true"));
+    QCOMPARE(s.number("w.backgroundRole"), 2);
+}
+
+void TestLuaQObject::widgetParentMustBeAWidget()
+{
+    Script s;
+    QCOMPARE(s.run("p = Widget(); w = Widget()"), QString());
+    QVERIFY(s.run("w.parent = Object()").contains("widget"));
+    QVERIFY(s.run("w:setParent(Object())").contains("widget"));
+    QCOMPARE(s.text("w.parentWidget"), QString("nil:"));
+    QCOMPARE(s.run("w.parent = p"), QString());
+    QCOMPARE(s.text("w.parentWidget == p"), QString("true"));
+    QCOMPARE(s.run("w.parent = nil"), QString());
+    QCOMPARE(s.text("w.parentWidget"), QString("nil:"));
+    QCOMPARE(s.run("o = Object(); q = Object(); q.objectName = 'q'; o.parent = q"), QString());
+    QCOMPARE(s.text("o.parent.objectName"), QString("q"));
+}
+
+QTEST_MAIN(TestLuaQObject)
+#include "tst_luaqobject.moc"
