@@ -4,6 +4,7 @@
 #include "texteditors/calculator.h"
 #include "texteditors/clipdlg.h"
 #include "texteditors/errordlg.h"
+#include "texteditors/quickfind.h"
 #include "foundation/configman.h"
 #include "foundation/iconman.h"
 #include "foundation/txtutils.h"
@@ -42,9 +43,10 @@ int main(int argc, char* argv[])
     // Documents store their encoding as an index into this list.
     initCodecs();
 
-    // The text editors' windows the controller holds; those not built yet
-    // (the quick-find bar and the find dialog) are inert stand-ins.
+    // The text editors' windows the controller holds; the one not built yet
+    // (the find dialog) is an inert stand-in.
     shellFactories() = standInFactories();
+    shellFactories().quickFind = [](QWidget* parent) -> QWidget* { return new QQuickFind(parent); };
     shellFactories().calculator = [](QWidget* parent) -> QWidget* { return new Calculator(parent); };
     shellFactories().clipboardDialog = [](QWidget* parent) -> QWidget* { return new ClipDlg(parent); };
     shellFactories().errorDialog = [](QWidget* parent) -> QWidget* { return new ErrorDlg(parent); };
