@@ -1,6 +1,7 @@
 #include "shell/mainwin.h"
 
 #include "app/intf.h"
+#include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "foundation/filewatch.h"
 #include "foundation/prompt.h"
@@ -43,7 +44,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& dataFolder, const QString
 
     intf = new QInterface(this, actions, actList, userDir);
     intf->registerWorkspace(new QStandInWorkspace(QWorkspaceText, "text"));
-    intf->registerWorkspace(new QStandInWorkspace(QWorkspaceAnimSprite, "animsprites"));
+    intf->registerWorkspace(new QAnimSpriteWorkspace(intf));
     for (const QStandInTraits& traits : standInEditorTraits)
         intf->registerEditor(new QStandInEditor(traits));
     intf->registerExtraEditor(new QStandInExtraEditor(QExtraOrganizer, "organizer", 297));
