@@ -87,7 +87,7 @@ struct Panel {
         view()->selectionModel()->clear();
         for (int r : rows)
             view()->selectionModel()->select(
-                items.index(r), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                view()->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     QList<int> rowsOf(const QStringList& names) const
     {
@@ -252,6 +252,46 @@ private slots:
         p.org->moveAuto();
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toBool(), true);
+    }
+
+    // On the sprite archive every move or deletion is one undo step, and
+    // undoing it gives the old order back.
+    void archiveMovesAndDeletesAreOneUndoStepEach()
+    {
+        Panel p(0);
+        QSprites sprites(nullptr, QStreamCacheMemory, false, -1);
+        QList<QSprite*> made;
+        for (int i = 0; i < 10; ++i)
+            made << sprites.add();
+        sprites.undoStack()->clear();
+        QObject::disconnect(p.org, &QOrganizerEditor::object, nullptr, nullptr);
+        QObject::connect(p.org, &QOrganizerEditor::object, p.org,
+            [&](bool) -> QOrganizableObject* { return &sprites; });
+        p.org->activate(true);
+        QCOMPARE(p.view()->model(), &sprites);
+        p.pick({ 7, 3 });
+        p.org->moveUp();
+        QCOMPARE(sprites.undoStack()->count(), 1);
+        QCOMPARE(sprites.at(2), made[3]);
+        QCOMPARE(sprites.at(3), made[7]);
+        sprites.undoStack()->undo();
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(sprites.at(uint(i)), made[i]);
+
+        PromptRecorder prompts;
+        prompts.answer(QPrompt::Yes);
+        p.pick({ 8, 1 });
+        QTest::keyClick(p.view(), Qt::Key_Delete);
+        QCOMPARE(sprites.count(), 8);
+        QVERIFY(!(QList<QSprite*> { sprites.at(0), sprites.at(1), sprites.at(7) }).contains(made[1]));
+        QCOMPARE(sprites.at(0), made[0]);
+        QCOMPARE(sprites.at(1), made[2]);
+        QCOMPARE(sprites.at(6), made[7]);
+        QCOMPARE(sprites.at(7), made[9]);
+        QCOMPARE(sprites.undoStack()->index(), 1);
+        sprites.undoStack()->undo();
+        QCOMPARE(sprites.count(), 10);
+        p.org->deactivate();
     }
 
     void doubleClickGoesToTheItem()
