@@ -7,6 +7,7 @@
 #include <QImage>
 
 class QActionManager;
+class QColorQuantizer;
 class QImageWidget;
 class QPaletteWidget;
 class QPaths;
@@ -109,6 +110,8 @@ public slots:
     void palSelChanged(int n);
 
 private:
+    // The quantiser's colour table into the active side's palette.
+    void takeColors(QColorQuantizer& quantizer);
     // Shows pal on the active image, with the selected entries in the mask
     // colour while the mask is on. Without the mask it redraws only when
     // forced. The palette itself never changes.

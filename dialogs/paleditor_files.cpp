@@ -240,9 +240,7 @@ void PalEditor::genPal()
             break;
     }
     progress.setValue(int(files.size()));
-    QRGBA table[256];
-    quantizer.getColorTable(table);
-    currPal->palette()->fromPalette(table);
+    takeColors(quantizer);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,6 +254,11 @@ void PalEditor::optPal()
         return;
     QColorQuantizer quantizer(256, 8);
     quantizer.processImage(source);
+    takeColors(quantizer);
+}
+
+void PalEditor::takeColors(QColorQuantizer& quantizer)
+{
     QRGBA table[256];
     quantizer.getColorTable(table);
     currPal->palette()->fromPalette(table);
