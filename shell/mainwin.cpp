@@ -45,9 +45,16 @@ MainWindow::MainWindow(QWidget* parent, const QString& dataFolder, const QString
 
     intf = new QInterface(this, actions, actList, userDir);
     intf->registerWorkspace(new QStandInWorkspace(QWorkspaceText, "text"));
+
     intf->registerWorkspace(new QAnimSpriteWorkspace(intf));
-    for (const QStandInTraits& traits : standInEditorTraits)
-        intf->registerEditor(new QStandInEditor(traits));
+
+    // One line per editor: the registration position is its id.
+    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorDefinitions]));
+    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorSprites]));
+    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorAnimations]));
+    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorCommands]));
+    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorStates]));
+    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorSounds]));
     intf->registerExtraEditor(new QOrganizerEditor(intf));
     intf->registerExtraEditor(new QStandInExtraEditor(QExtraPalettes, "palettes", 116));
     intf->registerExtraEditor(new QStandInExtraEditor(QExtraThumbnails, "thumbnails", 305));
