@@ -2,6 +2,7 @@
 
 #include "app/intf.h"
 #include "editors/intf_org.h"
+#include "editors/intf_spr.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "foundation/filewatch.h"
@@ -50,7 +51,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& dataFolder, const QString
 
     // One line per editor: the registration position is its id.
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorDefinitions]));
-    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorSprites]));
+    intf->registerEditor(new QSpritesEditor(intf));
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorAnimations]));
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorCommands]));
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorStates]));
