@@ -10,6 +10,7 @@
 #include "foundation/cache.h"
 #include "foundation/txtutils.h"
 #include "managers/actionman.h"
+#include "mugen/anim.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 #include "mugen/startup.h"
@@ -300,6 +301,54 @@ private slots:
         QCOMPARE(e.label("spr_sel_lb"), QStringLiteral("5 / 12"));
     }
 
+    void frameSprite_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("frame's sprite") << true << 10 << 2 << "7 / 12";
+        QTest::newRow("sprite not in the archive") << true << 99 << 0 << "2 / 12";
+        QTest::newRow("toggle off") << false << 10 << 2 << "2 / 12";
+    }
+    void frameSprite()
+    {
+        QFETCH(bool, checked);
+        QFETCH(int, group);
+        QFETCH(int, index);
+        QFETCH(QString, shown);
+        Editor e;
+        QAnimation* anim = e.project->animations()->add(0);
+        QVERIFY(anim);
+        anim->addFrame()->setSprite(QSubItem(group, index));
+        e.ed->definePos(1);
+        e.action("spr_frame_spr")->setChecked(checked);
+        // What the animation view leaves in the renderer.
+        e.shell.controller->switchEditor(QEditorAnimations);
+        QSprRender* r = e.work->render;
+        r->setRenderMode(QRenderAnimation);
+        r->setIndex(0);
+        r->setFrame(0);
+        QVERIFY(r->currentFrame());
+        e.shell.controller->switchEditor(QEditorSprites);
+        QCOMPARE(e.label("spr_sel_lb"), shown);
+        QCOMPARE(r->renderMode(), QRenderSprite);
+    }
+
+    void frameToggleIsKeptBetweenRuns()
+    {
+        configMan->settings[QStringLiteral("switch_frame_spr")] = true;
+        {
+            Editor e;
+            e.ed->initialized();
+            QVERIFY(e.action("spr_frame_spr")->isChecked());
+            // Restoring the toggle does not switch editors.
+            QCOMPARE(e.shell.controller->currentEditor(), QEditorSprites);
+            e.action("spr_frame_spr")->setChecked(false);
+        }
+        QCOMPARE(configMan->settings.value(QStringLiteral("switch_frame_spr")), QVariant(false));
+    }
+
     void emptyArchiveDisablesAndSurvivesEveryAction()
     {
         Editor e(Editor::Empty);
@@ -531,6 +580,36 @@ private slots:
             QCOMPARE(e.label("spr_sel_lb"), QStringLiteral("%1 / %2").arg(i + 1).arg(s->count()));
             QVERIFY(e.work->render->currentSprite());
         }
+        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(s->undoStack()->count(), 0);
+    }
+
+    // Third-party characters (odd names, mixed encodings, SFF v1 and v2):
+    // every sprite shows its number and image without a message box.
+    void publicCharactersStepThroughEverySprite_data()
+    {
+        QTest::addColumn<QString>("def");
+        for (const QString& def :
+            corpusFiles(QStringLiteral("public2"), { QStringLiteral("*.def") }))
+            if (def.contains(QLatin1String("/chars/")))
+                QTest::newRow(qPrintable(def.section(QLatin1Char('/'), -2))) << def;
+    }
+    void publicCharactersStepThroughEverySprite()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        QFETCH(QString, def);
+        configMan->settings[QStringLiteral("backup_onload")] = false;
+        Editor e(Editor::NoProject);
+        e.shell.controller->openProject(def);
+        e.shell.controller->switchEditor(QEditorSprites);
+        QSprites* s = e.sprites();
+        if (!s || s->count() == 0)
+            QSKIP("no sprites loaded");
+        PromptRecorder prompts;
+        e.ed->definePos(0);
+        for (int i = 1; i < s->count(); ++i)
+            e.action("spr_next")->trigger();
+        QCOMPARE(e.label("spr_sel_lb"), QStringLiteral("%1 / %1").arg(s->count()));
         QCOMPARE(prompts.count(), 0);
         QCOMPARE(s->undoStack()->count(), 0);
     }
