@@ -1,6 +1,5 @@
 #include "dialogs/exaxisdlg.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
@@ -58,10 +57,12 @@ void ExAxisDlg::retranslate()
     setWindowTitle(tr("Extra cross"));
 }
 
-void ExAxisDlg::closeEvent(QCloseEvent* event)
+void ExAxisDlg::reject()
 {
+    // Both the close button (through the dialog's close event) and Escape
+    // end here: each is the user's close, announced once.
     emit axisClose();
-    QDialog::closeEvent(event);
+    QDialog::reject();
 }
 
 void ExAxisDlg::valueChanged(int)

@@ -30,8 +30,8 @@ signals:
     void axisChanged(QPoint axis);
     void axisClose();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+public slots:
+    void reject() override;
 
 private slots:
     void valueChanged(int value);

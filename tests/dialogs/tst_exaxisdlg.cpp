@@ -67,6 +67,22 @@ private slots:
         QCOMPARE(closes.count(), 1);
         QVERIFY(!dlg.isVisible());
     }
+
+    // Escape hides the window as the close button does: it must be announced
+    // too, or the view's toggle would stay on with the window gone.
+    void escapeIsAnnouncedOnce()
+    {
+        ExAxisDlg dlg;
+        QSignalSpy closes(&dlg, &ExAxisDlg::axisClose);
+        dlg.display(QPoint());
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(closes.count(), 1);
+        // Hiding it from the program is no user's close.
+        dlg.display(QPoint());
+        dlg.hide();
+        QCOMPARE(closes.count(), 1);
+    }
 };
 
 QTEST_MAIN(TestExAxisDlg)
