@@ -123,6 +123,7 @@ QDefinitionsEditor::QDefinitionsEditor(QInterface* intf)
 {
     menu = buildMenu(intf, this, QEditorDefinitions, defKeys, 65);
     tree = buildTree(intf, this, "def_tree");
+    QTranslationUnit::trMenu(menu, 64);
 }
 
 void QDefinitionsEditor::setProject(QProject* p)
@@ -212,6 +213,7 @@ QCommandsEditor::QCommandsEditor(QInterface* intf)
 {
     menu = buildMenu(intf, this, QEditorCommands, cmdKeys, 204);
     tree = buildTree(intf, this, "cmd_tree");
+    QTranslationUnit::trMenu(menu, 203);
 }
 
 void QCommandsEditor::setProject(QProject* p)

@@ -52,7 +52,7 @@ void QTextDocumentEditor::deactivate()
     disconnect(editor, SIGNAL(currentLineChanged(int)), this, SLOT(currLineChanged(int)));
     if (QSyntaxTextEditor* doc = textEditor())
         disconnect(doc, SIGNAL(hierarchyUpdated()), this, SLOT(updated()));
-    work->setEditor(nullptr);
+    editor->setDocument(nullptr);
 }
 
 void QTextDocumentEditor::navigateTo(int, int column, int line)

@@ -177,6 +177,7 @@ QTextWorkspace::QTextWorkspace(QInterface* intf, const QString& dataFolder)
     codeMenu->addAction(actNextDepr);
     codeMenu->addSeparator();
     codeMenu->addAction(actComment);
+    QTranslationUnit::trMenu(codeMenu, 57);
 
     editor->completerFromFile(dataDir + QStringLiteral("/completer.xml"));
 
@@ -292,11 +293,11 @@ void QTextWorkspace::retranslate(QTranslationUnit*)
 
 void QTextWorkspace::setEditor(QSyntaxTextEditor* doc)
 {
-    errors->setModel(doc ? doc->messages() : nullptr);
     if (!doc) {
         editor->setDocument(nullptr);
         return;
     }
+    errors->setModel(doc->messages());
     QTextLinePos pos = doc->linePos;
     editor->setDocument(doc->document());
     editor->setCurrentLine(pos);
