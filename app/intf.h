@@ -48,7 +48,8 @@ class QInterface : public QObject, public QPresetHost
 public:
     // The window's menu bar must hold its first five menus (project, Edit,
     // View, Tools, Help); missing ones are added. `dataFolder` holds
-    // history.xml and shortcuts.xml; empty means the program's folder.
+    // history.xml and shortcuts.xml and the folders scripts/tool, layouts
+    // and docs; empty means the program's folder.
     QInterface(QMainWindow* window, QDockWidget* actionDock, QListView* actionList,
         const QString& dataFolder = QString());
     ~QInterface() override;
