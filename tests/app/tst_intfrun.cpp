@@ -5,6 +5,7 @@
 
 #include "../mugen/projfixture.h"
 #include "app/mugrundlg.h"
+#include "corpus.h"
 #include "foundation/txtutils.h"
 #include "mugen/startup.h"
 #include "promptrecorder.h"
@@ -355,6 +356,40 @@ private slots:
         c->fileRunMugen();
         QVERIFY(c->runIdle());
         QCOMPARE(prompts.count(), 0);
+    }
+
+    // The sample characters and stages each run once: the copy is in place
+    // while the engine runs and gone afterwards, whatever the names and
+    // encodings of their files.
+    void corpusRuns()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        PromptRecorder prompts;
+        Shell shell;
+        start(shell);
+        QInterface* c = shell.controller;
+        int runs = 0;
+        for (const QString& def : corpusFiles(QStringLiteral("public2"), { "*.def" })) {
+            while (c->projectCount() > 1)
+                c->projTabsClosed(c->projectCount() - 1);
+            c->openProject(def);
+            QProject* p = c->project(-1);
+            const bool character = p->type() == QProjectCharacter;
+            if (!character && p->type() != QProjectStage)
+                continue;
+            ++runs;
+            setEngine(QStringLiteral("%0"));
+            qputenv("TQ_FAKE_CHECK",
+                character ? QByteArray("chars/tq3_0/tq3_0.def") : QByteArray("stages/tq3_0.def"));
+            QFile::remove(log);
+            c->fileRunMugen();
+            QCOMPARE(record(),
+                QStringList({ engine }) + bracketed({ exe, "tq3_0" }) + QStringList("present"));
+            QVERIFY2(!QFileInfo::exists(engine + "/chars/tq3_0"), qPrintable(def));
+            QVERIFY2(!QFileInfo::exists(engine + "/stages/tq3_0.def"), qPrintable(def));
+            QVERIFY2(!QFileInfo::exists(engine + "/stages/tq3_0.sff"), qPrintable(def));
+        }
+        QVERIFY2(runs > 0, "nothing to run in the sample content");
     }
 
     // With several engines the chooser picks one and remembers it; with one

@@ -4,6 +4,7 @@
 // dialogs by DialogRecorder, boxes by PromptRecorder.
 
 #include "../mugen/projfixture.h"
+#include "corpus.h"
 #include "app/aboutdlg.h"
 #include "app/bakdlg.h"
 #include "app/exphtmldlg.h"
@@ -507,6 +508,50 @@ private slots:
         QCOMPARE(files.count(), 2);
         QVERIFY(!QFileInfo::exists(out));
         QCOMPARE(prompts.count(), 1);
+    }
+
+    // The sample characters, whose names and commands come in assorted
+    // encodings: each page names only pictures that exist, lists every
+    // command name as the project reads it, and leaves the remap table as it
+    // was.
+    void exportCorpusCharacters()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        const QStringList defs = corpusFiles(QStringLiteral("public2"), { "*.def" });
+        const QString layouts = tmp.path() + QStringLiteral("/corpus-layouts/");
+        QStringList tags = { "<title></title>", "!tq displayname! !tq author!",
+            "!tq bigportrait! !tq smallportrait!" };
+        for (int i = 1; i <= 12; ++i)
+            tags << QStringLiteral("!tq anim%1!").arg(i);
+        tags << "!tq commands!";
+        projfixture::write(layouts + "full.html", tags.join('\n').toUtf8());
+        int characters = 0;
+        for (const QString& def : defs) {
+            PromptRecorder quiet;
+            DialogRecorder files;
+            QProject p;
+            if (!p.open(def, 0, false, false) || p.type() != QProjectCharacter)
+                continue;
+            ++characters;
+            const int remapRows = p.sprites()->remapModel()->rowCount();
+            const QString out = tmp.path() + QStringLiteral("/corpus%1").arg(characters);
+            QDir().mkpath(out);
+            files.answerFile(out + "/page.html");
+            ExpHtmlDlg dlg(nullptr, &p, layouts);
+            dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            const QString page = QString::fromUtf8(projfixture::read(out + "/page.html"));
+            QVERIFY2(!page.isEmpty(), qPrintable(def));
+            static const QRegularExpression src(QStringLiteral("src=\"([^\"]+)\""),
+                QRegularExpression::CaseInsensitiveOption);
+            for (auto it = src.globalMatch(page); it.hasNext();) {
+                const QString name = it.next().captured(1);
+                QVERIFY2(QFileInfo(out + "/" + name).isFile(), qPrintable(def + ": " + name));
+            }
+            for (const QCommandInfo& row : dlg.commandsList()->rows())
+                QVERIFY2(page.contains(row.name + "<br/>"), qPrintable(def + ": " + row.name));
+            QCOMPARE(p.sprites()->remapModel()->rowCount(), remapRows);
+        }
+        QVERIFY2(characters > 0, "no character in the sample content");
     }
 
     // --- Help
