@@ -14,7 +14,9 @@ static void initAppResources()
     Q_UNUSED(done);
 }
 
-AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent), ui(new Ui_AboutDlg)
+AboutDlg::AboutDlg(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui_AboutDlg)
 {
     initAppResources();
     ui->setupUi(this);

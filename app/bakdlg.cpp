@@ -12,8 +12,8 @@ QBakManager::QBakManager(const QString& defPath)
     fileName = def.fileName();
     if (folder.isEmpty())
         return;
-    const QStringList names = QDir(folder + QStringLiteral("/backup"))
-                                  .entryList(QDir::Dirs | QDir::Hidden, QDir::Name);
+    const QStringList names
+        = QDir(folder + QStringLiteral("/backup")).entryList(QDir::Dirs | QDir::Hidden, QDir::Name);
     for (const QString& name : names)
         if (!name.startsWith(QLatin1Char('.')))
             entries << name;
@@ -40,7 +40,9 @@ QString QBakManager::getFileName(const QModelIndex& index) const
 }
 
 BakDlg::BakDlg(QWidget* parent, const QString& defPath)
-    : QDialog(parent), ui(new Ui_BakDlg), model(defPath)
+    : QDialog(parent)
+    , ui(new Ui_BakDlg)
+    , model(defPath)
 {
     ui->setupUi(this);
     ui->listView->setModel(&model);

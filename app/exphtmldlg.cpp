@@ -30,7 +30,8 @@ static void initAppResources()
 
 // --- The commands table
 
-QCommandsList::QCommandsList(QCommands* commands, QObject* parent) : QAbstractTableModel(parent)
+QCommandsList::QCommandsList(QCommands* commands, QObject* parent)
+    : QAbstractTableModel(parent)
 {
     if (!commands)
         return;
@@ -116,8 +117,8 @@ ExpHtmlDlg::ExpHtmlDlg(QWidget* parent, QProject* project, const QString& layout
 {
     initAppResources();
     ui->setupUi(this);
-    const QFileInfoList entries = QDir(layouts).entryInfoList(
-        QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
+    const QFileInfoList entries
+        = QDir(layouts).entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& f : entries)
         if (f.completeSuffix().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0)
             ui->lay->addItem(f.completeBaseName());

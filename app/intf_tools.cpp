@@ -59,11 +59,9 @@ QStringList toolScripts(const QString& folder)
     const QDir::Filters files = QDir::Files | QDir::Readable;
     for (const QFileInfo& f : dir.entryInfoList({ QStringLiteral("*.lua") }, files, QDir::Name))
         out << f.completeBaseName();
-    for (const QFileInfo& d :
-        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QFileInfo& d : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QDir sub(d.filePath());
-        for (const QFileInfo& f :
-            sub.entryInfoList({ QStringLiteral("*.lua") }, files, QDir::Name))
+        for (const QFileInfo& f : sub.entryInfoList({ QStringLiteral("*.lua") }, files, QDir::Name))
             out << d.fileName() + QLatin1Char('/') + f.completeBaseName();
     }
     return out;
@@ -356,8 +354,8 @@ void QInterface::toolsExpHtml()
     if (!currProject)
         return;
     if (currProject->type() != QProjectCharacter) {
-        QPrompt::information(window, QTranslationUnit::trText(38),
-            tr("You can export only characters as HTML!"));
+        QPrompt::information(
+            window, QTranslationUnit::trText(38), tr("You can export only characters as HTML!"));
         return;
     }
     ExpHtmlDlg dlg(window, currProject, folder + QStringLiteral("/layouts/"));

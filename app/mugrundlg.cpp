@@ -6,7 +6,9 @@
 #include <QItemSelectionModel>
 
 MugRunDlg::MugRunDlg(QWidget* parent, QMugenModel* model)
-    : QDialog(parent), ui(new Ui_MugRunDlg), model(model)
+    : QDialog(parent)
+    , ui(new Ui_MugRunDlg)
+    , model(model)
 {
     ui->setupUi(this);
     ui->list->setModel(model);

@@ -122,5 +122,5 @@ private slots:
 };
 
 QTEST_MAIN(BenchRun)
-#include "moc_shellfixture.cpp"
 #include "bench_run.moc"
+#include "moc_shellfixture.cpp"

@@ -157,7 +157,8 @@ private slots:
         QVERIFY(c->runIdle());
         QCOMPARE(prompts.count(), 0);
         QCOMPARE(record(),
-            QStringList({ engine }) + bracketed({ exe, "tq3_0", "tq3_0" }) + QStringList("present"));
+            QStringList({ engine }) + bracketed({ exe, "tq3_0", "tq3_0" })
+                + QStringList("present"));
         QVERIFY(!QFileInfo::exists(engine + QStringLiteral("/chars/tq3_0")));
         QVERIFY(QFileInfo::exists(engine + QStringLiteral("/chars")));
         const int ed = int(c->currentEditor());
@@ -183,23 +184,22 @@ private slots:
         QTest::addColumn<QStringList>("copies");
         QTest::newRow("%1 %12 of 12") << 12 << "%1 %12" << QStringList({ "tq3_0", "tq3_1" })
                                       << QStringList({ "tq3_0", "tq3_1" });
-        QTest::newRow("%1 %2 of 1") << 1 << "%1 %2" << QStringList({ "tq3_0", "%2" })
-                                    << QStringList({ "tq3_0" });
+        QTest::newRow("%1 %2 of 1")
+            << 1 << "%1 %2" << QStringList({ "tq3_0", "%2" }) << QStringList({ "tq3_0" });
         QTest::newRow("%0 %1 same project") << 1 << "%0 %1" << QStringList({ "tq3_0", "tq3_1" })
                                             << QStringList({ "tq3_0", "tq3_1" });
         QTest::newRow("repeats and order")
             << 2 << "%2 -p %0 %2" << QStringList({ "tq3_0", "-p", "tq3_1", "tq3_0" })
             << QStringList({ "tq3_0", "tq3_1" });
-        QTest::newRow("two spaces") << 1 << "%0  kfm" << QStringList({ "tq3_0", "", "kfm" })
-                                    << QStringList({ "tq3_0" });
+        QTest::newRow("two spaces")
+            << 1 << "%0  kfm" << QStringList({ "tq3_0", "", "kfm" }) << QStringList({ "tq3_0" });
         // At most two digits: "%012" is "%01" and a "2".
         QTest::newRow("three digits") << 1 << "%012 x%0" << QStringList({ "tq3_02", "xtq3_1" })
                                       << QStringList({ "tq3_0", "tq3_1" });
-        QTest::newRow("shell text")
-            << 1 << "%0 ;rm -rf x $(touch pwned) `id` \"q\" 'q' |cat"
-            << QStringList({ "tq3_0", ";rm", "-rf", "x", "$(touch", "pwned)", "`id`", "\"q\"",
-                   "'q'", "|cat" })
-            << QStringList({ "tq3_0" });
+        QTest::newRow("shell text") << 1 << "%0 ;rm -rf x $(touch pwned) `id` \"q\" 'q' |cat"
+                                    << QStringList({ "tq3_0", ";rm", "-rf", "x", "$(touch",
+                                           "pwned)", "`id`", "\"q\"", "'q'", "|cat" })
+                                    << QStringList({ "tq3_0" });
     }
     void commandLine()
     {
@@ -233,7 +233,8 @@ private slots:
         seen.sort();
         QCOMPARE(seen, copies);
         QCOMPARE(record(), QStringList({ engine }) + bracketed(QStringList({ exe }) + args));
-        QVERIFY(QDir(engine + "/chars").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(
+            QDir(engine + "/chars").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
         QVERIFY(!QFileInfo::exists(engine + "/pwned"));
     }
 
@@ -289,7 +290,8 @@ private slots:
         setEngine(QStringLiteral("%0 kfm"));
         c->fileRunMugen();
         QCOMPARE(prompts.count(), 3);
-        QCOMPARE(prompts.last().text, QStringLiteral("Oops, you can't run Storyboard, Font or Fight FX."));
+        QCOMPARE(prompts.last().text,
+            QStringLiteral("Oops, you can't run Storyboard, Font or Fight FX."));
         QCOMPARE(record(), QStringList({ engine }) + bracketed({ exe, "%0", "kfm" }));
 
         // A missing executable stops silently.

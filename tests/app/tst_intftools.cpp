@@ -4,10 +4,10 @@
 // dialogs by DialogRecorder, boxes by PromptRecorder.
 
 #include "../mugen/projfixture.h"
-#include "corpus.h"
 #include "app/aboutdlg.h"
 #include "app/bakdlg.h"
 #include "app/exphtmldlg.h"
+#include "corpus.h"
 #include "dialogrecorder.h"
 #include "foundation/trunit.h"
 #include "foundation/txtutils.h"
@@ -176,8 +176,8 @@ private slots:
         QCOMPARE(dlg.size(), QSize(280, 260));
         QVERIFY(dlg.getFileName().isEmpty());
         dlg.list()->setCurrentIndex(dlg.list()->model()->index(1, 0));
-        QCOMPARE(dlg.getFileName(),
-            canonical + QStringLiteral("/backup/31-01-2013 9-0-0 pm/demo.def"));
+        QCOMPARE(
+            dlg.getFileName(), canonical + QStringLiteral("/backup/31-01-2013 9-0-0 pm/demo.def"));
 
         QBakManager none(tmp.path() + QStringLiteral("/list/other/x.def"));
         QCOMPARE(none.rowCount(), 0);
@@ -258,9 +258,8 @@ private slots:
 
         // The script editor closes; the menu is rebuilt with a new script.
         projfixture::write(tool + "/c.lua", "function main() end");
-        shellFactories().scriptEditor = [](QWidget* parent) -> QWidget* {
-            return new QDialog(parent);
-        };
+        shellFactories().scriptEditor
+            = [](QWidget* parent) -> QWidget* { return new QDialog(parent); };
         QInterface::runDialog = [](QDialog*) { return int(QDialog::Accepted); };
         shell.controller->toolsScript();
         QCOMPARE(entries(menu), expected + QStringList("c=tool/c"));
@@ -320,15 +319,17 @@ private slots:
         QTest::newRow("qcf") << "~D, DF, F, x"
                              << "~" + img("d") + ", " + img("df") + ", " + img("f") + ", "
                 + img("x");
-        QTest::newRow("start has no slash") << "s" << "<IMG SRC=\"images/s.png\">";
-        QTest::newRow("every button") << "a b c x y z"
-                                      << QStringList({ img("a"), img("b"), img("c"), img("x"),
-                                             img("y"), img("z") })
-                                             .join(' ');
-        QTest::newRow("diagonals first") << "/UB, $DB, UF+B"
-                                         << "/" + img("ub") + ", $" + img("db") + ", " + img("uf")
-                + "+" + img("b2");
-        QTest::newRow("others stay") << "~30$D, 1 > q" << "~30$" + img("d") + ", 1 > q";
+        QTest::newRow("start has no slash") << "s"
+                                            << "<IMG SRC=\"images/s.png\">";
+        QTest::newRow("every button")
+            << "a b c x y z"
+            << QStringList({ img("a"), img("b"), img("c"), img("x"), img("y"), img("z") })
+                   .join(' ');
+        QTest::newRow("diagonals first")
+            << "/UB, $DB, UF+B"
+            << "/" + img("ub") + ", $" + img("db") + ", " + img("uf") + "+" + img("b2");
+        QTest::newRow("others stay") << "~30$D, 1 > q"
+                                     << "~30$" + img("d") + ", 1 > q";
     }
     void commandElements()
     {
@@ -370,8 +371,9 @@ private slots:
         start(shell);
         QInterface* c = shell.controller;
         QByteArray def = projfixture::defText();
-        def.replace("[Info]\r\n", "[Info]\r\ndisplayname = \"Fixture Man\"\r\nversiondate = "
-                                  "01,02,2013\r\nauthor = \"Someone\"\r\n");
+        def.replace("[Info]\r\n",
+            "[Info]\r\ndisplayname = \"Fixture Man\"\r\nversiondate = "
+            "01,02,2013\r\nauthor = \"Someone\"\r\n");
         def.append("pal4 = f4.act\r\n");
         const QString defPath = fixture(def);
         const QString dir = QFileInfo(defPath).path();
@@ -395,7 +397,9 @@ private slots:
             "!tq text!", "!tq bigportrait! !tq smallportrait!" };
         for (int i = 1; i <= 12; ++i)
             body << QStringLiteral("[!tq anim%1!]").arg(i);
-        body << "!tq titlecomm!" << "!tq commands!" << "</body></html>";
+        body << "!tq titlecomm!"
+             << "!tq commands!"
+             << "</body></html>";
         projfixture::write(layouts + "page.html", body.join('\n').toUtf8());
         projfixture::write(layouts + "Other.HTML", "other");
         projfixture::write(layouts + "old.html.bak", "old");
@@ -431,10 +435,10 @@ private slots:
         const QString page = QString::fromUtf8(projfixture::read(out + "/page.html"));
         QVERIFY2(!page.isEmpty(), "no page");
         const QStringList lines = page.split('\n');
-        QCOMPARE(lines.at(0), QStringLiteral("<html><head><title>Fixture Man</title></head><body>"));
+        QCOMPARE(
+            lines.at(0), QStringLiteral("<html><head><title>Fixture Man</title></head><body>"));
         QCOMPARE(lines.at(1), QStringLiteral("Café ☺"));
-        QCOMPARE(lines.at(2),
-            QStringLiteral("Fixture Man|Name: |Date: |Version: |Auhtor: "));
+        QCOMPARE(lines.at(2), QStringLiteral("Fixture Man|Name: |Date: |Version: |Auhtor: "));
         QCOMPARE(lines.at(3), QStringLiteral("Fixture Man|01,02,2013|1.0|Someone|Palettes: "));
         QCOMPARE(lines.at(4),
             QStringLiteral("E-Mail:|Home page:|me@example.org|http://example.org|Text:"));
@@ -541,8 +545,8 @@ private slots:
             dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
             const QString page = QString::fromUtf8(projfixture::read(out + "/page.html"));
             QVERIFY2(!page.isEmpty(), qPrintable(def));
-            static const QRegularExpression src(QStringLiteral("src=\"([^\"]+)\""),
-                QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression src(
+                QStringLiteral("src=\"([^\"]+)\""), QRegularExpression::CaseInsensitiveOption);
             for (auto it = src.globalMatch(page); it.hasNext();) {
                 const QString name = it.next().captured(1);
                 QVERIFY2(QFileInfo(out + "/" + name).isFile(), qPrintable(def + ": " + name));

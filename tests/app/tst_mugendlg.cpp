@@ -15,7 +15,7 @@ class TestMugenDlg : public QObject
     Q_OBJECT
 
 private:
-    template <class T> static T* child(QWidget* dlg, const char* name)
+    template<class T> static T* child(QWidget* dlg, const char* name)
     {
         T* w = dlg->findChild<T*>(QString::fromLatin1(name));
         if (!w)
@@ -67,7 +67,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, params);
         QMugenInfo entry(QStringLiteral("Mugen 1.1"), QStringLiteral("/games/mugen/mugen.exe"),
-                         QStringLiteral("-r %0"), QStringLiteral("/games/mugen/icon.png"));
+            QStringLiteral("-r %0"), QStringLiteral("/games/mugen/icon.png"));
         MugenDlg dlg(nullptr, &entry);
         QComboBox* combo = child<QComboBox>(&dlg, "comboBox");
         // The combo is not matched to the entry's line.
@@ -93,8 +93,8 @@ private slots:
 
     void filePickers()
     {
-        QMugenInfo entry(QStringLiteral("m"), QStringLiteral("/old/mugen.exe"), QStringLiteral("%0"),
-                         QString());
+        QMugenInfo entry(
+            QStringLiteral("m"), QStringLiteral("/old/mugen.exe"), QStringLiteral("%0"), QString());
         MugenDlg dlg(nullptr, &entry);
         DialogRecorder rec;
         QLineEdit* exe = child<QLineEdit>(&dlg, "mugenExe");

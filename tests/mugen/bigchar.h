@@ -79,7 +79,6 @@ inline QByteArray bigCns(int states)
     return out;
 }
 
-
 // Writes the large character into `d`: an SFF v1 of 3,000 sprites (about
 // 30 MB), a 1 MB AIR, a 20 MB SND and 1 MB of CNS. Returns the DEF's path,
 // empty when a file cannot be written.
@@ -99,9 +98,10 @@ inline QString writeBigCharacter(const QString& d)
     ok = ok && write(d + "/big.snd", sndfixture::snd(sounds));
     ok = ok && write(d + "/big.cmd", cmdText());
     const QString def = d + "/big.def";
-    ok = ok && write(def,
-        crlf({ "[Info]", "name = \"Big\"", "mugenversion = 1.0", "[Files]", "cmd = big.cmd",
-            "cns = big.cns", "sprite = big.sff", "anim = big.air", "sound = big.snd" }));
+    ok = ok
+        && write(def,
+            crlf({ "[Info]", "name = \"Big\"", "mugenversion = 1.0", "[Files]", "cmd = big.cmd",
+                "cns = big.cns", "sprite = big.sff", "anim = big.air", "sound = big.snd" }));
     return ok ? def : QString();
 }
 
