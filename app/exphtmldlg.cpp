@@ -121,7 +121,9 @@ ExpHtmlDlg::ExpHtmlDlg(QWidget* parent, QProject* project, const QString& layout
         = QDir(layouts).entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& f : entries)
         if (f.completeSuffix().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0)
-            ui->lay->addItem(f.completeBaseName());
+            // The file's own name goes with the entry: the name shown
+            // plus ".html" misses "Other.HTML" on a case-sensitive system.
+            ui->lay->addItem(f.completeBaseName(), f.fileName());
     model = new QCommandsList(project ? project->commands() : nullptr, ui->cmds);
     ui->cmds->setModel(model);
 }
@@ -181,7 +183,9 @@ void ExpHtmlDlg::on_buttonBox_accepted()
 
 void ExpHtmlDlg::exportTo(const QString& fileName)
 {
-    QFile templ(layouts + ui->lay->currentText() + QStringLiteral(".html"));
+    if (ui->lay->currentIndex() < 0)
+        return;
+    QFile templ(layouts + ui->lay->currentData().toString());
     if (!templ.open(QIODevice::ReadOnly))
         return;
     QTextStream in(&templ);

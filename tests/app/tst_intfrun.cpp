@@ -407,7 +407,6 @@ private slots:
         configMan->mugenModel.add("A", engine + "/none.exe", "%0", QString());
         configMan->mugenModel.add("B", exe, "%0 -x", QString());
         configMan->settings["last_mugen"] = 0;
-        int shown = 0;
         QInterface::runDialog = [](QDialog* dlg) {
             auto* chooser = qobject_cast<MugRunDlg*>(dlg);
             if (!chooser)
@@ -436,7 +435,6 @@ private slots:
         QCOMPARE(configMan->settings.value("last_mugen").toInt(), 5);
         QVERIFY(QFileInfo::exists(log));
         QInterface::runDialog = nullptr;
-        Q_UNUSED(shown);
     }
 
     void chooserDialog()

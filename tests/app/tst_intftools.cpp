@@ -474,6 +474,28 @@ private slots:
         QCOMPARE(sprites->remapModel()->rowCount(), remapRows);
     }
 
+    // A template listed under a suffix in capitals is the one read: the
+    // name shown is not spelled back into a name that may not exist.
+    void templateOfAnyCase()
+    {
+        DialogRecorder files;
+        PromptRecorder prompts;
+        const QString def = fixture();
+        QProject p;
+        QVERIFY(p.open(def, 0, false, false));
+        const QString layouts = tmp.path() + QStringLiteral("/case-layouts/");
+        projfixture::write(layouts + "Other.HTML", "<p>!tq charname!</p>");
+        projfixture::write(layouts + "old.html.bak", "old");
+        const QString out = tmp.path() + QStringLiteral("/case-out");
+        files.answerFile(out + "/page.html");
+        ExpHtmlDlg dlg(nullptr, &p, layouts);
+        auto* lay = dlg.findChild<QComboBox*>(QStringLiteral("lay"));
+        QCOMPARE(lay->count(), 1);
+        QCOMPARE(lay->currentText(), QStringLiteral("Other"));
+        dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(projfixture::read(out + "/page.html"), QByteArray("<p></p>"));
+    }
+
     // Only characters export; a cancelled file dialog or a template that
     // cannot be read writes nothing, not even the pictures.
     void exportRefusals()
