@@ -233,10 +233,9 @@ void ExpHtmlDlg::exportTo(const QString& fileName)
             return;
         QString element;
         const int pos = sprites->find(0, 9000, index);
-        if (pos >= 0) {
-            sprites->at(uint(pos))->image(Remapped).save(images + name, "PNG");
+        // The page names only pictures that were written.
+        if (pos >= 0 && sprites->at(uint(pos))->image(Remapped).save(images + name, "PNG"))
             element = QStringLiteral("<img src=\"images/%1\">").arg(name);
-        }
         page.replace(tag, element);
     };
     portrait(QStringLiteral("!tq bigportrait!"), 1, QStringLiteral("big.png"));
@@ -256,8 +255,12 @@ void ExpHtmlDlg::exportTo(const QString& fileName)
         if (anim >= 0 && sprites->findPalette(0, 1, i) >= 0) {
             remap->edit(0, QSubItem(1, 1), QSubItem(1, i));
             const QString name = QStringLiteral("anim_%1.gif").arg(i);
+            // saveGIF tells nothing of a failure: a file of an earlier
+            // export must not pass for this one.
+            QFile::remove(images + name);
             saveGIF(images + name, project, anim);
-            element = QStringLiteral("<img src=\"images/%1\">").arg(name);
+            if (QFileInfo(images + name).isFile())
+                element = QStringLiteral("<img src=\"images/%1\">").arg(name);
         }
         page.replace(tag, element);
     }

@@ -11,6 +11,7 @@
 #include "dialogrecorder.h"
 #include "foundation/trunit.h"
 #include "foundation/txtutils.h"
+#include "mugen/anim.h"
 #include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/spr.h"
@@ -494,6 +495,26 @@ private slots:
         QCOMPARE(lay->currentText(), QStringLiteral("Other"));
         dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         QCOMPARE(projfixture::read(out + "/page.html"), QByteArray("<p></p>"));
+    }
+
+    // A picture that cannot be written is not named by the page: here a
+    // folder stands where the GIF and the big portrait would go.
+    void unwrittenPicturesAreNotNamed()
+    {
+        DialogRecorder files;
+        PromptRecorder prompts;
+        QProject p;
+        QVERIFY(p.open(fixture(), 0, false, false));
+        const QString layouts = tmp.path() + QStringLiteral("/unwritten-layouts/");
+        projfixture::write(layouts + "page.html", "[!tq anim1!][!tq anim2!][!tq bigportrait!]");
+        const QString out = tmp.path() + QStringLiteral("/unwritten-out");
+        QDir().mkpath(out + "/images/anim_1.gif");
+        QDir().mkpath(out + "/images/big.png");
+        files.answerFile(out + "/page.html");
+        ExpHtmlDlg dlg(nullptr, &p, layouts);
+        dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(projfixture::read(out + "/page.html"),
+            QByteArray("[][<img src=\"images/anim_2.gif\">][]"));
     }
 
     // Only characters export; a cancelled file dialog or a template that
