@@ -260,6 +260,27 @@ private slots:
         QFile::remove(engine + "/stages/kfm.def");
     }
 
+    // A system screen goes into data/tq3_0/ under its own DEF name, which
+    // the placeholder names; the folder goes afterwards.
+    void systemRun()
+    {
+        PromptRecorder prompts;
+        Shell shell;
+        start(shell);
+        QInterface* c = shell.controller;
+        c->openProject(fixture());
+        c->project(-1)->setType(QProjectSystem);
+        setEngine(QStringLiteral("-r %0"));
+        qputenv("TQ_FAKE_CHECK", QByteArray("data/tq3_0/f.def"));
+        c->fileRunMugen();
+        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(record(),
+            QStringList({ engine }) + bracketed({ exe, "-r", "tq3_0/f.def" })
+                + QStringList("present"));
+        QVERIFY(!QFileInfo::exists(engine + "/data/tq3_0"));
+        QVERIFY(QFileInfo::exists(engine + "/data"));
+    }
+
     // Projects that cannot run get a warning each and keep their
     // placeholder; the run goes on. The three refusals stop it with their
     // warning, before anything is written.
