@@ -330,6 +330,12 @@ void QInterface::toolActivated()
         QPrompt::critical(window, tr("Tool script error"),
             QString::fromUtf8(e.what()) + QStringLiteral(" - ") + host->errorMessage());
         return;
+    } catch (...) {
+        // Nothing may leave a slot: an exception of another kind is shown
+        // with the interpreter's message alone.
+        QPrompt::critical(
+            window, tr("Tool script error"), QStringLiteral(" - ") + host->errorMessage());
+        return;
     }
     updateCurrentProject();
 }

@@ -56,6 +56,8 @@ struct FakeHost : QToolScriptHost {
     void run(const QString& path) override
     {
         runs() << path;
+        if (failure() == QLatin1String("*"))
+            throw 7;
         if (!failure().isEmpty())
             throw std::runtime_error(failure().toStdString());
     }
@@ -301,11 +303,18 @@ private slots:
         QCOMPARE(prompts.last().title, QStringLiteral("Tool script error"));
         QCOMPARE(prompts.last().text, QStringLiteral("boom - x.lua:1: attempt to call nil"));
         QVERIFY(callLog().filter(QStringLiteral("setProject")).isEmpty());
+
+        // Whatever the host throws is caught and shown; the editor goes on.
+        FakeHost::failure() = QStringLiteral("*");
+        x->trigger();
+        QCOMPARE(prompts.count(), 2);
+        QCOMPARE(prompts.last().text, QStringLiteral(" - x.lua:1: attempt to call nil"));
+        QVERIFY(callLog().filter(QStringLiteral("setProject")).isEmpty());
         FakeHost::failure().clear();
 
         // Not reached through an action: nothing runs.
         shell.controller->toolActivated();
-        QCOMPARE(FakeHost::runs().size(), 2);
+        QCOMPARE(FakeHost::runs().size(), 3);
     }
 
     // --- HTML export
