@@ -195,9 +195,14 @@ void QInterface::fileRunMugen()
         [this](int exitCode, QProcess::ExitStatus) { mugenFinished(exitCode); });
     // A process that cannot start never finishes: its start error ends the
     // run in the same way.
-    connect(process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            mugenFinished(-1);
+    bool failedToStart = false;
+    QString startError;
+    connect(process.get(), &QProcess::errorOccurred, this, [&, this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        failedToStart = true;
+        startError = process->errorString();
+        mugenFinished(-1);
     });
     process->setWorkingDirectory(engineFolder);
     process->start(QStringLiteral("wine"), arguments, QIODevice::ReadWrite);
@@ -206,8 +211,14 @@ void QInterface::fileRunMugen()
     if (!runFlag)
         loop.exec();
     runLoop = nullptr;
-    // The loop also ends when the application quits; the engine is then
-    // left to the process object, which stops it.
+    // The loop also ends when the application quits: an engine still
+    // running is stopped before its copies go, and that end reports to no
+    // one.
+    process->disconnect(this);
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(3000);
+    }
     runFlag = true;
 
     for (const QString& path : std::as_const(removals)) {
@@ -221,6 +232,10 @@ void QInterface::fileRunMugen()
         e->deactivate();
         e->activate(true);
     }
+    // Nothing else would tell the user why no engine appeared.
+    if (failedToStart)
+        QPrompt::warning(window, title,
+            tr("Oops, M.U.G.E.N. could not be started through wine: %1").arg(startError));
 }
 
 void QInterface::mugenFinished(int exitCode)

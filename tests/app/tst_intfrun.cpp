@@ -355,7 +355,7 @@ private slots:
     }
 
     // Without wine the engine never starts: the run ends at once, removes
-    // its copies and can run again.
+    // its copies, says so and can run again.
     void withoutWine()
     {
         PromptRecorder prompts;
@@ -378,7 +378,14 @@ private slots:
         QVERIFY(!QFileInfo::exists(log));
         c->fileRunMugen();
         QVERIFY(c->runIdle());
-        QCOMPARE(prompts.count(), 0);
+        // Each run says why the engine did not start, once its copies are
+        // gone.
+        QCOMPARE(prompts.count(), 2);
+        QCOMPARE(prompts.last().kind, QPrompt::Warning);
+        QCOMPARE(prompts.last().title, warningTitle);
+        QVERIFY2(prompts.last().text.startsWith(
+                     QStringLiteral("Oops, M.U.G.E.N. could not be started through wine: ")),
+            qPrintable(prompts.last().text));
     }
 
     // The sample characters and stages each run once: the copy is in place
