@@ -935,31 +935,7 @@ void QInterface::saveConfig()
 
 // --- Handled elsewhere; empty until then.
 
-void QInterface::updateToolsMenu()
-{
-}
-void QInterface::fileRunMugen()
-{
-}
-void QInterface::fileBackup()
-{
-}
-void QInterface::fileLoadBackup()
-{
-}
 void QInterface::toolsOptions()
-{
-}
-void QInterface::toolsExpHtml()
-{
-}
-void QInterface::toolsScript()
-{
-}
-void QInterface::helpRefDocs()
-{
-}
-void QInterface::helpAbout()
 {
 }
 
