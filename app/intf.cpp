@@ -1,6 +1,7 @@
 #include "intf.h"
 
 #include "app/intf_ctrl.h"
+#include "app/options.h"
 #include "app/shellfactories.h"
 #include "foundation/cache.h"
 #include "foundation/configman.h"
@@ -949,6 +950,11 @@ void QInterface::fileLoadBackup()
 }
 void QInterface::toolsOptions()
 {
+    // Built anew for every opening, so it always shows the configuration in
+    // force.
+    Options dialog(folder, window);
+    connect(&dialog, &Options::applied, this, &QInterface::applyConfig);
+    dialog.show();
 }
 void QInterface::toolsExpHtml()
 {
