@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/intf.h"
+#include "app/mugendlg.h"
 #include "foundation/configman.h"
 #include "foundation/dirutils.h"
 #include "foundation/iconman.h"
@@ -21,11 +22,25 @@
 #include <QFont>
 #include <QLineEdit>
 
-Options::EngineDialog Options::engineDialog;
+Options::EngineDialog Options::engineDialog
+    = [](QWidget* parent, const QMugenInfo* entry) -> std::optional<QMugenInfo> {
+    QMugenInfo copy = entry ? *entry : QMugenInfo();
+    MugenDlg dialog(parent, entry ? &copy : nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.getInfo();
+};
 
 namespace {
 
-QVariant& value(const char* key)
+// Reading leaves the map as it is: a key the configuration lacks is not
+// added (empty) just because the dialog was opened.
+QVariant value(const char* key)
+{
+    return configMan->settings.value(QString::fromLatin1(key));
+}
+
+QVariant& stored(const char* key)
 {
     return configMan->settings[QString::fromLatin1(key)];
 }
@@ -221,57 +236,57 @@ void Options::loadConfig()
 
 void Options::storeChoice(const char* key, const QString& current, const QString& presetChoice)
 {
-    QVariant& stored = value(key);
-    if (current == stored.toString())
+    QVariant& entry = stored(key);
+    if (current == entry.toString())
         return;
-    stored = current == presetChoice ? QString() : current;
+    entry = current == presetChoice ? QString() : current;
 }
 
 void Options::saveConfig()
 {
-    value("enable_file_watcher") = ui->fileW->isChecked();
-    value("confirm_close") = ui->confirmExit->isChecked();
-    value("confirm_delete") = ui->confirmDelete->isChecked();
-    value("cache_type") = ui->cacheMode->currentIndex();
-    value("cache_compression") = ui->cacheCompression->isChecked();
-    value("backup_onload") = ui->backupLoad->isChecked();
-    value("ask_save_palettes") = ui->confirmPalSave->isChecked();
-    value("sort_file_names") = ui->sortFiles->isChecked();
-    value("save_only_modified") = ui->saveOMod->isChecked();
-    value("language") = langMan ? langMan->id(ui->langName->currentIndex()) : QString();
-    value("preset") = ui->preset->currentText();
+    stored("enable_file_watcher") = ui->fileW->isChecked();
+    stored("confirm_close") = ui->confirmExit->isChecked();
+    stored("confirm_delete") = ui->confirmDelete->isChecked();
+    stored("cache_type") = ui->cacheMode->currentIndex();
+    stored("cache_compression") = ui->cacheCompression->isChecked();
+    stored("backup_onload") = ui->backupLoad->isChecked();
+    stored("ask_save_palettes") = ui->confirmPalSave->isChecked();
+    stored("sort_file_names") = ui->sortFiles->isChecked();
+    stored("save_only_modified") = ui->saveOMod->isChecked();
+    stored("language") = langMan ? langMan->id(ui->langName->currentIndex()) : QString();
+    stored("preset") = ui->preset->currentText();
     storeChoice("iconset", ui->iconset->currentText(), presetIconset);
     storeChoice("stylesheet", ui->stylesheet->currentText(), presetStylesheet);
     if (ui->colorset->count() > 0 && ui->colorset->currentIndex() == 0) {
-        value("colorset") = customName;
+        stored("colorset") = customName;
         if (colorMan)
             colorMan->save(colorMan->folder + QLatin1Char('/') + customName + QStringLiteral(".xml"),
                            false);
     } else {
         storeChoice("colorset", ui->colorset->currentText(), presetColorset);
     }
-    value("use_opengl") = ui->ogl->isChecked();
-    value("onion_effect") = ui->onionEffect->currentIndex();
-    value("onion_opacity") = ui->onionOpac->value();
-    value("crosshair_type") = ui->crossMod->isChecked() ? 1 : ui->crossCustom->isChecked() ? 2 : 0;
-    value("crosshair_sprite") = ui->crossSpr->text();
-    value("crosshair_animation") = ui->crossAir->text();
-    value("crosshair_extra") = ui->crossEx->text();
-    value("clsn_over_axis") = ui->clnsAxis->isChecked();
-    value("sprite_over_guides") = ui->sprGuides->isChecked();
-    value("zoom_mode") = ui->zoomMode->currentIndex();
-    value("zoom_center") = ui->zoomCenter->currentIndex();
-    value("clsn_opacity") = ui->clsnOpc->value();
-    value("reverse_spr_axis") = ui->revAxis->isChecked();
-    value("default_codepage") = ui->codePage->currentIndex();
-    value("font_name") = ui->fontName->currentFont().family();
-    value("font_size") = ui->fontSize->value();
-    value("code_line_numbers") = ui->lineNum->isChecked();
-    value("code_highlight_line") = ui->highLine->isChecked();
-    value("code_highlight_blocks") = ui->highBlock->isChecked();
-    value("code_folding_markers") = ui->foldMark->isChecked();
-    value("code_paren_matching") = ui->parenMatch->isChecked();
-    value("auto_expand_tree") = ui->lineNav->isChecked();
+    stored("use_opengl") = ui->ogl->isChecked();
+    stored("onion_effect") = ui->onionEffect->currentIndex();
+    stored("onion_opacity") = ui->onionOpac->value();
+    stored("crosshair_type") = ui->crossMod->isChecked() ? 1 : ui->crossCustom->isChecked() ? 2 : 0;
+    stored("crosshair_sprite") = ui->crossSpr->text();
+    stored("crosshair_animation") = ui->crossAir->text();
+    stored("crosshair_extra") = ui->crossEx->text();
+    stored("clsn_over_axis") = ui->clnsAxis->isChecked();
+    stored("sprite_over_guides") = ui->sprGuides->isChecked();
+    stored("zoom_mode") = ui->zoomMode->currentIndex();
+    stored("zoom_center") = ui->zoomCenter->currentIndex();
+    stored("clsn_opacity") = ui->clsnOpc->value();
+    stored("reverse_spr_axis") = ui->revAxis->isChecked();
+    stored("default_codepage") = ui->codePage->currentIndex();
+    stored("font_name") = ui->fontName->currentFont().family();
+    stored("font_size") = ui->fontSize->value();
+    stored("code_line_numbers") = ui->lineNum->isChecked();
+    stored("code_highlight_line") = ui->highLine->isChecked();
+    stored("code_highlight_blocks") = ui->highBlock->isChecked();
+    stored("code_folding_markers") = ui->foldMark->isChecked();
+    stored("code_paren_matching") = ui->parenMatch->isChecked();
+    stored("auto_expand_tree") = ui->lineNav->isChecked();
     int background = 0;
     if (ui->bkDef2->isChecked())
         background = 1;
@@ -283,10 +298,10 @@ void Options::saveConfig()
         background = 4;
     else if (ui->bkCustom->isChecked())
         background = 5;
-    value("background_type") = background;
-    value("background_x") = ui->bkX->value();
-    value("background_y") = ui->bkY->value();
-    value("background_file") = ui->bkFile->text();
+    stored("background_type") = background;
+    stored("background_x") = ui->bkX->value();
+    stored("background_y") = ui->bkY->value();
+    stored("background_file") = ui->bkFile->text();
 }
 
 // --- Presets, colour sets and languages

@@ -36,8 +36,8 @@ public:
     void saveConfig();
 
     // The engine entry dialog: shown with the entry to change, or null for a
-    // new one; the edited entry, or nothing when cancelled. The shell sets
-    // it; while it is unset "Add" and "Edit" do nothing.
+    // new one; the edited entry, or nothing when cancelled. MugenDlg run
+    // modally unless replaced; while it is empty "Add" and "Edit" do nothing.
     using EngineDialog = std::function<std::optional<QMugenInfo>(QWidget*, const QMugenInfo*)>;
     static EngineDialog engineDialog;
 
