@@ -129,6 +129,7 @@ void Options::loadConfig()
         for (int i = 0; i < langMan->count(); ++i)
             ui->langName->addItem((*langMan)[i]->name);
     }
+    ui->langName->setCurrentIndex(-1);
     listsReady = true;
     {
         const int runs = langRuns;
@@ -153,6 +154,10 @@ void Options::loadConfig()
         ui->iconset->addItems(iconMan->names);
     if (styleMan)
         ui->stylesheet->addItems(styleMan->names);
+    // A refilled list falls on its first item, and the colour-set list's first
+    // item is "Custom": only the stored names and the preset select.
+    for (QComboBox* list : {ui->colorset, ui->preset, ui->iconset, ui->stylesheet})
+        list->setCurrentIndex(-1);
     listsReady = true;
     {
         // The refill leaves the preset list at its first item; a selection that

@@ -676,6 +676,29 @@ private slots:
         QVERIFY(!QFile::exists(path("colorsets/Custom.xml")));
     }
 
+    // A preset that cannot be read selects nothing; the refilled lists must not
+    // fall on their first items, the first colour set being "Custom", which
+    // "Apply" would write over the user's Custom.xml.
+    void unreadablePresetSelectsNothing()
+    {
+        writeFile(path("colorsets/Custom.xml"),
+            "<colors><color name=\"comment\" value=\"7,7,7\"/></colors>\n");
+        const QByteArray custom = readFile(path("colorsets/Custom.xml"));
+        configMan->settings[QStringLiteral("preset")] = QStringLiteral("Missing");
+        configMan->settings[QStringLiteral("language")] = QStringLiteral("xx");
+        Options dlg(data.path());
+        QVERIFY(runOptions(dlg, [&](QDialog* d) {
+            for (const char* list : {"preset", "iconset", "stylesheet", "colorset", "langName"})
+                QVERIFY2(child<QComboBox>(d, list)->currentIndex() == -1, list);
+            click(d, "pushButton_2");
+        }));
+        QCOMPARE(setting("colorset").toString(), QString());
+        QCOMPARE(setting("iconset").toString(), QString());
+        QCOMPARE(setting("language").toString(), QString());
+        QCOMPARE(readFile(path("colorsets/Custom.xml")), custom);
+        QFile::remove(path("colorsets/Custom.xml"));
+    }
+
     void openOfABadFileKeepsTheConfiguration_data()
     {
         QTest::addColumn<QByteArray>("bytes");
