@@ -951,8 +951,11 @@ void QInterface::fileLoadBackup()
 void QInterface::toolsOptions()
 {
     // Built anew for every opening, so it always shows the configuration in
-    // force.
-    Options dialog(folder, window);
+    // force. Presets are read from the folder the preset manager lists, the
+    // program's folder at run time.
+    const QString dataFolder = presetMan ? QFileInfo(presetMan->folder).path()
+                                         : QCoreApplication::applicationDirPath();
+    Options dialog(dataFolder, window);
     connect(&dialog, &Options::applied, this, &QInterface::applyConfig);
     dialog.show();
 }

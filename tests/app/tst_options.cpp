@@ -775,6 +775,34 @@ private slots:
         QCOMPARE(langMan->activeId(), QStringLiteral("pt-br"));
     }
 
+    // A colour edited in the dialog is what the highlighter formats are built
+    // from once the controller has applied the configuration.
+    void editedColourIsInForceAfterApply()
+    {
+        configMan->settings[QStringLiteral("preset")] = QStringLiteral("Dark");
+        Shell shell;
+        shell.controller->run();
+        QCOMPARE(colorMan->current, QStringLiteral("Night"));
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            QCOMPARE(child<QComboBox>(d, "colorset")->currentText(), QStringLiteral("Night"));
+            editColor(d, 7);
+            QVERIFY(!child<QCheckBox>(d, "bold")->isChecked());
+            child<QCheckBox>(d, "bold")->setChecked(true);
+            QCOMPARE(child<QComboBox>(d, "colorset")->currentText(), QStringLiteral("Custom"));
+            click(d, "pushButton_2");
+            d->reject();
+        });
+        shell.controller->toolsOptions();
+        QCOMPARE(setting("colorset").toString(), QStringLiteral("Custom"));
+        QCOMPARE(colorMan->current, QStringLiteral("Custom"));
+        QVERIFY(colorMan->colors.value("trigger").bold);
+        QVERIFY(synColors->fromMap(colorMan->colors));
+        QCOMPARE(synColors->formats[QSyntaxColorTrigger].fontWeight(), int(QFont::Bold));
+        QVERIFY(synColors->formats[QSyntaxColorTrigger].fontItalic());
+    }
+
     void shortcutsAreEditedInTheActionTable()
     {
         Shell shell;
