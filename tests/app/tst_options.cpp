@@ -3,6 +3,7 @@
 // colours, the engine list, the shortcuts and the button row.
 
 #include "app/options.h"
+#include "corpus.h"
 #include "dialogrecorder.h"
 #include "foundation/iconman.h"
 #include "foundation/txtutils.h"
@@ -37,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -731,6 +733,44 @@ private slots:
         QCOMPARE(configMan->mugenModel.mugens.size(), 1);
         // The user's file is not copied aside.
         QVERIFY(!QFile::exists(path("bad.tqc3.bad")));
+    }
+
+    // Paths of users' content, with names in Japanese and Korean, survive an
+    // export and an import: as settings and as engine entries.
+    void contentPathsSurviveExportAndImport()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        QStringList files;
+        for (const QString& f : corpusFiles("public2", {"*.txt", "*.cns", "*.def", "*.sff"})) {
+            const bool ascii = std::all_of(f.cbegin(), f.cend(), [](QChar c) { return c.unicode() < 128; });
+            if (!ascii || files.size() < 2)
+                files << f;
+        }
+        QVERIFY(files.size() >= 3);
+        configMan->mugenModel.clear();
+        for (const QString& f : std::as_const(files))
+            configMan->mugenModel.add(QFileInfo(f).fileName(), f, QStringLiteral("%0 %0"), QString());
+        DialogRecorder dialogs;
+        dialogs.answerFile(path("content.tqc3"));
+        dialogs.answerFile(path("content.tqc3"));
+        Options dlg(data.path());
+        QVERIFY(runOptions(dlg, [&](QDialog* d) {
+            child<QLineEdit>(d, "crossSpr")->setText(files.last());
+            child<QLineEdit>(d, "bkFile")->setText(files.first());
+            click(d, "pushButton_2");
+            click(d, "pushButton_3");
+            click(d, "mugenClear");
+            click(d, "pushButton_9");
+            QCOMPARE(child<QLineEdit>(d, "crossSpr")->text(), QString());
+            click(d, "pushButton_4");
+            QCOMPARE(child<QLineEdit>(d, "crossSpr")->text(), files.last());
+            QCOMPARE(child<QLineEdit>(d, "bkFile")->text(), files.first());
+        }));
+        QCOMPARE(configMan->mugenModel.mugens.size(), files.size());
+        for (int i = 0; i < files.size(); ++i) {
+            QCOMPARE(configMan->mugenModel.mugens.at(i).exe, files.at(i));
+            QCOMPARE(configMan->mugenModel.mugens.at(i).name, QFileInfo(files.at(i)).fileName());
+        }
     }
 
     void browseButtonsFillTheirFields()
