@@ -121,8 +121,9 @@ void Options::loadConfig()
     ui->sortFiles->setChecked(value("sort_file_names").toBool());
     ui->saveOMod->setChecked(value("save_only_modified").toBool());
 
-    // The language list. The handler runs once more when the selection did
-    // not run it, so the labels always follow the selected language.
+    // The language list. Every list is refilled with its handler held off and
+    // left without a selection, so that selecting the stored name always runs
+    // the handler, whichever item the list showed before.
     listsReady = false;
     ui->langName->clear();
     if (langMan) {
@@ -131,16 +132,9 @@ void Options::loadConfig()
     }
     ui->langName->setCurrentIndex(-1);
     listsReady = true;
-    {
-        const int runs = langRuns;
-        const int index = langMan ? langMan->find(value("language").toString()) : -1;
-        ui->langName->setCurrentIndex(index);
-        if (runs == langRuns)
-            on_langName_currentIndexChanged(ui->langName->currentIndex());
-    }
+    ui->langName->setCurrentIndex(langMan ? langMan->find(value("language").toString()) : -1);
 
-    // The appearance lists. Refilled with the handlers held off, so that
-    // emptying the colour-set list loads no colour set.
+    // The appearance lists; emptying the colour-set list loads no colour set.
     listsReady = false;
     ui->colorset->clear();
     if (colorMan)
@@ -159,15 +153,8 @@ void Options::loadConfig()
     for (QComboBox* list : {ui->colorset, ui->preset, ui->iconset, ui->stylesheet})
         list->setCurrentIndex(-1);
     listsReady = true;
-    {
-        // The refill leaves the preset list at its first item; a selection that
-        // does not move it runs no handler, and the preset's own icon set,
-        // style sheet and colour set must be shown all the same.
-        const int runs = presetRuns;
-        selectText(ui->preset, value("preset").toString());
-        if (runs == presetRuns)
-            on_preset_currentIndexChanged(ui->preset->currentIndex());
-    }
+    // Reads the preset and selects its icon set, style sheet and colour set.
+    selectText(ui->preset, value("preset").toString());
     const QString iconset = value("iconset").toString();
     if (!iconset.isEmpty())
         selectText(ui->iconset, iconset);
@@ -313,7 +300,6 @@ void Options::saveConfig()
 
 void Options::on_preset_currentIndexChanged(int index)
 {
-    ++presetRuns;
     if (!listsReady || index < 0)
         return;
     const QString name = ui->preset->itemText(index);
@@ -366,7 +352,6 @@ void Options::on_colorSave_clicked()
 
 void Options::on_langName_currentIndexChanged(int index)
 {
-    ++langRuns;
     if (!listsReady || !langMan || index < 0 || index >= langMan->count())
         return;
     const QLanguageInfo* info = (*langMan)[index];
@@ -555,7 +540,11 @@ void Options::loadColorsetForced()
     if (!colorMan)
         return;
     const QString colorset = value("colorset").toString();
-    colorMan->load(colorset.isEmpty() ? presetColorset : colorset, true);
+    const QString name = colorset.isEmpty() ? presetColorset : colorset;
+    // No set named and no preset read: loading nothing would only empty the
+    // colours in use.
+    if (!name.isEmpty())
+        colorMan->load(name, true);
 }
 
 void Options::on_pushButton_9_clicked()

@@ -87,8 +87,4 @@ private:
     QString presetStylesheet;
     QString presetColorset;
     bool listsReady = true;
-    // Counts the preset and language handler runs, so that loadConfig can
-    // tell whether a selection already ran them.
-    int presetRuns = 0;
-    int langRuns = 0;
 };

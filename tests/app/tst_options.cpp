@@ -701,6 +701,22 @@ private slots:
         QFile::remove(path("colorsets/Custom.xml"));
     }
 
+    // With no colour set named and no preset read, there is no set to load:
+    // the colours in use stay.
+    void reloadWithoutAColourSetKeepsTheColours()
+    {
+        configMan->settings[QStringLiteral("preset")] = QStringLiteral("Missing");
+        QVERIFY(configMan->toFile(path("missing.tqc3")));
+        DialogRecorder dialogs;
+        dialogs.answerFile(path("missing.tqc3"));
+        const QMap<QString, QSyntaxColor> colors = colorMan->colors;
+        QVERIFY(!colors.isEmpty());
+        Options dlg(data.path());
+        QVERIFY(runOptions(dlg, [&](QDialog* d) { click(d, "pushButton_4"); }));
+        QCOMPARE(colorMan->colors.keys(), colors.keys());
+        QCOMPARE(colorMan->current, QStringLiteral("Classic"));
+    }
+
     void openOfABadFileKeepsTheConfiguration_data()
     {
         QTest::addColumn<QByteArray>("bytes");
