@@ -1109,6 +1109,51 @@ private slots:
         QCOMPARE(dialogs.last().dir, start);
     }
 
+    void corpusArchives_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QStringList files = corpusFiles(QString(), { QStringLiteral("*.snd") });
+        if (files.isEmpty())
+            QTest::newRow("no sample content") << QString();
+        for (const QString& f : files)
+            QTest::newRow(qPrintable(QDir(corpusPath()).relativeFilePath(f))) << f;
+    }
+    // Third-party archives: opened, stepped through, saved under a new name
+    // and opened again, without a message and with the same sounds.
+    void corpusArchives()
+    {
+        QFETCH(QString, file);
+        if (file.isEmpty())
+            QSKIP("sample content not found");
+        Editor e;
+        e.show();
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        dialogs.answerFile(file);
+        e.action("snd_open")->trigger();
+        const int n = int(e.sounds()->count());
+        if (n == 0) {
+            QCOMPARE(e.text("snd_sel_lb"), QStringLiteral("0 / 0"));
+            QVERIFY(e.sounds()->messages()->size() > 0);
+            return;
+        }
+        for (int i = 0; i < n; ++i) {
+            QCOMPARE(e.text("snd_sel_lb"), QStringLiteral("%1 / %2").arg(i + 1).arg(n));
+            QVERIFY(!e.text("snd_info_lb").contains(QStringLiteral("---")));
+            QCOMPARE(e.spin("snd_grp")->value(), qBound(0, e.sounds()->info(uint(i)).group, 65535));
+            e.action("snd_next")->trigger();
+        }
+        QCOMPARE(e.current(), n - 1);
+        const Pairs before = e.pairs();
+        dialogs.answerFile(e.dir.path() + QStringLiteral("/copy.snd"));
+        e.action("snd_saveas")->trigger();
+        dialogs.answerFile(e.dir.path() + QStringLiteral("/copy.snd"));
+        e.action("snd_open")->trigger();
+        QCOMPARE(e.pairs(), before);
+        QCOMPARE(prompts.count(), 0);
+        QVERIFY(!e.sounds()->isModified());
+    }
+
     void corpusCharacterThroughTheController()
     {
         TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
