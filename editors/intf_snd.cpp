@@ -408,7 +408,12 @@ void QSoundsEditor::orgChanged(bool)
 {
     if (!sounds)
         return;
-    definePos(sounds->find(0, group, number));
+    // The same sound at its new place, else the first one. The organizer
+    // may have deleted sounds too: the range, the texts and the enabled
+    // state are renewed, or the spin boxes would edit another sound than
+    // the one they show.
+    sounds->current = std::max(sounds->find(0, group, number), 0);
+    updateRange();
 }
 
 QOrganizableObject* QSoundsEditor::orgObject(bool)

@@ -461,6 +461,41 @@ private slots:
         QCOMPARE(e.current(), 3);
     }
 
+    // The organizer can also delete sounds: the editor then shows the sound
+    // now at the place, with the new count, and its spin boxes edit that one.
+    void organizerDeleteRefreshesTheView()
+    {
+        Editor e;
+        e.fill({ snd(5, 0), snd(3, 1), snd(1, 0), snd(3, 0) });
+        e.show();
+        e.ed->definePos(0);
+        PromptRecorder prompts;
+        prompts.answer(QPrompt::Yes);
+        QListView* list = e.org->listView();
+        list->selectionModel()->select(
+            list->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(e.pairs(), (Pairs { { 3, 1 }, { 1, 0 }, { 3, 0 } }));
+        QCOMPARE(e.current(), 0);
+        QCOMPARE(e.text("snd_sel_lb"), QStringLiteral("1 / 3"));
+        QCOMPARE(e.spin("snd_grp")->value(), 3);
+        QCOMPARE(e.spin("snd_num")->value(), 1);
+        QCOMPARE(e.bar()->maximum(), 2);
+        e.spin("snd_num")->setValue(8);
+        QCOMPARE(e.pairs(), (Pairs { { 3, 8 }, { 1, 0 }, { 3, 0 } }));
+
+        // The last sound deleted while it is current: the new last one.
+        e.ed->definePos(2);
+        list->selectionModel()->clear();
+        list->selectionModel()->select(
+            list->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        prompts.answer(QPrompt::Yes);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(e.sounds()->count(), 2u);
+        QCOMPARE(e.text("snd_sel_lb"), QStringLiteral("1 / 2"));
+        QCOMPARE(e.bar()->maximum(), 1);
+    }
+
     void activationShowsTheLockedPortrait()
     {
         Editor e;
