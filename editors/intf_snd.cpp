@@ -151,6 +151,9 @@ QSoundsEditor::QSoundsEditor(QInterface* intf)
     for (const Entry& e : entries) {
         QAction* action = actions->add(soundsOnly, QLatin1String(e.name), e.text, e.checkable, this,
             e.slot, e.followsEnabled ? SIGNAL(enabled(bool)) : nullptr);
+        // Texts now: the controller translates everything only when the
+        // language changes, which may never happen in a run.
+        actions->trAction(action);
         menu->addAction(action);
         const QLatin1String name(e.name);
         if (name == QLatin1String("snd_saveas") || name == QLatin1String("snd_stop"))
@@ -167,6 +170,7 @@ QSoundsEditor::QSoundsEditor(QInterface* intf)
     auto addAction = [&](const char* name, QTranslationID text, const char* slot) {
         QAction* action = actions->add(
             soundsOnly, QLatin1String(name), text, false, this, slot, SIGNAL(enabled(bool)));
+        actions->trAction(action);
         intf->addControl(QLatin1String(name), new QInterfaceControlAction(action));
     };
     intf->addControl(QStringLiteral("snd_sel"),
@@ -197,6 +201,7 @@ QSoundsEditor::QSoundsEditor(QInterface* intf)
         bar->setOrientation(Qt::Horizontal);
         bar->setRange(0, 0);
     }
+    QTranslationUnit::trMenu(menu, 221);
 }
 
 QSoundsEditor::~QSoundsEditor() = default;

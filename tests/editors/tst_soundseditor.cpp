@@ -296,6 +296,11 @@ private slots:
         }
         for (const QString& name : otherActions)
             QVERIFY2(e.action(qPrintable(name)), qPrintable(name));
+        // Texts from the start, without waiting for a change of language.
+        QCOMPARE(menu->title(), QStringLiteral("Sounds"));
+        QCOMPARE(e.action("snd_play_loop")->text(), QStringLiteral("Play with loop"));
+        QCOMPARE(e.action("snd_savewav")->text(), QStringLiteral("Save WAV..."));
+        QCOMPARE(e.action("snd_prev")->text(), QStringLiteral("Previous sound"));
         // The menu sits before the Tools menu.
         const QList<QAction*> bar = e.window->menuBar()->actions();
         QCOMPARE(bar.at(bar.size() - 3)->menu(), menu);
