@@ -1,6 +1,7 @@
 // What the sounds editor costs the user: one step through a large archive
-// (the position, numbers and format text refreshed), and adding many WAV
-// files at once as one undo step, with the organizer showing the archive.
+// (the position, numbers and format text refreshed and painted), and adding
+// many WAV files at once as one undo step, with the organizer showing the
+// archive.
 
 #include "app/intf.h"
 #include "dialogrecorder.h"
@@ -10,6 +11,7 @@
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
 #include "managers/actionman.h"
+#include "managers/intfcontrol.h"
 #include "mugen/proj.h"
 #include "mugen/snd.h"
 
@@ -140,6 +142,20 @@ private slots:
             sounds->setInfo(uint(i), QSoundInfo { i / 10, i % 10 });
         }
         e.controller->switchEditor(QEditorSounds);
+        // The controls placed on a shown panel, so that each step repaints.
+        QWidget panel;
+        int y = 0;
+        for (const char* name : { "snd_sel", "snd_sel_lb", "snd_grp", "snd_num", "snd_info_lb",
+                 "snd_prev", "snd_next", "org_list" }) {
+            QInterfaceControl* control = e.controller->controls().value(QLatin1String(name));
+            QVERIFY(control);
+            const int height = qstrcmp(name, "org_list") == 0 ? 300 : 60;
+            control->setup(&panel, QLatin1String(name), QPoint(0, y), QSize(220, height), nullptr);
+            y += height + 4;
+        }
+        panel.resize(240, y);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QAction* next = e.action("snd_next");
         QAction* prev = e.action("snd_prev");
         std::vector<double> perStep;
@@ -147,8 +163,10 @@ private slots:
         for (int run = 0; run < Runs; ++run) {
             QAction* step = run % 2 == 0 ? next : prev;
             timer.start();
-            for (int i = 0; i < Count - 1; ++i)
+            for (int i = 0; i < Count - 1; ++i) {
                 step->trigger();
+                panel.repaint();
+            }
             perStep.push_back(timer.nsecsElapsed() / 1e6 / (Count - 1));
             QCOMPARE(sounds->current, run % 2 == 0 ? Count - 1 : 0);
         }
