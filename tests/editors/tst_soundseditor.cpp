@@ -23,6 +23,7 @@
 #include "render/sprrender.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -31,6 +32,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -457,6 +460,9 @@ private slots:
         QCOMPARE(e.pairs(), (Pairs { { 1, 0 }, { 3, 0 }, { 3, 1 }, { 5, 0 } }));
         QCOMPARE(e.current(), 2);
         QCOMPARE(e.text("snd_sel_lb"), QStringLiteral("3 / 4"));
+        // So does the issues list.
+        e.ed->navigateTo(0, 0, 5);
+        QCOMPARE(e.current(), 0);
         // A double click in the list selects through the same path.
         emit e.org->itemClicked(3);
         QCOMPARE(e.current(), 3);
@@ -985,6 +991,49 @@ private slots:
         QCOMPARE(e.sounds()->count(), 0u);
         QVERIFY(!e.ed->isModified());
         QCOMPARE(e.text("snd_sel_lb"), QStringLiteral("0 / 0"));
+    }
+
+    void progressWindows_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("open") << "snd_open"
+                              << "Loading sounds..." << true;
+        QTest::newRow("save as") << "snd_saveas"
+                                 << "Saving sounds..." << false;
+        QTest::newRow("export") << "snd_export"
+                                << "Exporting sounds..." << true;
+    }
+    void progressWindows()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        QFETCH(bool, cancel);
+        Editor e;
+        e.fill({ snd(1, 0), snd(2, 0) });
+        e.show();
+        const QString file = e.dir.path() + QStringLiteral("/p.snd");
+        QVERIFY(e.sounds()->toFile(file, true));
+        DialogRecorder dialogs;
+        dialogs.answerFile(file);
+        Answers answers;
+        answers.expAnswer = ExpDlgInfo { true, 0 };
+        QStringList seen;
+        connect(e.sounds(), &QSounds::progress, this, [&seen](uint, uint, bool&) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* p = qobject_cast<QProgressDialog*>(w))
+                    seen << p->windowTitle()
+                            + QStringLiteral(" cancel:%1")
+                                  .arg(p->findChild<QPushButton*>() != nullptr);
+            }
+        });
+        e.action(qPrintable(action))->trigger();
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.first(), title + QStringLiteral(" cancel:%1").arg(cancel));
+        // Gone once the operation has returned.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QProgressDialog*>(w));
     }
 
     void exportAndImport()
