@@ -16,5 +16,7 @@ QShellFactories standInFactories()
     f.calculator = [](QWidget* parent) -> QWidget* { return new QCalculatorStandIn(parent); };
     f.clipboardDialog = [](QWidget* parent) -> QWidget* { return new QClipDialogStandIn(parent); };
     f.errorDialog = [](QWidget* parent) -> QWidget* { return new QErrorDialogStandIn(parent); };
+    f.toolScript = []() -> QToolScriptHost* { return new QToolScriptStandIn; };
+    f.scriptEditor = [](QWidget*) -> QWidget* { return nullptr; };
     return f;
 }

@@ -1,6 +1,21 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
+
+// One run of a tool script in a fresh interpreter, destroyed after the run.
+// run() loads the script `path` (relative to the scripts folder, without
+// ".lua") and calls its global main(); any failure throws an exception whose
+// what() describes it, and errorMessage() then gives the interpreter's own
+// message (the top of its stack).
+class QToolScriptHost
+{
+public:
+    virtual ~QToolScriptHost() = default;
+    virtual void run(const QString& path) = 0;
+    virtual QString errorMessage() const = 0;
+};
 
 // The windows the controller holds but that live in the layers above it (the
 // text editors' quick-find bar and tool windows). The executable fills this
@@ -28,6 +43,10 @@ struct QShellFactories {
     Make calculator = nullptr;
     Make clipboardDialog = nullptr;
     Make errorDialog = nullptr;
+    // A fresh host for one tool script, and the script editor (a modal
+    // dialog). The stand-ins run nothing and show no editor.
+    QToolScriptHost* (*toolScript)() = nullptr;
+    Make scriptEditor = nullptr;
 };
 
 // The table in force; all entries null until someone fills them.

@@ -309,6 +309,20 @@ void textSeeds()
     seed("datafiles", "language", QByteArray(1, 3) + shipped("languages/en-us/info.xml"));
     seed("datafiles", "snippet", QByteArray(1, 4) + shipped("snippets/ChangeState.xml"));
     seed("presets", "classic", shipped("presets/Classic.xml"));
+    // The options dialog: a configuration opened (0), a preset chosen (1).
+    seed("options", "config",
+        QByteArray(1, 0)
+            + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n"
+              " <config name=\"background_type\" value=\"7\"/>\n"
+              " <config name=\"crosshair_type\" value=\"258\"/>\n"
+              " <config name=\"colorset\" value=\"Custom\"/>\n"
+              " <config name=\"font_size\" value=\"120\"/>\n"
+              " <config name=\"preset\" value=\"Classic\"/>\n"
+              " <config name=\"mugen_0_name\" value=\"kfm run\"/>\n"
+              " <config name=\"mugen_0_exe\" value=\"/m/mugen.exe\"/>\n"
+              " <config name=\"mugen_0_params\" value=\"%0 %0\"/>\n"
+              "</configuration>\n");
+    seed("options", "preset", QByteArray(1, 1) + shipped("presets/Classic.xml"));
 
     // Completion word lists: the shipped one, and one cut off inside a model.
     seed("completer", "shipped", shipped("completer.xml"));
