@@ -16,5 +16,9 @@ QShellFactories standInFactories()
     f.calculator = [](QWidget* parent) -> QWidget* { return new QCalculatorStandIn(parent); };
     f.clipboardDialog = [](QWidget* parent) -> QWidget* { return new QClipDialogStandIn(parent); };
     f.errorDialog = [](QWidget* parent) -> QWidget* { return new QErrorDialogStandIn(parent); };
+    f.palFX = [](QWidget*, QSprites*, const QString&) -> std::optional<QPalFXValues> {
+        return std::nullopt;
+    };
+    f.offset = [](QWidget*, QProject*) { };
     return f;
 }

@@ -1,6 +1,22 @@
 #pragma once
 
+#include <optional>
+
+class QProject;
+class QSprites;
+class QString;
 class QWidget;
+
+// The PalFX parameters the states editor writes into a state as a PalFX
+// block: channels in the order red, green, blue.
+struct QPalFXValues {
+    int add[3] = { 0, 0, 0 };
+    int mul[3] = { 256, 256, 256 };
+    int sinAdd[3] = { 0, 0, 0 };
+    int sinPeriod = 1;
+    int colorLevel = 256;
+    bool invertAll = false;
+};
 
 // The windows the controller holds but that live in the layers above it (the
 // text editors' quick-find bar and tool windows). The executable fills this
@@ -20,14 +36,26 @@ class QWidget;
 //                    slot setMessages(QMessageList*)
 // Each is made with the main window as parent; the quick-find bar is placed
 // below the workspaces, the others are windows of their own.
+//
+// The states editor's tools run modally through the same table:
+//   palFX            the PalFX editor over a sprite archive and the folder of
+//                    PalFX templates (the folder "palFX" beside the
+//                    executable); the values chosen, or nothing when the user
+//                    closed the editor without inserting
+//   offset           the offset viewer over a project; it hands nothing back
 struct QShellFactories {
     using Make = QWidget* (*)(QWidget* parent);
+    using PalFX = std::optional<QPalFXValues> (*)(
+        QWidget* parent, QSprites* sprites, const QString& templatesFolder);
+    using Offset = void (*)(QWidget* parent, QProject* project);
 
     Make quickFind = nullptr;
     Make findDialog = nullptr;
     Make calculator = nullptr;
     Make clipboardDialog = nullptr;
     Make errorDialog = nullptr;
+    PalFX palFX = nullptr;
+    Offset offset = nullptr;
 };
 
 // The table in force; all entries null until someone fills them.
