@@ -1,6 +1,8 @@
 #include "sprsheet.h"
 #include "ui_sprsheet.h"
 
+#include "fulltable.h"
+
 #include "foundation/configman.h"
 #include "foundation/iconman.h"
 #include "foundation/stddialogs.h"
@@ -45,7 +47,7 @@ void SprSheetDlg::on_open_clicked()
         = QStdDialogs::getOpenFileName(this, tr("Open sprite sheet"), QString(), filter);
     if (file.isEmpty())
         return;
-    render.setImage(loadImage(file));
+    render.setImage(withFullColorTable(loadImage(file)));
 }
 
 void SprSheetDlg::on_autoDet_clicked()

@@ -9,6 +9,7 @@
 #include "render/renderwidget.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +32,26 @@ QImage blobSheet()
             for (int x = 1 + blob * 6; x < 5 + blob * 6; ++x)
                 img.setPixel(x, y, uint(1 + blob));
     return img;
+}
+
+// An 8-bit PCX of 4 x 2 whose file ends without the 256-colour palette:
+// pixels 200 5 5 5 on both rows.
+QByteArray pcxWithoutPalette()
+{
+    QByteArray h(128, 0);
+    h[0] = 0x0A; // manufacturer
+    h[1] = 5; // version
+    h[2] = 1; // run-length encoded
+    h[3] = 8; // bits per pixel
+    h[8] = 3; // x max
+    h[10] = 1; // y max
+    h[12] = 72;
+    h[14] = 72;
+    h[65] = 1; // planes
+    h[66] = 4; // bytes per line
+    h[68] = 1;
+    const QByteArray row = QByteArray::fromHex("C1C8050505");
+    return h + row + row;
 }
 
 QPushButton* button(SprSheetDlg& d, const char* name)
@@ -61,6 +82,7 @@ private slots:
     void tinySheetRefusesToShrink_data();
     void tinySheetRefusesToShrink();
     void selectionToolOnlyToggles();
+    void sheetWithoutPaletteDraws();
     void runsModallyThroughTheDialogObject();
 };
 
@@ -214,6 +236,32 @@ void TestSprSheet::selectionToolOnlyToggles()
     QCOMPARE(int(d.renderer().zoom()), 2);
     QCOMPARE(d.renderer().selectedRect(), -1);
     QCOMPARE(files.count(), 1);
+}
+
+void TestSprSheet::sheetWithoutPaletteDraws()
+{
+    const QString file = dir.filePath("bare.pcx");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(pcxWithoutPalette());
+    }
+    SprSheetDlg d(nullptr);
+    DialogRecorder files;
+    files.answerFile(file);
+    button(d, "open")->click();
+    const QImage& sheet = d.renderer().image();
+    QCOMPARE(sheet.format(), QImage::Format_Indexed8);
+    QCOMPARE(sheet.pixelIndex(0, 1), 200);
+    // Drawing an index beyond the colour table crashes the toolkit: the
+    // missing colours are filled in, the indices kept.
+    QCOMPARE(sheet.colorCount(), 256);
+    QCOMPARE(sheet.color(200), qRgb(200, 200, 200));
+    d.resize(200, 150);
+    QVERIFY(!d.view()->grab().isNull());
+    button(d, "autoDet")->click();
+    // The top-left index is the background.
+    QCOMPARE(d.renderer().rects, QList<QRect>({ QRect(1, 0, 3, 2) }));
 }
 
 void TestSprSheet::runsModallyThroughTheDialogObject()
