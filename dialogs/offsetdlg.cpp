@@ -1,5 +1,4 @@
 #include "offsetdlg.h"
-#include "ui_offsetdlg.h"
 
 #include "app/intf.h"
 #include "foundation/configman.h"
@@ -8,6 +7,7 @@
 #include "mugen/def.h"
 #include "mugen/proj.h"
 #include "text/syntaxeditor.h"
+#include "ui_offsetdlg.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -58,8 +58,8 @@ const QOffsetResolution& offsetResolution(int index)
 QSize offsetDialogSize(int index, QSize desktop)
 {
     const QOffsetResolution& r = offsetResolution(index);
-    return QSize(std::min(r.width, desktop.width() - 50),
-        std::min(r.dialogHeight, desktop.height() - 150));
+    return QSize(
+        std::min(r.width, desktop.width() - 50), std::min(r.dialogHeight, desktop.height() - 150));
 }
 
 QString animationListText(const QAnimation* animation)
@@ -157,7 +157,8 @@ void OffsetDlg::setLocalCoordScale(uchar slot, QProject* source)
     QPoint localCoord = source->definitions() ? source->definitions()->localCoord() : QPoint();
     if (localCoord.isNull())
         localCoord = QPoint(320, 240);
-    const bool version = project && project->definitions() && project->definitions()->version() != 0;
+    const bool version
+        = project && project->definitions() && project->definitions()->version() != 0;
     render.setLocalCoordScale(slot, localCoord, xscale, yscale, version);
     render.updatePos();
 }

@@ -1,10 +1,10 @@
 #include "palfx.h"
-#include "ui_palfx.h"
 
 #include "foundation/dirutils.h"
 #include "foundation/xmlparser.h"
 #include "mugen/spr.h"
 #include "render/imgwidget.h"
+#include "ui_palfx.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,8 +73,8 @@ void palFXTick(const QRGBA (&source)[256], QRGBA (&result)[256], const QPalFXVal
             int x = clampByte(m + (in[k] - m) * fx.colorLevel / 256);
             if (fx.invertAll)
                 x = 255 - x;
-            out[k] = clampByte((double(x + fx.add[k]) + s * double(fx.sinAdd[k]))
-                * double(fx.mul[k]) / 256.0);
+            out[k] = clampByte(
+                (double(x + fx.add[k]) + s * double(fx.sinAdd[k])) * double(fx.mul[k]) / 256.0);
         }
         result[i].r = uchar(out[0]);
         result[i].g = uchar(out[1]);

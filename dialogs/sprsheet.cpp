@@ -1,14 +1,13 @@
 #include "sprsheet.h"
-#include "ui_sprsheet.h"
-
-#include "fulltable.h"
 
 #include "foundation/configman.h"
 #include "foundation/iconman.h"
 #include "foundation/stddialogs.h"
 #include "foundation/trunit.h"
+#include "fulltable.h"
 #include "mugen/image.h"
 #include "mugen/image_ops.h"
+#include "ui_sprsheet.h"
 
 SprSheetDlg::SprSheetDlg(QWidget* parent)
     : QDialog(parent)
@@ -20,7 +19,8 @@ SprSheetDlg::SprSheetDlg(QWidget* parent)
         ui->zplus->setIcon(iconMan->icon(QStringLiteral("view_zoomin")));
         ui->zminus->setIcon(iconMan->icon(QStringLiteral("view_zoomout")));
     }
-    const bool openGL = configMan && configMan->settings.value(QStringLiteral("use_opengl")).toBool();
+    const bool openGL
+        = configMan && configMan->settings.value(QStringLiteral("use_opengl")).toBool();
     if (openGL)
         host = new QOGLRenderWidget(&render, this);
     else
@@ -39,8 +39,7 @@ SprSheetDlg::~SprSheetDlg()
 
 void SprSheetDlg::on_open_clicked()
 {
-    const QString filter = QTranslationUnit::trText(429)
-        + QStringLiteral(" (*.pcx *.png *.bmp);;")
+    const QString filter = QTranslationUnit::trText(429) + QStringLiteral(" (*.pcx *.png *.bmp);;")
         + QStringLiteral("Personal Computer eXchange (*.pcx);;Portable Network Graphic (*.png);;"
                          "Bitmap (*.bmp)");
     const QString file

@@ -30,8 +30,8 @@ namespace {
 QByteArray airText()
 {
     return projfixture::crlf({ "; Stand", "[Begin Action 0]", "9000,0, 0,0, 5", "9000,1, 0,0, 5, H",
-        "", "[Begin Action 200]", "9000,0, 0,0, 5", "", "[Begin Action 5]", "9000,0, 0,0, 5",
-        "", "[Begin Action 6]" });
+        "", "[Begin Action 200]", "9000,0, 0,0, 5", "", "[Begin Action 5]", "9000,0, 0,0, 5", "",
+        "[Begin Action 6]" });
 }
 
 QByteArray defText(const QString& name, const QString& info)
@@ -250,20 +250,30 @@ void TestOffsetDlg::slotScale_data()
     QTest::addColumn<float>("scaleY");
 
     const QString lc = QStringLiteral("localcoord = 320,240");
-    QTest::newRow("no scale") << lc << "" << "" << 2.0f << 2.0f;
-    QTest::newRow("xscale .5, second file without")
-        << lc << "xscale = .5" << "" << 1.0f << 2.0f;
-    QTest::newRow("xscale .5 with mugenversion")
-        << lc + "|mugenversion = 1.0" << "xscale = .5" << "" << 0.75f << 1.5f;
-    QTest::newRow("the last file that has it wins")
-        << lc << "xscale = .5|yscale = 2" << "yscale = 1.5" << 1.0f << 3.0f;
-    QTest::newRow("an empty value leaves it")
-        << lc << "yscale = .25" << "yscale =" << 2.0f << 0.5f;
-    QTest::newRow("not a number is 0") << lc << "xscale = big" << "" << 0.0f << 2.0f;
-    QTest::newRow("no localcoord is 320x240") << "" << "" << "" << 2.0f << 2.0f;
-    QTest::newRow("localcoord 0,0 is 320x240") << "localcoord = 0,0" << "" << "" << 2.0f << 2.0f;
-    QTest::newRow("localcoord 640,480") << "localcoord = 640,480" << "" << "" << 1.0f << 1.0f;
-    QTest::newRow("case aside") << lc << "XScale = .5" << "" << 1.0f << 2.0f;
+    QTest::newRow("no scale") << lc << ""
+                              << "" << 2.0f << 2.0f;
+    QTest::newRow("xscale .5, second file without") << lc << "xscale = .5"
+                                                    << "" << 1.0f << 2.0f;
+    QTest::newRow("xscale .5 with mugenversion") << lc + "|mugenversion = 1.0"
+                                                 << "xscale = .5"
+                                                 << "" << 0.75f << 1.5f;
+    QTest::newRow("the last file that has it wins") << lc << "xscale = .5|yscale = 2"
+                                                    << "yscale = 1.5" << 1.0f << 3.0f;
+    QTest::newRow("an empty value leaves it") << lc << "yscale = .25"
+                                              << "yscale =" << 2.0f << 0.5f;
+    QTest::newRow("not a number is 0") << lc << "xscale = big"
+                                       << "" << 0.0f << 2.0f;
+    QTest::newRow("no localcoord is 320x240") << ""
+                                              << ""
+                                              << "" << 2.0f << 2.0f;
+    QTest::newRow("localcoord 0,0 is 320x240") << "localcoord = 0,0"
+                                               << ""
+                                               << "" << 2.0f << 2.0f;
+    QTest::newRow("localcoord 640,480") << "localcoord = 640,480"
+                                        << ""
+                                        << "" << 1.0f << 1.0f;
+    QTest::newRow("case aside") << lc << "XScale = .5"
+                                << "" << 1.0f << 2.0f;
 }
 
 void TestOffsetDlg::slotScale()

@@ -310,18 +310,18 @@ void TestPalFX::templateLoading_data()
     QTest::addColumn<QString>("expected");
 
     // Before each load addR is 9 and sinR 3, by hand.
-    QTest::newRow("mul red only")
-        << QByteArray("<palfx><mul red=\"128\"/></palfx>") << "9 0 0 128 256 256 3 0 0 1 256 -";
+    QTest::newRow("mul red only") << QByteArray("<palfx><mul red=\"128\"/></palfx>")
+                                  << "9 0 0 128 256 256 3 0 0 1 256 -";
     QTest::newRow("invert without value checks")
         << QByteArray("<palfx><invert/></palfx>") << "9 0 0 256 256 256 3 0 0 1 256 inv";
-    QTest::newRow("invert True unchecks")
-        << QByteArray("<palfx><invert value=\"True\"/></palfx>") << "9 0 0 256 256 256 3 0 0 1 256 -";
+    QTest::newRow("invert True unchecks") << QByteArray("<palfx><invert value=\"True\"/></palfx>")
+                                          << "9 0 0 256 256 256 3 0 0 1 256 -";
     QTest::newRow("clamped by the controls")
         << QByteArray("<palfx><sin red=\"-999\" period=\"0\"/><mul green=\"1000\"/></palfx>")
         << "9 0 0 256 512 256 -256 0 0 1 256 -";
-    QTest::newRow("empty and non-numeric read 0")
-        << QByteArray("<palfx><add red=\"\" green=\"x7\" blue=\"12\"/><color value=\"ab\"/></palfx>")
-        << "0 0 12 256 256 256 3 0 0 1 0 -";
+    QTest::newRow("empty and non-numeric read 0") << QByteArray(
+        "<palfx><add red=\"\" green=\"x7\" blue=\"12\"/><color value=\"ab\"/></palfx>")
+                                                  << "0 0 12 256 256 256 3 0 0 1 0 -";
     QTest::newRow("every depth, last wins")
         << QByteArray("<palfx><group><add red=\"1\"/><x><add blue=\"4\"/></x></group>"
                       "<color value=\"20\"/><invert value=\"true\"/></palfx>")
