@@ -300,6 +300,18 @@ void TestPalFX::templateList()
     QVERIFY(!model.data(model.index(0, 0), Qt::EditRole).isValid());
     QVERIFY(!model.data(model.index(5, 0)).isValid());
 
+    // Read once: a file added later is not listed, one removed later is
+    // still listed and loads nothing.
+    Archive a(1);
+    PalFXDlg d(nullptr, &a.s, dir.path());
+    QVERIFY(writeFile(dir.filePath("z.xml"), "<palfx><add red=\"5\"/></palfx>"));
+    QVERIFY(QFile::remove(dir.filePath("Fire.xml")));
+    QCOMPARE(d.findChild<QListView*>("templates")->model()->rowCount(), 5);
+    PromptRecorder prompts;
+    d.templClick(templateIndex(d, "Fire"));
+    QCOMPARE(record(d), defaults);
+    QCOMPARE(prompts.count(), 0);
+
     QPalFXModel missing(nullptr, dir.filePath("none"));
     QCOMPARE(missing.rowCount(), 0);
 }
