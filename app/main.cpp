@@ -1,6 +1,7 @@
 #include "app/intf.h"
 #include "app/shellfactories.h"
 #include "dialogs/editdlgs.h"
+#include "dialogs/statetools.h"
 #include "texteditors/calculator.h"
 #include "texteditors/clipdlg.h"
 #include "texteditors/errordlg.h"
@@ -50,6 +51,8 @@ int main(int argc, char* argv[])
     shellFactories().calculator = [](QWidget* parent) -> QWidget* { return new Calculator(parent); };
     shellFactories().clipboardDialog = [](QWidget* parent) -> QWidget* { return new ClipDlg(parent); };
     shellFactories().errorDialog = [](QWidget* parent) -> QWidget* { return new ErrorDlg(parent); };
+    shellFactories().palFX = runPalFXDlg;
+    shellFactories().offset = runOffsetDlg;
     // The SFF version asked when saving: the real dialog, 0 when cancelled.
     QInterface::chooseSpritesVersion = [](QWidget* parent, quint32 version) -> quint32 {
         return QEditDialogs::instance()->saveSpr(parent, version).value_or(0u);

@@ -18,5 +18,9 @@ QShellFactories standInFactories()
     f.errorDialog = [](QWidget* parent) -> QWidget* { return new QErrorDialogStandIn(parent); };
     f.toolScript = []() -> QToolScriptHost* { return new QToolScriptStandIn; };
     f.scriptEditor = [](QWidget*) -> QWidget* { return nullptr; };
+    f.palFX = [](QWidget*, QSprites*, const QString&) -> std::optional<QPalFXValues> {
+        return std::nullopt;
+    };
+    f.offset = [](QWidget*, QProject*) { };
     return f;
 }

@@ -348,6 +348,21 @@ void textSeeds()
     seed("imagepal", "grey.png",
         QByteArray(1, 1) + imageFile(indexed.convertToFormat(QImage::Format_Grayscale8), "PNG"));
 
+    // Editing dialogs: byte 0 a PalFX template, 1 to 3 a sheet (PCX, PNG, BMP).
+    seed("dialogfiles", "template.xml",
+        QByteArray(1, 0)
+            + "<?xml version=\"1.0\"?>\n<palfx>\n  <add red=\"40\" green=\"-30\" blue=\"x\"/>\n"
+              "  <mul red=\"1000\"/>\n  <sin green=\"20\" period=\"0\"/>\n"
+              "  <color value=\"\"/>\n  <g><invert/></g>\n</palfx>\n");
+    seed("dialogfiles", "cut.xml", QByteArray(1, 0) + "<palfx><add red=\"5\"/><mul red=");
+    QImage sheet(12, 6, QImage::Format_Indexed8);
+    sheet.setColorCount(4);
+    sheet.fill(0);
+    for (int x : { 1, 2, 7, 8, 9 })
+        sheet.setPixel(x, 2, 2);
+    seed("dialogfiles", "sheet.png", QByteArray(1, 2) + imageFile(sheet, "PNG"));
+    seed("dialogfiles", "sheet.bmp", QByteArray(1, 3) + imageFile(sheet, "BMP"));
+
     seed("xml", "config.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config version=\"3\">\n"
         "  <setting name=\"undo_limit\" value=\"64\"/>\n  <group id=\"2\">text &amp; more"
