@@ -4,6 +4,7 @@
 
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
+#include "app/shellfactories.h"
 #include "dialogrecorder.h"
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
@@ -18,6 +19,7 @@
 #include "text/mugenhier.h"
 #include "text/syncolors.h"
 #include "text/synproc.h"
+#include "texteditors/findmlt.h"
 #include "texteditors/gotodlg.h"
 #include "texteditors/intf_defcmd.h"
 #include "texteditors/txteditor.h"
@@ -25,10 +27,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -492,6 +497,30 @@ private slots:
         PromptRecorder prompts;
         w.textEditor(QEditorCommands)->replace(source, dest, options, all);
         QTEST(w.editor()->toPlainText(), "expected");
+    }
+
+    // The multi-line window's requests reach the current editor.
+    void multiLineWindowReachesTheEditor()
+    {
+        const QShellFactories saved = shellFactories();
+        shellFactories().findDialog
+            = [](QWidget* parent) -> QWidget* { return new FindDlgMlt(parent); };
+        {
+            TextWindow w;
+            w.showCommands(QStringLiteral("ab\nAB ab"));
+            auto* dlg = qobject_cast<FindDlgMlt*>(intf->findDialog());
+            QVERIFY(dlg);
+            dlg->findChild<QPlainTextEdit*>(QStringLiteral("findTxt"))->setPlainText(QStringLiteral("ab"));
+            dlg->findChild<QPlainTextEdit*>(QStringLiteral("replaceTxt"))->setPlainText(QStringLiteral("x\ny"));
+            dlg->findChild<QCheckBox*>(QStringLiteral("checkBox_2"))->setChecked(true);
+            dlg->findChild<QPushButton*>(QStringLiteral("pushButton_4"))->click();
+            QCOMPARE(w.editor()->textCursor().selectionStart(), 0);
+            dlg->findChild<QPushButton*>(QStringLiteral("pushButton_4"))->click();
+            QCOMPARE(w.editor()->textCursor().selectionStart(), 6); // case kept: not "AB"
+            dlg->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+            QCOMPARE(w.editor()->toPlainText(), QStringLiteral("x\ny\nAB x\ny"));
+        }
+        shellFactories() = saved;
     }
 
     // Replace all is one edit, also when nothing matched.
