@@ -17,7 +17,7 @@ QRegExp findPattern(const QString& text, const QMap<QQuickFindOption, bool>& opt
 QTextCursor findMatch(
     const QTextDocument* doc, const QTextCursor& from, const QRegExp& pattern, bool backward)
 {
-    if (!doc || pattern.isEmpty())
+    if (!doc)
         return QTextCursor();
     QRegExp rx(pattern);
     const QString text = doc->toPlainText();
