@@ -4,12 +4,14 @@
 
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
+#include "foundation/msgs.h"
 #include "app/shellfactories.h"
 #include "dialogrecorder.h"
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
 #include "managers/actionman.h"
 #include "managers/colorman.h"
+#include "managers/snipman.h"
 #include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
@@ -351,6 +353,154 @@ private slots:
             w.action("edit_redo")->trigger();
             QVERIFY(w.editor()->toPlainText() != text);
         }
+    }
+
+    // Next and previous syntax error land on the starts of the messages the
+    // document lists, in order, and stop at either end.
+    void errorNavigation()
+    {
+        TextWindow w;
+        w.showCommands(QStringLiteral("[Statedef 0]\ntype = Q\n\n[State 0, 1]\n"
+                                      "type = NoSuchThing\ntrigger1 = 1\nbogus = = 3\n"));
+        QSyntaxTextEditor* doc = w.project()->commands();
+        doc->checkErrors();
+        QList<int> starts;
+        for (int i = 0; i < doc->messages()->size(); ++i) {
+            const QMsg& m = doc->messages()->at(i);
+            if (m.type == QMsgError)
+                starts << w.editor()->document()->findBlockByNumber(m.line).position() + m.index;
+        }
+        QVERIFY2(starts.size() >= 2, qPrintable(QString::number(starts.size())));
+        for (int start : std::as_const(starts)) {
+            w.action("txt_next_error")->trigger();
+            QCOMPARE(w.editor()->textCursor().position(), start);
+        }
+        w.action("txt_next_error")->trigger();
+        QCOMPARE(w.editor()->textCursor().position(), starts.last());
+        QTextCursor c = w.editor()->textCursor();
+        c.movePosition(QTextCursor::End);
+        w.editor()->setTextCursor(c);
+        for (int i = int(starts.size()) - 1; i >= 0; --i) {
+            w.action("txt_prev_error")->trigger();
+            QCOMPARE(w.editor()->textCursor().position(), starts.at(i));
+        }
+
+        // Choosing a message in the text bar's list puts the cursor there.
+        w.editor()->setTextCursor(QTextCursor(w.editor()->document()));
+        const int row = int(doc->messages()->size()) - 1;
+        const QMsg& m = doc->messages()->at(row);
+        emit w.work()->errors->activated(row);
+        QCOMPARE(w.editor()->textCursor().blockNumber(), m.line);
+        QCOMPARE(w.editor()->textCursor().positionInBlock(), m.index);
+    }
+
+    // A snippet goes in at the cursor without its markers; the cursor stands
+    // where the first marker was.
+    void snippetInsert_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("one marker") << "abc CURSOR def" << "abc  def\n" << 4;
+        QTest::newRow("two markers") << "a CURSOR b CURSOR c" << "a  b  c\n" << 2;
+        QTest::newRow("no marker") << "x = 1" << "x = 1\n" << 6;
+    }
+    void snippetInsert()
+    {
+        QFETCH(QString, code);
+        QTemporaryDir folder;
+        QVERIFY(projfixture::write(folder.filePath(QStringLiteral("s.xml")),
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<snippet><code>%1</code>"
+                           "</snippet>\n")
+                .arg(code)
+                .toUtf8()));
+        TextWindow w;
+        delete snipMan;
+        snipMan = new QSnippetManager(w.window.get(), folder.path());
+        w.work()->snippets->setModel(snipMan);
+        w.showCommands(QString());
+        emit w.work()->snippets->activated(0);
+        QTEST(w.editor()->toPlainText(), "text");
+        QTEST(w.editor()->textCursor().position(), "cursor");
+        // Without a document nothing is expanded or inserted.
+        intf->editor(QEditorCommands)->deactivate();
+        w.action("code_snippet_insert")->trigger();
+        QVERIFY(w.editor()->toPlainText().isEmpty());
+    }
+
+    // With auto_expand_tree the outline follows the cursor's line.
+    void outlineFollowsTheCursor_data()
+    {
+        QTest::addColumn<bool>("autoExpand");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void outlineFollowsTheCursor()
+    {
+        QFETCH(bool, autoExpand);
+        configMan->settings[QStringLiteral("auto_expand_tree")] = autoExpand;
+        TextWindow w;
+        intf->switchEditor(QEditorCommands);
+        auto* tree = qobject_cast<QTreeView*>(intf->control(QStringLiteral("cmd_tree"), 0));
+        QSyntaxHierarchy* outline = w.project()->commands()->syntaxProcessor()->hierarchy();
+        tree->expandAll();
+        w.editor()->setCurrentLine(5, QLineBottom); // the second command
+        const QModelIndex item = outline->indexInLine(5);
+        QVERIFY(item.isValid());
+        const QModelIndex statedef = outline->index(outline->rowCount() - 1, 0);
+        if (autoExpand) {
+            QCOMPARE(tree->selectionModel()->selectedIndexes(), QModelIndexList { item });
+            QVERIFY(!tree->isExpanded(statedef));
+        } else {
+            QVERIFY(tree->selectionModel()->selectedIndexes().isEmpty());
+            QVERIFY(tree->isExpanded(statedef));
+        }
+    }
+
+    // While the commands editor is current the organizer lists its commands
+    // and a pick there shows the command's line; afterwards the links go.
+    void organizerLinks_data()
+    {
+        QTest::addColumn<bool>("showOrganizer");
+        QTest::newRow("organizer shown") << true;
+        QTest::newRow("organizer hidden") << false;
+    }
+    void organizerLinks()
+    {
+        QFETCH(bool, showOrganizer);
+        configMan->settings[QStringLiteral("show_organizer")] = showOrganizer;
+        TextWindow w;
+        intf->switchEditor(QEditorCommands);
+        QCOMPARE(intf->currentExtraEditor(), showOrganizer ? QExtraOrganizer : QExtraNone);
+        QInterfaceExtraEditor* org = intf->extraEditor(QExtraOrganizer);
+        QOrganizableObject* object = nullptr;
+        QMetaObject::invokeMethod(org, "object", Qt::DirectConnection,
+            Q_RETURN_ARG(QOrganizableObject*, object), Q_ARG(bool, false));
+        QCOMPARE(object, static_cast<QOrganizableObject*>(w.project()->commands()->organizer()));
+        QMetaObject::invokeMethod(org, "itemClicked", Q_ARG(int, 1));
+        QCOMPARE(w.editor()->textCursor().blockNumber(), 4);
+        QMetaObject::invokeMethod(org, "itemClicked", Q_ARG(int, 7)); // no such command
+        QCOMPARE(w.editor()->textCursor().blockNumber(), 4);
+
+        intf->switchEditor(QEditorDefinitions);
+        object = nullptr;
+        QMetaObject::invokeMethod(org, "object", Qt::DirectConnection,
+            Q_RETURN_ARG(QOrganizableObject*, object), Q_ARG(bool, false));
+        QCOMPARE(object, nullptr);
+        QMetaObject::invokeMethod(org, "itemClicked", Q_ARG(int, 1));
+        QCOMPARE(w.editor()->document(), w.project()->definitions()->document());
+        QCOMPARE(w.editor()->textCursor().blockNumber(), 0);
+    }
+
+    // The issues list's pick: the editor of the file, the line, the column.
+    void navigateToAMessage()
+    {
+        TextWindow w;
+        intf->switchEditor(QEditorDefinitions);
+        intf->navigateTo(QProjectFileCmd, 0, 3, 5);
+        QCOMPARE(intf->currentEditor(), QEditorCommands);
+        QCOMPARE(w.editor()->textCursor().blockNumber(), 5);
+        QCOMPARE(w.editor()->textCursor().positionInBlock(), 3);
     }
 
     void goToLine_data()
