@@ -328,9 +328,12 @@ void QTextWorkspace::statusClicked()
             == QPrompt::Yes) {
         doc->chooseCodec(index);
         doc->fromFile(file, unsigned(index), true);
-        return;
+    } else {
+        doc->chooseCodec(index);
     }
-    doc->chooseCodec(index);
+    // The status bar names the codec: the editor's report refreshes it.
+    const QTextCursor c = editor->textCursor();
+    emit editor->cursorChanged(QPoint(c.blockNumber(), c.positionInBlock()));
 }
 
 void QTextWorkspace::modificationChanged(bool)

@@ -814,6 +814,7 @@ private slots:
         QCOMPARE(prompts.last().defaultButton, QPrompt::Yes);
         QCOMPARE(w.editor()->toPlainText(), expected);
         QCOMPARE(doc->codecId(), shiftJis);
+        QCOMPARE(w.status(2), QStringLiteral("Encoding: ") + codecName(shiftJis));
 
         // The file gone: no question, only the codec.
         QVERIFY(QFile::remove(path));
@@ -821,6 +822,7 @@ private slots:
         intf->statusField(2)->clicked();
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(doc->codecId(), latin1);
+        QCOMPARE(w.status(2), QStringLiteral("Encoding: ") + codecName(latin1));
         QCOMPARE(w.editor()->toPlainText(), expected);
     }
 
