@@ -3,6 +3,7 @@
 // and the encoding field.
 
 #include "../mugen/projfixture.h"
+#include "corpus.h"
 #include "app/intf.h"
 #include "foundation/msgs.h"
 #include "app/shellfactories.h"
@@ -824,6 +825,58 @@ private slots:
         QCOMPARE(doc->codecId(), latin1);
         QCOMPARE(w.status(2), QStringLiteral("Encoding: ") + codecName(latin1));
         QCOMPARE(w.editor()->toPlainText(), expected);
+    }
+
+    // Third-party content (odd encodings, odd case, mixed line ends) through
+    // both editors: commenting and replacing all leave the text as it was
+    // once undone, and finding never loses the text.
+    void corpusTextsRoundTrip()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        const QStringList defs = corpusFiles(QStringLiteral("public2"), { QStringLiteral("*.def") });
+        if (defs.isEmpty())
+            QSKIP("no definitions in the sample content");
+        TextWindow w;
+        PromptRecorder prompts;
+        int documents = 0;
+        for (const QString& def : defs) {
+            intf->openProject(def);
+            for (QInterfaceEditors id : { QEditorDefinitions, QEditorCommands }) {
+                if (!intf->editorAction(id)->isVisible())
+                    continue;
+                intf->switchEditor(id);
+                QTextDocument* doc = w.editor()->document();
+                if (doc->isEmpty())
+                    continue;
+                ++documents;
+                const QString original = doc->toPlainText();
+                const bool wasModified = doc->isModified();
+                QTextCursor c(doc);
+                c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 2);
+                c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+                w.editor()->setTextCursor(c);
+                const int lines = int(doc->blockCount() < 3 ? doc->blockCount() : 3);
+                w.action("txt_comment")->trigger();
+                QVERIFY2(doc->toPlainText() != original, qPrintable(def));
+                for (int i = 0; i < lines; ++i)
+                    w.action("edit_undo")->trigger();
+                QVERIFY2(doc->toPlainText() == original, qPrintable(def));
+
+                w.textEditor(id)->replace(QStringLiteral("(\\[)"), QStringLiteral("\\1"),
+                    { { QFindRegExp, true } }, true);
+                QVERIFY2(doc->toPlainText() == original, qPrintable(def));
+                w.action("edit_undo")->trigger();
+                QCOMPARE(doc->isModified(), wasModified);
+
+                const int boxes = prompts.count();
+                w.textEditor(id)->find(QStringLiteral("]"), { { QFindCircular, true } });
+                QCOMPARE(prompts.count(), boxes + (original.contains(QLatin1Char(']')) ? 0 : 1));
+                QVERIFY2(doc->toPlainText() == original, qPrintable(def));
+            }
+            prompts.answer(QPrompt::Yes); // should anything ask before the tab goes
+            intf->projTabsClosed(intf->projectTabs()->currentIndex());
+        }
+        QVERIFY(documents > 0);
     }
 
     // The editor settings and the font reach the code editor and every
