@@ -24,6 +24,7 @@
 #include "text/synproc.h"
 #include "texteditors/findmlt.h"
 #include "texteditors/gotodlg.h"
+#include "texteditors/quickfind.h"
 #include "texteditors/intf_defcmd.h"
 #include "texteditors/txteditor.h"
 #include "texteditors/txtwork.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -671,6 +673,18 @@ private slots:
             dlg->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
             QCOMPARE(w.editor()->toPlainText(), QStringLiteral("x\ny\nAB x\ny"));
         }
+        shellFactories().quickFind = [](QWidget* parent) -> QWidget* { return new QQuickFind(parent); };
+        {
+            TextWindow w;
+            w.showCommands(QStringLiteral("ab AB"));
+            QWidget* bar = intf->quickFindBar();
+            const QList<QLineEdit*> fields = bar->findChildren<QLineEdit*>();
+            QCOMPARE(fields.size(), 2);
+            fields.at(0)->setText(QStringLiteral("ab"));
+            fields.at(1)->setText(QStringLiteral("c"));
+            QMetaObject::invokeMethod(bar, "replaceAll");
+            QCOMPARE(w.editor()->toPlainText(), QStringLiteral("c c"));
+        }
         shellFactories() = saved;
     }
 
@@ -784,6 +798,7 @@ private slots:
         QVERIFY(prompts.last().text.contains(QStringLiteral("f.cmd")));
         QCOMPARE(doc->fileName(), old);
         QVERIFY(doc->isModified());
+        QVERIFY(intf->editor(QEditorCommands)->isModified());
     }
 
     // Shift-JIS comments shown as Latin-1, then reloaded through the
