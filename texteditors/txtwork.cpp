@@ -421,17 +421,20 @@ void QTextWorkspace::snipNew()
 {
     // The snippet dialog is not part of the program yet; it takes the
     // selected text as the new snippet's code.
-    if (!canEdit())
-        return;
 }
 
 void QTextWorkspace::snipEdit()
 {
-    // The snippet dialog is not part of the program yet. It will be given
-    // the file of the chosen entry, named by the entry's own name: the combo
-    // shows the translated one, which names no file.
-    if (!snipMan || snippets->currentIndex() < 0 || snippets->currentIndex() >= snipMan->count())
-        return;
+    // The snippet dialog is not part of the program yet; it will open
+    // currentSnippetFile().
+}
+
+QString QTextWorkspace::currentSnippetFile() const
+{
+    const int i = snippets->currentIndex();
+    if (!snipMan || i < 0 || i >= snipMan->count())
+        return QString();
+    return dataDir + QStringLiteral("/snippets/") + (*snipMan)[i] + QStringLiteral(".xml");
 }
 
 void QTextWorkspace::snipActivated(int index)

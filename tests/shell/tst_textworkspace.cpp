@@ -422,6 +422,8 @@ private slots:
         snipMan = new QSnippetManager(w.window.get(), folder.path());
         w.work()->snippets->setModel(snipMan);
         w.showCommands(QString());
+        QCOMPARE(w.work()->currentSnippetFile(),
+            QStringLiteral(TQ_SOURCE_DIR "/data/snippets/s.xml"));
         emit w.work()->snippets->activated(0);
         QTEST(w.editor()->toPlainText(), "text");
         QTEST(w.editor()->textCursor().position(), "cursor");
@@ -733,6 +735,43 @@ private slots:
         w.action("def_new")->trigger();
         QVERIFY(def->isEmpty());
         QVERIFY(!def->isModified());
+    }
+
+    // Open reads the chosen file into the document; only the definitions
+    // editor moves the project folder. A cancelled dialog changes nothing.
+    void openReadsTheFile_data()
+    {
+        QTest::addColumn<int>("editor");
+        QTest::newRow("definitions") << int(QEditorDefinitions);
+        QTest::newRow("commands") << int(QEditorCommands);
+    }
+    void openReadsTheFile()
+    {
+        QFETCH(int, editor);
+        const bool def = editor == QEditorDefinitions;
+        TextWindow w;
+        intf->switchEditor(def ? QEditorCommands : QEditorDefinitions);
+        const QString before = w.project()->folders.value(QStringLiteral("proj_path"));
+        const QString path = w.files.path() + (def ? QStringLiteral("/o/x.def") : QStringLiteral("/o/x.cmd"));
+        QVERIFY(projfixture::write(path, "; other\r\n[Info]\r\n"));
+        DialogRecorder dialogs;
+        dialogs.answerCancel();
+        w.action(def ? "def_open" : "cmd_open")->trigger();
+        QCOMPARE(dialogs.last().caption, QStringLiteral("Open"));
+        QCOMPARE(dialogs.last().filter,
+            def ? QStringLiteral("Definitions (*.def)") : QStringLiteral("Commands (*.cmd)"));
+        QCOMPARE(dialogs.last().dir, before);
+        QCOMPARE(w.project()->folders.value(QStringLiteral("proj_path")), before);
+        QVERIFY(intf->currentEditor() != QInterfaceEditors(editor));
+
+        dialogs.answerFile(path);
+        w.action(def ? "def_open" : "cmd_open")->trigger();
+        QCOMPARE(intf->currentEditor(), QInterfaceEditors(editor));
+        QSyntaxTextEditor* doc = w.textEditor(QInterfaceEditors(editor))->textEditor();
+        QCOMPARE(doc->fileName(), path);
+        QCOMPARE(w.editor()->toPlainText(), QStringLiteral("; other\n[Info]\n"));
+        QCOMPARE(w.project()->folders.value(QStringLiteral("proj_path")),
+            def ? QFileInfo(path).absolutePath() : before);
     }
 
     // Save As of the definitions moves the project folder; of the commands
