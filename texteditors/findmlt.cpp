@@ -59,18 +59,21 @@ void FindDlgMlt::on_pushButton_3_clicked()
 
 void FindDlgMlt::on_pushButton_5_clicked()
 {
-    emit replace(form->findTxt->toPlainText(), form->replaceTxt->toPlainText(), options(false), false);
+    emit replace(
+        form->findTxt->toPlainText(), form->replaceTxt->toPlainText(), options(false), false);
     refocus();
 }
 
 void FindDlgMlt::on_pushButton_6_clicked()
 {
-    emit replace(form->findTxt->toPlainText(), form->replaceTxt->toPlainText(), options(true), false);
+    emit replace(
+        form->findTxt->toPlainText(), form->replaceTxt->toPlainText(), options(true), false);
     refocus();
 }
 
 void FindDlgMlt::on_pushButton_clicked()
 {
-    emit replace(form->findTxt->toPlainText(), form->replaceTxt->toPlainText(), options(false), true);
+    emit replace(
+        form->findTxt->toPlainText(), form->replaceTxt->toPlainText(), options(false), true);
     refocus();
 }

@@ -87,7 +87,7 @@ static void appendExpanded(QString& out, const QString& dest, const QRegExp& rx)
 // Walks the matches of a replace-all in text order: edit(position, length,
 // replacement) for each. An empty match is an insertion and the walk steps
 // one character on, so it always ends.
-template <class Edit>
+template<class Edit>
 static void walkMatches(const QString& text, QRegExp& rx, const QString& dest, Edit edit)
 {
     if (rx.isEmpty() && rx.patternSyntax() == QRegExp::FixedString)

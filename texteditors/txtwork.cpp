@@ -197,11 +197,11 @@ QTextWorkspace::QTextWorkspace(QInterface* intf, const QString& dataFolder)
         view->addAction(viewTextBar);
     }
 
-    const QList<QPair<const char*, QAction*>> controls = { { "view_sctrl_list", viewSctrlList },
-        { "view_text_bar", viewTextBar }, { "txt_goto", actGoto },
-        { "txt_prev_error", actPrevError }, { "txt_next_error", actNextError },
-        { "txt_prev_deprecation", actPrevDepr }, { "txt_next_deprecation", actNextDepr },
-        { "txt_comment", actComment } };
+    const QList<QPair<const char*, QAction*>> controls
+        = { { "view_sctrl_list", viewSctrlList }, { "view_text_bar", viewTextBar },
+              { "txt_goto", actGoto }, { "txt_prev_error", actPrevError },
+              { "txt_next_error", actNextError }, { "txt_prev_deprecation", actPrevDepr },
+              { "txt_next_deprecation", actNextDepr }, { "txt_comment", actComment } };
     for (const auto& c : controls)
         intf->addControl(QLatin1String(c.first), new QInterfaceControlAction(c.second));
 
@@ -230,8 +230,7 @@ void QTextWorkspace::activate()
     tabBar->setVisible(tabBar->count() > 0);
     textBar->setVisible(viewTextBar->isChecked());
     QInterfaceEditor* current = intf->editor(intf->currentEditor());
-    const bool sctrl
-        = viewSctrlList->isChecked() && current && (current->areas() & QAreaTemplates);
+    const bool sctrl = viewSctrlList->isChecked() && current && (current->areas() & QAreaTemplates);
     sctrlList->setVisible(sctrl);
     sctrlBar->setVisible(sctrl);
     connect(editor, &QPlainTextEdit::modificationChanged, this,
@@ -451,7 +450,8 @@ void QTextWorkspace::snipActivated(int index)
     QTextCursor c = editor->textCursor();
     c.insertText(text);
     if (p >= 0)
-        c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, int(text.size()) - p);
+        c.movePosition(
+            QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, int(text.size()) - p);
     editor->setTextCursor(c);
     editor->setFocus();
 }

@@ -28,7 +28,8 @@ private slots:
         QCOMPARE(dlg.size(), QSize(400, 362));
         auto* next = dlg.findChild<QPushButton*>(QStringLiteral("pushButton_4"));
         QVERIFY(next && next->isDefault());
-        QCOMPARE(dlg.findChild<QPushButton*>(QStringLiteral("pushButton"))->text(), QStringLiteral("All"));
+        QCOMPARE(dlg.findChild<QPushButton*>(QStringLiteral("pushButton"))->text(),
+            QStringLiteral("All"));
         QCOMPARE(dlg.findChild<QCheckBox*>(QStringLiteral("checkBox_2"))->text(),
             QStringLiteral("Case sensitive"));
     }
@@ -59,7 +60,8 @@ private slots:
         dlg.show();
         auto* findTxt = dlg.findChild<QPlainTextEdit*>(QStringLiteral("findTxt"));
         findTxt->setPlainText(QStringLiteral("a\nb"));
-        dlg.findChild<QPlainTextEdit*>(QStringLiteral("replaceTxt"))->setPlainText(QStringLiteral("c\nd"));
+        dlg.findChild<QPlainTextEdit*>(QStringLiteral("replaceTxt"))
+            ->setPlainText(QStringLiteral("c\nd"));
         dlg.findChild<QCheckBox*>(QStringLiteral("checkBox_2"))->setChecked(caseSensitive);
         QSignalSpy finds(&dlg, &FindDlgMlt::find);
         QSignalSpy replaces(&dlg, &FindDlgMlt::replace);
