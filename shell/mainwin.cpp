@@ -2,6 +2,7 @@
 
 #include "app/intf.h"
 #include "editors/intf_org.h"
+#include "editors/intf_thumb.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "foundation/filewatch.h"
@@ -57,7 +58,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& dataFolder, const QString
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorSounds]));
     intf->registerExtraEditor(new QOrganizerEditor(intf));
     intf->registerExtraEditor(new QStandInExtraEditor(QExtraPalettes, "palettes", 116));
-    intf->registerExtraEditor(new QStandInExtraEditor(QExtraThumbnails, "thumbnails", 305));
+    intf->registerExtraEditor(new QThumbnailsEditor(intf));
     intf->run();
 }
 
