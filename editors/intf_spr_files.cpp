@@ -117,8 +117,9 @@ namespace {
 
 // The sprites a save-images record chooses, each written by `write` under
 // prefix + "group-index.suffix", with a progress window that can stop it.
-void saveEach(QWidget* parent, QSprites* sprites, const SaveItemInfo& info,
-    const QString& chosen, const std::function<void(QSprite*, const QString&)>& write)
+// Returns how many could not be written.
+int saveEach(QWidget* parent, QSprites* sprites, const SaveItemInfo& info,
+    const QString& chosen, const std::function<bool(QSprite*, const QString&)>& write)
 {
     const QFileInfo file(chosen);
     const QString prefix = file.absolutePath() + QLatin1Char('/') + file.completeBaseName()
@@ -128,6 +129,7 @@ void saveEach(QWidget* parent, QSprites* sprites, const SaveItemInfo& info,
         parent, true, QCoreApplication::translate("QSpritesEditor", "Saving images..."));
     progress.setRange(0, uint(sprites->count()));
     progress.setPosition(0);
+    int failed = 0;
     for (int i = 0; i < sprites->count(); ++i) {
         QSprite* s = sprites->at(uint(i));
         if (info.mode == 2
@@ -135,11 +137,23 @@ void saveEach(QWidget* parent, QSprites* sprites, const SaveItemInfo& info,
                 || (info.interval
                     && (s->itemIndex() < info.start || s->itemIndex() > info.end))))
             continue;
-        write(s,
-            prefix + QStringLiteral("%1-%2.%3").arg(s->itemGroup()).arg(s->itemIndex()).arg(suffix));
+        if (!write(s,
+                prefix
+                    + QStringLiteral("%1-%2.%3").arg(s->itemGroup()).arg(s->itemIndex()).arg(suffix)))
+            ++failed;
         if (!progress.setPosition(uint(i + 1)))
             break;
     }
+    return failed;
+}
+
+// A file that could not be written is told, rather than passed over as saved.
+void reportUnwritten(QWidget* parent, const QString& title, int failed)
+{
+    if (failed > 0)
+        QPrompt::warning(parent, title,
+            QCoreApplication::translate("QSpritesEditor", "%n image(s) could not be written.",
+                nullptr, failed));
 }
 
 } // namespace
@@ -160,12 +174,12 @@ void QSpritesEditor::saveImg()
     if (name.isEmpty())
         return;
     project->folders.setPath(QStringLiteral("spr_path"), QFileInfo(name).absolutePath());
-    if (info->mode == 0) {
-        saveImage(name, s->image(Remapped));
-        return;
-    }
-    saveEach(parent, sprites, *info, name,
-        [](QSprite* sprite, const QString& path) { saveImage(path, sprite->image(Remapped)); });
+    const int failed = info->mode == 0
+        ? (saveImage(name, s->image(Remapped)) ? 0 : 1)
+        : saveEach(parent, sprites, *info, name, [](QSprite* sprite, const QString& path) {
+              return saveImage(path, sprite->image(Remapped));
+          });
+    reportUnwritten(parent, QTranslationUnit::trText(77), failed);
 }
 
 void QSpritesEditor::saveImgAlign()
@@ -191,12 +205,13 @@ void QSpritesEditor::saveImgAlign()
     QPoint axis;
     QPoint extent;
     sprites->fullAxis(info->mode == 1, info->group, 0, 65535, axis, extent);
-    if (info->mode == 0)
-        s->saveAligned(name, axis, extent);
-    else
-        saveEach(parent, sprites, *info, name, [axis, extent](QSprite* sprite, const QString& path) {
-            sprite->saveAligned(path, axis, extent);
-        });
+    const int failed = info->mode == 0
+        ? (s->saveAligned(name, axis, extent) ? 0 : 1)
+        : saveEach(parent, sprites, *info, name,
+              [axis, extent](QSprite* sprite, const QString& path) {
+                  return sprite->saveAligned(path, axis, extent);
+              });
+    reportUnwritten(parent, QTranslationUnit::trText(78), failed);
 
     if (QPrompt::question(parent, tr("Perfect axis"),
             tr("The axis is X: %1, Y: %2. Do you want to save this information to a file?")

@@ -6,6 +6,7 @@
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "foundation/progress.h"
+#include "foundation/prompt.h"
 #include "foundation/txtutils.h"
 #include "managers/actionman.h"
 #include "mugen/image.h"
@@ -334,13 +335,24 @@ void QThumbnailsEditor::save()
     progress.setPosition(0);
     const int group = thumbData->group;
     uint done = 0;
+    int failed = 0;
     for (int number : numbers) {
         const int pos = sprites->find(0, group, number);
         if (pos < 0)
             continue;
-        saveImage(QStringLiteral("%1/%2_%3-%4.%5").arg(folder, base).arg(group).arg(number).arg(suffix),
-            sprites->at(uint(pos))->image(Remapped));
+        if (!saveImage(QStringLiteral("%1/%2_%3-%4.%5")
+                           .arg(folder, base)
+                           .arg(group)
+                           .arg(number)
+                           .arg(suffix),
+                sprites->at(uint(pos))->image(Remapped)))
+            ++failed;
         if (!progress.setPosition(++done))
             break;
     }
+    // A file that could not be written is told, rather than passed over.
+    if (failed > 0)
+        QPrompt::warning(parent, QTranslationUnit::trText(77),
+            QCoreApplication::translate(
+                "QThumbnailsEditor", "%n image(s) could not be written.", nullptr, failed));
 }

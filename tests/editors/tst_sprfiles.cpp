@@ -140,6 +140,39 @@ private slots:
         QVERIFY(e.project->folders.value(QStringLiteral("spr_path")).isEmpty());
     }
 
+    // An image that cannot be written is reported, not passed over.
+    void unwritableImagesAreReported_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<SaveItemInfo>("info");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("current") << "saveImg" << SaveItemInfo { 0, false, 0, 0, 0 }
+                                 << "1 image(s) could not be written.";
+        QTest::newRow("all") << "saveImg" << SaveItemInfo { 1, false, 0, 0, 0 }
+                             << "3 image(s) could not be written.";
+        QTest::newRow("aligned group") << "saveImgAlign" << SaveItemInfo { 2, false, 5, 0, 0 }
+                                       << "2 image(s) could not be written.";
+    }
+    void unwritableImagesAreReported()
+    {
+        QFETCH(QString, slot);
+        QFETCH(SaveItemInfo, info);
+        QFETCH(QString, text);
+        Editor e({ { 5, 1 }, { 5, 2 }, { 6, 1 } });
+        QTemporaryDir dir;
+        Answers dlg;
+        dlg.saveItemInfo = info;
+        DialogRecorder dialogs;
+        dialogs.answerFile(dir.filePath(QStringLiteral("gone/x.png")));
+        PromptRecorder prompts;
+        prompts.answer(QPrompt::No); // the aligned save's axis question
+        QVERIFY(QMetaObject::invokeMethod(e.ed, qPrintable(slot)));
+        QVERIFY(prompts.count() >= 1);
+        QCOMPARE(prompts.boxes().first().kind, QPrompt::Warning);
+        QCOMPARE(prompts.boxes().first().text, text);
+        QCOMPARE(filesIn(dir.path()), QStringList());
+    }
+
     // The canvas spans the whole group whatever the interval; the axis file
     // holds two lines, the last without a line feed.
     void saveAligned()

@@ -10,6 +10,7 @@
 #include "dialogs/projimport.h"
 #include "dialogs/paldlgs.h"
 #include "dialogrecorder.h"
+#include "promptrecorder.h"
 #include "editors/intf_thumb.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
@@ -464,6 +465,15 @@ private slots:
         w.thumbs->save();
         QCOMPARE(dialogs.count(), 3);
         QCOMPARE(int(QDir(out.path()).entryList(QDir::Files).size()), files);
+
+        // A folder that is not there: told, not passed over.
+        PromptRecorder prompts;
+        dialogs.answerFile(out.path() + QStringLiteral("/gone/c.png"));
+        w.pick({ 0, 2 });
+        w.thumbs->save();
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().kind, QPrompt::Warning);
+        QCOMPARE(prompts.last().text, QStringLiteral("2 image(s) could not be written."));
     }
 };
 
