@@ -72,6 +72,8 @@ private slots:
         QFETCH(bool, regExp);
         QSprites s(nullptr, QStreamCacheMemory, false, -1);
         {
+            // One bracket: the archive's checks run once, not per sprite.
+            QSprites::ChangeBracket bracket(&s);
             QSprites::BusyGuard busy(&s);
             // Each new sprite goes first, where the row lookup of setItem
             // finds it at once; the list ends in ascending order.
