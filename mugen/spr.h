@@ -356,6 +356,10 @@ public:
     void setVersion(uint v) { version = v; }
     int index() const { return current; }
     void setIndex(uint pos) { current = int(pos); }
+    // The current palette position, chosen by the palettes panel; the
+    // archive never clamps it, so it may lie outside the palette list.
+    int paletteIndex() const { return currentPalette; }
+    void setPaletteIndex(int pos) { currentPalette = pos; }
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& name) { m_fileName = name; }
     QUndoStack* undoStack() { return &m_undoStack; }
@@ -459,6 +463,7 @@ private:
     uint version = SFFVersion201;
     QUndoStack m_undoStack;
     int current = 0;
+    int currentPalette = 0;
     QList<QSprite*> sprites;
     QPaletteObject paletteList;
 };
