@@ -2,6 +2,7 @@
 
 #include "app/intf.h"
 #include "editors/intf_org.h"
+#include "editors/intf_pal.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "foundation/filewatch.h"
@@ -56,7 +57,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& dataFolder, const QString
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorStates]));
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorSounds]));
     intf->registerExtraEditor(new QOrganizerEditor(intf));
-    intf->registerExtraEditor(new QStandInExtraEditor(QExtraPalettes, "palettes", 116));
+    intf->registerExtraEditor(new QPalettesEditor(intf));
     intf->registerExtraEditor(new QStandInExtraEditor(QExtraThumbnails, "thumbnails", 305));
     intf->run();
 }
