@@ -37,7 +37,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Emits enabled(): true only with show_organizer set and a non-empty object.
-    void updateEnabled();
+    Q_INVOKABLE void updateEnabled();
 
     QListView* listView() const { return list; }
     QOrganizableObject* currentObject() const { return obj; }

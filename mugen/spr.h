@@ -356,8 +356,8 @@ public:
     void setVersion(uint v) { version = v; }
     int index() const { return current; }
     void setIndex(uint pos) { current = int(pos); }
-    // The current palette position, chosen by the palettes panel; the
-    // archive never clamps it, so it may lie outside the palette list.
+    // The palette the views draw with, chosen by the palettes panel; not
+    // clamped here, so a negative or too large value names no palette.
     int paletteIndex() const { return currentPalette; }
     void setPaletteIndex(int pos) { currentPalette = pos; }
     QString fileName() const { return m_fileName; }

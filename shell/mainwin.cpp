@@ -3,6 +3,7 @@
 #include "app/intf.h"
 #include "editors/intf_org.h"
 #include "editors/intf_pal.h"
+#include "editors/intf_spr.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "foundation/filewatch.h"
@@ -13,6 +14,8 @@
 #include "mugen/proj.h"
 #include "mugen/startup.h"
 #include "shell/standins.h"
+#include "texteditors/intf_defcmd.h"
+#include "texteditors/txtwork.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -45,15 +48,15 @@ MainWindow::MainWindow(QWidget* parent, const QString& dataFolder, const QString
     watchMan = new QFileWatcherManager;
 
     intf = new QInterface(this, actions, actList, userDir);
-    intf->registerWorkspace(new QStandInWorkspace(QWorkspaceText, "text"));
+    intf->registerWorkspace(new QTextWorkspace(intf, dataDir));
 
     intf->registerWorkspace(new QAnimSpriteWorkspace(intf));
 
     // One line per editor: the registration position is its id.
-    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorDefinitions]));
-    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorSprites]));
+    intf->registerEditor(new QDefinitionsEditor(intf));
+    intf->registerEditor(new QSpritesEditor(intf));
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorAnimations]));
-    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorCommands]));
+    intf->registerEditor(new QCommandsEditor(intf));
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorStates]));
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorSounds]));
     intf->registerExtraEditor(new QOrganizerEditor(intf));

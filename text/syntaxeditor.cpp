@@ -417,6 +417,14 @@ bool QSyntaxTextEditor::canDiscard() const
         == QPrompt::Yes;
 }
 
+QString QSyntaxTextEditor::discardMsg() const
+{
+    const QString name = title();
+    if (name.isEmpty())
+        return tr("Do you really want to discard the changes made in the text?");
+    return tr("Do you really want to discard the changes made in \"%1\"?").arg(name);
+}
+
 void QSyntaxTextEditor::checkErrors()
 {
     m_messages.beginChange();

@@ -150,7 +150,9 @@ public:
     bool isEmpty() const override;
     bool canDiscard() const override;
     void checkErrors() override;
-    virtual QString discardMsg() const { return QString(); }
+    // The question asked before unsaved changes are dropped; a document
+    // without one would lose them silently.
+    virtual QString discardMsg() const;
 
     // Script cursor: edits through it change the text like typing, never the
     // code editor's cursor.

@@ -85,7 +85,37 @@ private slots:
         QVERIFY(doc.canDiscard());
         doc.insText("x");
         QVERIFY(doc.isModified());
-        QVERIFY(doc.canDiscard()); // no question without a discard message
+    }
+
+    // Unsaved text is dropped only after the user's Yes; No keeps it.
+    void discardAsks_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("untitled, no") << QString() << int(QPrompt::No) << false
+                                      << "Do you really want to discard the changes made in the text?";
+        QTest::newRow("titled, yes") << "f.cmd" << int(QPrompt::Yes) << true
+                                     << "Do you really want to discard the changes made in \"f.cmd\"?";
+    }
+    void discardAsks()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, answer);
+        PromptRecorder prompts;
+        QSyntaxTextEditor doc(nullptr, QProjectFileCmd, true, 0x1000000, false);
+        doc.setTitle(title);
+        QVERIFY(doc.canDiscard());
+        QCOMPARE(prompts.count(), 0); // unmodified: no question
+        doc.insText("x");
+        prompts.answer(QPrompt::Button(answer));
+        QTEST(doc.canDiscard(), "result");
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().title, QStringLiteral("Discard changes"));
+        QTEST(prompts.last().text, "text");
+        QCOMPARE(prompts.last().defaultButton, QPrompt::No);
+        QVERIFY(doc.isModified());
     }
 
     // Closing a document reports nothing to its listeners: its lines are not
