@@ -10,6 +10,7 @@
 #include "editors/intf_org.h"
 #include "editors/intf_pal.h"
 #include "editors/work_animspr.h"
+#include "corpus.h"
 #include "dialogrecorder.h"
 #include "filebytes.h"
 #include "foundation/configman.h"
@@ -1067,6 +1068,76 @@ private slots:
         // The panel shows the palette it showed before.
         QCOMPARE(p.sprites->paletteIndex(), 2);
         QCOMPARE(viewColours(p.view()), colours(p.pal(2)));
+    }
+
+    // The sample ACT files are added, browsed and saved back byte for byte.
+    void corpusActFiles()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        const QStringList files = corpusFiles(QStringLiteral("public2"), { "*.act" });
+        if (files.isEmpty())
+            QSKIP("no ACT files among the sample content");
+        Panel p;
+        p.select(3);
+        PromptRecorder prompts;
+        prompts.answer(QPrompt::Yes);
+        DialogRecorder dialogs;
+        dialogs.answerFiles(files);
+        ScriptedDialogs edit;
+        edit.addPalAnswer = AddPalInfo { 40, 0, true, false };
+        p.panel->add();
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(p.sprites->paletteCount(), 4 + files.size());
+        for (int i = 4; i < p.sprites->paletteCount(); ++i) {
+            p.panel->definePos(i);
+            QCOMPARE(viewColours(p.view()), colours(p.pal(i)));
+        }
+        QTemporaryDir out;
+        dialogs.answerFile(out.filePath("c.act"));
+        edit.saveItemAnswer = SaveItemInfo { 2, false, 40, 0, 0 };
+        p.panel->save();
+        // Sorted plainly, so the n-th file read is palette 40,n.
+        QStringList sorted = files;
+        sorted.sort();
+        for (int n = 0; n < sorted.size(); ++n)
+            QCOMPARE(readAll(out.filePath(QStringLiteral("c_40-%1.act").arg(n))),
+                readAll(sorted[n]).left(768));
+    }
+
+    // Sample archives: every palette can be shown, and removing duplicates
+    // leaves what the archive itself leaves.
+    void corpusArchives()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        const QStringList files = corpusFiles(QStringLiteral("public2"), { "*.sff" });
+        if (files.isEmpty())
+            QSKIP("no sprite archives among the sample content");
+        for (const QString& file : files) {
+            if (QFileInfo(file).size() > 1200000)
+                continue; // the larger ones add time, not cases
+            Panel p;
+            QProject loaded;
+            if (!loaded.sprites()->fromFile(file))
+                continue;
+            p.work->setProject(&loaded);
+            p.panel->setProject(&loaded);
+            p.sprites = loaded.sprites();
+            p.panel->updateRange();
+            for (int i = 0; i < p.sprites->paletteCount(); ++i) {
+                p.select(i);
+                QCOMPARE(p.panel->currentPalette(), p.pal(i));
+                if (p.pal(i)->colors())
+                    QCOMPARE(viewColours(p.view()), colours(p.pal(i)));
+            }
+            QProject twin;
+            QVERIFY(twin.sprites()->fromFile(file));
+            twin.sprites()->removeDuplicatePalettes();
+            p.panel->delDupl();
+            QVERIFY2(snapshot(*p.sprites) == snapshot(*twin.sprites()), qPrintable(file));
+            QVERIFY(uint(p.sprites->paletteIndex()) < uint(std::max(p.sprites->paletteCount(), 1)));
+            p.work->setProject(p.project);
+            p.panel->setProject(p.project);
+        }
     }
 };
 
