@@ -180,7 +180,7 @@ QPalettesEditor::QPalettesEditor(QInterface* intf)
 
 QPalettesEditor::~QPalettesEditor()
 {
-    delete remapDlg;
+    delete remapDlg.data();
 }
 
 QWidget* QPalettesEditor::mainWindow() const
@@ -281,7 +281,8 @@ void QPalettesEditor::setProject(QProject* p)
     sprites = p ? p->sprites() : nullptr;
     remapModel = sprites ? sprites->remapModel() : nullptr;
     currPal = current();
-    remapDlg->setModel(remapModel);
+    if (remapDlg)
+        remapDlg->setModel(remapModel);
     if (remapModel) {
         disconnect(remapModel, &QRemapModel::dataChanged, this, &QPalettesEditor::remapChanged);
         connect(remapModel, &QRemapModel::dataChanged, this, &QPalettesEditor::remapChanged);
@@ -521,7 +522,8 @@ void QPalettesEditor::switchCount()
 
 void QPalettesEditor::remap()
 {
-    remapDlg->show();
+    if (remapDlg)
+        remapDlg->show();
 }
 
 void QPalettesEditor::remapChanged(const QModelIndex&, const QModelIndex&)

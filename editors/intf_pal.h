@@ -4,6 +4,7 @@
 #include "foundation/pal.h"
 #include "mugen/spr.h"
 #include "render/palwidget.h"
+#include "dialogs/paldlgs.h"
 #include "render/sprrender.h"
 
 #include <QModelIndex>
@@ -13,7 +14,6 @@ class QAction;
 class QInterface;
 class QMenu;
 class QProject;
-class RemapDlg;
 
 // The side panel beside the sprites editor that lists, edits, loads, saves
 // and applies the palettes of the current project's sprite archive. It owns
@@ -150,7 +150,8 @@ private:
     QProject* project = nullptr;
     QPointer<QSprites> sprites;
     QPointer<QRemapModel> remapModel;
-    RemapDlg* remapDlg = nullptr;
+    // Guarded: a child of the main window, which may go first.
+    QPointer<RemapDlg> remapDlg;
     // The view palette is the grid's own palette object, reached through it.
     QPointer<QPaletteWidget> palView;
     int busy = 0;
