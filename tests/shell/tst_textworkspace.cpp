@@ -204,9 +204,10 @@ private slots:
         for (const char* name : { "txt_goto", "txt_comment", "code_snippet_insert", "def_new" })
             QVERIFY(w.action(name)->shortcut().isEmpty());
 
-        // The two editor menus stand before Tools, definitions first.
+        // The two editor menus stand before Tools, definitions first; the
+        // sprites editor's and the palettes panel's menus come between them.
         const int tools = int(menus.size()) - 2;
-        QCOMPARE(menus.at(tools - 2)->menu(), intf->editor(QEditorDefinitions)->menuItem());
+        QCOMPARE(menus.at(3)->menu(), intf->editor(QEditorDefinitions)->menuItem());
         QCOMPARE(menus.at(tools - 1)->menu(), intf->editor(QEditorCommands)->menuItem());
         QCOMPARE(menus.at(tools - 1)->text(), QStringLiteral("Commands"));
     }
