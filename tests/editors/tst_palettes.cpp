@@ -867,6 +867,23 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 0);
     }
 
+    // A palette file that cannot be written is named in one warning.
+    void saveReportsUnwritten()
+    {
+        Panel p;
+        p.select(1);
+        DialogRecorder dialogs;
+        dialogs.answerFile(p.dir.filePath("missing/pal.act"));
+        ScriptedDialogs edit;
+        edit.saveItemAnswer = SaveItemInfo { 2, false, 2, 0, 0 };
+        PromptRecorder prompts;
+        p.panel->save();
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().kind, QPrompt::Warning);
+        QVERIFY(prompts.last().text.contains("pal_2-1.act"));
+        QVERIFY(prompts.last().text.contains("pal_2-7.act"));
+    }
+
     // Removing duplicates does what the archive does, in one step, and keeps
     // the sprite view on its sprite.
     void removeDuplicates()
