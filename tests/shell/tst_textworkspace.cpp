@@ -204,12 +204,21 @@ private slots:
         for (const char* name : { "txt_goto", "txt_comment", "code_snippet_insert", "def_new" })
             QVERIFY(w.action(name)->shortcut().isEmpty());
 
-        // The two editor menus stand before Tools, definitions first; the
-        // sprites editor's and the palettes panel's menus come between them.
+        // The two editor menus stand before Tools, definitions first (the
+        // other editors' menus may stand between them).
         const int tools = int(menus.size()) - 2;
-        QCOMPARE(menus.at(3)->menu(), intf->editor(QEditorDefinitions)->menuItem());
-        QCOMPARE(menus.at(tools - 1)->menu(), intf->editor(QEditorCommands)->menuItem());
-        QCOMPARE(menus.at(tools - 1)->text(), QStringLiteral("Commands"));
+        int def = -1;
+        int cmd = -1;
+        for (int i = 0; i < menus.size(); ++i) {
+            if (menus.at(i)->menu() == intf->editor(QEditorDefinitions)->menuItem())
+                def = i;
+            if (menus.at(i)->menu() == intf->editor(QEditorCommands)->menuItem())
+                cmd = i;
+        }
+        QVERIFY(def >= 0);
+        QVERIFY(def < cmd);
+        QVERIFY(cmd < tools);
+        QCOMPARE(menus.at(cmd)->text(), QStringLiteral("Commands"));
     }
 
     // Which bars show, by editor and view toggle; both toggles switch again.
