@@ -1,6 +1,7 @@
 #include "intf.h"
 
 #include "app/intf_ctrl.h"
+#include "app/options.h"
 #include "app/shellfactories.h"
 #include "foundation/cache.h"
 #include "foundation/configman.h"
@@ -935,32 +936,16 @@ void QInterface::saveConfig()
 
 // --- Handled elsewhere; empty until then.
 
-void QInterface::updateToolsMenu()
-{
-}
-void QInterface::fileRunMugen()
-{
-}
-void QInterface::fileBackup()
-{
-}
-void QInterface::fileLoadBackup()
-{
-}
 void QInterface::toolsOptions()
 {
-}
-void QInterface::toolsExpHtml()
-{
-}
-void QInterface::toolsScript()
-{
-}
-void QInterface::helpRefDocs()
-{
-}
-void QInterface::helpAbout()
-{
+    // Built anew for every opening, so it always shows the configuration in
+    // force. Presets are read from the folder the preset manager lists, the
+    // program's folder at run time.
+    const QString dataFolder = presetMan ? QFileInfo(presetMan->folder).path()
+                                         : QCoreApplication::applicationDirPath();
+    Options dialog(dataFolder, window);
+    connect(&dialog, &Options::applied, this, &QInterface::applyConfig);
+    dialog.show();
 }
 
 // --- The framework's one non-virtual operation

@@ -16,6 +16,8 @@ class QAction;
 class QActionGroup;
 class QActionManager;
 class QClickableLabel;
+class QDialog;
+class QEventLoop;
 class QDockWidget;
 class QHistoryManager;
 class QInterfaceControl;
@@ -46,7 +48,8 @@ class QInterface : public QObject, public QPresetHost
 public:
     // The window's menu bar must hold its first five menus (project, Edit,
     // View, Tools, Help); missing ones are added. `dataFolder` holds
-    // history.xml and shortcuts.xml; empty means the program's folder.
+    // history.xml and shortcuts.xml and the folders scripts/tool, layouts
+    // and docs; empty means the program's folder.
     QInterface(QMainWindow* window, QDockWidget* actionDock, QListView* actionList,
         const QString& dataFolder = QString());
     ~QInterface() override;
@@ -187,8 +190,7 @@ public slots:
     void updateProjStatus();
     void updateErrorStatus();
 
-    // The engine run, backups, options, export, scripts and help are handled
-    // elsewhere; until they are, these menu entries do nothing.
+    // The File, Tools and Help menus' commands.
     void fileNew();
     void fileOpen();
     void fileClose();
@@ -206,8 +208,19 @@ public slots:
     void toolsScript();
     void helpRefDocs();
     void helpAbout();
+    // The engine of a test run has ended (or could not start).
+    void mugenFinished(int exitCode);
+    // Runs the tool script named by the data of the sending action.
+    void toolActivated();
 
 public:
+    // False while an engine started by a test run is running.
+    bool runIdle() const { return runFlag; }
+    // Runs the controller's own modal dialogs (engine chooser, backup chooser,
+    // HTML export, About box) and returns their result; null runs exec(). A
+    // test answers through it, setting the dialog's fields before returning.
+    static int (*runDialog)(QDialog* dialog);
+
     // Whether this process is the first instance, which takes the paths other
     // instances hand over. Set by the start-up before run().
     static bool firstInstance;
@@ -307,6 +320,12 @@ private:
     QStackedLayout* workStack = nullptr;
     QInterfaceWorkspaces currWorkspace = QWorkspaceNone;
     QMap<QInterfaceWorkspaces, QInterfaceWorkspace*> workspaces;
+    // True while no engine run is in progress; the wait of a run ends on its
+    // loop.
+    bool runFlag = true;
+    QEventLoop* runLoop = nullptr;
+    // Runs `dialog` through runDialog or exec().
+    static int execDialog(QDialog* dialog);
 };
 
 // The one controller of the program.

@@ -1,9 +1,11 @@
 #include "app/intf.h"
 #include "app/shellfactories.h"
 #include "dialogs/editdlgs.h"
+#include "dialogs/statetools.h"
 #include "texteditors/calculator.h"
 #include "texteditors/clipdlg.h"
 #include "texteditors/errordlg.h"
+#include "texteditors/findmlt.h"
 #include "texteditors/quickfind.h"
 #include "foundation/configman.h"
 #include "foundation/iconman.h"
@@ -43,13 +45,15 @@ int main(int argc, char* argv[])
     // Documents store their encoding as an index into this list.
     initCodecs();
 
-    // The text editors' windows the controller holds; the one not built yet
-    // (the find dialog) is an inert stand-in.
+    // The text editors' windows the controller holds.
     shellFactories() = standInFactories();
+    shellFactories().findDialog = [](QWidget* parent) -> QWidget* { return new FindDlgMlt(parent); };
     shellFactories().quickFind = [](QWidget* parent) -> QWidget* { return new QQuickFind(parent); };
     shellFactories().calculator = [](QWidget* parent) -> QWidget* { return new Calculator(parent); };
     shellFactories().clipboardDialog = [](QWidget* parent) -> QWidget* { return new ClipDlg(parent); };
     shellFactories().errorDialog = [](QWidget* parent) -> QWidget* { return new ErrorDlg(parent); };
+    shellFactories().palFX = runPalFXDlg;
+    shellFactories().offset = runOffsetDlg;
     // The SFF version asked when saving: the real dialog, 0 when cancelled.
     QInterface::chooseSpritesVersion = [](QWidget* parent, quint32 version) -> quint32 {
         return QEditDialogs::instance()->saveSpr(parent, version).value_or(0u);

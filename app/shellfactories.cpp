@@ -16,5 +16,11 @@ QShellFactories standInFactories()
     f.calculator = [](QWidget* parent) -> QWidget* { return new QCalculatorStandIn(parent); };
     f.clipboardDialog = [](QWidget* parent) -> QWidget* { return new QClipDialogStandIn(parent); };
     f.errorDialog = [](QWidget* parent) -> QWidget* { return new QErrorDialogStandIn(parent); };
+    f.toolScript = []() -> QToolScriptHost* { return new QToolScriptStandIn; };
+    f.scriptEditor = [](QWidget*) -> QWidget* { return nullptr; };
+    f.palFX = [](QWidget*, QSprites*, const QString&) -> std::optional<QPalFXValues> {
+        return std::nullopt;
+    };
+    f.offset = [](QWidget*, QProject*) { };
     return f;
 }

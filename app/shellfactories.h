@@ -1,6 +1,35 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
+class QProject;
+class QSprites;
 class QWidget;
+
+// One run of a tool script in a fresh interpreter, destroyed after the run.
+// run() loads the script `path` (relative to the scripts folder, without
+// ".lua") and calls its global main(); any failure throws an exception whose
+// what() describes it, and errorMessage() then gives the interpreter's own
+// message (the top of its stack).
+class QToolScriptHost
+{
+public:
+    virtual ~QToolScriptHost() = default;
+    virtual void run(const QString& path) = 0;
+    virtual QString errorMessage() const = 0;
+};
+
+// The PalFX parameters the states editor writes into a state as a PalFX
+// block: channels in the order red, green, blue.
+struct QPalFXValues {
+    int add[3] = { 0, 0, 0 };
+    int mul[3] = { 256, 256, 256 };
+    int sinAdd[3] = { 0, 0, 0 };
+    int sinPeriod = 1;
+    int colorLevel = 256;
+    bool invertAll = false;
+};
 
 // The windows the controller holds but that live in the layers above it (the
 // text editors' quick-find bar and tool windows). The executable fills this
@@ -20,14 +49,30 @@ class QWidget;
 //                    slot setMessages(QMessageList*)
 // Each is made with the main window as parent; the quick-find bar is placed
 // below the workspaces, the others are windows of their own.
+//
+// The states editor's tools run modally through the same table:
+//   palFX            the PalFX editor over a sprite archive and the folder of
+//                    PalFX templates (the folder "palFX" beside the
+//                    executable); the values chosen, or nothing when the user
+//                    closed the editor without inserting
+//   offset           the offset viewer over a project; it hands nothing back
 struct QShellFactories {
     using Make = QWidget* (*)(QWidget* parent);
+    using PalFX = std::optional<QPalFXValues> (*)(
+        QWidget* parent, QSprites* sprites, const QString& templatesFolder);
+    using Offset = void (*)(QWidget* parent, QProject* project);
 
     Make quickFind = nullptr;
     Make findDialog = nullptr;
     Make calculator = nullptr;
     Make clipboardDialog = nullptr;
     Make errorDialog = nullptr;
+    // A fresh host for one tool script, and the script editor (a modal
+    // dialog). The stand-ins run nothing and show no editor.
+    QToolScriptHost* (*toolScript)() = nullptr;
+    Make scriptEditor = nullptr;
+    PalFX palFX = nullptr;
+    Offset offset = nullptr;
 };
 
 // The table in force; all entries null until someone fills them.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/intf_class.h"
+#include "app/shellfactories.h"
 #include "foundation/proj_types.h"
 
 #include <QDialog>
@@ -80,4 +81,12 @@ public slots:
 
 signals:
     void navigateTo(QProjectFileType file, int fileIndex, int index, int line);
+};
+
+// The tool-script host until the scripting host joins: runs nothing.
+class QToolScriptStandIn : public QToolScriptHost
+{
+public:
+    void run(const QString&) override { }
+    QString errorMessage() const override { return QString(); }
 };

@@ -1,5 +1,7 @@
 #include "editdlgs.h"
 
+#include "sprsheet.h"
+
 namespace {
 
 QEditDialogs* installed = nullptr;
@@ -124,4 +126,10 @@ std::optional<TabImportInfo> QEditDialogs::tabImport(QWidget* parent, QProject* 
 {
     TabImport d(parent, current, groupCaption);
     return run(d, [](TabImport& x) { return x.getInfo(); });
+}
+
+void QEditDialogs::sprSheet(QWidget* parent)
+{
+    SprSheetDlg d(parent);
+    d.exec();
 }

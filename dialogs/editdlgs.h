@@ -46,6 +46,9 @@ public:
     virtual std::optional<AnimImportInfo> animImport(QWidget* parent);
     virtual std::optional<TabImportInfo> tabImport(QWidget* parent, QProject* current,
                                                    const QString& groupCaption);
+    // The sprite sheet importer: shows sheets and their sprites, adds
+    // nothing, hands nothing back.
+    virtual void sprSheet(QWidget* parent);
 
     // The object in force; never null.
     static QEditDialogs* instance();

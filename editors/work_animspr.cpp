@@ -2,6 +2,7 @@
 
 #include "app/intf.h"
 #include "app/intf_ctrl.h"
+#include "dialogs/exaxisdlg.h"
 #include "foundation/configman.h"
 #include "managers/actionman.h"
 #include "managers/colorman.h"
@@ -92,6 +93,9 @@ QAnimSpriteWorkspace::QAnimSpriteWorkspace(QInterface* intf)
     intf->addControl(
         QStringLiteral("view_default_clsn2"), new QInterfaceControlAction(actClsnDef2));
 
+    extraDlg = new ExAxisDlg(window);
+    connect(extraDlg, &ExAxisDlg::axisClose, this, &QAnimSpriteWorkspace::extraCrossClosed);
+
     actRulers->setChecked(setting("show_rulers").toBool());
     actGuideLines->setChecked(setting("show_guides").toBool());
     actSprCross->setChecked(setting("show_spr_cross").toBool());
@@ -124,6 +128,7 @@ QAnimSpriteWorkspace::~QAnimSpriteWorkspace()
     store("show_clsn2", actClsn2->isChecked());
     store("show_clsn_def1", actClsnDef1->isChecked());
     store("show_clsn_def2", actClsnDef2->isChecked());
+    delete extraDlg;
     delete view.data();
     delete render;
     render = nullptr;
@@ -143,13 +148,15 @@ void QAnimSpriteWorkspace::makeView()
 void QAnimSpriteWorkspace::activate()
 {
     QInterfaceWorkspace::activate();
-    render->setExtraVisibility(
-        render->renderMode() == QRenderAnimation && actExtraCross->isChecked());
+    const bool extra = render->renderMode() == QRenderAnimation && actExtraCross->isChecked();
+    render->setExtraVisibility(extra);
+    showExtraAxis(extra, render->extraAxis);
 }
 
 void QAnimSpriteWorkspace::deactivate()
 {
     QInterfaceWorkspace::deactivate();
+    showExtraAxis(false, QPoint());
 }
 
 void QAnimSpriteWorkspace::reconfig()
@@ -227,6 +234,28 @@ void QAnimSpriteWorkspace::showExtraCross(bool checked)
         return;
     render->setExtraVisibility(checked);
     render->updatePos();
+    showExtraAxis(checked, render->extraAxis);
+}
+
+void QAnimSpriteWorkspace::extraCrossClosed()
+{
+    actExtraCross->setChecked(false);
+}
+
+void QAnimSpriteWorkspace::showExtraAxis(bool show, QPoint offset)
+{
+    if (!extraDlg)
+        return;
+    if (show) {
+        if (extraDlg->isVisible())
+            return;
+        if (!extraPos.isNull())
+            extraDlg->setGeometry(QRect(extraPos, extraDlg->geometry().size()));
+        extraDlg->display(offset);
+    } else if (extraDlg->isVisible()) {
+        extraPos = extraDlg->geometry().topLeft();
+        extraDlg->hide();
+    }
 }
 
 void QAnimSpriteWorkspace::showGuideLns(bool checked)

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ExAxisDlg;
 class QAction;
 class QInterface;
 class QSprRender;
@@ -39,6 +40,9 @@ public:
     QWidget* viewWidget() const { return view; }
 
     QSprRender* render = nullptr;
+    // The window of the extra cross's offset; the animations editor feeds it
+    // while the workspace is active.
+    ExAxisDlg* extraDlg = nullptr;
 
 public slots:
     void zoomActual() override;
@@ -52,9 +56,13 @@ private slots:
     void showCross(bool checked);
     void showExtraCross(bool checked);
     void showGuideLns(bool checked);
+    void extraCrossClosed();
 
 private:
     void makeView();
+    // Shows the window with the offset, back where the user left it, or
+    // hides it and remembers that place.
+    void showExtraAxis(bool show, QPoint offset);
 
     QInterface* intf;
     QVBoxLayout* layout = nullptr;
@@ -62,6 +70,8 @@ private:
     // Guarded: the controller's stack may delete the container first.
     QPointer<QWidget> view;
     QSprites* sprites = nullptr;
+    // Where the extra-cross window was last hidden; (0,0) is none yet.
+    QPoint extraPos;
     QAction* actSprCross = nullptr;
     QAction* actAnimCross = nullptr;
     QAction* actExtraCross = nullptr;

@@ -3,6 +3,7 @@
 #include "app/intf.h"
 #include "editors/intf_org.h"
 #include "editors/intf_pal.h"
+#include "editors/intf_snd.h"
 #include "editors/intf_spr.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
@@ -58,7 +59,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& dataFolder, const QString
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorAnimations]));
     intf->registerEditor(new QCommandsEditor(intf));
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorStates]));
-    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorSounds]));
+    intf->registerEditor(new QSoundsEditor(intf));
     intf->registerExtraEditor(new QOrganizerEditor(intf));
     intf->registerExtraEditor(new QPalettesEditor(intf));
     intf->registerExtraEditor(new QStandInExtraEditor(QExtraThumbnails, "thumbnails", 305));

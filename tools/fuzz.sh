@@ -20,7 +20,9 @@
 # sndlist and sprlist (sound and sprite lists imported, undone, redone and
 # saved); datafiles (history, shortcuts, icon sets, language packs, snippets);
 # imagepal (an image read as a palette, written as ACT and read back);
-# completer (the code editor's word lists read, each prefix typed).
+# completer (the code editor's word lists read, each prefix typed);
+# dialogfiles (a PalFX template loaded into the PalFX editor, a sprite sheet
+# opened and detected in the sheet importer).
 # Default: all, 60 seconds each.
 #
 # Environment: TQ_FUZZ_BUILD_DIR, the build folder (default build/fuzz);
@@ -102,6 +104,7 @@ add_samples cmd "" "*.cmd"
 add_samples states "" "*.cns" "*.st"
 add_samples project "" "*.def"
 add_samples imagepal 00 "*.pcx"
+add_samples dialogfiles 01 "*.pcx"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -299,6 +299,9 @@ private slots:
         // From the issues list: a sprite position.
         e.ed->navigateTo(0, 4, 0);
         QCOMPARE(e.label("spr_sel_lb"), QStringLiteral("5 / 12"));
+        // A palette goes to the palettes panel; an inert one takes nothing.
+        e.ed->navigateTo(0, 1, 1);
+        QCOMPARE(e.label("spr_sel_lb"), QStringLiteral("5 / 12"));
     }
 
     void frameSprite_data()

@@ -2,6 +2,7 @@
 // the view state it carries from one run to the next.
 
 #include "app/intf.h"
+#include "dialogs/exaxisdlg.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "managers/actionman.h"
@@ -14,6 +15,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -198,6 +201,44 @@ private slots:
     }
 
     // Without a project every action and slot is harmless.
+    // The extra-cross window follows the toggle in the animation view only,
+    // comes back where it was left, and closing it unchecks the toggle.
+    void extraCrossWindow()
+    {
+        Window w;
+        ExAxisDlg* dlg = w.work->extraDlg;
+        QVERIFY(dlg);
+        QSignalSpy edits(dlg, &ExAxisDlg::axisChanged);
+        QAction* toggle = w.action("view_extra_cross");
+        w.work->activate();
+        toggle->setChecked(true);
+        QVERIFY(!dlg->isVisible());
+        toggle->setChecked(false);
+
+        w.work->render->setRenderMode(QRenderAnimation);
+        w.work->render->extraAxis = QPoint(-15, 25);
+        toggle->setChecked(true);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(QPoint(dlg->xBox()->value(), dlg->yBox()->value()), QPoint(-15, 25));
+        dlg->move(40, 60);
+        const QPoint place = dlg->geometry().topLeft();
+        toggle->setChecked(false);
+        QVERIFY(!dlg->isVisible());
+        dlg->move(300, 300);
+        toggle->setChecked(true);
+        QCOMPARE(dlg->geometry().topLeft(), place);
+
+        // Leaving the workspace hides it; coming back shows it again.
+        w.work->deactivate();
+        QVERIFY(!dlg->isVisible());
+        w.work->activate();
+        QVERIFY(dlg->isVisible());
+
+        QVERIFY(dlg->close());
+        QVERIFY(!toggle->isChecked());
+        QCOMPARE(edits.count(), 0);
+    }
+
     void noProjectNoCrash()
     {
         Window w;

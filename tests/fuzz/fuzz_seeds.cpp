@@ -309,6 +309,20 @@ void textSeeds()
     seed("datafiles", "language", QByteArray(1, 3) + shipped("languages/en-us/info.xml"));
     seed("datafiles", "snippet", QByteArray(1, 4) + shipped("snippets/ChangeState.xml"));
     seed("presets", "classic", shipped("presets/Classic.xml"));
+    // The options dialog: a configuration opened (0), a preset chosen (1).
+    seed("options", "config",
+        QByteArray(1, 0)
+            + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n"
+              " <config name=\"background_type\" value=\"7\"/>\n"
+              " <config name=\"crosshair_type\" value=\"258\"/>\n"
+              " <config name=\"colorset\" value=\"Custom\"/>\n"
+              " <config name=\"font_size\" value=\"120\"/>\n"
+              " <config name=\"preset\" value=\"Classic\"/>\n"
+              " <config name=\"mugen_0_name\" value=\"kfm run\"/>\n"
+              " <config name=\"mugen_0_exe\" value=\"/m/mugen.exe\"/>\n"
+              " <config name=\"mugen_0_params\" value=\"%0 %0\"/>\n"
+              "</configuration>\n");
+    seed("options", "preset", QByteArray(1, 1) + shipped("presets/Classic.xml"));
 
     // Completion word lists: the shipped one, and one cut off inside a model.
     seed("completer", "shipped", shipped("completer.xml"));
@@ -333,6 +347,21 @@ void textSeeds()
     seed("imagepal", "indexed.bmp", QByteArray(1, 2) + imageFile(indexed, "BMP"));
     seed("imagepal", "grey.png",
         QByteArray(1, 1) + imageFile(indexed.convertToFormat(QImage::Format_Grayscale8), "PNG"));
+
+    // Editing dialogs: byte 0 a PalFX template, 1 to 3 a sheet (PCX, PNG, BMP).
+    seed("dialogfiles", "template.xml",
+        QByteArray(1, 0)
+            + "<?xml version=\"1.0\"?>\n<palfx>\n  <add red=\"40\" green=\"-30\" blue=\"x\"/>\n"
+              "  <mul red=\"1000\"/>\n  <sin green=\"20\" period=\"0\"/>\n"
+              "  <color value=\"\"/>\n  <g><invert/></g>\n</palfx>\n");
+    seed("dialogfiles", "cut.xml", QByteArray(1, 0) + "<palfx><add red=\"5\"/><mul red=");
+    QImage sheet(12, 6, QImage::Format_Indexed8);
+    sheet.setColorCount(4);
+    sheet.fill(0);
+    for (int x : { 1, 2, 7, 8, 9 })
+        sheet.setPixel(x, 2, 2);
+    seed("dialogfiles", "sheet.png", QByteArray(1, 2) + imageFile(sheet, "PNG"));
+    seed("dialogfiles", "sheet.bmp", QByteArray(1, 3) + imageFile(sheet, "BMP"));
 
     seed("xml", "config.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config version=\"3\">\n"

@@ -1,0 +1,653 @@
+// The controller's backups, tools menu of scripts, HTML export, reference
+// documentation and About box, over the shell fixture and a small character
+// on disk. Dialogs are answered through the controller's dialog runner, file
+// dialogs by DialogRecorder, boxes by PromptRecorder.
+
+#include "../mugen/projfixture.h"
+#include "app/aboutdlg.h"
+#include "app/bakdlg.h"
+#include "app/exphtmldlg.h"
+#include "corpus.h"
+#include "dialogrecorder.h"
+#include "foundation/trunit.h"
+#include "foundation/txtutils.h"
+#include "mugen/anim.h"
+#include "mugen/cmd.h"
+#include "mugen/def.h"
+#include "mugen/spr.h"
+#include "mugen/startup.h"
+#include "promptrecorder.h"
+#include "shellfixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace {
+
+// The tool-script host of the tests: records the script it runs and throws
+// when asked to.
+struct FakeHost : QToolScriptHost {
+    static QStringList& runs()
+    {
+        static QStringList list;
+        return list;
+    }
+    static QString& failure()
+    {
+        static QString text;
+        return text;
+    }
+    void run(const QString& path) override
+    {
+        runs() << path;
+        if (failure() == QLatin1String("*"))
+            throw 7;
+        if (!failure().isEmpty())
+            throw std::runtime_error(failure().toStdString());
+    }
+    QString errorMessage() const override { return QStringLiteral("x.lua:1: attempt to call nil"); }
+};
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// Entries of a menu as "text=data", sub-menus as "[title: ...]", separators
+// as "-".
+QStringList entries(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            out << QStringLiteral("-");
+        else if (a->menu())
+            out << QStringLiteral("[%1: %2]").arg(a->text(), entries(a->menu()).join(' '));
+        else
+            out << a->text() + QLatin1Char('=') + a->data().toString();
+    }
+    return out;
+}
+
+QAction* findScript(QMenu* menu, const QString& data)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction* inner = findScript(a->menu(), data))
+                return inner;
+        } else if (a->data().toString() == data) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestIntfTools : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+    int fixtureNo = 0;
+
+    QString fixture(const QByteArray& def = projfixture::defText())
+    {
+        const QString dir = tmp.path() + QStringLiteral("/c%1").arg(++fixtureNo);
+        PromptRecorder quiet;
+        return projfixture::writeCharacter(dir, def);
+    }
+
+    static void start(Shell& shell)
+    {
+        shell.controller->run();
+        callLog().clear();
+    }
+
+    static QMenu* toolsMenu(Shell& shell)
+    {
+        const QList<QAction*> bar = shell.window->menuBar()->actions();
+        return bar.at(bar.size() - 2)->menu();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        initCodecs();
+        initDocuments(QStringLiteral(TQ_SOURCE_DIR "/data"));
+    }
+    void cleanupTestCase() { releaseDocuments(); }
+    void init()
+    {
+        configMan = new QConfigManager;
+        configMan->loadDefaults();
+        callLog().clear();
+        QStreamCache::release();
+        QSprites::init();
+    }
+    void cleanup()
+    {
+        QInterface::runDialog = nullptr;
+        delete configMan;
+        configMan = nullptr;
+    }
+
+    // --- Backups
+
+    // The backup folders in name order; hidden folders and files are left
+    // out; a DEF without backups lists nothing.
+    void backupList()
+    {
+        const QString dir = tmp.path() + QStringLiteral("/list/demo");
+        for (const char* name : { "31-01-2013 9-0-0 pm", "01-02-2013 10-5-0 am", ".hidden" })
+            QDir().mkpath(dir + "/backup/" + name);
+        projfixture::write(dir + "/backup/notes.txt", "x");
+        projfixture::write(dir + "/demo.def", "[Info]\r\n");
+        QBakManager model(dir + "/demo.def");
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.data(model.index(0)).toString(), QStringLiteral("01-02-2013 10-5-0 am"));
+        QCOMPARE(model.data(model.index(1)).toString(), QStringLiteral("31-01-2013 9-0-0 pm"));
+        QVERIFY(!model.data(model.index(0), Qt::DecorationRole).isValid());
+        const QString canonical = QDir(dir).canonicalPath();
+        QCOMPARE(model.getFileName(model.index(0)),
+            canonical + QStringLiteral("/backup/01-02-2013 10-5-0 am/demo.def"));
+
+        BakDlg dlg(nullptr, dir + "/demo.def");
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Load backup"));
+        QCOMPARE(dlg.size(), QSize(280, 260));
+        QVERIFY(dlg.getFileName().isEmpty());
+        dlg.list()->setCurrentIndex(dlg.list()->model()->index(1, 0));
+        QCOMPARE(
+            dlg.getFileName(), canonical + QStringLiteral("/backup/31-01-2013 9-0-0 pm/demo.def"));
+
+        QBakManager none(tmp.path() + QStringLiteral("/list/other/x.def"));
+        QCOMPARE(none.rowCount(), 0);
+    }
+
+    // A backup, an edit, and the reload from the backup: the edit is gone,
+    // the documents still name their own files, and the editors show the
+    // project again.
+    void backupAndReload()
+    {
+        PromptRecorder prompts;
+        Shell shell;
+        start(shell);
+        QInterface* c = shell.controller;
+        const QString def = fixture();
+        c->openProject(def);
+        QProject* p = c->project(-1);
+        c->fileBackup();
+        const QString dir = QFileInfo(def).path();
+        const QStringList backups
+            = QDir(dir + "/backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(backups.size(), 1);
+        QVERIFY(QFileInfo::exists(dir + "/backup/" + backups.first() + "/f.cmd"));
+
+        const QString cmdName = p->commands()->fileName();
+        const QString defName = p->definitions()->fileName();
+        const unsigned int commands = p->commands()->count();
+        p->commands()->setPosition(0);
+        p->commands()->insText("[Command]\nname = \"extra\"\ncommand = x\n\n");
+        QCOMPARE(p->commands()->count(), commands + 1);
+
+        // A rejected chooser and an accepted one without a current entry
+        // load nothing.
+        callLog().clear();
+        QInterface::runDialog = [](QDialog*) { return int(QDialog::Rejected); };
+        c->fileLoadBackup();
+        QInterface::runDialog = [](QDialog*) { return int(QDialog::Accepted); };
+        c->fileLoadBackup();
+        QCOMPARE(p->commands()->count(), commands + 1);
+        QVERIFY(!callLog().contains(QStringLiteral("ed0:setProject")));
+
+        QInterface::runDialog = [](QDialog* dlg) {
+            auto* bak = qobject_cast<BakDlg*>(dlg);
+            if (!bak)
+                return int(QDialog::Rejected);
+            bak->list()->setCurrentIndex(bak->list()->model()->index(0, 0));
+            return int(QDialog::Accepted);
+        };
+        c->fileLoadBackup();
+        QCOMPARE(p->commands()->count(), commands);
+        QCOMPARE(p->commands()->fileName(), cmdName);
+        QCOMPARE(p->definitions()->fileName(), defName);
+        QVERIFY(!p->definitions()->fileName().contains(QStringLiteral("backup")));
+        QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
+        QCOMPARE(prompts.count(), 0);
+    }
+
+    // --- Tools menu
+
+    // b.lua and a/{x,y}.lua: a separator, the sub-menu a, the entry b; a
+    // rebuild (after the script editor) leaves one copy; a folder without
+    // scripts and other files add nothing.
+    void toolsMenuFromScripts()
+    {
+        Shell shell;
+        const QString tool = shell.dir.path() + QStringLiteral("/scripts/tool");
+        projfixture::write(tool + "/b.lua", "function main() end");
+        projfixture::write(tool + "/a/x.lua", "function main() end");
+        projfixture::write(tool + "/a/y.lua", "function main() end");
+        projfixture::write(tool + "/a/notes.txt", "");
+        QDir().mkpath(tool + "/empty");
+        start(shell);
+        QMenu* menu = toolsMenu(shell);
+        const QStringList expected = entries(menu).mid(0, 3)
+            + QStringList({ "-", "[a: x=tool/a/x y=tool/a/y]", "b=tool/b" });
+        QCOMPARE(entries(menu), expected);
+        QCOMPARE(menu->actions().at(0)->objectName(), QStringLiteral("tools_options"));
+
+        // The script editor closes; the menu is rebuilt with a new script.
+        projfixture::write(tool + "/c.lua", "function main() end");
+        shellFactories().scriptEditor
+            = [](QWidget* parent) -> QWidget* { return new QDialog(parent); };
+        QInterface::runDialog = [](QDialog*) { return int(QDialog::Accepted); };
+        shell.controller->toolsScript();
+        QCOMPARE(entries(menu), expected + QStringList("c=tool/c"));
+        QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
+
+        // Without scripts only the three fixed entries stay.
+        QDir(shell.dir.path() + QStringLiteral("/scripts")).removeRecursively();
+        shell.controller->toolsScript();
+        QCOMPARE(entries(menu), expected.mid(0, 3));
+    }
+
+    // A script that runs refreshes the project; one that throws gives one
+    // error box with both texts and leaves the views alone.
+    void toolScriptRuns()
+    {
+        PromptRecorder prompts;
+        Shell shell;
+        const QString tool = shell.dir.path() + QStringLiteral("/scripts/tool");
+        projfixture::write(tool + "/a/x.lua", "function main() end");
+        start(shell);
+        shellFactories().toolScript = []() -> QToolScriptHost* { return new FakeHost; };
+        FakeHost::runs().clear();
+        FakeHost::failure().clear();
+        QAction* x = findScript(toolsMenu(shell), QStringLiteral("tool/a/x"));
+        QVERIFY(x);
+
+        x->trigger();
+        QCOMPARE(FakeHost::runs(), QStringList("tool/a/x"));
+        QCOMPARE(prompts.count(), 0);
+        QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
+
+        callLog().clear();
+        FakeHost::failure() = QStringLiteral("boom");
+        x->trigger();
+        QCOMPARE(FakeHost::runs().size(), 2);
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().kind, QPrompt::Critical);
+        QCOMPARE(prompts.last().title, QStringLiteral("Tool script error"));
+        QCOMPARE(prompts.last().text, QStringLiteral("boom - x.lua:1: attempt to call nil"));
+        QVERIFY(callLog().filter(QStringLiteral("setProject")).isEmpty());
+
+        // Whatever the host throws is caught and shown; the editor goes on.
+        FakeHost::failure() = QStringLiteral("*");
+        x->trigger();
+        QCOMPARE(prompts.count(), 2);
+        QCOMPARE(prompts.last().text, QStringLiteral(" - x.lua:1: attempt to call nil"));
+        QVERIFY(callLog().filter(QStringLiteral("setProject")).isEmpty());
+        FakeHost::failure().clear();
+
+        // Not reached through an action: nothing runs.
+        shell.controller->toolActivated();
+        QCOMPARE(FakeHost::runs().size(), 3);
+    }
+
+    // --- HTML export
+
+    void commandElements_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("html");
+        auto img = [](const char* n) {
+            return QStringLiteral("<IMG SRC=\"images/%1.png\"/>").arg(QLatin1String(n));
+        };
+        QTest::newRow("qcf") << "~D, DF, F, x"
+                             << "~" + img("d") + ", " + img("df") + ", " + img("f") + ", "
+                + img("x");
+        QTest::newRow("start has no slash") << "s"
+                                            << "<IMG SRC=\"images/s.png\">";
+        QTest::newRow("every button")
+            << "a b c x y z"
+            << QStringList({ img("a"), img("b"), img("c"), img("x"), img("y"), img("z") })
+                   .join(' ');
+        QTest::newRow("diagonals first")
+            << "/UB, $DB, UF+B"
+            << "/" + img("ub") + ", $" + img("db") + ", " + img("uf") + "+" + img("b2");
+        QTest::newRow("others stay") << "~30$D, 1 > q"
+                                     << "~30$" + img("d") + ", 1 > q";
+    }
+    void commandElements()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, html);
+        QCOMPARE(ExpHtmlDlg::convertCommand(command), html);
+    }
+
+    void commandsTable()
+    {
+        const QString def = fixture();
+        QProject p;
+        QVERIFY(p.open(def, 0, false, false));
+        QCommandsList list(p.commands(), nullptr);
+        QCOMPARE(list.rowCount(), 2);
+        QCOMPARE(list.columnCount(), 2);
+        QCOMPARE(list.headerData(1, Qt::Vertical).toString(), QStringLiteral("Command"));
+        QCOMPARE(list.data(list.index(1, 0)).toString(), QStringLiteral("hold"));
+        QCOMPARE(list.data(list.index(1, 1)).toString(), QStringLiteral("/F, a"));
+        QCOMPARE(list.data(list.index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QVERIFY(!list.data(list.index(1, 1), Qt::CheckStateRole).isValid());
+        QVERIFY(list.flags(list.index(0, 1)) & Qt::ItemIsUserCheckable);
+        QCOMPARE(list.flags(QModelIndex()), Qt::ItemIsEnabled);
+        QVERIFY(!list.setData(list.index(0, 1), "x", Qt::EditRole));
+        QVERIFY(list.setData(list.index(0, 0), "Jab", Qt::EditRole));
+        QVERIFY(list.setData(list.index(0, 1), int(Qt::Unchecked), Qt::CheckStateRole));
+        QCOMPARE(list.rows().first().name, QStringLiteral("Jab"));
+        QVERIFY(!list.rows().first().checked);
+        QCOMPARE(p.commands()->at(0)->name(false), QStringLiteral("a"));
+    }
+
+    // A page from a fixture template: every tag filled, the pictures written
+    // where the page names them, the user's remap table as before.
+    void exportPage()
+    {
+        DialogRecorder files;
+        PromptRecorder prompts;
+        Shell shell;
+        start(shell);
+        QInterface* c = shell.controller;
+        QByteArray def = projfixture::defText();
+        def.replace("[Info]\r\n",
+            "[Info]\r\ndisplayname = \"Fixture Man\"\r\nversiondate = "
+            "01,02,2013\r\nauthor = \"Someone\"\r\n");
+        def.append("pal4 = f4.act\r\n");
+        const QString defPath = fixture(def);
+        const QString dir = QFileInfo(defPath).path();
+        projfixture::write(dir + "/f4.act", projfixture::act(4));
+        projfixture::write(dir + "/f.cmd",
+            projfixture::crlf({ "[Command]", "name = \"qcf\"", "command = ~D, DF, F, x", "",
+                "[Command]", "name = \"hidden\"", "command = a", "" }));
+        c->openProject(defPath);
+        QProject* p = c->project(-1);
+        QCOMPARE(p->type(), QProjectCharacter);
+        QSprites* sprites = p->sprites();
+        QCOMPARE(sprites->findPalette(0, 1, 4) >= 0, true);
+        sprites->remapModel()->add();
+        const int remapRows = sprites->remapModel()->rowCount();
+
+        const QString layouts = shell.dir.path() + QStringLiteral("/layouts/");
+        QStringList body = { "<html><head><title></title></head><body>", "Café ☺",
+            "!tq displayname!|!tq titlename!|!tq titledate!|!tq titleversion!|!tq titleauthor!",
+            "!tq charname!|!tq chardate!|!tq mugenversion!|!tq author!|!tq titleanim!",
+            "!tq titleemail!|!tq titlehomepage!|!tq email!|!tq homepage!|!tq titletext!",
+            "!tq text!", "!tq bigportrait! !tq smallportrait!" };
+        for (int i = 1; i <= 12; ++i)
+            body << QStringLiteral("[!tq anim%1!]").arg(i);
+        body << "!tq titlecomm!"
+             << "!tq commands!"
+             << "</body></html>";
+        projfixture::write(layouts + "page.html", body.join('\n').toUtf8());
+        projfixture::write(layouts + "Other.HTML", "other");
+        projfixture::write(layouts + "old.html.bak", "old");
+
+        const QString out = tmp.path() + QStringLiteral("/out%1").arg(fixtureNo);
+        QDir().mkpath(out);
+        files.answerFile(out + "/page.html");
+        QInterface::runDialog = [](QDialog* dlg) {
+            auto* exp = qobject_cast<ExpHtmlDlg*>(dlg);
+            if (!exp)
+                return int(QDialog::Rejected);
+            auto* lay = exp->findChild<QComboBox*>(QStringLiteral("lay"));
+            QStringList layouts;
+            for (int i = 0; i < lay->count(); ++i)
+                layouts << lay->itemText(i);
+            if (layouts != QStringList({ "Other", "page" }))
+                qFatal("layouts listed: %s", qPrintable(layouts.join(',')));
+            lay->setCurrentText(QStringLiteral("page"));
+            exp->findChild<QLineEdit*>(QStringLiteral("mail"))->setText("me@example.org");
+            exp->findChild<QLineEdit*>(QStringLiteral("site"))->setText("http://example.org");
+            exp->findChild<QPlainTextEdit*>(QStringLiteral("text"))->setPlainText("one\ntwo");
+            QCommandsList* list = exp->commandsList();
+            list->setData(list->index(1, 0), int(Qt::Unchecked), Qt::CheckStateRole);
+            exp->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return exp->result();
+        };
+        c->toolsExpHtml();
+        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(files.last().kind, QStdDialogs::SaveFile);
+        QCOMPARE(files.last().filter, QStringLiteral("HyperText Markup Language (*.html)"));
+
+        const QString page = QString::fromUtf8(projfixture::read(out + "/page.html"));
+        QVERIFY2(!page.isEmpty(), "no page");
+        const QStringList lines = page.split('\n');
+        QCOMPARE(
+            lines.at(0), QStringLiteral("<html><head><title>Fixture Man</title></head><body>"));
+        QCOMPARE(lines.at(1), QStringLiteral("Café ☺"));
+        QCOMPARE(lines.at(2), QStringLiteral("Fixture Man|Name: |Date: |Version: |Auhtor: "));
+        QCOMPARE(lines.at(3), QStringLiteral("Fixture Man|01,02,2013|1.0|Someone|Palettes: "));
+        QCOMPARE(lines.at(4),
+            QStringLiteral("E-Mail:|Home page:|me@example.org|http://example.org|Text:"));
+        QCOMPARE(lines.at(5), QStringLiteral("one<br/>two"));
+        QCOMPARE(lines.at(6),
+            QStringLiteral("<img src=\"images/big.png\"> <img src=\"images/small.png\">"));
+        for (int i = 1; i <= 12; ++i) {
+            const QString expected = i <= 4
+                ? QStringLiteral("[<img src=\"images/anim_%1.gif\">]").arg(i)
+                : QStringLiteral("[]");
+            QCOMPARE(lines.at(6 + i), expected);
+        }
+        QCOMPARE(lines.at(19), QStringLiteral("Commands:"));
+        QCOMPARE(lines.at(20),
+            QStringLiteral("qcf<br/>~<IMG SRC=\"images/d.png\"/>, <IMG SRC=\"images/df.png\"/>, "
+                           "<IMG SRC=\"images/f.png\"/>, <IMG SRC=\"images/x.png\"/><br/>"));
+
+        // Every picture the page names exists, spelled as the page spells it.
+        static const QRegularExpression src(
+            QStringLiteral("src=\"([^\"]+)\""), QRegularExpression::CaseInsensitiveOption);
+        int pictures = 0;
+        for (auto it = src.globalMatch(page); it.hasNext(); ++pictures) {
+            const QString name = it.next().captured(1);
+            QVERIFY2(QFileInfo(out + "/" + name).isFile(), qPrintable(name));
+        }
+        QCOMPARE(pictures, 2 + 4 + 4);
+        for (const QString& b : ExpHtmlDlg::buttonNames())
+            QVERIFY2(QImage(out + "/images/" + b + ".png").width() > 0, qPrintable(b));
+        QVERIFY(!QFileInfo::exists(out + "/images/anim_5.gif"));
+        // The GIFs differ by palette.
+        QVERIFY(projfixture::read(out + "/images/anim_1.gif")
+            != projfixture::read(out + "/images/anim_2.gif"));
+        QCOMPARE(sprites->remapModel()->rowCount(), remapRows);
+    }
+
+    // A template listed under a suffix in capitals is the one read: the
+    // name shown is not spelled back into a name that may not exist.
+    void templateOfAnyCase()
+    {
+        DialogRecorder files;
+        PromptRecorder prompts;
+        const QString def = fixture();
+        QProject p;
+        QVERIFY(p.open(def, 0, false, false));
+        const QString layouts = tmp.path() + QStringLiteral("/case-layouts/");
+        projfixture::write(layouts + "Other.HTML", "<p>!tq charname!</p>");
+        projfixture::write(layouts + "old.html.bak", "old");
+        const QString out = tmp.path() + QStringLiteral("/case-out");
+        files.answerFile(out + "/page.html");
+        ExpHtmlDlg dlg(nullptr, &p, layouts);
+        auto* lay = dlg.findChild<QComboBox*>(QStringLiteral("lay"));
+        QCOMPARE(lay->count(), 1);
+        QCOMPARE(lay->currentText(), QStringLiteral("Other"));
+        dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(projfixture::read(out + "/page.html"), QByteArray("<p></p>"));
+    }
+
+    // A picture that cannot be written is not named by the page: here a
+    // folder stands where the GIF and the big portrait would go.
+    void unwrittenPicturesAreNotNamed()
+    {
+        DialogRecorder files;
+        PromptRecorder prompts;
+        QProject p;
+        QVERIFY(p.open(fixture(), 0, false, false));
+        const QString layouts = tmp.path() + QStringLiteral("/unwritten-layouts/");
+        projfixture::write(layouts + "page.html", "[!tq anim1!][!tq anim2!][!tq bigportrait!]");
+        const QString out = tmp.path() + QStringLiteral("/unwritten-out");
+        QDir().mkpath(out + "/images/anim_1.gif");
+        QDir().mkpath(out + "/images/big.png");
+        files.answerFile(out + "/page.html");
+        ExpHtmlDlg dlg(nullptr, &p, layouts);
+        dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(projfixture::read(out + "/page.html"),
+            QByteArray("[][<img src=\"images/anim_2.gif\">][]"));
+    }
+
+    // Only characters export; a cancelled file dialog or a template that
+    // cannot be read writes nothing, not even the pictures.
+    void exportRefusals()
+    {
+        DialogRecorder files;
+        PromptRecorder prompts;
+        Shell shell;
+        start(shell);
+        QInterface* c = shell.controller;
+        c->openProject(fixture());
+        QProject* p = c->project(-1);
+        p->setType(QProjectStage);
+        int runs = 0;
+        static int* counter = nullptr;
+        counter = &runs;
+        QInterface::runDialog = [](QDialog* dlg) {
+            ++*counter;
+            dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return dlg->result();
+        };
+        c->toolsExpHtml();
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().kind, QPrompt::Information);
+        QCOMPARE(prompts.last().title, QTranslationUnit::trText(38));
+        QCOMPARE(prompts.last().text, QStringLiteral("You can export only characters as HTML!"));
+        QCOMPARE(runs, 0);
+
+        p->setType(QProjectCharacter);
+        const QString out = tmp.path() + QStringLiteral("/refused%1").arg(fixtureNo);
+        files.answerCancel();
+        c->toolsExpHtml();
+        // No layouts folder: the template cannot be opened.
+        files.answerFile(out + "/page.html");
+        c->toolsExpHtml();
+        QCOMPARE(runs, 2);
+        QCOMPARE(files.count(), 2);
+        QVERIFY(!QFileInfo::exists(out));
+        QCOMPARE(prompts.count(), 1);
+    }
+
+    // The sample characters, whose names and commands come in assorted
+    // encodings: each page names only pictures that exist, lists every
+    // command name as the project reads it, and leaves the remap table as it
+    // was.
+    void exportCorpusCharacters()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        const QStringList defs = corpusFiles(QStringLiteral("public2"), { "*.def" });
+        const QString layouts = tmp.path() + QStringLiteral("/corpus-layouts/");
+        QStringList tags = { "<title></title>", "!tq displayname! !tq author!",
+            "!tq bigportrait! !tq smallportrait!" };
+        for (int i = 1; i <= 12; ++i)
+            tags << QStringLiteral("!tq anim%1!").arg(i);
+        tags << "!tq commands!";
+        projfixture::write(layouts + "full.html", tags.join('\n').toUtf8());
+        int characters = 0;
+        for (const QString& def : defs) {
+            PromptRecorder quiet;
+            DialogRecorder files;
+            QProject p;
+            if (!p.open(def, 0, false, false) || p.type() != QProjectCharacter)
+                continue;
+            ++characters;
+            const int remapRows = p.sprites()->remapModel()->rowCount();
+            const QString out = tmp.path() + QStringLiteral("/corpus%1").arg(characters);
+            QDir().mkpath(out);
+            files.answerFile(out + "/page.html");
+            ExpHtmlDlg dlg(nullptr, &p, layouts);
+            dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            const QString page = QString::fromUtf8(projfixture::read(out + "/page.html"));
+            QVERIFY2(!page.isEmpty(), qPrintable(def));
+            static const QRegularExpression src(
+                QStringLiteral("src=\"([^\"]+)\""), QRegularExpression::CaseInsensitiveOption);
+            for (auto it = src.globalMatch(page); it.hasNext();) {
+                const QString name = it.next().captured(1);
+                QVERIFY2(QFileInfo(out + "/" + name).isFile(), qPrintable(def + ": " + name));
+            }
+            for (const QCommandInfo& row : dlg.commandsList()->rows())
+                QVERIFY2(page.contains(row.name + "<br/>"), qPrintable(def + ": " + row.name));
+            QCOMPARE(p.sprites()->remapModel()->rowCount(), remapRows);
+        }
+        QVERIFY2(characters > 0, "no character in the sample content");
+    }
+
+    // --- Help
+
+    void referenceDocs()
+    {
+        Shell shell;
+        start(shell);
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        configMan->settings["language"] = QStringLiteral("pt-br");
+        QDir().mkpath(shell.dir.path() + "/docs/en-us");
+        shell.controller->helpRefDocs();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls.first(),
+            QUrl::fromLocalFile(shell.dir.path() + QStringLiteral("/docs/pt-br/index.html")));
+        QVERIFY(catcher.urls.first().toString().startsWith(QStringLiteral("file:///")));
+    }
+
+    void aboutBox()
+    {
+        Shell shell;
+        start(shell);
+        static QString version;
+        static QString title;
+        static bool logo = false;
+        QInterface::runDialog = [](QDialog* dlg) {
+            version = dlg->findChild<QLabel*>(QStringLiteral("ver"))->text();
+            title = dlg->windowTitle();
+            logo = !dlg->findChild<QLabel*>(QStringLiteral("logo"))->pixmap().isNull();
+            return int(QDialog::Accepted);
+        };
+        shell.controller->helpAbout();
+        QCOMPARE(version, QStringLiteral("3.0.2000.2013"));
+        QCOMPARE(title, QStringLiteral("About..."));
+        QVERIFY(logo);
+    }
+};
+
+QTEST_MAIN(TestIntfTools)
+#include "moc_shellfixture.cpp"
+#include "tst_intftools.moc"
