@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -230,23 +231,27 @@ bool QASEPalette::fromFile(QIODevice* device, QRGBA (*pal)[256])
     return true;
 }
 
-bool QRGBPalette::fromFile(const QString& fileName)
+namespace {
+
+enum class PaletteRead { Failed, Loaded, Recognised };
+
+// Picks the reader by suffix and magic and fills `pal` (zeroed first); an
+// indexed image counts as recognised, a file its reader rejects as loaded.
+PaletteRead readPalette(const QString& fileName, QRGBA (*pal)[256])
 {
-    if (!pal)
-        return false;
-    emit changing();
     const QString suffix = QFileInfo(fileName).suffix().toLower();
+    bool recognised = true;
     if (suffix == QLatin1String("png") || suffix == QLatin1String("pcx")
         || suffix == QLatin1String("bmp")) {
         const QImage image = imageLoader ? imageLoader(fileName) : QImage(fileName);
         if (image.format() != QImage::Format_Indexed8)
-            return false;
+            return PaletteRead::Failed;
         QVector<QRgb> table = image.colorTable();
         getRGBPal(table, *pal);
     } else {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
-            return false;
+            return PaletteRead::Failed;
         const QByteArray magic = file.peek(4);
         QACTPalette act;
         QACOPalette aco;
@@ -266,12 +271,33 @@ bool QRGBPalette::fromFile(const QString& fileName)
         else if (magic == "ROWS")
             reader = &painter;
         std::memset(static_cast<void*>(*pal), 0, sizeof(QRGBPal));
-        // A file the reader rejects still counts as loaded, with whatever
-        // the reader managed to write.
-        reader->fromFile(&file, pal);
+        recognised = reader->fromFile(&file, pal);
     }
     (*pal)[0].a = 0;
+    return recognised ? PaletteRead::Recognised : PaletteRead::Loaded;
+}
+
+} // namespace
+
+bool QRGBPalette::fromFile(const QString& fileName)
+{
+    if (!pal)
+        return false;
+    emit changing();
+    // A file the reader rejects still counts as loaded, with whatever the
+    // reader managed to write.
+    if (readPalette(fileName, pal) == PaletteRead::Failed)
+        return false;
     emit changed();
+    return true;
+}
+
+bool readPaletteFile(const QString& fileName, QRGBA (&pal)[256])
+{
+    QRGBA colours[256];
+    if (readPalette(fileName, &colours) != PaletteRead::Recognised)
+        return false;
+    std::copy(std::begin(colours), std::end(colours), std::begin(pal));
     return true;
 }
 

@@ -62,6 +62,11 @@ public:
     bool fromFile(QIODevice* device, QRGBA (*pal)[256]) override;
 };
 
+// Reads a palette file like QRGBPalette::fromFile, but only a file that its
+// reader accepts (or an indexed image) counts: otherwise `pal` is left as it
+// was and the result is false.
+bool readPaletteFile(const QString& fileName, QRGBA (&pal)[256]);
+
 // Palettes are also taken from the colour table of indexed PNG, PCX and BMP
 // images. The image loader lives with the sprite codecs, above this library,
 // so it is handed in: the sprite layer sets it at start-up (tests set their

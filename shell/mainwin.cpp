@@ -2,6 +2,7 @@
 
 #include "app/intf.h"
 #include "editors/intf_org.h"
+#include "editors/intf_pal.h"
 #include "editors/intf_snd.h"
 #include "editors/intf_spr.h"
 #include "editors/intf_thumb.h"
@@ -61,7 +62,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& dataFolder, const QString
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorStates]));
     intf->registerEditor(new QSoundsEditor(intf));
     intf->registerExtraEditor(new QOrganizerEditor(intf));
-    intf->registerExtraEditor(new QStandInExtraEditor(QExtraPalettes, "palettes", 116));
+    intf->registerExtraEditor(new QPalettesEditor(intf));
     intf->registerExtraEditor(new QThumbnailsEditor(intf));
     intf->run();
 }

@@ -109,6 +109,8 @@ private slots:
     void aseStopsAtEndOfData();
     void indexedImagesThroughLoader();
     void failuresLeavePaletteAlone();
+    void strictReading_data();
+    void strictReading();
     void corpusActFiles();
 
 private:
@@ -389,6 +391,9 @@ void TestPalFile::indexedImagesThroughLoader()
     QVERIFY(p.colours[1] == QRGBA(4, 5, 6, 7));
     QVERIFY(p.colours[2] == QRGBA(8, 9, 10, 255));
     QVERIFY(p.colours[3] == QRGBA(uchar(3), uchar(252), uchar(21), 255)); // beyond the table: kept
+    QRGBA strict[256] = {};
+    QVERIFY(readPaletteFile(png, strict));
+    QVERIFY(strict[2] == QRGBA(8, 9, 10, 255));
 
     // The loader is used when set: here one that returns true colour.
     setPaletteImageLoader(&trueColourLoader);
@@ -396,6 +401,7 @@ void TestPalFile::indexedImagesThroughLoader()
     QSignalSpy changed(&pal, &QRGBPalette::changed);
     const Palette before = p;
     QVERIFY(!pal.fromFile(truePng));
+    QVERIFY(!readPaletteFile(truePng, strict));
     QCOMPARE(changed.count(), 0);
     QVERIFY(std::memcmp(before.colours, p.colours, sizeof(QRGBPal)) == 0);
 }
@@ -412,6 +418,42 @@ void TestPalFile::failuresLeavePaletteAlone()
     QVERIFY(std::memcmp(before.colours, p.colours, sizeof(QRGBPal)) == 0);
     QRGBPalette none;
     QVERIFY(!none.fromFile(write("n.act", QByteArray(768, 1))));
+}
+
+// readPaletteFile takes only what a reader accepts; fromFile keeps taking a
+// rejected file as loaded.
+void TestPalFile::strictReading_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("ACT") << "ok.act" << QByteArray(768, 5) << true;
+    QTest::newRow("ACT too short") << "short.act" << QByteArray("not a palette") << false;
+    QTest::newRow("RIFF with a bad chunk") << "bad.pal" << riffFile(4, 256) << false;
+    QTest::newRow("JASC") << "j.pal" << QByteArray("JASC-PAL\r\n0100\r\n256\r\n1 2 3\r\n")
+                          << true;
+    QTest::newRow("missing") << QString() << QByteArray() << false;
+}
+
+void TestPalFile::strictReading()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, accepted);
+    const QString path = name.isEmpty() ? dir.filePath("none.act") : write(name, content);
+    QRGBA colours[256];
+    std::fill(std::begin(colours), std::end(colours), QRGBA(1, 2, 3, 4));
+    QCOMPARE(readPaletteFile(path, colours), accepted);
+    if (accepted) {
+        QVERIFY(colours[1] != QRGBA(1, 2, 3, 4));
+        QCOMPARE(colours[0].a, uchar(0));
+    } else {
+        for (const QRGBA& c : colours)
+            QVERIFY(c == QRGBA(1, 2, 3, 4));
+    }
+    Palette p;
+    QRGBPalette pal(&p.colours);
+    QCOMPARE(pal.fromFile(path), !name.isEmpty());
 }
 
 void TestPalFile::corpusActFiles()

@@ -37,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString path = fuzz::writeTemp(which == 6 ? "in.pal" : "in.aco", file);
         fuzz::require(palette.fromFile(path), "a palette file that exists does not open");
         fuzz::require(pal[0].a == 0, "entry 0 is not transparent");
+        // The strict reading takes the same colours, or none at all.
+        QRGBA strict[256];
+        std::memset(static_cast<void*>(strict), 7, sizeof strict);
+        if (readPaletteFile(path, strict))
+            fuzz::require(std::memcmp(strict, pal, sizeof pal) == 0,
+                "a palette read strictly differs from the same file read");
+        else
+            for (const QRGBA& c : strict)
+                fuzz::require(c == QRGBA(7, 7, 7, 7), "a refused palette file changed colours");
     }
     return 0;
 }
