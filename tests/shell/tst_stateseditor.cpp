@@ -3,6 +3,7 @@
 // that write state code at the cursor.
 
 #include "../mugen/projfixture.h"
+#include "corpus.h"
 #include "app/intf.h"
 #include "app/shellfactories.h"
 #include "dialogrecorder.h"
@@ -668,6 +669,66 @@ private slots:
         QCOMPARE(mode(1), QSyntaxHierarchySections);
         w.tabs()->setCurrentIndex(0);
         QCOMPARE(mode(0), QSyntaxHierarchySections);
+    }
+
+    // Third-party state files (mixed encodings, odd case) open in tabs named
+    // after them, and the log runs over all of them and the commands.
+    void corpusStateFiles()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        const QStringList paths
+            = corpusFiles(QStringLiteral("public2"), { "*.cns", "*.st", "*.lua" });
+        QVERIFY(!paths.isEmpty());
+        StatesWindow w;
+        intf->switchEditor(QEditorStates);
+        DialogRecorder dialogs;
+        for (const QString& path : paths)
+            dialogs.answerFile(path);
+        for (int i = 0; i < paths.size(); ++i)
+            w.action("st_open")->trigger();
+        QCOMPARE(w.tabs()->count(), 2 + paths.size());
+        for (int i = 0; i < paths.size(); ++i) {
+            QCOMPARE(w.tabs()->tabText(2 + i), QFileInfo(paths.at(i)).fileName());
+            QVERIFY2(!w.project()->states(2 + i)->isEmpty(), qPrintable(paths.at(i)));
+            w.project()->states(2 + i)->updateHierarchy();
+        }
+        w.tabs()->setCurrentIndex(2);
+        answerVarDlg([](VarDlg*) { });
+        w.action("st_var_log")->trigger();
+        const QString text = w.shownText();
+        QVERIFY(text.startsWith(QString::fromLatin1(integerHeader)));
+        QVERIFY(text.contains(QString::fromLatin1(floatHeader)));
+        QVERIFY(text.contains(QStringLiteral("var(")));
+    }
+
+    // The sample character as a project: the log names its StateDefs.
+    void corpusCharacterLog()
+    {
+        TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+        QTemporaryDir user;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        intf->openProject(corpusPath(QStringLiteral("mugen11a/chars/kfm/kfm.def")));
+        QProject* p = intf->project(-1);
+        QVERIFY(p->statesCount() >= 1);
+        intf->switchEditor(QEditorStates);
+        for (int i = 0; i < p->statesCount(); ++i)
+            p->states(i)->updateHierarchy();
+        p->commands()->updateHierarchy();
+        answerVarDlg([](VarDlg*) { });
+        QTextEditor* editor
+            = qobject_cast<QTextWorkspace*>(intf->workspace(QWorkspaceText))->editor;
+        const QString before = editor->document()->toPlainText();
+        intf->actionManager()->fromName(QStringLiteral("st_var_log"))->trigger();
+        const QString text = editor->document()->toPlainText();
+        QVERIFY(text.endsWith(before));
+        const QString log = text.left(text.size() - before.size());
+        QVERIFY(log.startsWith(QString::fromLatin1(integerHeader)));
+        // var(1) is set by the commands' [Statedef -1], var(2) by the throw.
+        QCOMPARE(log,
+            QString::fromLatin1(integerHeader) + "; var(1):= -1\n; var(2):= 810\n\n"
+                + QString::fromLatin1(floatHeader) + "\n");
+        editor->undo();
+        QCOMPARE(editor->document()->toPlainText(), before);
     }
 
 private:
