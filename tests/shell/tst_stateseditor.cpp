@@ -3,14 +3,15 @@
 // that write state code at the cursor.
 
 #include "../mugen/projfixture.h"
-#include "corpus.h"
 #include "app/intf.h"
 #include "app/shellfactories.h"
+#include "corpus.h"
 #include "dialogrecorder.h"
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
 #include "managers/actionman.h"
 #include "mugen/cmd.h"
+#include "mugen/def.h"
 #include "mugen/proj.h"
 #include "promptrecorder.h"
 #include "shell/mainwin.h"
@@ -455,6 +456,46 @@ private slots:
         QCOMPARE(w.project()->folders.value(QStringLiteral("proj_path")), folder);
     }
 
+    // A click in the outline and a message of the Issues list lead to the
+    // line, the latter in the tab it names.
+    void outlineAndNavigation()
+    {
+        StatesWindow w;
+        intf->switchEditor(QEditorStates);
+        QTreeView* tree = w.states()->outlineTree();
+        QAbstractItemModel* outline = tree->model();
+        QVERIFY(outline);
+        QModelIndex statedef;
+        for (int row = 0; row < outline->rowCount(); ++row)
+            if (outline->index(row, 0).data().toString().contains(QLatin1String("0")))
+                statedef = outline->index(row, 0);
+        QVERIFY(statedef.isValid());
+        emit tree->clicked(statedef);
+        QCOMPARE(w.editor()->textCursor().blockNumber(), 3); // [Statedef 0]
+
+        w.states()->navigateTo(1, 2, 4);
+        QCOMPARE(w.tabs()->currentIndex(), 1);
+        QCOMPARE(w.editor()->document(), w.project()->states(1)->document());
+        QCOMPARE(w.editor()->textCursor().blockNumber(), 4);
+        QCOMPARE(w.editor()->textCursor().positionInBlock(), 2);
+    }
+
+    // UTF-8 is asked only when the definitions name an engine version.
+    void saveAsAsksUtf8OnlyWithVersion()
+    {
+        StatesWindow w;
+        intf->switchEditor(QEditorStates);
+        w.project()->definitions()->fromString(QStringLiteral("[Info]\nname = \"F\"\n"));
+        QCOMPARE(w.project()->definitions()->version(), 0u);
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        dialogs.answerFile(w.files.path() + QStringLiteral("/plain.cns"));
+        w.action("st_saveas")->trigger();
+        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(w.tabs()->tabText(0), QStringLiteral("plain.cns"));
+        QVERIFY(QFileInfo::exists(w.files.path() + QStringLiteral("/plain.cns")));
+    }
+
     void palFXBlock_data()
     {
         QTest::addColumn<QPalFXValues>("values");
@@ -693,7 +734,7 @@ private slots:
             w.project()->states(2 + i)->updateHierarchy();
         }
         w.tabs()->setCurrentIndex(2);
-        answerVarDlg([](VarDlg*) { });
+        answerVarDlg([](VarDlg*) {});
         w.action("st_var_log")->trigger();
         const QString text = w.shownText();
         QVERIFY(text.startsWith(QString::fromLatin1(integerHeader)));
@@ -714,7 +755,7 @@ private slots:
         for (int i = 0; i < p->statesCount(); ++i)
             p->states(i)->updateHierarchy();
         p->commands()->updateHierarchy();
-        answerVarDlg([](VarDlg*) { });
+        answerVarDlg([](VarDlg*) {});
         QTextEditor* editor
             = qobject_cast<QTextWorkspace*>(intf->workspace(QWorkspaceText))->editor;
         const QString before = editor->document()->toPlainText();
