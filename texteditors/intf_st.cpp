@@ -106,18 +106,19 @@ void writeVariables(
 QString stringFmt(unsigned char format, bool singleLine, const QStringList& labels)
 {
     // The number needs white space behind it, so a label that is a number
-    // alone is written whole (the same text).
-    static const QRegularExpression number(QStringLiteral("^\\s*(\\-?\\d+)\\s"));
-    static const QRegularExpression name(QStringLiteral("^\\s*\\-?\\d+\\s*\\-\\s*(.*)$"));
-    static const QRegularExpression whole(QStringLiteral("^(.*)$"));
+    // alone is written whole (the same text). As the toolkit's older
+    // expressions read them, "." takes any character and "$" is the very end.
+    const auto options = QRegularExpression::DotMatchesEverythingOption;
+    static const QRegularExpression number(QStringLiteral("^\\s*(\\-?\\d+)\\s"), options);
+    static const QRegularExpression name(
+        QStringLiteral("^\\s*\\-?\\d+\\s*\\-\\s*(.*)\\z"), options);
+    static const QRegularExpression whole(QStringLiteral("^(.*)\\z"), options);
     const QRegularExpression& rx = format == 0 ? number : format == 1 ? name : whole;
     const QString separator = singleLine ? QStringLiteral(", ") : QStringLiteral("\n;          ");
     QString text;
     for (const QString& label : labels) {
         if (!text.isEmpty())
             text += separator;
-        // "$" of a one-line pattern: the end of the label, as the toolkit's
-        // older expressions read it (not before a final line feed).
         const QRegularExpressionMatch m = rx.match(label, 0, QRegularExpression::NormalMatch,
             QRegularExpression::AnchorAtOffsetMatchOption);
         text += m.hasMatch() ? m.captured(1) : label;

@@ -598,6 +598,8 @@ private slots:
         QTest::newRow("one per line") << 0 << false << two << "200\n;          210";
         QTest::newRow("negative") << 0 << true << QStringList({ "-1 - cmd" }) << "-1";
         QTest::newRow("number needs a space") << 0 << true << QStringList({ "210x" }) << "210x";
+        QTest::newRow("name over two lines")
+            << 1 << true << QStringList({ "200 - a\nb" }) << "a\nb";
         QTest::newRow("none") << 1 << true << QStringList() << "";
     }
     void stringFormats()
