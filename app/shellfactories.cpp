@@ -2,6 +2,23 @@
 
 #include "standins.h"
 
+#include "foundation/prompt.h"
+#include "foundation/trunit.h"
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+
+void QThrowScriptStandIn::fromFile(const QString&)
+{
+    throw std::runtime_error("No script host");
+}
+
+QString QThrowScriptStandIn::makeThrow(const ThrowInfo&)
+{
+    throw std::runtime_error("No script host");
+}
+
 QShellFactories& shellFactories()
 {
     static QShellFactories table;
@@ -22,5 +39,13 @@ QShellFactories standInFactories()
         return std::nullopt;
     };
     f.offset = [](QWidget*, QProject*) { };
+    // Titled like the menu entry that starts it (text 217).
+    f.throwCreator = [](QWidget* parent, QProject*) -> std::optional<ThrowInfo> {
+        QPrompt::information(parent, QTranslationUnit::trText(217),
+            QCoreApplication::translate(
+                "QShellFactories", "This tool is not available in this version yet."));
+        return std::nullopt;
+    };
+    f.throwScript = []() -> QThrowScriptHost* { return new QThrowScriptStandIn; };
     return f;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -31,6 +32,53 @@ struct QPalFXValues {
     bool invertAll = false;
 };
 
+// Where the thrown opponent is held in one frame of its animation: its axis
+// relative to the thrower's (x to the right, y downwards) and its sprite
+// priority.
+struct Bind {
+    double x = 75.0;
+    double y = 0.0;
+    int sprPriority = 0;
+};
+
+// A throw as the throw creator lays it out: the thrower's StateDef and
+// animations (action numbers), the opponent's animation and final
+// velocities, and one bind per frame of the opponent's animation.
+struct ThrowInfo {
+    int stateDef = 0;
+    int p1AnimStart = 0;
+    int p1Anim = 0;
+    int p2Anim = 0;
+    int xVelocity = 0;
+    int yVelocity = 0;
+    QList<Bind> binds;
+};
+
+// The script that turns a throw into state code, in an interpreter of its
+// own that lives as long as this object.
+//   fromFile(path)   loads the script `path` (relative to the scripts folder,
+//                    without ".lua"; the states editor asks for "common/Throw")
+//   makeThrow(info)  builds two tables and calls the script's global
+//                    makeThrow(throw, binds) for one result. The first table
+//                    has the integer keys "StateDef", "P1AnimStart", "P1Anim",
+//                    "P2Anim", "XVelocity", "YVelocity" and "BindCount" (the
+//                    number of binds), set in that order; the second holds
+//                    the binds at 1..BindCount in frame order, each a table
+//                    with "X" and "Y" (numbers) and "SprPriority" (integer).
+//                    The result must be a string; its bytes are read as
+//                    Latin-1.
+// Any failure (a missing or failing script, a Lua error, a result that is not
+// a string) throws a std::exception; errorMessage() then gives the
+// interpreter's own message (the top of its stack).
+class QThrowScriptHost
+{
+public:
+    virtual ~QThrowScriptHost() = default;
+    virtual void fromFile(const QString& path) = 0;
+    virtual QString makeThrow(const ThrowInfo& info) = 0;
+    virtual QString errorMessage() const = 0;
+};
+
 // The windows the controller holds but that live in the layers above it (the
 // text editors' quick-find bar and tool windows). The executable fills this
 // table before the controller is built; tests fill it with fakes. An entry
@@ -56,11 +104,15 @@ struct QPalFXValues {
 //                    executable); the values chosen, or nothing when the user
 //                    closed the editor without inserting
 //   offset           the offset viewer over a project; it hands nothing back
+//   throwCreator     the throw creator over a project; the throw laid out, or
+//                    nothing when the user closed it without inserting
+//   throwScript      a fresh host for the throw script (owned by the caller)
 struct QShellFactories {
     using Make = QWidget* (*)(QWidget* parent);
     using PalFX = std::optional<QPalFXValues> (*)(
         QWidget* parent, QSprites* sprites, const QString& templatesFolder);
     using Offset = void (*)(QWidget* parent, QProject* project);
+    using Throw = std::optional<ThrowInfo> (*)(QWidget* parent, QProject* project);
 
     Make quickFind = nullptr;
     Make findDialog = nullptr;
@@ -73,6 +125,10 @@ struct QShellFactories {
     Make scriptEditor = nullptr;
     PalFX palFX = nullptr;
     Offset offset = nullptr;
+    // Until the throw creator is built, its stand-in says so in a box and
+    // hands back nothing; the stand-in host throws on every call.
+    Throw throwCreator = nullptr;
+    QThrowScriptHost* (*throwScript)() = nullptr;
 };
 
 // The table in force; all entries null until someone fills them.

@@ -83,6 +83,15 @@ signals:
     void navigateTo(QProjectFileType file, int fileIndex, int index, int line);
 };
 
+// The throw script host until the scripting host joins: every call fails.
+class QThrowScriptStandIn : public QThrowScriptHost
+{
+public:
+    void fromFile(const QString&) override;
+    QString makeThrow(const ThrowInfo&) override;
+    QString errorMessage() const override { return QString(); }
+};
+
 // The tool-script host until the scripting host joins: runs nothing.
 class QToolScriptStandIn : public QToolScriptHost
 {

@@ -17,6 +17,7 @@
 #include "mugen/startup.h"
 #include "shell/standins.h"
 #include "texteditors/intf_defcmd.h"
+#include "texteditors/intf_st.h"
 #include "texteditors/txtwork.h"
 
 #include <QCloseEvent>
@@ -59,7 +60,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& dataFolder, const QString
     intf->registerEditor(new QSpritesEditor(intf));
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorAnimations]));
     intf->registerEditor(new QCommandsEditor(intf));
-    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorStates]));
+    intf->registerEditor(new QStatesEditor(intf));
     intf->registerEditor(new QSoundsEditor(intf));
     intf->registerExtraEditor(new QOrganizerEditor(intf));
     intf->registerExtraEditor(new QPalettesEditor(intf));
