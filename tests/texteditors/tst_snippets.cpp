@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,8 @@ private slots:
     void unreadableFileIsNotSavedOver();
     void failedSaveWarnsAndKeepsTheFile();
     void itemsInputsShowOnlyForItems();
+    void translationSourceAndPreview();
+    void shippedSnippetsReadAndWriteAgain();
 };
 
 void TestSnippets::writesTheGoldenBytesAndReadsThemBack()
@@ -305,6 +308,59 @@ void TestSnippets::itemsInputsShowOnlyForItems()
     std::unique_ptr<QSnipField> f(dlg.getField());
     QCOMPARE(f->type(), QStringLiteral("float"));
     QCOMPARE(f->attr(), QString());
+}
+
+void TestSnippets::translationSourceAndPreview()
+{
+    QTemporaryDir dir;
+    QSnippetManager manager(nullptr, dir.path());
+    snipMan = &manager;
+    SnipDlg dlg(nullptr, goldenPath, SnipDlg::OpenFile);
+    DialogRecorder dialogs;
+    dialogs.answerFile(
+        dir.filePath(QStringLiteral("items")), QStringLiteral("Qt translation sources (*.ts)"));
+    dlg.saveTSBut->click();
+    QCOMPARE(dialogs.last().caption, QStringLiteral("Save for translation"));
+    QCOMPARE(dialogs.last().filter, QStringLiteral("Qt translation sources (*.ts)"));
+    const QString ts = QString::fromUtf8(readAll(dir.filePath(QStringLiteral("items.ts"))));
+    QCOMPARE(ts, manager.genTS(dlg.toString(), QStringLiteral("items")));
+    QVERIFY(ts.contains(QStringLiteral("<source>Pick &quot;one&quot;</source>"))
+        || ts.contains(QStringLiteral("<source>Pick \"one\"</source>")));
+
+    // Preview runs the field dialog titled with the snippet's name and keeps
+    // nothing.
+    QString title;
+    QTimer::singleShot(0, this, [&title] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    const QString before = dlg.toString();
+    dlg.previewBut->click();
+    QCOMPARE(title, QStringLiteral("items"));
+    QCOMPARE(dlg.toString(), before);
+    snipMan = nullptr;
+}
+
+void TestSnippets::shippedSnippetsReadAndWriteAgain()
+{
+    const QDir shipped(QStringLiteral(TQ_SOURCE_DIR "/data/snippets"));
+    const QStringList files = shipped.entryList({ QStringLiteral("*.xml") }, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    QTemporaryDir dir;
+    for (const QString& name : files) {
+        PromptRecorder prompts;
+        SnipDlg dlg(nullptr, shipped.filePath(name), SnipDlg::OpenFile);
+        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(dlg.path(), shipped.filePath(name));
+        QVERIFY2(!dlg.snipEdit->toPlainText().isEmpty(), qPrintable(name));
+        const QString copy = dir.filePath(name);
+        writeAll(copy, dlg.toString().toUtf8());
+        SnipDlg back(nullptr, copy, SnipDlg::OpenFile);
+        QCOMPARE(back.toString(), dlg.toString());
+        QCOMPARE(back.fields()->rowCount(), dlg.fields()->rowCount());
+    }
 }
 
 QTEST_MAIN(TestSnippets)
