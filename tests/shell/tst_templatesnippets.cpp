@@ -177,6 +177,7 @@ private slots:
     void reReadForgetsTheSelection();
     void doubleClickInsertsAtTheCursor();
     void newSnippetTakesTheSelectionAsText();
+    void editSnippetOpensTheChosenFile();
     void issueLeadsToTheCommandsLine();
 };
 
@@ -349,6 +350,25 @@ void TestTemplateSnippets::newSnippetTakesTheSelectionAsText()
     QCOMPARE(dialogs.last().caption, QStringLiteral("Save code snippet"));
     QCOMPARE(fileBytes(file), original);
     QVERIFY(fileBytes(w.files.filePath(QStringLiteral("saved.xml"))).contains(file.toUtf8()));
+}
+
+void TestTemplateSnippets::editSnippetOpensTheChosenFile()
+{
+    Window w;
+    QComboBox* combo = w.work()->snippets;
+    QVERIFY(combo->count() > 0);
+    combo->setCurrentIndex(0);
+    QString path;
+    int fields = -1;
+    answerDialog<SnipDlg>([&path, &fields](SnipDlg* d) {
+        path = d->path();
+        fields = d->fields()->rowCount();
+        d->reject();
+    });
+    intf->actionManager()->fromName(QStringLiteral("code_snippet_edit"))->trigger();
+    QCOMPARE(path, snipMan->path() + QLatin1Char('/') + (*snipMan)[0] + QStringLiteral(".xml"));
+    QVERIFY(path.startsWith(w.data.path()));
+    QVERIFY(fields >= 0);
 }
 
 void TestTemplateSnippets::issueLeadsToTheCommandsLine()
