@@ -13,6 +13,8 @@ public:
     explicit QSCtrlManager(const QString& folder);
     ~QSCtrlManager() override;
 
+    // The folder listed.
+    QString path() const { return folder; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // The name, untranslated, for the display role only.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

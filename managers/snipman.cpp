@@ -35,7 +35,7 @@ QString trSnippet(const QString& text, const QString& name)
 // The document's text in the encoding its XML declaration names (the snippet
 // editor writes UTF-8); without a declaration XML's own default, UTF-8, or
 // what a byte-order mark says.
-QString decodeSnippet(QByteArray bytes)
+QString decodeSnippetImpl(QByteArray bytes)
 {
     QXmlStreamReader probe(bytes);
     while (!probe.atEnd() && probe.readNext() != QXmlStreamReader::StartDocument) {
@@ -68,7 +68,7 @@ QString xmlEscaped(QString text)
 
 // The code of a `code` element: a blank first and last line dropped (the
 // element's own line breaks), every line trimmed and ended by a line feed.
-QString codeLines(const QString& text)
+QString codeLinesImpl(const QString& text)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.first().trimmed().isEmpty())
@@ -130,6 +130,16 @@ QString fieldValue(const QWidget* widget)
 
 } // namespace
 
+QString decodeSnippet(const QByteArray& bytes)
+{
+    return decodeSnippetImpl(bytes);
+}
+
+QString snippetCodeLines(const QString& text)
+{
+    return codeLinesImpl(text);
+}
+
 QSnippetManager::QSnippetManager(QWidget* parent, const QString& folder)
     : folder(folder)
     , parent(parent)
@@ -173,7 +183,7 @@ QString QSnippetManager::snippet(unsigned int i)
     QFile file(folder + QLatin1Char('/') + name + QStringLiteral(".xml"));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return QString();
-    return snippet(decodeSnippet(file.readAll()), name);
+    return snippet(decodeSnippetImpl(file.readAll()), name);
 }
 
 QString QSnippetManager::snippet(const QString& text, const QString& name)
@@ -197,7 +207,7 @@ QString QSnippetManager::snippet(const QString& text, const QString& name)
         if (xml.nextElem() != QXmlStreamReader::StartElement)
             continue;
         if (xml.reader.name() == codeElem) {
-            result += codeLines(xml.reader.readElementText());
+            result += codeLinesImpl(xml.reader.readElementText());
         } else if (xml.reader.name() == fieldElem) {
             const QXmlStreamAttributes attrs = xml.reader.attributes();
             QWidget* widget = fieldWidget(attrs, name, &dialog);

@@ -19,6 +19,8 @@ public:
     QSnippetManager(QWidget* parent, const QString& folder);
     ~QSnippetManager() override;
 
+    // The folder listed.
+    QString path() const { return folder; }
     int count() const { return int(names.size()); }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // The translated name, for the display role only.
@@ -46,3 +48,9 @@ private:
 
 // Created by the main window.
 extern QSnippetManager* snipMan;
+
+// The text of a snippet file's bytes, decoded as its XML declaration says.
+QString decodeSnippet(const QByteArray& bytes);
+// The code of a `code` element as the snippet readers take it: a blank first
+// and last line dropped, every line trimmed and ended by a line feed.
+QString snippetCodeLines(const QString& text);

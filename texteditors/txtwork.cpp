@@ -16,19 +16,26 @@
 #include "mugen/proj.h"
 #include "text/synproc.h"
 #include "text/syntaxeditor.h"
+#include "foundation/paths.h"
 #include "texteditors/gotodlg.h"
+#include "texteditors/sctrledit.h"
+#include "texteditors/snipdlg.h"
 #include "texteditors/txteditor.h"
 #include "texteditors/txtops.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSaveFile>
+#include <QStringEncoder>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -143,8 +150,15 @@ QTextWorkspace::QTextWorkspace(QInterface* intf, const QString& dataFolder)
     sctrlList = new QListView(container);
     sctrlList->setMinimumWidth(125);
     sctrlList->setMaximumWidth(125);
-    if (sctrlsMan)
+    if (sctrlsMan) {
         sctrlList->setModel(sctrlsMan);
+        connect(sctrlsMan, &QAbstractItemModel::modelAboutToBeReset, this,
+            &QTextWorkspace::forgetSCtrl);
+        connect(sctrlsMan, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &QTextWorkspace::forgetSCtrl);
+        connect(sctrlsMan, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            &QTextWorkspace::forgetSCtrl);
+    }
 
     auto* row = new QHBoxLayout(container);
     row->setContentsMargins(0, 0, 0, 0);
@@ -418,14 +432,23 @@ void QTextWorkspace::snipInsert()
 
 void QTextWorkspace::snipNew()
 {
-    // The snippet dialog is not part of the program yet; it takes the
-    // selected text as the new snippet's code.
+    // The selection is the new snippet's code, even when it happens to name
+    // a file.
+    SnipDlg dlg(container->parentWidget(),
+        editor->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')),
+        SnipDlg::FromText);
+    dlg.exec();
 }
 
 void QTextWorkspace::snipEdit()
 {
-    // The snippet dialog is not part of the program yet; it will open
-    // currentSnippetFile().
+    // The file is named by the entry's own name: the combo shows the
+    // translated one, which names no file.
+    const QString file = currentSnippetFile();
+    if (file.isEmpty())
+        return;
+    SnipDlg dlg(container->parentWidget(), file, SnipDlg::OpenFile);
+    dlg.exec();
 }
 
 QString QTextWorkspace::currentSnippetFile() const
@@ -433,7 +456,7 @@ QString QTextWorkspace::currentSnippetFile() const
     const int i = snippets->currentIndex();
     if (!snipMan || i < 0 || i >= snipMan->count())
         return QString();
-    return dataDir + QStringLiteral("/snippets/") + (*snipMan)[i] + QStringLiteral(".xml");
+    return snipMan->path() + QLatin1Char('/') + (*snipMan)[i] + QStringLiteral(".xml");
 }
 
 void QTextWorkspace::snipActivated(int index)
@@ -471,9 +494,41 @@ void QTextWorkspace::errorActivated(int index)
     editor->setFocus();
 }
 
-// The template list's slots: the templates join later.
-void QTextWorkspace::insertSCtrl(QModelIndex)
+namespace {
+
+const QString newTemplateText = QStringLiteral("[State ]\ntype = ");
+
+QString templateFile(const QString& name)
 {
+    return sctrlsMan->path() + QLatin1Char('/') + name + QStringLiteral(".sctrl");
+}
+
+// A template is written in the locale's encoding, through a save file so a
+// failed write leaves the old template whole; a failure is shown once.
+void writeTemplate(QWidget* parent, const QString& file, const QString& text)
+{
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly)) {
+        QStringEncoder encoder(QStringConverter::System);
+        const QByteArray bytes = encoder.encode(text);
+        if (out.write(bytes) == bytes.size() && out.commit())
+            return;
+        out.cancelWriting();
+    }
+    QPrompt::warning(parent, QCoreApplication::translate("QTextWorkspace", "State controller"),
+        QCoreApplication::translate("QTextWorkspace", "Cannot write the file %1:\n%2")
+            .arg(QDir::toNativeSeparators(file), out.errorString()));
+}
+
+} // namespace
+
+void QTextWorkspace::insertSCtrl(QModelIndex index)
+{
+    if (!sctrlsMan || !index.isValid() || !index.model() || !canEdit())
+        return;
+    editor->setFocus();
+    editor->textCursor().insertText(
+        sctrlsMan->text(index, setting("default_codepage").toUInt()));
 }
 
 void QTextWorkspace::selectSCtrl(QModelIndex index)
@@ -481,14 +536,54 @@ void QTextWorkspace::selectSCtrl(QModelIndex index)
     selectedSctrl = index;
 }
 
+void QTextWorkspace::forgetSCtrl()
+{
+    // A re-read list may hold another template in the remembered row: Edit
+    // and Delete wait for the next click.
+    selectedSctrl = QModelIndex();
+}
+
 void QTextWorkspace::sCtrlNew()
 {
+    if (!sctrlsMan)
+        return;
+    QWidget* parent = intf->mainWindow();
+    SCtrlEdit dlg(parent, newTemplateText);
+    setTextEditorOptions(dlg.editor);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const QString name = getSaveFileNameWithExtension(parent, QTranslationUnit::trText(211),
+        sctrlsMan->path(), tr("State controller (*.sctrl)"));
+    if (name.isEmpty())
+        return;
+    writeTemplate(parent, name + QStringLiteral(".sctrl"), dlg.text());
+    sctrlsMan->update();
 }
 
 void QTextWorkspace::sCtrlEdit()
 {
+    if (!sctrlsMan || !selectedSctrl.isValid())
+        return;
+    const QString name = selectedSctrl.data().toString();
+    QWidget* parent = intf->mainWindow();
+    SCtrlEdit dlg(parent, sctrlsMan->text(selectedSctrl, setting("default_codepage").toUInt()));
+    setTextEditorOptions(dlg.editor);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    writeTemplate(parent, templateFile(name), dlg.text());
 }
 
 void QTextWorkspace::sCtrlDel()
 {
+    if (!sctrlsMan || !selectedSctrl.isValid())
+        return;
+    const QString name = selectedSctrl.data().toString();
+    if (setting("confirm_delete").toBool()
+        && QPrompt::question(intf->mainWindow(), tr("Delete"),
+               tr("Do you really want to delete the state controller?"), QPrompt::Yes | QPrompt::No,
+               QPrompt::Yes)
+            != QPrompt::Yes)
+        return;
+    QFile::remove(templateFile(name));
+    sctrlsMan->update();
 }

@@ -96,6 +96,7 @@ private slots:
     void sCtrlNew();
     void sCtrlEdit();
     void sCtrlDel();
+    void forgetSCtrl();
 
 private:
     void navigate(int type, bool forward);

@@ -21,6 +21,7 @@
 # saved); datafiles (history, shortcuts, icon sets, language packs, snippets);
 # imagepal (an image read as a palette, written as ACT and read back);
 # completer (the code editor's word lists read, each prefix typed);
+# snippets (a snippet file opened in the snippet editor, written, reread);
 # dialogfiles (a PalFX template loaded into the PalFX editor, a sprite sheet
 # opened and detected in the sheet importer).
 # Default: all, 60 seconds each.

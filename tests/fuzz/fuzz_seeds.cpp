@@ -308,6 +308,12 @@ void textSeeds()
     seed("datafiles", "iconset", QByteArray(1, 2) + shipped("iconsets/Classic/Iconset.xml"));
     seed("datafiles", "language", QByteArray(1, 3) + shipped("languages/en-us/info.xml"));
     seed("datafiles", "snippet", QByteArray(1, 4) + shipped("snippets/ChangeState.xml"));
+    seed("snippets", "shipped", shipped("snippets/ChangeState.xml"));
+    seed("snippets", "fields",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<snippet>\r\n\r\n"
+        "\t<field name=\"v\" title=\"V &quot;x&quot;\" type=\"int\" />\r\n"
+        "\t<field name=\"n\" title=\"N\" type=\"items\" value=\"1,2,\" value_title=\"a,b,\"/>\r\n"
+        "\r\n\t<code>\r\n\t\tvalue = @v &lt; @n\r\n\t</code>\r\n\r\n</snippet>");
     seed("presets", "classic", shipped("presets/Classic.xml"));
     // The options dialog: a configuration opened (0), a preset chosen (1).
     seed("options", "config",
