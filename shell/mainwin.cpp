@@ -1,6 +1,7 @@
 #include "shell/mainwin.h"
 
 #include "app/intf.h"
+#include "editors/intf_air.h"
 #include "editors/intf_org.h"
 #include "editors/intf_snd.h"
 #include "editors/intf_spr.h"
@@ -55,7 +56,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& dataFolder, const QString
     // One line per editor: the registration position is its id.
     intf->registerEditor(new QDefinitionsEditor(intf));
     intf->registerEditor(new QSpritesEditor(intf));
-    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorAnimations]));
+    intf->registerEditor(new QAnimationsEditor(intf));
     intf->registerEditor(new QCommandsEditor(intf));
     intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorStates]));
     intf->registerEditor(new QSoundsEditor(intf));
