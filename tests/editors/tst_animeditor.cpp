@@ -600,7 +600,9 @@ private slots:
         e.ed->cut();
         QCOMPARE(e.anims()->count(), 2u);
         const QString clip = QGuiApplication::clipboard()->text();
-        QVERIFY(clip.contains(QStringLiteral("[Begin Action 20]")));
+        QVERIFY(clip.startsWith(QStringLiteral("; walking\n[Begin Action 20]\n0,0, 0,0, 4\n"))
+            || clip.startsWith(QStringLiteral("[Begin Action 20]\n0,0, 0,0, 4\n")));
+        QVERIFY(!clip.contains(QChar::ParagraphSeparator));
         e.ed->paste();
         QCOMPARE(e.anims()->count(), 3u);
     }
