@@ -2,6 +2,7 @@
 
 #include "app/intf.h"
 #include "app/intf_ctrl.h"
+#include "dialogs/animedittxt.h"
 #include "dialogs/exaxisdlg.h"
 #include "editors/intf_spr.h"
 #include "editors/work_animspr.h"
@@ -18,6 +19,7 @@
 #include "mugen/spr.h"
 #include "render/renderwidget.h"
 #include "render/sprrender.h"
+#include "text/synproc.h"
 #include "text/syntaxeditor.h"
 #include "texteditors/gotodlg.h"
 #include "texteditors/txteditor.h"
@@ -100,6 +102,9 @@ QAnimationsEditor::QAnimationsEditor(QInterface* intf)
     sleeper = [](unsigned long ms) { QThread::msleep(ms); };
 
     QMainWindow* window = intf->mainWindow();
+    txtWindow = new AnimEditTxt(window);
+    connect(txtWindow, &AnimEditTxt::updateFromText, this, &QAnimationsEditor::updateFromText);
+
     QActionManager* actions = intf->actionManager();
     menu = new QMenu(window);
     if (window && window->menuBar()) {
@@ -276,7 +281,15 @@ QAnimationsEditor::QAnimationsEditor(QInterface* intf)
     QTranslationUnit::trMenu(menu, 140);
 }
 
-QAnimationsEditor::~QAnimationsEditor() = default;
+QAnimationsEditor::~QAnimationsEditor()
+{
+    delete txtWindow;
+}
+
+void QAnimationsEditor::reconfig()
+{
+    setTextEditorOptions(txtWindow->editor());
+}
 
 bool QAnimationsEditor::isModified()
 {
@@ -297,11 +310,17 @@ void QAnimationsEditor::setProject(QProject* p)
 {
     project = p;
     anims = p ? p->animations() : nullptr;
+    // The window checks and colours the text for the project's engine.
+    if (p && p->definitions())
+        if (QSyntaxProcessor* proc = txtWindow->document()->syntaxProcessor())
+            if (proc->engineVersion() != p->definitions()->version())
+                proc->setVersion(p->definitions()->version());
 }
 
 void QAnimationsEditor::retranslate(QTranslationUnit*)
 {
     QTranslationUnit::trMenu(menu, 140);
+    txtWindow->retranslate();
 }
 
 QObject* QAnimationsEditor::organizer() const
@@ -369,6 +388,7 @@ void QAnimationsEditor::deactivate()
 {
     QTextDocumentEditor::deactivate();
     forceStop();
+    txtWindow->hide();
     if (anims) {
         disconnect(anims, SIGNAL(updated(bool)), this, SLOT(updated(bool)));
         if (QSyntaxTextEditor* doc = anims->textEditor())
@@ -427,6 +447,7 @@ void QAnimationsEditor::selPosChanged(int value)
     renderer->setIndex(uint(value));
     QAnimation* a = renderer->currentAnimation();
     if (anims && value >= 0 && uint(value) < anims->count() && a) {
+        txtWindow->setText(a->text());
         uint frame;
         {
             Guard g(guard);
@@ -440,6 +461,7 @@ void QAnimationsEditor::selPosChanged(int value)
         frameSelPosChanged(int(frame));
     } else {
         updateFrameRange();
+        txtWindow->setText(QString());
         // The frame controls would otherwise keep the last animation's.
         clearFrameControls();
         emit setPosText(QStringLiteral("0 / 0"));
@@ -499,8 +521,8 @@ void QAnimationsEditor::modified(bool)
 
 void QAnimationsEditor::animChanged()
 {
-    // The animation text window is not part of this editor yet: nothing
-    // shows the animation's text besides the text mode.
+    QAnimation* a = renderer->currentAnimation();
+    txtWindow->setText(txtWindow->isVisible() && a ? a->text() : QString());
 }
 
 void QAnimationsEditor::updateCurrLine()
@@ -1325,9 +1347,36 @@ void QAnimationsEditor::duplicate()
 
 void QAnimationsEditor::editText()
 {
-    // The animation text window is not part of this editor yet.
     forceStop();
     switchToThisEditor();
+    if (QAnimation* a = renderer->currentAnimation()) {
+        txtWindow->setText(a->text());
+        txtWindow->show();
+    }
+}
+
+void QAnimationsEditor::updateFromText(QString text)
+{
+    switchToThisEditor();
+    QAnimation* a = renderer->currentAnimation();
+    if (!a || text.isEmpty() || !anims)
+        return;
+    const uint frame = a->frameIndex();
+    const int number = a->number();
+    a->setText(text);
+    // setText builds a new animation object even for an unchanged header;
+    // the one now at the current position counts as the same animation when
+    // its number is unchanged.
+    QAnimation* now = anims->at(anims->index());
+    if (!now || now->number() != number)
+        return;
+    now->setFrameIndex(frame);
+    {
+        Guard g(guard);
+        emit setFrameSelPos(int(frame));
+    }
+    frameSelPosChanged(int(frame));
+    updateCurrLine();
 }
 
 void QAnimationsEditor::txtModeChanged(bool)

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class AnimEditTxt;
 class QAction;
 class QAnimSpriteWorkspace;
 class QAnimation;
@@ -46,7 +47,7 @@ public:
     QProjectFileType file() override { return QProjectFileAir; }
     void activate(bool current) override;
     void deactivate() override;
-    void reconfig() override { }
+    void reconfig() override;
     unsigned int projectTypes() override { return 239; }
     void setProject(QProject* project) override;
     QTranslationID translationID() override { return 140; }
@@ -63,6 +64,7 @@ public:
 
     QAnimations* animations() const { return anims; }
     bool isPlaying() const { return playing; }
+    AnimEditTxt* textWindow() const { return txtWindow; }
 
     // Playback pacing and observation, replaceable by tests: the sleep of
     // each tick (milliseconds) and a call after each tick's frame step.
@@ -172,6 +174,7 @@ private slots:
     void frameIOffsetChanged(bool checked);
     void frameIScaleChanged(bool checked);
     void frameIAngleChanged(bool checked);
+    void updateFromText(QString text);
     void animChanged();
     void extraAxisChanged(QPoint axis);
     void extraAxisMoved();
@@ -210,4 +213,5 @@ private:
     QAction* stopAct = nullptr;
     QAction* clsn1Act = nullptr;
     QAction* clsn2Act = nullptr;
+    AnimEditTxt* txtWindow = nullptr;
 };

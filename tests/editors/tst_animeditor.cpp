@@ -4,6 +4,7 @@
 // operations on whole animations.
 
 #include "../app/shellfixture.h"
+#include "dialogs/animedittxt.h"
 #include "editors/intf_air.h"
 #include "editors/intf_org.h"
 #include "editors/work_animspr.h"
@@ -19,6 +20,7 @@
 #include "render/sprrender.h"
 #include "text/syntaxeditor.h"
 #include "texteditors/gotodlg.h"
+#include "texteditors/txteditor.h"
 #include "texteditors/txtwork.h"
 
 #include <QAction>
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
@@ -591,6 +594,56 @@ private slots:
         QCOMPARE(e.anims()->count(), 2u);
         QCOMPARE(e.label("air_sel_lb"), QStringLiteral("2 / 2"));
         QCOMPARE(e.get<QSpinBox>("air_number")->value(), 20);
+    }
+
+    // Apply in the text window: a changed frame line keeps that frame, and
+    // the window follows the edits made through the controls.
+    void textWindowApply()
+    {
+        Editor e;
+        e.select(1, 3);
+        e.trigger("air_edit_text");
+        AnimEditTxt* w = e.ed->textWindow();
+        QVERIFY(w->isVisible());
+        QString text = w->document()->document()->toPlainText();
+        QVERIFY(text.contains(QStringLiteral("[Begin Action 20]")));
+        text.replace(QStringLiteral("1,0, 0,0, 2"), QStringLiteral("1,0, 5,0, 2"));
+        w->setText(text);
+        w->findChild<QPushButton*>(QStringLiteral("pushButton_2"))->click();
+        QCOMPARE(e.frame(1, 2)->offsetX(), 5);
+        QCOMPARE(e.anims()->at(1)->frameIndex(), 3u);
+        QCOMPARE(e.label("air_frame_sel_lb"), QStringLiteral("4 / 5 - 17 ticks"));
+        QCOMPARE(e.render()->currentFrame(), e.frame(1, 3));
+        e.get<QSpinBox>("air_frame_time")->setValue(6);
+        QVERIFY(w->document()->document()->toPlainText().contains(QStringLiteral("0,0, 0,0, 6")));
+        // An empty text changes nothing.
+        const QString before = e.text();
+        w->setText(QString());
+        w->findChild<QPushButton*>(QStringLiteral("pushButton_2"))->click();
+        QCOMPARE(e.text(), before);
+        e.shell.controller->switchEditor(QEditorSounds);
+        QVERIFY(!w->isVisible());
+    }
+
+    // A message of the issues list opens text mode at its line.
+    void navigateOpensTextMode()
+    {
+        Editor e;
+        e.ed->navigateTo(0, 2, 5);
+        QVERIFY(e.action("air_text_mode")->isChecked());
+        QCOMPARE(int(e.ed->workspace()), int(QWorkspaceText));
+        QCOMPARE(int(e.shell.controller->currentEditor()), 2);
+        auto* work = qobject_cast<QTextWorkspace*>(e.shell.controller->workspace(QWorkspaceText));
+        QCOMPARE(work->editor->document(), e.doc()->document());
+        QCOMPARE(work->editor->textCursor().blockNumber(), 5);
+        // Typing there rebuilds the model and the controls follow.
+        e.select(1);
+        QTextCursor c(e.doc()->document()->findBlockByNumber(4));
+        c.movePosition(QTextCursor::EndOfBlock);
+        c.movePosition(QTextCursor::Left);
+        c.insertText(QStringLiteral("1"));
+        QCOMPARE(e.anims()->at(1)->number(), 201);
+        QCOMPARE(e.get<QSpinBox>("air_number")->value(), 201);
     }
 
     void cutWithoutBoxesRemovesAnimation()
