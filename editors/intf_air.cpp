@@ -17,6 +17,7 @@
 #include "mugen/def.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
+#include "mugen/spr_gif.h"
 #include "render/renderwidget.h"
 #include "render/sprrender.h"
 #include "text/synproc.h"
@@ -33,6 +34,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QThread>
@@ -1512,11 +1514,138 @@ void QAnimationsEditor::saveAs()
     selPosChanged(int(anims->index()));
 }
 
-// ---------------------------------------------------------------- not built yet
+// ---------------------------------------------------------------- GIF, find
+
+QString QAnimationsEditor::gifPath() const
+{
+    const QString gif = QStringLiteral("gif_path");
+    const QString proj = QStringLiteral("proj_path");
+    for (const QString& path : { project ? project->folders.value(gif) : QString(),
+             project ? project->folders.value(proj) : QString(), setting("gif_path").toString(),
+             setting("proj_path").toString() })
+        if (!path.isEmpty())
+            return path;
+    return QString();
+}
 
 void QAnimationsEditor::saveGIF()
 {
     forceStop();
+    switchToThisEditor();
+    QAnimation* a = renderer->currentAnimation();
+    const QString title = QTranslationUnit::trText(150);
+    if (!a || a->frameCount() == 0) {
+        QPrompt::warning(intf->mainWindow(), title, tr("You can't save an empty animation as GIF."),
+            QPrompt::Ok);
+        return;
+    }
+    const QString name = getSaveFileNameWithExtension(intf->mainWindow(), title, gifPath(),
+        QStringLiteral("Graphics Interchange Format (*.gif)"));
+    if (name.isEmpty())
+        return;
+    project->folders.setPath(QStringLiteral("gif_path"), QFileInfo(name).absolutePath());
+    if (!::saveGIF(name, anims, project->sprites(), int(anims->index())))
+        warnFile(intf->mainWindow(), title, tr("The file \"%1\" could not be written."), name);
+}
+
+namespace {
+
+QRegularExpression findPattern(const QString& text, bool regex)
+{
+    return QRegularExpression(regex ? text : QRegularExpression::escape(text));
+}
+
+bool animMatches(const QAnimation* a, const QRegularExpression& rx, const QString& text, bool regex)
+{
+    const QString number = QString::number(a->number());
+    if (regex ? rx.match(number).hasMatch() : number == text)
+        return true;
+    return rx.match(a->nameText()).hasMatch();
+}
+
+} // namespace
+
+int findAnim(
+    QAnimations* list, int from, const QString& text, const QMap<QQuickFindOption, bool>& options)
+{
+    if (!list)
+        return -1;
+    const bool regex = options.value(QFindRegExp, false);
+    const QRegularExpression rx = findPattern(text, regex);
+    if (!rx.isValid())
+        return -1;
+    const int count = int(list->count());
+    if (options.value(QFindBackward, false)) {
+        for (int i = std::min(from - 1, count - 1); i >= 0; --i)
+            if (animMatches(list->at(uint(i)), rx, text, regex))
+                return i;
+    } else {
+        for (int i = std::max(from + 1, 0); i < count; ++i)
+            if (animMatches(list->at(uint(i)), rx, text, regex))
+                return i;
+    }
+    return -1;
+}
+
+void QAnimationsEditor::find(const QString& text, const QMap<QQuickFindOption, bool>& options)
+{
+    if (workspace() == QWorkspaceText) {
+        QTextDocumentEditor::find(text, options);
+        return;
+    }
+    if (anims && !text.isEmpty()) {
+        int i = findAnim(anims, int(anims->index()), text, options);
+        if (i < 0 && options.value(QFindCircular, false))
+            i = findAnim(anims, options.value(QFindBackward, false) ? int(anims->count()) : -1,
+                text, options);
+        if (i >= 0) {
+            emit setSelPos(i);
+            return;
+        }
+    }
+    QPrompt::information(
+        intf->mainWindow(), QTranslationUnit::trText(431), tr("No animation found!"), QPrompt::Ok);
+}
+
+void QAnimationsEditor::replace(const QString& source, const QString& dest,
+    const QMap<QQuickFindOption, bool>& options, bool all)
+{
+    if (workspace() == QWorkspaceText) {
+        QTextDocumentEditor::replace(source, dest, options, all);
+        return;
+    }
+    if (!anims)
+        return;
+    const bool regex = options.value(QFindRegExp, false);
+    const QRegularExpression rx = findPattern(source, regex);
+    const QRegularExpressionMatch number
+        = QRegularExpression(QStringLiteral("^(\\d{1,5})$")).match(dest);
+    auto apply = [&](QAnimation* a) {
+        if (number.hasMatch())
+            a->setNumber(number.captured(1).toInt());
+        else
+            a->setNameText(dest);
+    };
+    switchToThisEditor();
+    forceStop();
+    if (all) {
+        // Each replacement rewrites text that the model re-reads: collect
+        // the matches first.
+        QList<int> matches;
+        for (uint i = 0; i < anims->count(); ++i)
+            if (animMatches(anims->at(i), rx, source, regex))
+                matches << int(i);
+        for (int i : std::as_const(matches))
+            if (QAnimation* a = anims->at(uint(i)))
+                apply(a);
+        selPosChanged(int(anims->index()));
+        return;
+    }
+    if (QAnimation* a = renderer->currentAnimation())
+        if (rx.isValid() && animMatches(a, rx, source, regex))
+            apply(a);
+    selPosChanged(int(anims->index()));
+    find(source, options);
 }
 
 void QAnimationsEditor::projImport()

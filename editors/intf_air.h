@@ -24,6 +24,12 @@ class QSprRender;
 // >= 0); null otherwise.
 QAnimationFrame* nextFrm(QAnimation* animation, int loopStart);
 
+// The first animation after `from` (before it, searching backward) whose
+// number equals the text (or, as a regular expression, matches in it) or
+// whose name contains it; always case-sensitive. -1 when none.
+int findAnim(QAnimations* animations, int from, const QString& text,
+    const QMap<QQuickFindOption, bool>& options);
+
 // The editor of a project's animation list (the AIR text). In animation mode
 // it shows the current animation in the sprite view workspace, mirrors the
 // current frame into the air_* controls and writes every edit through the
@@ -109,6 +115,9 @@ public slots:
     void cut() override;
     void copy() override;
     void paste() override;
+    void find(const QString& text, const QMap<QQuickFindOption, bool>& options) override;
+    void replace(const QString& source, const QString& dest,
+        const QMap<QQuickFindOption, bool>& options, bool all) override;
     void definePos(int pos);
 
 private slots:
@@ -198,8 +207,11 @@ private:
     static void removeBoxes(QAnimationFrame* frame);
     QObject* organizer() const;
     QObject* thumbnails() const;
+
+public:
     QString gifPath() const;
 
+private:
     QMenu* menu = nullptr;
     QSprRender* renderer = nullptr;
     QAnimSpriteWorkspace* animWork = nullptr;

@@ -4,6 +4,8 @@
 // operations on whole animations.
 
 #include "../app/shellfixture.h"
+#include "corpus.h"
+#include "dialogrecorder.h"
 #include "dialogs/animedittxt.h"
 #include "editors/intf_air.h"
 #include "editors/intf_org.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -82,8 +85,8 @@ const char* const threeActions = "[Begin Action 0]\n"
                                  "0,0, 0,0, 7\n";
 
 struct Editor {
-    explicit Editor(
-        const QString& air = QString::fromLatin1(threeActions), const char* version = "1.1")
+    explicit Editor(const QString& air = QString::fromLatin1(threeActions),
+        const char* version = "1.1", const QString& defPath = QString())
         : shell(false)
     {
         QInterface* c = shell.controller;
@@ -101,12 +104,16 @@ struct Editor {
         c->registerExtraEditor(new FakeExtra(QExtraThumbnails, "thumbnails", 305));
         ed->sleeper = [](unsigned long) {};
         project = std::make_unique<QProject>();
-        fillArchive(project->sprites());
-        project->definitions()->fromString(
-            QStringLiteral("[Info]\nname = \"x\"\nmugenversion = %1\n")
-                .arg(QLatin1String(version)));
-        if (!air.isEmpty())
-            doc()->fromString(air);
+        if (!defPath.isEmpty()) {
+            opened = project->open(defPath, 0, false, false);
+        } else {
+            fillArchive(project->sprites());
+            project->definitions()->fromString(
+                QStringLiteral("[Info]\nname = \"x\"\nmugenversion = %1\n")
+                    .arg(QLatin1String(version)));
+            if (!air.isEmpty())
+                doc()->fromString(air);
+        }
         doc()->document()->setModified(false);
         doc()->document()->clearUndoRedoStacks();
         c->setProjectsForTest({ project.get() }, project.get());
@@ -156,6 +163,7 @@ struct Editor {
     }
 
     Shell shell;
+    bool opened = false;
     QAnimSpriteWorkspace* work = nullptr;
     QAnimationsEditor* ed = nullptr;
     std::unique_ptr<QProject> project;
@@ -550,6 +558,117 @@ private slots:
         e.ed->tickHook = nullptr;
         QCOMPARE(ticks, 3);
         QVERIFY(e.action("air_stop")->isChecked());
+    }
+
+    // ---- find and replace ----
+
+    void findAnimations_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<bool>("backward");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("found");
+        // Numbers 2, 20, 200, 120, 7 ("x20y"), 8 ("Two").
+        QTest::newRow("fixed equals the number") << "20" << false << false << -1 << 1;
+        QTest::newRow("fixed: not 200, but a name") << "20" << false << false << 1 << 4;
+        QTest::newRow("regex occurs in 200") << "2" << true << false << 1 << 2;
+        QTest::newRow("regex occurs in 120") << "2" << true << false << 2 << 3;
+        QTest::newRow("case-sensitive") << "two" << false << false << -1 << -1;
+        QTest::newRow("backward") << "2" << true << true << 3 << 2;
+        QTest::newRow("fixed text is no pattern") << "2." << false << false << -1 << -1;
+        QTest::newRow("bad pattern finds nothing") << "(" << true << false << -1 << -1;
+    }
+    void findAnimations()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, regex);
+        QFETCH(bool, backward);
+        QFETCH(int, from);
+        QFETCH(int, found);
+        Editor e(QStringLiteral("[Begin Action 2]\n[Begin Action 20]\n[Begin Action 200]\n"
+                                "[Begin Action 120]\n; x20y\n[Begin Action 7]\n; Two\n"
+                                "[Begin Action 8]\n"));
+        FindOptions options { { QFindRegExp, regex }, { QFindBackward, backward },
+            { QFindCaseSensitive, false } };
+        QCOMPARE(findAnim(e.anims(), from, text, options), found);
+    }
+
+    void findSelectsCircularlyAndReports()
+    {
+        Editor e;
+        e.select(2);
+        PromptRecorder prompts;
+        e.ed->find(QStringLiteral("0"), FindOptions { { QFindCircular, true } });
+        QCOMPARE(e.label("air_sel_lb"), QStringLiteral("1 / 3"));
+        e.ed->find(QStringLiteral("55"), FindOptions { { QFindCircular, true } });
+        QCOMPARE(prompts.boxes().size(), 1);
+        QCOMPARE(prompts.boxes().at(0).text, QStringLiteral("No animation found!"));
+    }
+
+    void replaceAll_data()
+    {
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("number") << "300"
+                                << "300 300 300 ";
+        QTest::newRow("name") << "Hit"
+                              << "0Hit 20Hit 200Hit ";
+    }
+    void replaceAll()
+    {
+        QFETCH(QString, dest);
+        QFETCH(QString, expected);
+        Editor e;
+        e.ed->replace(QStringLiteral("0"), dest, FindOptions { { QFindRegExp, true } }, true);
+        QString got;
+        for (uint i = 0; i < e.anims()->count(); ++i) {
+            QAnimation* a = e.anims()->at(i);
+            got += dest == QLatin1String("Hit")
+                ? QStringLiteral("%1%2 ").arg(a->number()).arg(a->nameText())
+                : QStringLiteral("%1 ").arg(a->number());
+        }
+        QCOMPARE(got, expected);
+    }
+
+    // ---- GIF ----
+
+    void gifOfCorpusCharacter()
+    {
+        TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+        Editor e(QString(), "1.1", corpusPath(QStringLiteral("mugen11a/chars/kfm/kfm.def")));
+        QVERIFY(e.opened);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        e.select(0);
+        QCOMPARE(e.anims()->at(0)->number(), 0);
+        DialogRecorder dialogs;
+        dialogs.answerFile(dir.filePath(QStringLiteral("stand")),
+            QStringLiteral("Graphics Interchange Format (*.gif)"));
+        e.trigger("air_save_gif");
+        QFile gif(dir.filePath(QStringLiteral("stand.gif")));
+        QVERIFY(gif.open(QIODevice::ReadOnly));
+        QVERIFY(gif.read(6).startsWith("GIF8"));
+        e.trigger("air_save_gif");
+        QCOMPARE(dialogs.count(), 2);
+        QCOMPARE(QDir(dialogs.last().dir), QDir(dir.path()));
+    }
+
+    void gifFailuresAreReported()
+    {
+        Editor e(QStringLiteral("[Begin Action 1]\n\n[Begin Action 2]\n0,0, 0,0, 3\n"));
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        e.trigger("air_save_gif");
+        QCOMPARE(prompts.boxes().size(), 1);
+        QCOMPARE(prompts.boxes().at(0).text,
+            QStringLiteral("You can't save an empty animation as GIF."));
+        QCOMPARE(dialogs.count(), 0);
+        e.select(1);
+        dialogs.answerFile(QStringLiteral("/nonexistent-folder/x.gif"));
+        e.trigger("air_save_gif");
+        QCOMPARE(prompts.boxes().size(), 2);
+        QCOMPARE(int(prompts.boxes().at(1).kind), int(QPrompt::Warning));
     }
 
     // ---- whole animations ----
