@@ -3,7 +3,9 @@
 #include "app/intf.h"
 #include "app/intf_ctrl.h"
 #include "dialogs/animedittxt.h"
+#include "dialogs/editdlgs.h"
 #include "dialogs/exaxisdlg.h"
+#include "dialogs/projimport.h"
 #include "editors/intf_spr.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
@@ -1651,4 +1653,93 @@ void QAnimationsEditor::replace(const QString& source, const QString& dest,
 void QAnimationsEditor::projImport()
 {
     forceStop();
+    QWidget* window = intf->mainWindow();
+    if (intf->projectCount() < 2) {
+        QPrompt::warning(window, tr("Warning"),
+            tr("You can't import from the destination project!"), QPrompt::Ok);
+        return;
+    }
+    switchToThisEditor();
+    const std::optional<AnimImportInfo> info = QEditDialogs::instance()->animImport(window);
+    if (!info || !anims)
+        return;
+    QProject* source = info->source;
+    QAnimations* from = source ? source->animations() : nullptr;
+    QElementTextEditor* text = anims->textEditor();
+
+    const uint p0 = anims->count() == 0 ? 0 : anims->index() + 1;
+    QTextElement* after = p0 < anims->count() ? anims->at(anims->index()) : nullptr;
+    uint pos = p0;
+    QList<QSubItem> used;
+    auto use = [&used](const QAnimationFrame* f) {
+        const QSubItem item(f->spriteGroup(), f->spriteIndex());
+        if (!used.contains(item))
+            used.append(item);
+    };
+    auto selectionText = [](const QTextElement* e) {
+        return e->select().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    };
+
+    anims->beginChange();
+    for (uint i = 0; from && text && from != anims && i < from->count(); ++i) {
+        const QAnimation* a = from->at(i);
+        if (info->groupRange && (a->number() < info->groupFrom || a->number() > info->groupTo))
+            continue;
+        const int number
+            = info->renumber ? info->addValue + (info->add ? a->number() : 0) : a->number();
+        if (!info->onlyIndexes) {
+            QString block = selectionText(a);
+            if (info->renumber)
+                block.replace(QStringLiteral("[begin action %1]").arg(a->number()),
+                    QStringLiteral("[Begin Action %1]").arg(number), Qt::CaseInsensitive);
+            text->insertAfter(after, block, false);
+            after = anims->at(pos);
+            ++pos;
+            for (const QAnimationFrame* f : a->frames)
+                use(f);
+            continue;
+        }
+        QAnimation* made = anims->insert(pos, number);
+        if (!made)
+            continue;
+        after = made;
+        ++pos;
+        for (uint j = 0; j < a->frameCount(); ++j) {
+            if (int(j) < info->indexFrom || int(j) > info->indexTo)
+                continue;
+            const QAnimationFrame* f = a->frameAt(j);
+            text->insertAfter(after, selectionText(f), false);
+            QAnimation* target = anims->at(pos - 1);
+            after = target && target->frameCount() > 0 ? target->frameAt(target->frameCount() - 1)
+                                                       : static_cast<QTextElement*>(target);
+            use(f);
+        }
+    }
+    if (pos > p0)
+        anims->setIndex(p0);
+    anims->endChange();
+
+    QString message;
+    if (pos > p0) {
+        updateCurrLine();
+        QSprites* target = project ? project->sprites() : nullptr;
+        QSprites* origin = source ? source->sprites() : nullptr;
+        if (info->importSprites && target && origin && target != origin) {
+            target->beginChange();
+            for (const QSubItem& item : std::as_const(used)) {
+                const int at = origin->find(0, item.group, item.index);
+                if (at < 0)
+                    continue;
+                const QSprite* s = origin->at(uint(at));
+                QSprite* copy = target->add();
+                copy->setProperties(item, s->offset(), nullptr, s->flags());
+                copy->setImage(s->image(Default), Share, false, OwnPalette, QSubItem(0, 0));
+            }
+            target->endChange();
+        }
+        message = tr("%n animation(s) were imported!", nullptr, int(pos - p0));
+    } else {
+        message = tr("No animation imported!");
+    }
+    QPrompt::information(window, QTranslationUnit::trText(168), message, QPrompt::Ok);
 }

@@ -7,6 +7,8 @@
 #include "corpus.h"
 #include "dialogrecorder.h"
 #include "dialogs/animedittxt.h"
+#include "dialogs/editdlgs.h"
+#include "dialogs/projimport.h"
 #include "editors/intf_air.h"
 #include "editors/intf_org.h"
 #include "editors/work_animspr.h"
@@ -168,6 +170,30 @@ struct Editor {
     QAnimationsEditor* ed = nullptr;
     std::unique_ptr<QProject> project;
 };
+
+// The import dialog answered with a fixed record.
+class ImportAnswer : public QEditDialogs
+{
+public:
+    explicit ImportAnswer(std::optional<AnimImportInfo> answer)
+        : answer(answer)
+    {
+        previous = install(this);
+    }
+    ~ImportAnswer() override { install(previous); }
+    std::optional<AnimImportInfo> animImport(QWidget*) override { return answer; }
+
+    std::optional<AnimImportInfo> answer;
+    QEditDialogs* previous = nullptr;
+};
+
+AnimImportInfo importInfo(QProject* source)
+{
+    AnimImportInfo info {};
+    info.source = source;
+    info.indexTo = 0;
+    return info;
+}
 
 } // namespace
 
@@ -669,6 +695,87 @@ private slots:
         e.trigger("air_save_gif");
         QCOMPARE(prompts.boxes().size(), 2);
         QCOMPARE(int(prompts.boxes().at(1).kind), int(QPrompt::Warning));
+    }
+
+    // ---- import ----
+
+    void importRenumberedWithSprites()
+    {
+        Editor e;
+        QProject source;
+        fillArchive(source.sprites());
+        source.sprites()->at(2)->setItem(QSubItem(9, 9));
+        source.animations()->textEditor()->fromString(
+            QStringLiteral("; kick\n[begin action 5]\n9,9, 1,2, 3\n\n[Begin Action 6]\n"));
+        e.shell.controller->setProjectsForTest({ e.project.get(), &source }, e.project.get());
+        e.select(1);
+        const QString before = e.text();
+        const int sprites = int(e.project->sprites()->count());
+        AnimImportInfo info = importInfo(&source);
+        info.renumber = true;
+        info.add = true;
+        info.addValue = 1000;
+        info.groupRange = true;
+        info.groupFrom = 0;
+        info.groupTo = 5;
+        info.importSprites = true;
+        ImportAnswer answer(info);
+        PromptRecorder prompts;
+        e.trigger("air_import_proj");
+        QCOMPARE(prompts.boxes().size(), 1);
+        QCOMPARE(prompts.boxes().at(0).text, QStringLiteral("1 animation(s) were imported!"));
+        QCOMPARE(e.anims()->count(), 4u);
+        QCOMPARE(e.anims()->at(2)->number(), 1005);
+        QCOMPARE(e.anims()->at(2)->nameText(), QStringLiteral("kick"));
+        QCOMPARE(e.anims()->at(2)->frameAt(0)->offsetX(), 1);
+        QCOMPARE(e.anims()->at(3)->number(), 200);
+        QVERIFY(e.text().contains(QStringLiteral("[Begin Action 1005]")));
+        QCOMPARE(e.label("air_sel_lb"), QStringLiteral("3 / 4"));
+        QCOMPARE(int(e.project->sprites()->count()), sprites + 1);
+        QVERIFY(e.project->sprites()->find(0, 9, 9) >= 0);
+        QVERIFY(e.oneUndoGives(before));
+        e.project->sprites()->undoStack()->undo();
+        QCOMPARE(int(e.project->sprites()->count()), sprites);
+    }
+
+    void importOnlyIndexes()
+    {
+        Editor e;
+        QProject source;
+        source.animations()->textEditor()->fromString(QStringLiteral(
+            "[Begin Action 4]\n0,0, 0,0, 1\nClsn2: 1\n  Clsn2[0] = 1,2,3,4\n0,1, 0,0, 2\n"
+            "0,2, 0,0, 3\n"));
+        e.shell.controller->setProjectsForTest({ e.project.get(), &source }, e.project.get());
+        e.select(2);
+        AnimImportInfo info = importInfo(&source);
+        info.onlyIndexes = true;
+        info.indexFrom = 0;
+        info.indexTo = 1;
+        ImportAnswer answer(info);
+        PromptRecorder prompts;
+        e.trigger("air_import_proj");
+        QCOMPARE(e.anims()->count(), 4u);
+        QAnimation* made = e.anims()->at(3);
+        QCOMPARE(made->number(), 4);
+        QCOMPARE(made->frameCount(), 2u);
+        QCOMPARE(made->frameAt(1)->time(), 2);
+        QVERIFY(made->frameAt(1)->collisionBoxes(QClsn2));
+    }
+
+    void importRefusedOrEmpty()
+    {
+        Editor e;
+        PromptRecorder prompts;
+        e.trigger("air_import_proj");
+        QCOMPARE(prompts.boxes().at(0).text,
+            QStringLiteral("You can't import from the destination project!"));
+        QProject other;
+        e.shell.controller->setProjectsForTest({ e.project.get(), &other }, e.project.get());
+        ImportAnswer answer(importInfo(nullptr));
+        const QString before = e.text();
+        e.trigger("air_import_proj");
+        QCOMPARE(prompts.boxes().at(1).text, QStringLiteral("No animation imported!"));
+        QCOMPARE(e.text(), before);
     }
 
     // ---- whole animations ----
