@@ -36,12 +36,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -245,6 +248,45 @@ private slots:
         e.action("air_text_mode")->setChecked(true);
         QCOMPARE(int(e.ed->workspace()), int(QWorkspaceText));
         QCOMPARE(int(e.shell.controller->currentEditor()), 2);
+    }
+
+    // The shipped layout places every widget control and names only
+    // controls and actions that exist; every action has an icon.
+    void classicLayoutAndIcons()
+    {
+        Editor e;
+        auto names = [](const QString& path, const char* element) {
+            QFile f(path);
+            QStringList out;
+            if (!f.open(QIODevice::ReadOnly))
+                return out;
+            QXmlStreamReader xml(&f);
+            while (!xml.atEnd() && !xml.hasError())
+                if (xml.readNext() == QXmlStreamReader::StartElement
+                    && xml.name() == QLatin1String(element)) {
+                    const QString n = xml.attributes().value(QStringLiteral("name")).toString();
+                    if (n.startsWith(QLatin1String("air_")))
+                        out << n;
+                }
+            return out;
+        };
+        const QString data = QStringLiteral(TQ_SOURCE_DIR "/data");
+        const QStringList placed = names(data + "/presets/Classic.xml", "control");
+        QCOMPARE(placed.size(), 47);
+        QCOMPARE(QSet<QString>(placed.begin(), placed.end()).size(), placed.size());
+        for (const QString& n : placed)
+            QVERIFY2(e.shell.controller->controls().contains(n), qPrintable(n));
+        for (const QString& n : names(data + "/presets/Classic.xml", "button"))
+            QVERIFY2(e.action(qPrintable(n)), qPrintable(n));
+        const QStringList icons = names(data + "/iconsets/Classic/Iconset.xml", "icon");
+        QList<QAction*> actions = e.ed->menuItem()->actions();
+        for (const char* n : { "air_pos_left", "air_pos_up", "air_pos_right", "air_pos_down",
+                 "air_prev_anim", "air_next_anim", "air_prev_frame", "air_next_frame" })
+            actions << e.action(n);
+        for (QAction* a : std::as_const(actions))
+            if (!a->isSeparator())
+                QVERIFY(std::any_of(icons.begin(), icons.end(),
+                    [&](const QString& n) { return e.action(qPrintable(n)) == a; }));
     }
 
     void selectionShowsAnimationAndFrame()
