@@ -5,6 +5,7 @@
 #include "texteditors/calculator.h"
 #include "texteditors/clipdlg.h"
 #include "texteditors/errordlg.h"
+#include "texteditors/findmlt.h"
 #include "texteditors/quickfind.h"
 #include "foundation/configman.h"
 #include "foundation/iconman.h"
@@ -44,9 +45,9 @@ int main(int argc, char* argv[])
     // Documents store their encoding as an index into this list.
     initCodecs();
 
-    // The text editors' windows the controller holds; the one not built yet
-    // (the find dialog) is an inert stand-in.
+    // The text editors' windows the controller holds.
     shellFactories() = standInFactories();
+    shellFactories().findDialog = [](QWidget* parent) -> QWidget* { return new FindDlgMlt(parent); };
     shellFactories().quickFind = [](QWidget* parent) -> QWidget* { return new QQuickFind(parent); };
     shellFactories().calculator = [](QWidget* parent) -> QWidget* { return new Calculator(parent); };
     shellFactories().clipboardDialog = [](QWidget* parent) -> QWidget* { return new ClipDlg(parent); };

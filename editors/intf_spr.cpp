@@ -545,10 +545,9 @@ void QSpritesEditor::orgChanged(bool secondary)
     }
     if (QSprite* sprite = currentSprite())
         definePos(sprites->find(0, sprite->itemGroup(), sprite->itemIndex()));
-    else if (renderer->currentSprite()) {
-        // The shown sprite was removed and deleted: the renderer lets go of
-        // it before anything reads it, and the position now shows its
-        // follower.
+    else {
+        // The shown sprite was removed and deleted (the renderer's guard has
+        // let go of it already): the position now shows its follower.
         renderer->reset();
         updateRange();
     }
@@ -835,95 +834,4 @@ void QSpritesEditor::redo()
         return;
     sprites->undoStack()->redo();
     updateRange();
-}
-
-// The file, clipboard and sprite operations below belong to the sprite
-// operations of the editor; until they join, their actions do nothing.
-void QSpritesEditor::clear()
-{
-}
-void QSpritesEditor::open()
-{
-}
-void QSpritesEditor::save()
-{
-}
-void QSpritesEditor::saveAs()
-{
-}
-void QSpritesEditor::cut()
-{
-}
-void QSpritesEditor::copy()
-{
-}
-void QSpritesEditor::paste()
-{
-}
-void QSpritesEditor::find(const QString&, const QMap<QQuickFindOption, bool>&)
-{
-}
-void QSpritesEditor::replace(
-    const QString&, const QString&, const QMap<QQuickFindOption, bool>&, bool)
-{
-}
-void QSpritesEditor::orderMustBeChanged(QList<uint>)
-{
-}
-void QSpritesEditor::dataSharing(QList<uint>&)
-{
-}
-void QSpritesEditor::setSprite(QImage&)
-{
-}
-void QSpritesEditor::changeSprite(QImage&)
-{
-}
-void QSpritesEditor::add()
-{
-}
-void QSpritesEditor::del()
-{
-}
-void QSpritesEditor::openImg()
-{
-}
-void QSpritesEditor::saveImg()
-{
-}
-void QSpritesEditor::saveImgAlign()
-{
-}
-void QSpritesEditor::crop()
-{
-}
-void QSpritesEditor::imgEditor()
-{
-}
-void QSpritesEditor::splitRGB()
-{
-}
-void QSpritesEditor::duplicate()
-{
-}
-void QSpritesEditor::delGroup()
-{
-}
-void QSpritesEditor::renameGroup()
-{
-}
-void QSpritesEditor::fileExport()
-{
-}
-void QSpritesEditor::fileImport()
-{
-}
-void QSpritesEditor::projImport()
-{
-}
-void QSpritesEditor::sheetImport()
-{
-}
-void QSpritesEditor::alignTools()
-{
 }

@@ -35,6 +35,11 @@ public:
     uint onionIndex = 0;
 };
 
+// The position of the first sprite after `from` (before it, searching
+// backward) whose "group,index" text matches `text`; -1 when none does.
+int findSpr(QSprites* sprites, int from, const QString& text,
+    const QMap<QQuickFindOption, bool>& options);
+
 // The editor of a project's sprite archive. It has no widget of its own: it
 // draws the current sprite in the sprite view workspace, publishes the
 // "Sprites" menu and the spr_* controls, and mirrors the current sprite into
@@ -77,6 +82,9 @@ public:
     void setAxis(int x, int y);
     void setAxisX(int x);
     void setAxisY(int y);
+
+    // The start folder of the image, export and import dialogs.
+    QString imgPath() const;
 
     QSprites* archive() const { return sprites; }
     QSpritesEditorData* editorData() const { return data; }

@@ -8,6 +8,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -305,7 +306,9 @@ private:
     // Emits colorCaptured for the sprite pixel under a view position.
     void captureColor(QPoint position);
 
-    QSprite* m_sprite = nullptr;
+    // Guarded: the archive deletes a removed sprite while the view may
+    // still show it, until the editor points the view at another one.
+    QPointer<QSprite> m_sprite;
     // The onion sprite's axis, copied like its image: the archive it came
     // from may be closed, or the sprite deleted, while the onion is shown.
     QPoint m_onionAxis;

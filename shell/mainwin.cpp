@@ -5,6 +5,7 @@
 #include "editors/intf_org.h"
 #include "editors/intf_snd.h"
 #include "editors/intf_spr.h"
+#include "editors/intf_thumb.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "foundation/filewatch.h"
@@ -62,7 +63,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& dataFolder, const QString
     intf->registerEditor(new QSoundsEditor(intf));
     intf->registerExtraEditor(new QOrganizerEditor(intf));
     intf->registerExtraEditor(new QStandInExtraEditor(QExtraPalettes, "palettes", 116));
-    intf->registerExtraEditor(new QStandInExtraEditor(QExtraThumbnails, "thumbnails", 305));
+    intf->registerExtraEditor(new QThumbnailsEditor(intf));
     intf->run();
 }
 

@@ -41,8 +41,8 @@ QMenu* buildMenu(QInterface* intf, QInterfaceEditor* editor, QInterfaceEditors i
     const char* const slotNames[4] = { SLOT(clear()), SLOT(open()), SLOT(save()), SLOT(saveAs()) };
     QAction* actions[4];
     for (int i = 0; i < 4; ++i) {
-        actions[i] = intf->actionManager()->add(scope, QLatin1String(keys[i]),
-            QTranslationID(text + i), false, editor, slotNames[i]);
+        actions[i] = intf->actionManager()->add(
+            scope, QLatin1String(keys[i]), QTranslationID(text + i), false, editor, slotNames[i]);
         menu->addAction(actions[i]);
     }
     menu->addSeparator();
@@ -69,7 +69,8 @@ QTreeView* buildTree(QInterface* intf, QObject* editor, const char* name)
 void setTreeModel(QTreeView* tree, QSyntaxTextEditor* doc)
 {
     if (tree)
-        tree->setModel(doc && doc->syntaxProcessor() ? doc->syntaxProcessor()->hierarchy() : nullptr);
+        tree->setModel(
+            doc && doc->syntaxProcessor() ? doc->syntaxProcessor()->hierarchy() : nullptr);
 }
 
 int defaultCodec()
@@ -162,8 +163,9 @@ void QDefinitionsEditor::open()
 {
     if (!doc || !doc->canDiscard())
         return;
-    const QString path = QStdDialogs::getOpenFileName(intf->mainWindow(),
-        QTranslationUnit::trText(66), project->folders.value(projPath), QString::fromLatin1(defSaveExt));
+    const QString path
+        = QStdDialogs::getOpenFileName(intf->mainWindow(), QTranslationUnit::trText(66),
+            project->folders.value(projPath), QString::fromLatin1(defSaveExt));
     if (path.isEmpty())
         return;
     project->folders.setPath(projPath, QFileInfo(path).absolutePath());
@@ -282,8 +284,9 @@ void QCommandsEditor::open()
 {
     if (!doc || !doc->canDiscard())
         return;
-    const QString path = QStdDialogs::getOpenFileName(intf->mainWindow(),
-        QTranslationUnit::trText(205), project->folders.value(projPath), QString::fromLatin1(cmdSaveExt));
+    const QString path
+        = QStdDialogs::getOpenFileName(intf->mainWindow(), QTranslationUnit::trText(205),
+            project->folders.value(projPath), QString::fromLatin1(cmdSaveExt));
     if (path.isEmpty())
         return;
     switchToThisEditor();

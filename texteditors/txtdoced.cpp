@@ -104,8 +104,8 @@ void QTextDocumentEditor::find(const QString& text, const QMap<QQuickFindOption,
         if (findStep(editor, rx, backward))
             return;
     }
-    QPrompt::information(intf->mainWindow(), QTranslationUnit::trText(431),
-        tr("No text found!"), QPrompt::Ok, QPrompt::Ok);
+    QPrompt::information(intf->mainWindow(), QTranslationUnit::trText(431), tr("No text found!"),
+        QPrompt::Ok, QPrompt::Ok);
 }
 
 void QTextDocumentEditor::replace(const QString& source, const QString& dest,
@@ -120,7 +120,8 @@ void QTextDocumentEditor::replace(const QString& source, const QString& dest,
     QTextCursor c = editor->textCursor();
     if (c.hasSelection()) {
         // The selection as the search text sees it: line breaks as "\n".
-        const QString selected = c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        const QString selected
+            = c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         if (rx.exactMatch(selected)) {
             c.insertText(replaceAllMatches(selected, rx, dest));
             editor->setTextCursor(c);

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <vector>
 
 QRegExp findPattern(const QString& text, const QMap<QQuickFindOption, bool>& options)
 {
@@ -17,7 +18,7 @@ QRegExp findPattern(const QString& text, const QMap<QQuickFindOption, bool>& opt
 QTextCursor findMatch(
     const QTextDocument* doc, const QTextCursor& from, const QRegExp& pattern, bool backward)
 {
-    if (!doc || pattern.isEmpty())
+    if (!doc)
         return QTextCursor();
     QRegExp rx(pattern);
     const QString text = doc->toPlainText();
@@ -83,39 +84,74 @@ static void appendExpanded(QString& out, const QString& dest, const QRegExp& rx)
     }
 }
 
-QString replaceAllMatches(const QString& text, QRegExp rx, const QString& dest)
+// Walks the matches of a replace-all in text order: edit(position, length,
+// replacement) for each. An empty match is an insertion and the walk steps
+// one character on, so it always ends.
+template<class Edit>
+static void walkMatches(const QString& text, QRegExp& rx, const QString& dest, Edit edit)
 {
     if (rx.isEmpty() && rx.patternSyntax() == QRegExp::FixedString)
-        return text;
-    QString out;
-    out.reserve(text.size());
+        return;
+    QString replacement;
     int from = 0;
     while (from <= text.size()) {
         const int pos = rx.indexIn(text, from, QRegExp::CaretAtZero);
         if (pos < 0)
             break;
         const int len = rx.matchedLength();
-        out += QStringView(text).mid(from, pos - from);
-        appendExpanded(out, dest, rx);
-        if (len == 0) {
-            // An empty match would be found again at the same place.
-            if (pos < text.size())
-                out += text.at(pos);
-            from = pos + 1;
-        } else {
-            from = pos + len;
-        }
+        replacement.clear();
+        appendExpanded(replacement, dest, rx);
+        edit(pos, len, replacement);
+        from = len == 0 ? pos + 1 : pos + len;
     }
-    if (from < text.size())
-        out += QStringView(text).mid(from);
+}
+
+QString replaceAllMatches(const QString& text, QRegExp rx, const QString& dest)
+{
+    QString out;
+    out.reserve(text.size());
+    int copied = 0;
+    walkMatches(text, rx, dest, [&](int pos, int len, const QString& replacement) {
+        out += QStringView(text).mid(copied, pos - copied);
+        out += replacement;
+        copied = pos + len;
+    });
+    if (copied < text.size())
+        out += QStringView(text).mid(copied);
     return out;
 }
 
-void replaceAllInDocument(QTextCursor cursor, const QRegExp& rx, const QString& dest)
+void replaceAllInDocument(QTextCursor cursor, const QRegExp& pattern, const QString& dest)
 {
-    const QString result = replaceAllMatches(cursor.document()->toPlainText(), rx, dest);
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(result);
+    QTextDocument* doc = cursor.document();
+    const QString text = doc->toPlainText();
+    struct Edit {
+        int pos;
+        int len;
+        QString replacement;
+    };
+    std::vector<Edit> edits;
+    QRegExp rx(pattern);
+    walkMatches(text, rx, dest, [&edits](int pos, int len, const QString& replacement) {
+        edits.push_back({ pos, len, replacement });
+    });
+    if (edits.empty()) {
+        // Nothing matched: the text is still written back, one edit that
+        // marks the document modified, as a replace-all always does.
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+        return;
+    }
+    // Match by match, from the last so the earlier positions stay valid; one
+    // edit block is one undo step, and rewriting only the matches spares the
+    // document rebuilding every line of a large text.
+    cursor.beginEditBlock();
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+        cursor.setPosition(it->pos);
+        cursor.setPosition(it->pos + it->len, QTextCursor::KeepAnchor);
+        cursor.insertText(it->replacement);
+    }
+    cursor.endEditBlock();
 }
 
 QTextCursor commentLines(QTextCursor cursor)

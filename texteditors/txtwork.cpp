@@ -197,11 +197,11 @@ QTextWorkspace::QTextWorkspace(QInterface* intf, const QString& dataFolder)
         view->addAction(viewTextBar);
     }
 
-    const QList<QPair<const char*, QAction*>> controls = { { "view_sctrl_list", viewSctrlList },
-        { "view_text_bar", viewTextBar }, { "txt_goto", actGoto },
-        { "txt_prev_error", actPrevError }, { "txt_next_error", actNextError },
-        { "txt_prev_deprecation", actPrevDepr }, { "txt_next_deprecation", actNextDepr },
-        { "txt_comment", actComment } };
+    const QList<QPair<const char*, QAction*>> controls
+        = { { "view_sctrl_list", viewSctrlList }, { "view_text_bar", viewTextBar },
+              { "txt_goto", actGoto }, { "txt_prev_error", actPrevError },
+              { "txt_next_error", actNextError }, { "txt_prev_deprecation", actPrevDepr },
+              { "txt_next_deprecation", actNextDepr }, { "txt_comment", actComment } };
     for (const auto& c : controls)
         intf->addControl(QLatin1String(c.first), new QInterfaceControlAction(c.second));
 
@@ -230,8 +230,7 @@ void QTextWorkspace::activate()
     tabBar->setVisible(tabBar->count() > 0);
     textBar->setVisible(viewTextBar->isChecked());
     QInterfaceEditor* current = intf->editor(intf->currentEditor());
-    const bool sctrl
-        = viewSctrlList->isChecked() && current && (current->areas() & QAreaTemplates);
+    const bool sctrl = viewSctrlList->isChecked() && current && (current->areas() & QAreaTemplates);
     sctrlList->setVisible(sctrl);
     sctrlBar->setVisible(sctrl);
     connect(editor, &QPlainTextEdit::modificationChanged, this,
@@ -328,9 +327,12 @@ void QTextWorkspace::statusClicked()
             == QPrompt::Yes) {
         doc->chooseCodec(index);
         doc->fromFile(file, unsigned(index), true);
-        return;
+    } else {
+        doc->chooseCodec(index);
     }
-    doc->chooseCodec(index);
+    // The status bar names the codec: the editor's report refreshes it.
+    const QTextCursor c = editor->textCursor();
+    emit editor->cursorChanged(QPoint(c.blockNumber(), c.positionInBlock()));
 }
 
 void QTextWorkspace::modificationChanged(bool)
@@ -418,17 +420,20 @@ void QTextWorkspace::snipNew()
 {
     // The snippet dialog is not part of the program yet; it takes the
     // selected text as the new snippet's code.
-    if (!canEdit())
-        return;
 }
 
 void QTextWorkspace::snipEdit()
 {
-    // The snippet dialog is not part of the program yet. It will be given
-    // the file of the chosen entry, named by the entry's own name: the combo
-    // shows the translated one, which names no file.
-    if (!snipMan || snippets->currentIndex() < 0 || snippets->currentIndex() >= snipMan->count())
-        return;
+    // The snippet dialog is not part of the program yet; it will open
+    // currentSnippetFile().
+}
+
+QString QTextWorkspace::currentSnippetFile() const
+{
+    const int i = snippets->currentIndex();
+    if (!snipMan || i < 0 || i >= snipMan->count())
+        return QString();
+    return dataDir + QStringLiteral("/snippets/") + (*snipMan)[i] + QStringLiteral(".xml");
 }
 
 void QTextWorkspace::snipActivated(int index)
@@ -445,7 +450,8 @@ void QTextWorkspace::snipActivated(int index)
     QTextCursor c = editor->textCursor();
     c.insertText(text);
     if (p >= 0)
-        c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, int(text.size()) - p);
+        c.movePosition(
+            QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, int(text.size()) - p);
     editor->setTextCursor(c);
     editor->setFocus();
 }

@@ -49,6 +49,9 @@ public:
     // Whether the code editor shows a document of a project (not its own
     // empty one) that may be edited: every text operation checks this.
     bool canEdit() const;
+    // The file of the snippet chosen in the text bar, named by the entry's
+    // own name (the list shows it translated); empty when none is chosen.
+    QString currentSnippetFile() const;
 
     // What the editors reach directly.
     QWidget* container = nullptr;

@@ -3,6 +3,8 @@
 // each), axis moves, alignment with the guides and the onion skin.
 
 #include "../app/shellfixture.h"
+#include "dialogrecorder.h"
+#include "spreditfixture.h"
 #include "corpus.h"
 #include "editors/intf_org.h"
 #include "editors/intf_spr.h"
@@ -365,6 +367,9 @@ private slots:
         QVERIFY(e.action("spr_add")->isEnabled());
         QCOMPARE(e.bar("spr_sel")->maximum(), 0);
         PromptRecorder prompts;
+        // Every file dialog and small dialog answers as cancelled.
+        DialogRecorder dialogs;
+        spredit::Answers answers;
         for (QAction* a : e.ed->menuItem()->actions())
             if (!a->isSeparator())
                 a->trigger();
@@ -379,7 +384,17 @@ private slots:
         qobject_cast<QAbstractButton*>(e.control("spr_dec_load"))->setChecked(true);
         QCOMPARE(e.undo()->count(), 0);
         QCOMPARE(e.label("spr_sel_lb"), QStringLiteral("0 / 0"));
-        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(e.sprites()->count(), 0);
+        // Only the refusals: an empty archive is not saved (Save goes the
+        // Save As way, since it has no file), and a single project has no
+        // other to import from.
+        QStringList texts;
+        for (const PromptRecorder::Box& box : prompts.boxes())
+            texts << box.text;
+        QCOMPARE(texts,
+            QStringList({ "You can't save an empty SFF because M.U.G.E.N. will not open it.",
+                "You can't save an empty SFF because M.U.G.E.N. will not open it.",
+                "You can't import from the destination project!" }));
     }
 
     void reversedAxis()

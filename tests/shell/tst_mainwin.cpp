@@ -3,6 +3,7 @@
 
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
+#include "editors/intf_thumb.h"
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
 #include "mugen/def.h"
@@ -63,6 +64,7 @@ private slots:
         for (int id = 0; id < 3; ++id)
             QCOMPARE(int(intf->extraEditor(QInterfaceExtraEditors(id))->id()), id);
         QCOMPARE(int(intf->workspace(QWorkspaceAnimSprite)->id()), 1);
+        QVERIFY(qobject_cast<QThumbnailsEditor*>(intf->extraEditor(QExtraThumbnails)));
         QCOMPARE(intf->projectCount(), 1);
         QCOMPARE(intf->currentEditor(), QEditorDefinitions);
     }

@@ -3,12 +3,16 @@
 // and the encoding field.
 
 #include "../mugen/projfixture.h"
+#include "corpus.h"
 #include "app/intf.h"
+#include "foundation/msgs.h"
+#include "app/shellfactories.h"
 #include "dialogrecorder.h"
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
 #include "managers/actionman.h"
 #include "managers/colorman.h"
+#include "managers/snipman.h"
 #include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
@@ -18,17 +22,23 @@
 #include "text/mugenhier.h"
 #include "text/syncolors.h"
 #include "text/synproc.h"
+#include "texteditors/findmlt.h"
 #include "texteditors/gotodlg.h"
+#include "texteditors/quickfind.h"
 #include "texteditors/intf_defcmd.h"
 #include "texteditors/txteditor.h"
 #include "texteditors/txtwork.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -358,6 +368,156 @@ private slots:
         }
     }
 
+    // Next and previous syntax error land on the starts of the messages the
+    // document lists, in order, and stop at either end.
+    void errorNavigation()
+    {
+        TextWindow w;
+        w.showCommands(QStringLiteral("[Statedef 0]\ntype = Q\n\n[State 0, 1]\n"
+                                      "type = NoSuchThing\ntrigger1 = 1\nbogus = = 3\n"));
+        QSyntaxTextEditor* doc = w.project()->commands();
+        doc->checkErrors();
+        QList<int> starts;
+        for (int i = 0; i < doc->messages()->size(); ++i) {
+            const QMsg& m = doc->messages()->at(i);
+            if (m.type == QMsgError)
+                starts << w.editor()->document()->findBlockByNumber(m.line).position() + m.index;
+        }
+        QVERIFY2(starts.size() >= 2, qPrintable(QString::number(starts.size())));
+        for (int start : std::as_const(starts)) {
+            w.action("txt_next_error")->trigger();
+            QCOMPARE(w.editor()->textCursor().position(), start);
+        }
+        w.action("txt_next_error")->trigger();
+        QCOMPARE(w.editor()->textCursor().position(), starts.last());
+        QTextCursor c = w.editor()->textCursor();
+        c.movePosition(QTextCursor::End);
+        w.editor()->setTextCursor(c);
+        for (int i = int(starts.size()) - 1; i >= 0; --i) {
+            w.action("txt_prev_error")->trigger();
+            QCOMPARE(w.editor()->textCursor().position(), starts.at(i));
+        }
+
+        // Choosing a message in the text bar's list puts the cursor there.
+        w.editor()->setTextCursor(QTextCursor(w.editor()->document()));
+        const int row = int(doc->messages()->size()) - 1;
+        const QMsg& m = doc->messages()->at(row);
+        emit w.work()->errors->activated(row);
+        QCOMPARE(w.editor()->textCursor().blockNumber(), m.line);
+        QCOMPARE(w.editor()->textCursor().positionInBlock(), m.index);
+    }
+
+    // A snippet goes in at the cursor without its markers; the cursor stands
+    // where the first marker was.
+    void snippetInsert_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("one marker") << "abc CURSOR def" << "abc  def\n" << 4;
+        QTest::newRow("two markers") << "a CURSOR b CURSOR c" << "a  b  c\n" << 2;
+        QTest::newRow("no marker") << "x = 1" << "x = 1\n" << 6;
+    }
+    void snippetInsert()
+    {
+        QFETCH(QString, code);
+        QTemporaryDir folder;
+        QVERIFY(projfixture::write(folder.filePath(QStringLiteral("s.xml")),
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<snippet><code>%1</code>"
+                           "</snippet>\n")
+                .arg(code)
+                .toUtf8()));
+        TextWindow w;
+        delete snipMan;
+        snipMan = new QSnippetManager(w.window.get(), folder.path());
+        w.work()->snippets->setModel(snipMan);
+        w.showCommands(QString());
+        QCOMPARE(w.work()->currentSnippetFile(),
+            QStringLiteral(TQ_SOURCE_DIR "/data/snippets/s.xml"));
+        emit w.work()->snippets->activated(0);
+        QTEST(w.editor()->toPlainText(), "text");
+        QTEST(w.editor()->textCursor().position(), "cursor");
+        // Without a document nothing is expanded or inserted.
+        intf->editor(QEditorCommands)->deactivate();
+        w.action("code_snippet_insert")->trigger();
+        QVERIFY(w.editor()->toPlainText().isEmpty());
+    }
+
+    // With auto_expand_tree the outline follows the cursor's line.
+    void outlineFollowsTheCursor_data()
+    {
+        QTest::addColumn<bool>("autoExpand");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void outlineFollowsTheCursor()
+    {
+        QFETCH(bool, autoExpand);
+        configMan->settings[QStringLiteral("auto_expand_tree")] = autoExpand;
+        TextWindow w;
+        intf->switchEditor(QEditorCommands);
+        auto* tree = qobject_cast<QTreeView*>(intf->control(QStringLiteral("cmd_tree"), 0));
+        QSyntaxHierarchy* outline = w.project()->commands()->syntaxProcessor()->hierarchy();
+        tree->expandAll();
+        w.editor()->setCurrentLine(5, QLineBottom); // the second command
+        const QModelIndex item = outline->indexInLine(5);
+        QVERIFY(item.isValid());
+        const QModelIndex statedef = outline->index(outline->rowCount() - 1, 0);
+        if (autoExpand) {
+            QCOMPARE(tree->selectionModel()->selectedIndexes(), QModelIndexList { item });
+            QVERIFY(!tree->isExpanded(statedef));
+        } else {
+            QVERIFY(tree->selectionModel()->selectedIndexes().isEmpty());
+            QVERIFY(tree->isExpanded(statedef));
+        }
+    }
+
+    // While the commands editor is current the organizer lists its commands
+    // and a pick there shows the command's line; afterwards the links go.
+    void organizerLinks_data()
+    {
+        QTest::addColumn<bool>("showOrganizer");
+        QTest::newRow("organizer shown") << true;
+        QTest::newRow("organizer hidden") << false;
+    }
+    void organizerLinks()
+    {
+        QFETCH(bool, showOrganizer);
+        configMan->settings[QStringLiteral("show_organizer")] = showOrganizer;
+        TextWindow w;
+        intf->switchEditor(QEditorCommands);
+        QCOMPARE(intf->currentExtraEditor(), showOrganizer ? QExtraOrganizer : QExtraNone);
+        QInterfaceExtraEditor* org = intf->extraEditor(QExtraOrganizer);
+        QOrganizableObject* object = nullptr;
+        QMetaObject::invokeMethod(org, "object", Qt::DirectConnection,
+            Q_RETURN_ARG(QOrganizableObject*, object), Q_ARG(bool, false));
+        QCOMPARE(object, static_cast<QOrganizableObject*>(w.project()->commands()->organizer()));
+        QMetaObject::invokeMethod(org, "itemClicked", Q_ARG(int, 1));
+        QCOMPARE(w.editor()->textCursor().blockNumber(), 4);
+        QMetaObject::invokeMethod(org, "itemClicked", Q_ARG(int, 7)); // no such command
+        QCOMPARE(w.editor()->textCursor().blockNumber(), 4);
+
+        intf->switchEditor(QEditorDefinitions);
+        object = nullptr;
+        QMetaObject::invokeMethod(org, "object", Qt::DirectConnection,
+            Q_RETURN_ARG(QOrganizableObject*, object), Q_ARG(bool, false));
+        QCOMPARE(object, nullptr);
+        QMetaObject::invokeMethod(org, "itemClicked", Q_ARG(int, 1));
+        QCOMPARE(w.editor()->document(), w.project()->definitions()->document());
+        QCOMPARE(w.editor()->textCursor().blockNumber(), 0);
+    }
+
+    // The issues list's pick: the editor of the file, the line, the column.
+    void navigateToAMessage()
+    {
+        TextWindow w;
+        intf->switchEditor(QEditorDefinitions);
+        intf->navigateTo(QProjectFileCmd, 0, 3, 5);
+        QCOMPARE(intf->currentEditor(), QEditorCommands);
+        QCOMPARE(w.editor()->textCursor().blockNumber(), 5);
+        QCOMPARE(w.editor()->textCursor().positionInBlock(), 3);
+    }
+
     void goToLine_data()
     {
         QTest::addColumn<int>("value");
@@ -504,6 +664,42 @@ private slots:
         QTEST(w.editor()->toPlainText(), "expected");
     }
 
+    // The multi-line window's requests reach the current editor.
+    void multiLineWindowReachesTheEditor()
+    {
+        const QShellFactories saved = shellFactories();
+        shellFactories().findDialog
+            = [](QWidget* parent) -> QWidget* { return new FindDlgMlt(parent); };
+        {
+            TextWindow w;
+            w.showCommands(QStringLiteral("ab\nAB ab"));
+            auto* dlg = qobject_cast<FindDlgMlt*>(intf->findDialog());
+            QVERIFY(dlg);
+            dlg->findChild<QPlainTextEdit*>(QStringLiteral("findTxt"))->setPlainText(QStringLiteral("ab"));
+            dlg->findChild<QPlainTextEdit*>(QStringLiteral("replaceTxt"))->setPlainText(QStringLiteral("x\ny"));
+            dlg->findChild<QCheckBox*>(QStringLiteral("checkBox_2"))->setChecked(true);
+            dlg->findChild<QPushButton*>(QStringLiteral("pushButton_4"))->click();
+            QCOMPARE(w.editor()->textCursor().selectionStart(), 0);
+            dlg->findChild<QPushButton*>(QStringLiteral("pushButton_4"))->click();
+            QCOMPARE(w.editor()->textCursor().selectionStart(), 6); // case kept: not "AB"
+            dlg->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+            QCOMPARE(w.editor()->toPlainText(), QStringLiteral("x\ny\nAB x\ny"));
+        }
+        shellFactories().quickFind = [](QWidget* parent) -> QWidget* { return new QQuickFind(parent); };
+        {
+            TextWindow w;
+            w.showCommands(QStringLiteral("ab AB"));
+            QWidget* bar = intf->quickFindBar();
+            const QList<QLineEdit*> fields = bar->findChildren<QLineEdit*>();
+            QCOMPARE(fields.size(), 2);
+            fields.at(0)->setText(QStringLiteral("ab"));
+            fields.at(1)->setText(QStringLiteral("c"));
+            QMetaObject::invokeMethod(bar, "replaceAll");
+            QCOMPARE(w.editor()->toPlainText(), QStringLiteral("c c"));
+        }
+        shellFactories() = saved;
+    }
+
     // Replace all is one edit, also when nothing matched.
     void replaceAllWithoutMatch()
     {
@@ -549,6 +745,43 @@ private slots:
         w.action("def_new")->trigger();
         QVERIFY(def->isEmpty());
         QVERIFY(!def->isModified());
+    }
+
+    // Open reads the chosen file into the document; only the definitions
+    // editor moves the project folder. A cancelled dialog changes nothing.
+    void openReadsTheFile_data()
+    {
+        QTest::addColumn<int>("editor");
+        QTest::newRow("definitions") << int(QEditorDefinitions);
+        QTest::newRow("commands") << int(QEditorCommands);
+    }
+    void openReadsTheFile()
+    {
+        QFETCH(int, editor);
+        const bool def = editor == QEditorDefinitions;
+        TextWindow w;
+        intf->switchEditor(def ? QEditorCommands : QEditorDefinitions);
+        const QString before = w.project()->folders.value(QStringLiteral("proj_path"));
+        const QString path = w.files.path() + (def ? QStringLiteral("/o/x.def") : QStringLiteral("/o/x.cmd"));
+        QVERIFY(projfixture::write(path, "; other\r\n[Info]\r\n"));
+        DialogRecorder dialogs;
+        dialogs.answerCancel();
+        w.action(def ? "def_open" : "cmd_open")->trigger();
+        QCOMPARE(dialogs.last().caption, QStringLiteral("Open"));
+        QCOMPARE(dialogs.last().filter,
+            def ? QStringLiteral("Definitions (*.def)") : QStringLiteral("Commands (*.cmd)"));
+        QCOMPARE(dialogs.last().dir, before);
+        QCOMPARE(w.project()->folders.value(QStringLiteral("proj_path")), before);
+        QVERIFY(intf->currentEditor() != QInterfaceEditors(editor));
+
+        dialogs.answerFile(path);
+        w.action(def ? "def_open" : "cmd_open")->trigger();
+        QCOMPARE(intf->currentEditor(), QInterfaceEditors(editor));
+        QSyntaxTextEditor* doc = w.textEditor(QInterfaceEditors(editor))->textEditor();
+        QCOMPARE(doc->fileName(), path);
+        QCOMPARE(w.editor()->toPlainText(), QStringLiteral("; other\n[Info]\n"));
+        QCOMPARE(w.project()->folders.value(QStringLiteral("proj_path")),
+            def ? QFileInfo(path).absolutePath() : before);
     }
 
     // Save As of the definitions moves the project folder; of the commands
@@ -614,6 +847,7 @@ private slots:
         QVERIFY(prompts.last().text.contains(QStringLiteral("f.cmd")));
         QCOMPARE(doc->fileName(), old);
         QVERIFY(doc->isModified());
+        QVERIFY(intf->editor(QEditorCommands)->isModified());
     }
 
     // Shift-JIS comments shown as Latin-1, then reloaded through the
@@ -645,6 +879,7 @@ private slots:
         QCOMPARE(prompts.last().defaultButton, QPrompt::Yes);
         QCOMPARE(w.editor()->toPlainText(), expected);
         QCOMPARE(doc->codecId(), shiftJis);
+        QCOMPARE(w.status(2), QStringLiteral("Encoding: ") + codecName(shiftJis));
 
         // The file gone: no question, only the codec.
         QVERIFY(QFile::remove(path));
@@ -652,7 +887,60 @@ private slots:
         intf->statusField(2)->clicked();
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(doc->codecId(), latin1);
+        QCOMPARE(w.status(2), QStringLiteral("Encoding: ") + codecName(latin1));
         QCOMPARE(w.editor()->toPlainText(), expected);
+    }
+
+    // Third-party content (odd encodings, odd case, mixed line ends) through
+    // both editors: commenting and replacing all leave the text as it was
+    // once undone, and finding never loses the text.
+    void corpusTextsRoundTrip()
+    {
+        TQ_REQUIRE_CORPUS("public2");
+        const QStringList defs = corpusFiles(QStringLiteral("public2"), { QStringLiteral("*.def") });
+        if (defs.isEmpty())
+            QSKIP("no definitions in the sample content");
+        TextWindow w;
+        PromptRecorder prompts;
+        int documents = 0;
+        for (const QString& def : defs) {
+            intf->openProject(def);
+            for (QInterfaceEditors id : { QEditorDefinitions, QEditorCommands }) {
+                if (!intf->editorAction(id)->isVisible())
+                    continue;
+                intf->switchEditor(id);
+                QTextDocument* doc = w.editor()->document();
+                if (doc->isEmpty())
+                    continue;
+                ++documents;
+                const QString original = doc->toPlainText();
+                const bool wasModified = doc->isModified();
+                QTextCursor c(doc);
+                c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 2);
+                c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+                w.editor()->setTextCursor(c);
+                const int lines = int(doc->blockCount() < 3 ? doc->blockCount() : 3);
+                w.action("txt_comment")->trigger();
+                QVERIFY2(doc->toPlainText() != original, qPrintable(def));
+                for (int i = 0; i < lines; ++i)
+                    w.action("edit_undo")->trigger();
+                QVERIFY2(doc->toPlainText() == original, qPrintable(def));
+
+                w.textEditor(id)->replace(QStringLiteral("(\\[)"), QStringLiteral("\\1"),
+                    { { QFindRegExp, true } }, true);
+                QVERIFY2(doc->toPlainText() == original, qPrintable(def));
+                w.action("edit_undo")->trigger();
+                QCOMPARE(doc->isModified(), wasModified);
+
+                const int boxes = prompts.count();
+                w.textEditor(id)->find(QStringLiteral("]"), { { QFindCircular, true } });
+                QCOMPARE(prompts.count(), boxes + (original.contains(QLatin1Char(']')) ? 0 : 1));
+                QVERIFY2(doc->toPlainText() == original, qPrintable(def));
+            }
+            prompts.answer(QPrompt::Yes); // should anything ask before the tab goes
+            intf->projTabsClosed(intf->projectTabs()->currentIndex());
+        }
+        QVERIFY(documents > 0);
     }
 
     // The editor settings and the font reach the code editor and every

@@ -58,6 +58,14 @@ void TestTextOps::find_data()
                                                   << "ab" << back << 0 << 0 << -1 << 0;
     QTest::newRow("spans lines") << "a\nb\nc"
                                  << "b\nc" << none << 0 << 0 << 2 << 3;
+    // An empty text matches at once where the search starts, with nothing
+    // selected, so no "not found" box comes.
+    QTest::newRow("empty at selection end") << "abc"
+                                            << "" << none << 0 << 2 << 2 << 0;
+    QTest::newRow("empty backward") << "abc"
+                                    << "" << back << 2 << 3 << 1 << 0;
+    QTest::newRow("empty regexp") << "abc"
+                                  << "" << re << 1 << 1 << 1 << 0;
 }
 
 void TestTextOps::find()

@@ -1,0 +1,116 @@
+// Speed of the sprites editor's bulk work: a quick add of many image files
+// as one undo step, a find over a large archive, and the thumbnails of a
+// large group. Goals: 1,000 small PNGs in 3 s, a find over 50,000 sprites in
+// 50 ms, 300 thumbnails in 300 ms (Release).
+
+#include "dialogrecorder.h"
+#include "spreditfixture.h"
+
+#include "editors/intf_thumb.h"
+#include "foundation/configman.h"
+
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace spredit;
+
+class BenchSpriteOps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initCodecs();
+        initDocuments(QStringLiteral(TQ_SOURCE_DIR "/data"));
+    }
+    void cleanupTestCase() { releaseDocuments(); }
+    void init()
+    {
+        configMan = new QConfigManager;
+        configMan->loadDefaults();
+        configMan->settings[QStringLiteral("show_addsprite_dialog")] = false;
+        QStreamCache::release();
+        QSprites::init();
+    }
+    void cleanup()
+    {
+        delete configMan;
+        configMan = nullptr;
+    }
+
+    void quickAddThousandPngs()
+    {
+        QTemporaryDir dir;
+        QStringList files;
+        for (int i = 0; i < 1000; ++i) {
+            const QString path = dir.filePath(QStringLiteral("s%1.png").arg(i));
+            indexed(24, 32, 1 + i % 200, 2).save(path);
+            files << path;
+        }
+        Editor e;
+        DialogRecorder dialogs;
+        dialogs.answerFiles(files);
+        QBENCHMARK_ONCE {
+            QMetaObject::invokeMethod(e.ed, "add");
+        }
+        QCOMPARE(e.sprites()->count(), 1000);
+        QCOMPARE(e.undo()->count(), 1);
+    }
+
+    void find_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("regExp");
+        QTest::newRow("fixed") << "4999,9" << false;
+        QTest::newRow("expression") << "^4999,9$" << true;
+    }
+    void find()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, regExp);
+        QSprites s(nullptr, QStreamCacheMemory, false, -1);
+        {
+            // One bracket: the archive's checks run once, not per sprite.
+            QSprites::ChangeBracket bracket(&s);
+            QSprites::BusyGuard busy(&s);
+            // Each new sprite goes first, where the row lookup of setItem
+            // finds it at once; the list ends in ascending order.
+            for (int i = 49999; i >= 0; --i)
+                s.insert(0)->setItem(QSubItem(i / 10, i % 10));
+        }
+        QMap<QQuickFindOption, bool> options;
+        options[QFindRegExp] = regExp;
+        int found = -1;
+        QBENCHMARK {
+            found = findSpr(&s, -1, text, options);
+        }
+        QCOMPARE(found, 49999);
+    }
+
+    void thumbnailsOfLargeGroup()
+    {
+        Editor e;
+        QSprites* s = e.sprites();
+        {
+            QSprites::BusyGuard busy(s);
+            for (int i = 0; i < 300; ++i) {
+                QSprite* sp = s->add();
+                sp->setImage(indexed(120, 100, 1 + i % 200, 3), NoShare, false, Ignore, QSubItem());
+                sp->setItem(QSubItem(0, i));
+            }
+        }
+        auto* thumbs = new QThumbnailsEditor(e.shell.controller);
+        thumbs->setProject(e.project.get());
+        QBENCHMARK {
+            thumbs->activate(true);
+        }
+        QCOMPARE(thumbs->model()->rowCount(), 300);
+        delete thumbs;
+    }
+};
+
+QTEST_MAIN(BenchSpriteOps)
+#include "tests/app/moc_shellfixture.cpp"
+#include "bench_sprops.moc"

@@ -1,0 +1,177 @@
+// Finding sprites by "group,index" and renumbering the matches.
+
+#include "promptrecorder.h"
+#include "spreditfixture.h"
+
+#include "foundation/configman.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace spredit;
+
+namespace {
+
+using Options = QMap<QQuickFindOption, bool>;
+
+const QList<QSubItem> archive = { { 10, 0 }, { 110, 0 }, { 10, 5 }, { 0, 0 }, { 1, 10 },
+    { 10, 100 } };
+
+Options opts(bool regExp, bool backward = false, bool circular = false)
+{
+    Options o;
+    o[QFindRegExp] = regExp;
+    o[QFindBackward] = backward;
+    o[QFindCircular] = circular;
+    return o;
+}
+
+} // namespace
+
+class TestSpriteFind : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initCodecs();
+        initDocuments(QStringLiteral(TQ_SOURCE_DIR "/data"));
+    }
+    void cleanupTestCase() { releaseDocuments(); }
+    void init()
+    {
+        configMan = new QConfigManager;
+        configMan->loadDefaults();
+        QStreamCache::release();
+        QSprites::init();
+    }
+    void cleanup()
+    {
+        delete configMan;
+        configMan = nullptr;
+    }
+
+    // Every position findSpr visits from `from`, one after another.
+    void findSpr_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("regExp");
+        QTest::addColumn<bool>("backward");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QList<int>>("hits");
+        QTest::newRow("fixed is whole") << "10,0" << false << false << -1 << QList<int> { 0 };
+        QTest::newRow("fixed, no leading zeros") << "10,00" << false << false << -1 << QList<int> {};
+        QTest::newRow("fixed with spaces") << "10, 0" << false << false << -1 << QList<int> {};
+        QTest::newRow("regex anywhere") << "10,0" << true << false << -1 << QList<int> { 0, 1 };
+        QTest::newRow("regex group 10") << "^10," << true << false << -1 << QList<int> { 0, 2, 5 };
+        QTest::newRow("regex backward") << "^10," << true << true << 6 << QList<int> { 5, 2, 0 };
+        QTest::newRow("invalid regex") << "(10" << true << false << -1 << QList<int> {};
+        QTest::newRow("case has no say") << "^1,1" << true << false << -1 << QList<int> { 4 };
+    }
+    void findSpr()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, regExp);
+        QFETCH(bool, backward);
+        QFETCH(int, from);
+        QFETCH(QList<int>, hits);
+        QSprites s(nullptr, QStreamCacheMemory, false, -1);
+        fill(&s, archive);
+        QList<int> found;
+        Options o = opts(regExp, backward);
+        o[QFindCaseSensitive] = false;
+        for (int pos = ::findSpr(&s, from, text, o); pos >= 0; pos = ::findSpr(&s, pos, text, o))
+            found << pos;
+        QCOMPARE(found, hits);
+    }
+
+    void findSelectsOrSaysSo()
+    {
+        Editor e(archive);
+        PromptRecorder prompts;
+        e.ed->find(QStringLiteral("^10,"), opts(true));
+        QCOMPARE(e.sprites()->index(), 2);
+        e.ed->find(QStringLiteral("^10,"), opts(true));
+        QCOMPARE(e.sprites()->index(), 5);
+        QCOMPARE(prompts.count(), 0);
+        // Past the last one: not found, unless circular.
+        e.ed->find(QStringLiteral("^10,"), opts(true));
+        QCOMPARE(e.sprites()->index(), 5);
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().title, QStringLiteral("Find"));
+        QCOMPARE(prompts.last().text, QStringLiteral("No sprite found!"));
+        QCOMPARE(prompts.last().kind, QPrompt::Information);
+        e.ed->find(QStringLiteral("10,0"), opts(false, false, true));
+        QCOMPARE(e.sprites()->index(), 0);
+        // Backward and circular from the first: from the last one down.
+        e.ed->find(QStringLiteral("1,10"), opts(false, true, true));
+        QCOMPARE(e.sprites()->index(), 4);
+        // An empty text does not search.
+        e.ed->find(QString(), opts(false, false, true));
+        QCOMPARE(prompts.count(), 2);
+        QCOMPARE(e.sprites()->index(), 4);
+    }
+
+    // The replacement: a group, an index or both of up to five digits.
+    void replaceOne_data()
+    {
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("group") << "20" << "20,5";
+        QTest::newRow("index") << ",3" << "10,3";
+        QTest::newRow("both, space") << "5, 7" << "5,7";
+        QTest::newRow("five digits") << "99999,0" << "99999,0";
+        QTest::newRow("six digits") << "123456" << "10,5";
+        QTest::newRow("not numbers") << "a,b" << "10,5";
+        QTest::newRow("empty") << "" << "10,5";
+    }
+    void replaceOne()
+    {
+        QFETCH(QString, dest);
+        QFETCH(QString, after);
+        Editor e(archive);
+        e.select(2);
+        PromptRecorder prompts;
+        const bool renumbers = QRegularExpression(QStringLiteral("^(\\d{1,5})?(?:,\\s*(\\d{1,5}))?$"))
+                                   .match(dest)
+                                   .hasMatch();
+        e.ed->replace(QStringLiteral("10,5"), dest, opts(false), false);
+        QCOMPARE(items(e.sprites()).at(2), after);
+        // Even the empty text renumbers (to the same numbers): one step.
+        QCOMPARE(e.undo()->count(), renumbers ? 1 : 0);
+        QCOMPARE(e.sprites()->isModified(), renumbers);
+        // Then the next match is looked for: none here.
+        QCOMPARE(prompts.count(), 1);
+    }
+
+    void replaceMovesOnAndAll()
+    {
+        Editor e(archive);
+        PromptRecorder prompts;
+        // The current sprite does not match: nothing renumbered, the next selected.
+        e.select(1);
+        e.ed->replace(QStringLiteral("^10,"), QStringLiteral("30"), opts(true), false);
+        QCOMPARE(items(e.sprites()), QStringList({ "10,0", "110,0", "10,5", "0,0", "1,10", "10,100" }));
+        QCOMPARE(e.sprites()->index(), 2);
+        e.ed->replace(QStringLiteral("^10,"), QStringLiteral("30"), opts(true), false);
+        QCOMPARE(items(e.sprites()).at(2), QStringLiteral("30,5"));
+        QCOMPARE(e.sprites()->index(), 5);
+
+        e.ed->replace(QStringLiteral("^10,"), QStringLiteral(",9"), opts(true), true);
+        QCOMPARE(items(e.sprites()), QStringList({ "10,9", "110,0", "30,5", "0,0", "1,10", "10,9" }));
+        QCOMPARE(e.sprites()->index(), 5);
+        e.ed->replace(QStringLiteral("0,0"), QStringLiteral("9000,0"), opts(false), true);
+        QCOMPARE(items(e.sprites()).at(3), QStringLiteral("9000,0"));
+        QCOMPARE(items(e.sprites()).count(QStringLiteral("9000,0")), 1);
+        // An expression that does not compile renumbers nothing.
+        const int steps = e.undo()->count();
+        e.ed->replace(QStringLiteral("[0-"), QStringLiteral("1"), opts(true), true);
+        QCOMPARE(e.undo()->count(), steps);
+        QCOMPARE(prompts.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestSpriteFind)
+#include "tests/app/moc_shellfixture.cpp"
+#include "tst_sprfind.moc"

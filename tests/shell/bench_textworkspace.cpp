@@ -1,0 +1,131 @@
+// The text editors on a large commands document (about 2 MB): a find that
+// runs to the far end, a replace-all of 30,000 matches as one undo step, and
+// switching between the definitions and commands editors.
+
+#include "../mugen/projfixture.h"
+#include "app/intf.h"
+#include "foundation/configman.h"
+#include "foundation/txtutils.h"
+#include "mugen/cmd.h"
+#include "mugen/proj.h"
+#include "promptrecorder.h"
+#include "shell/mainwin.h"
+#include "text/synproc.h"
+#include "texteditors/txtdoced.h"
+#include "texteditors/txteditor.h"
+#include "texteditors/txtwork.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int Runs = 7;
+
+QString summary(std::vector<qint64> ns)
+{
+    std::sort(ns.begin(), ns.end());
+    return QStringLiteral("min %1 ms, median %2 ms, max %3 ms")
+        .arg(ns.front() / 1e6, 0, 'f', 1)
+        .arg(ns[ns.size() / 2] / 1e6, 0, 'f', 1)
+        .arg(ns.back() / 1e6, 0, 'f', 1);
+}
+
+// 60,000 lines of about 35 characters; every second one holds "needle".
+QString largeText()
+{
+    QString text;
+    text.reserve(2200000);
+    text += QStringLiteral("[Statedef 200]\ntype = S\n\n[State 200, 1]\ntype = Null\n");
+    for (int i = 0; i < 60000; ++i)
+        text += (i % 2 == 0) ? QStringLiteral("trigger1 = var(1) = %1 ; needle\n").arg(i % 1000)
+                             : QStringLiteral("trigger2 = time > %1 ; plain text\n").arg(i % 1000);
+    text += QStringLiteral("; last\n");
+    return text;
+}
+
+} // namespace
+
+class BenchTextWorkspace : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir user;
+    QTemporaryDir files;
+
+private slots:
+    void initTestCase() { initCodecs(); }
+    void init() { configMan = new QConfigManager; }
+    void cleanup()
+    {
+        delete configMan;
+        configMan = nullptr;
+    }
+
+    void largeCommands()
+    {
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        intf->openProject(projfixture::writeCharacter(files.path() + QStringLiteral("/c")));
+        QProject* project = intf->project(-1);
+        const QString text = largeText();
+        QVERIFY(text.size() > 2000000);
+        project->commands()->fromString(text);
+        project->commands()->document()->clearUndoRedoStacks();
+        intf->switchEditor(QEditorCommands);
+        auto* work = qobject_cast<QTextWorkspace*>(intf->workspace(QWorkspaceText));
+        auto* editor = qobject_cast<QTextDocumentEditor*>(intf->editor(QEditorCommands));
+        QTextDocument* doc = work->editor->document();
+        PromptRecorder prompts;
+        QElapsedTimer timer;
+
+        std::vector<qint64> finds;
+        for (int i = 0; i < Runs; ++i) {
+            work->editor->setTextCursor(QTextCursor(doc));
+            timer.start();
+            editor->find(QStringLiteral("; last"), {});
+            finds.push_back(timer.nsecsElapsed());
+            QVERIFY(work->editor->textCursor().hasSelection());
+        }
+        QCOMPARE(prompts.count(), 0);
+        qInfo().noquote() << "find to the far end of 2 MB:" << summary(finds);
+
+        std::vector<qint64> replaces;
+        for (int i = 0; i < Runs; ++i) {
+            const QString from = i % 2 ? QStringLiteral("pin") : QStringLiteral("needle");
+            const QString to = i % 2 ? QStringLiteral("needle") : QStringLiteral("pin");
+            const int steps = doc->availableUndoSteps();
+            timer.start();
+            editor->replace(from, to, {}, true);
+            replaces.push_back(timer.nsecsElapsed());
+            QVERIFY(doc->availableUndoSteps() > steps);
+        }
+        QCOMPARE(doc->toPlainText().count(QStringLiteral("pin")), 30000);
+        editor->undo();
+        QCOMPARE(doc->toPlainText().count(QStringLiteral("needle")), 30000);
+        qInfo().noquote() << "replace all of 30,000 matches:" << summary(replaces);
+        // For scale: highlighting the whole text once, which a replace-all
+        // touching every part of it cannot avoid.
+        timer.start();
+        project->commands()->syntaxProcessor()->rehighlight();
+        qInfo().noquote() << "reference, highlighting the whole text:"
+                          << QStringLiteral("%1 ms").arg(timer.nsecsElapsed() / 1e6, 0, 'f', 1);
+
+        std::vector<qint64> switches;
+        for (int i = 0; i < Runs; ++i) {
+            timer.start();
+            intf->switchEditor(QEditorDefinitions);
+            intf->switchEditor(QEditorCommands);
+            switches.push_back(timer.nsecsElapsed() / 2);
+        }
+        qInfo().noquote() << "switch between definitions and commands:" << summary(switches);
+    }
+};
+
+QTEST_MAIN(BenchTextWorkspace)
+#include "bench_textworkspace.moc"
