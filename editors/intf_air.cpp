@@ -6,7 +6,9 @@
 #include "dialogs/editdlgs.h"
 #include "dialogs/exaxisdlg.h"
 #include "dialogs/projimport.h"
+#include "editors/intf_org.h"
 #include "editors/intf_spr.h"
+#include "editors/intf_thumb.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "foundation/dirutils.h"
@@ -434,10 +436,12 @@ void QAnimationsEditor::updateRange()
         selPosChanged(anims ? int(anims->index()) : 0);
     }
     updateEnabled();
-    // The panels take the call when they have it (a stand-in has not).
-    for (QObject* panel : { organizer(), thumbnails() })
-        if (panel && panel->metaObject()->indexOfMethod("updateEnabled()") >= 0)
-            QMetaObject::invokeMethod(panel, "updateEnabled");
+    // The panels take the call when they are the real ones (a stand-in has
+    // no such member).
+    if (auto* org = qobject_cast<QOrganizerEditor*>(organizer()))
+        org->updateEnabled();
+    if (auto* thumbs = qobject_cast<QThumbnailsEditor*>(thumbnails()))
+        thumbs->updateEnabled();
 }
 
 void QAnimationsEditor::selPosChanged(int value)

@@ -11,6 +11,7 @@
 #include "dialogs/projimport.h"
 #include "editors/intf_air.h"
 #include "editors/intf_org.h"
+#include "editors/intf_thumb.h"
 #include "editors/work_animspr.h"
 #include "foundation/cache.h"
 #include "foundation/txtutils.h"
@@ -106,7 +107,7 @@ struct Editor {
             c->registerEditor(new FakeEditor(editorTraits[i]));
         c->registerExtraEditor(new QOrganizerEditor(c));
         c->registerExtraEditor(new FakeExtra(QExtraPalettes, "palettes", 116));
-        c->registerExtraEditor(new FakeExtra(QExtraThumbnails, "thumbnails", 305));
+        c->registerExtraEditor(new QThumbnailsEditor(c));
         ed->sleeper = [](unsigned long) {};
         project = std::make_unique<QProject>();
         if (!defPath.isEmpty()) {
