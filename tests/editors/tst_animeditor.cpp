@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QSpinBox>
@@ -700,6 +701,45 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // Third-party characters: every animation and frame shown through the
+    // controls, the labels well formed and the text untouched.
+    void corpusCharacters_data()
+    {
+        QTest::addColumn<QString>("def");
+        for (const char* def : { "public2/nolphin363-mugen/chars/kamijo/Kamijo.def",
+                 "public2/nolphin363-mugen/chars/kabuto/kabuto.def",
+                 "public2/calebe94-woiemugen/chars/DC/Nightwing/Nightwing.def",
+                 "public2/ashkusa-kof-h/chars/K9999/k9999.def",
+                 "public2/parkjonghyo-ikemen-aru/chars/Seulbi/Seulbi.def",
+                 "public2/parkjonghyo-ikemen-aru/chars/akfg/akfg.def",
+                 "public2/godot-mugen-goro/data/chars/GORO/GORO.DEF" })
+            QTest::newRow(def) << QString::fromLatin1(def);
+    }
+    void corpusCharacters()
+    {
+        QFETCH(QString, def);
+        if (!QFileInfo::exists(corpusPath(def)))
+            QSKIP("The sample content is not here.");
+        Editor e(QString(), "1.1", corpusPath(def));
+        QVERIFY(e.opened);
+        QVERIFY(e.anims()->count() > 0);
+        const QString before = e.text();
+        const QRegularExpression label(QStringLiteral("^\\d+ / \\d+ - -?\\d+ ticks$"));
+        for (uint i = 0; i < e.anims()->count(); ++i) {
+            e.select(int(i));
+            QCOMPARE(e.label("air_sel_lb"),
+                QStringLiteral("%1 / %2").arg(i + 1).arg(e.anims()->count()));
+            const uint frames = e.anims()->at(i)->frameCount();
+            for (uint f = 0; f < frames; ++f) {
+                e.select(int(i), int(f));
+                QVERIFY2(label.match(e.label("air_frame_sel_lb")).hasMatch(),
+                    qPrintable(e.label("air_frame_sel_lb")));
+            }
+        }
+        QCOMPARE(e.text(), before);
+        QVERIFY(!e.ed->isModified());
+    }
+
     // ---- GIF ----
 
     void gifOfCorpusCharacter()
@@ -738,6 +778,37 @@ private slots:
         e.trigger("air_save_gif");
         QCOMPARE(prompts.boxes().size(), 2);
         QCOMPARE(int(prompts.boxes().at(1).kind), int(QPrompt::Warning));
+    }
+
+    // Failed reads and writes say so; a failed save keeps the name and the
+    // modified mark.
+    void fileFailuresAreReported()
+    {
+        Editor e;
+        e.get<QSpinBox>("air_frame_time")->setValue(9);
+        QVERIFY(e.ed->isModified());
+        const QString name = e.doc()->fileName();
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        dialogs.answerFile(QStringLiteral("/nonexistent-folder/x.air"));
+        e.trigger("air_saveas");
+        // The UTF-8 question (version 1.1), then the warning.
+        QCOMPARE(prompts.boxes().size(), 2);
+        QCOMPARE(prompts.boxes().at(0).title, QStringLiteral("Save as UTF-8"));
+        QCOMPARE(int(prompts.boxes().at(1).kind), int(QPrompt::Warning));
+        QVERIFY(e.ed->isModified());
+        QCOMPARE(e.doc()->fileName(), name);
+        // Saved for real, then opened from a file that is not there.
+        QTemporaryDir dir;
+        dialogs.answerFile(dir.filePath(QStringLiteral("ok.air")));
+        e.trigger("air_saveas");
+        QCOMPARE(prompts.boxes().size(), 3);
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("ok.air"))));
+        QVERIFY(!e.ed->isModified());
+        dialogs.answerFile(dir.filePath(QStringLiteral("missing.air")));
+        e.trigger("air_open");
+        QCOMPARE(prompts.boxes().size(), 4);
+        QCOMPARE(int(prompts.boxes().at(3).kind), int(QPrompt::Warning));
     }
 
     // ---- import ----
