@@ -2,8 +2,7 @@
 // hides, setText replaces the text without a signal and without undo history.
 
 #include "dialogs/animedittxt.h"
-#include "foundation/txtutils.h"
-#include "mugen/anim.h"
+#include "mugen/startup.h"
 #include "text/syntaxeditor.h"
 #include "texteditors/txteditor.h"
 
@@ -18,11 +17,8 @@ class TestAnimEditTxt : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        initCodecs();
-        QAnimations::init();
-    }
+    void initTestCase() { initDocuments(QStringLiteral(TQ_SOURCE_DIR "/data")); }
+    void cleanupTestCase() { releaseDocuments(); }
 
     void applyHandsBackTheText()
     {
