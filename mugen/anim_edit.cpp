@@ -485,8 +485,11 @@ void QAnimations::duplicate(unsigned int row, int number)
 
 void QAnimations::copy(unsigned int row)
 {
+    // text() separates lines as a selection does (U+2029); other programs
+    // would read that as one line.
     if (QAnimation* a = at(row))
-        QGuiApplication::clipboard()->setText(a->text());
+        QGuiApplication::clipboard()->setText(
+            a->text().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
 
 bool QAnimations::paste(unsigned int row)

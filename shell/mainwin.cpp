@@ -1,6 +1,7 @@
 #include "shell/mainwin.h"
 
 #include "app/intf.h"
+#include "editors/intf_air.h"
 #include "editors/intf_org.h"
 #include "editors/intf_pal.h"
 #include "editors/intf_snd.h"
@@ -58,7 +59,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& dataFolder, const QString
     // One line per editor: the registration position is its id.
     intf->registerEditor(new QDefinitionsEditor(intf));
     intf->registerEditor(new QSpritesEditor(intf));
-    intf->registerEditor(new QStandInEditor(standInEditorTraits[QEditorAnimations]));
+    intf->registerEditor(new QAnimationsEditor(intf));
     intf->registerEditor(new QCommandsEditor(intf));
     intf->registerEditor(new QStatesEditor(intf));
     intf->registerEditor(new QSoundsEditor(intf));

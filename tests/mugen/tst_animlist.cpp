@@ -143,7 +143,8 @@ private slots:
         QVERIFY(!air.model.paste(0));
         QCOMPARE(air.model.count(), 2u);
         air.model.copy(0);
-        QCOMPARE(clip->text(), QStringLiteral("[Begin Action 7]\u20297,0, 0,0, 1"));
+        // Plain line breaks, so that other programs get the lines.
+        QCOMPARE(clip->text(), QStringLiteral("[Begin Action 7]\n7,0, 0,0, 1"));
         QVERIFY(air.model.paste(9));
         QCOMPARE(numbers(air.model), QList<int>({ 7, 8, 7 }));
         QCOMPARE(air.model.at(2)->frameCount(), 1u);
