@@ -432,8 +432,8 @@ private slots:
         snipMan = new QSnippetManager(w.window.get(), folder.path());
         w.work()->snippets->setModel(snipMan);
         w.showCommands(QString());
-        QCOMPARE(w.work()->currentSnippetFile(),
-            QStringLiteral(TQ_SOURCE_DIR "/data/snippets/s.xml"));
+        // The file lies in the folder the listed snippets were read from.
+        QCOMPARE(w.work()->currentSnippetFile(), folder.filePath(QStringLiteral("s.xml")));
         emit w.work()->snippets->activated(0);
         QTEST(w.editor()->toPlainText(), "text");
         QTEST(w.editor()->textCursor().position(), "cursor");
