@@ -339,6 +339,35 @@ QObject* QAnimationsEditor::thumbnails() const
     return intf->extraEditor(QExtraThumbnails);
 }
 
+// The links the editor holds only while it is active: made once on
+// activation, all cut on deactivation.
+void QAnimationsEditor::linkWhileActive(bool on)
+{
+    const auto link = [this, on](QObject* sender, const char* signal, const char* slot) {
+        if (!sender)
+            return;
+        if (on)
+            connectUnique(sender, signal, this, slot);
+        else
+            disconnect(sender, signal, this, slot);
+    };
+    if (anims) {
+        link(anims, SIGNAL(updated(bool)), SLOT(updated(bool)));
+        if (QSyntaxTextEditor* doc = anims->textEditor())
+            link(doc->document(), SIGNAL(modificationChanged(bool)), SLOT(modified(bool)));
+    }
+    link(renderer, SIGNAL(clsnModeExit()), SLOT(clsnModeExit()));
+    link(renderer, SIGNAL(extraAxisChanged()), SLOT(extraAxisMoved()));
+    link(renderer, SIGNAL(axisChanged(QPoint)), SLOT(axisChanged(QPoint)));
+    link(renderer, SIGNAL(cursorChanged(QPoint)), SLOT(cursorChanged(QPoint)));
+    link(animWork->extraDlg, SIGNAL(axisChanged(QPoint)), SLOT(extraAxisChanged(QPoint)));
+    if (QObject* org = organizer()) {
+        link(org, SIGNAL(changed(bool)), SLOT(orgChanged(bool)));
+        link(org, SIGNAL(object(bool)), SLOT(orgObject(bool)));
+        link(org, SIGNAL(itemClicked(int)), SLOT(definePos(int)));
+    }
+}
+
 void QAnimationsEditor::activate(bool current)
 {
     QTextDocumentEditor::activate(current);
@@ -346,24 +375,7 @@ void QAnimationsEditor::activate(bool current)
     if (!current)
         return;
 
-    if (anims) {
-        connectUnique(anims, SIGNAL(updated(bool)), this, SLOT(updated(bool)));
-        if (QSyntaxTextEditor* doc = anims->textEditor())
-            connectUnique(
-                doc->document(), SIGNAL(modificationChanged(bool)), this, SLOT(modified(bool)));
-    }
-    connectUnique(renderer, SIGNAL(clsnModeExit()), this, SLOT(clsnModeExit()));
-    connectUnique(renderer, SIGNAL(extraAxisChanged()), this, SLOT(extraAxisMoved()));
-    connectUnique(renderer, SIGNAL(axisChanged(QPoint)), this, SLOT(axisChanged(QPoint)));
-    connect(renderer, SIGNAL(cursorChanged(QPoint)), this, SLOT(cursorChanged(QPoint)));
-    if (animWork->extraDlg)
-        connectUnique(
-            animWork->extraDlg, SIGNAL(axisChanged(QPoint)), this, SLOT(extraAxisChanged(QPoint)));
-    if (QObject* org = organizer()) {
-        connectUnique(org, SIGNAL(changed(bool)), this, SLOT(orgChanged(bool)));
-        connectUnique(org, SIGNAL(object(bool)), this, SLOT(orgObject(bool)));
-        connectUnique(org, SIGNAL(itemClicked(int)), this, SLOT(definePos(int)));
-    }
+    linkWhileActive(true);
 
     intf->switchExtraEditor(
         setting("show_organizer").toBool() ? QExtraOrganizer : QExtraThumbnails);
@@ -395,24 +407,7 @@ void QAnimationsEditor::deactivate()
     QTextDocumentEditor::deactivate();
     forceStop();
     txtWindow->hide();
-    if (anims) {
-        disconnect(anims, SIGNAL(updated(bool)), this, SLOT(updated(bool)));
-        if (QSyntaxTextEditor* doc = anims->textEditor())
-            disconnect(
-                doc->document(), SIGNAL(modificationChanged(bool)), this, SLOT(modified(bool)));
-    }
-    disconnect(renderer, SIGNAL(clsnModeExit()), this, SLOT(clsnModeExit()));
-    disconnect(renderer, SIGNAL(extraAxisChanged()), this, SLOT(extraAxisMoved()));
-    disconnect(renderer, SIGNAL(axisChanged(QPoint)), this, SLOT(axisChanged(QPoint)));
-    disconnect(renderer, SIGNAL(cursorChanged(QPoint)), this, SLOT(cursorChanged(QPoint)));
-    if (animWork->extraDlg)
-        disconnect(
-            animWork->extraDlg, SIGNAL(axisChanged(QPoint)), this, SLOT(extraAxisChanged(QPoint)));
-    if (QObject* org = organizer()) {
-        disconnect(org, SIGNAL(changed(bool)), this, SLOT(orgChanged(bool)));
-        disconnect(org, SIGNAL(object(bool)), this, SLOT(orgObject(bool)));
-        disconnect(org, SIGNAL(itemClicked(int)), this, SLOT(definePos(int)));
-    }
+    linkWhileActive(false);
 }
 
 // ---------------------------------------------------------------- selection

@@ -191,6 +191,8 @@ private slots:
 private:
     class Guard;
 
+    void linkWhileActive(bool on);
+
     // The frame or animation the property slots write: null while inactive,
     // while the guard is up, or when the renderer holds none.
     QAnimationFrame* editableFrame() const;
