@@ -133,3 +133,7 @@ void QEditDialogs::sprSheet(QWidget* parent)
     SprSheetDlg d(parent);
     d.exec();
 }
+
+void QEditDialogs::alignAnimations(QWidget*, QAnimations*, const std::function<void()>&) {}
+
+void QEditDialogs::alignSprites(QWidget*, QSprites*, const std::function<void()>&) {}

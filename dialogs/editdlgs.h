@@ -7,8 +7,10 @@
 
 #include <QList>
 #include <QPoint>
+#include <functional>
 #include <optional>
 
+class QAnimations;
 class QProject;
 class QSprites;
 class QWidget;
@@ -49,6 +51,14 @@ public:
     // The sprite sheet importer: shows sheets and their sprites, adds
     // nothing, hands nothing back.
     virtual void sprSheet(QWidget* parent);
+    // The alignment tools over many animations or sprites of a project: they
+    // change the project themselves and call `update` so that the editor
+    // redraws its current item. The program has no such tools yet, so by
+    // default nothing runs.
+    virtual void alignAnimations(QWidget* parent, QAnimations* animations,
+                                 const std::function<void()>& update);
+    virtual void alignSprites(QWidget* parent, QSprites* sprites,
+                              const std::function<void()>& update);
 
     // The object in force; never null.
     static QEditDialogs* instance();

@@ -1026,8 +1026,8 @@ void QAnimationsEditor::frameAllTrans()
 
 void QAnimationsEditor::frameAlign()
 {
-    // The alignment tool is not built yet; nothing to run.
     switchToThisEditor();
+    QEditDialogs::instance()->alignAnimations(intf->mainWindow(), anims, [this] { updateSel(); });
     updateCurrLine();
 }
 

@@ -300,8 +300,8 @@ void QSpritesEditor::renameGroup()
 
 void QSpritesEditor::alignTools()
 {
-    // The alignment tool is not built yet.
     switchToThisEditor();
+    QEditDialogs::instance()->alignSprites(intf->mainWindow(), sprites, [this] { updateSel(); });
 }
 
 void QSpritesEditor::dataSharing(QList<uint>& items)

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QUndoStack>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -84,6 +85,17 @@ public:
         asked << QStringLiteral("addAnim");
         return std::nullopt;
     }
+    // Runs `align` over the archive as the tool would, then the editor's
+    // redraw.
+    void alignSprites(QWidget* parent, QSprites* s, const std::function<void()>& update) override
+    {
+        asked << QStringLiteral("alignSprites");
+        alignParent = parent;
+        alignArchive = s;
+        if (align)
+            align(s);
+        update();
+    }
 
     std::optional<AddSprInfo> addSprInfo;
     std::optional<PalDlgInfo> palInfo;
@@ -94,6 +106,9 @@ public:
     std::optional<SprImportInfo> sprImportInfo;
     std::optional<QList<uint>> shareInfo;
     QList<uint> sharedAsked;
+    std::function<void(QSprites*)> align;
+    QWidget* alignParent = nullptr;
+    QSprites* alignArchive = nullptr;
     QStringList asked;
 
 private:

@@ -192,6 +192,34 @@ public:
     QEditDialogs* previous = nullptr;
 };
 
+// The alignment tools answered by a change of the animations, then the
+// editor's redraw, as the tools do.
+class AlignAnswer : public QEditDialogs
+{
+public:
+    explicit AlignAnswer(std::function<void(QAnimations*)> change)
+        : change(std::move(change))
+    {
+        previous = install(this);
+    }
+    ~AlignAnswer() override { install(previous); }
+    void alignAnimations(
+        QWidget* p, QAnimations* a, const std::function<void()>& update) override
+    {
+        ++calls;
+        parent = p;
+        animations = a;
+        change(a);
+        update();
+    }
+
+    std::function<void(QAnimations*)> change;
+    int calls = 0;
+    QWidget* parent = nullptr;
+    QAnimations* animations = nullptr;
+    QEditDialogs* previous = nullptr;
+};
+
 AnimImportInfo importInfo(QProject* source)
 {
     AnimImportInfo info {};
@@ -494,6 +522,27 @@ private slots:
         again.answer(QPrompt::Yes);
         bare.call("clsnAllInst");
         QVERIFY(!bare.frame(0, 1)->collisionBoxes(QClsn2));
+    }
+
+    // The alignment tools get the project's animations; the frame they
+    // moved is shown with its new offset afterwards.
+    void alignmentToolsRedrawTheFrame()
+    {
+        Editor e;
+        e.select(1, 2);
+        AlignAnswer answer([](QAnimations* a) {
+            a->beginChange();
+            a->at(1)->frameAt(2)->setOffsetX(7);
+            a->endChange();
+        });
+        e.trigger("air_frame_align");
+        QCOMPARE(answer.calls, 1);
+        QCOMPARE(answer.animations, e.anims());
+        QCOMPARE(answer.parent, e.shell.controller->mainWindow());
+        QCOMPARE(e.label("air_frame_sel_lb"), QStringLiteral("3 / 5 - 14 ticks"));
+        QCOMPARE(e.get<QSpinBox>("air_frame_xaxis")->value(), 7);
+        QCOMPARE(e.render()->currentFrame(), e.frame(1, 2));
+        QVERIFY(e.text().contains(QStringLiteral("1,0, 7,0, 2")));
     }
 
     void clsnPrevCopiesBoxes()

@@ -36,6 +36,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -466,6 +467,28 @@ private slots:
         // Already aligned: nothing changes, no step.
         e.action(qPrintable(action))->trigger();
         QCOMPARE(e.undo()->count(), steps);
+    }
+
+    // The alignment tools change the archive themselves; the editor hands
+    // them its archive and shows the current sprite's new axis after them.
+    void alignmentToolsRedrawTheSprite()
+    {
+        Editor e;
+        e.bar("spr_sel")->setValue(3);
+        const int x = e.spin("spr_xaxis")->value();
+        const int y = e.spin("spr_yaxis")->value();
+        spredit::Answers answers;
+        answers.align = [](QSprites* s) {
+            for (uint i = 0; i < uint(s->count()); ++i)
+                s->at(i)->setOffset(s->at(i)->offset() + QPoint(5, 2));
+        };
+        e.action("spr_align")->trigger();
+        QCOMPARE(answers.asked, QStringList { QStringLiteral("alignSprites") });
+        QCOMPARE(answers.alignArchive, e.sprites());
+        QCOMPARE(answers.alignParent, e.shell.controller->mainWindow());
+        QCOMPARE(e.label("spr_sel_lb"), QStringLiteral("4 / 12"));
+        QCOMPARE(e.spin("spr_xaxis")->value(), x + 5);
+        QCOMPARE(std::abs(e.spin("spr_yaxis")->value() - y), 2);
     }
 
     void onionSkin()
