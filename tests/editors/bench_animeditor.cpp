@@ -1,0 +1,287 @@
+// The animations editor on a real character (kfm of the sample content):
+// - a playback frame change: the frame scroll bar moved the way playback
+//   moves it (sync of the controls, setFrame), then a repaint of a 640 x 480
+//   view, over every frame of every animation;
+// - real playback with the sleep taken out, each tick timed;
+// - a keystroke in text mode on the whole AIR: typed and taken back in the
+//   code editor, with the events it posts, all over the file.
+
+#include "../app/shellfixture.h"
+#include "corpus.h"
+#include "editors/intf_air.h"
+#include "editors/intf_org.h"
+#include "editors/work_animspr.h"
+#include "foundation/cache.h"
+#include "foundation/txtutils.h"
+#include "managers/actionman.h"
+#include "mugen/anim.h"
+#include "mugen/proj.h"
+#include "mugen/spr.h"
+#include "mugen/startup.h"
+#include "render/sprrender.h"
+#include "text/syntaxeditor.h"
+#include "texteditors/txteditor.h"
+#include "texteditors/txtwork.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+QString summary(std::vector<qint64> ns)
+{
+    std::sort(ns.begin(), ns.end());
+    qint64 total = 0;
+    for (qint64 v : ns)
+        total += v;
+    return QStringLiteral("mean %1 ms, median %2 ms, p99 %3 ms, max %4 ms")
+        .arg(double(total) / double(ns.size()) / 1e6, 0, 'f', 3)
+        .arg(double(ns[ns.size() / 2]) / 1e6, 0, 'f', 3)
+        .arg(double(ns[ns.size() * 99 / 100]) / 1e6, 0, 'f', 3)
+        .arg(double(ns.back()) / 1e6, 0, 'f', 3);
+}
+
+// The real controller with the sprite view and text workspaces and the
+// animations editor at its place, kfm opened.
+struct Editor {
+    Editor()
+        : shell(false)
+    {
+        QInterface* c = shell.controller;
+        c->registerWorkspace(new QTextWorkspace(c));
+        work = new QAnimSpriteWorkspace(c);
+        c->registerWorkspace(work);
+        c->registerEditor(new FakeEditor(editorTraits[0]));
+        c->registerEditor(new FakeEditor(editorTraits[1]));
+        ed = new QAnimationsEditor(c);
+        c->registerEditor(ed);
+        for (int i = 3; i < 6; ++i)
+            c->registerEditor(new FakeEditor(editorTraits[i]));
+        c->registerExtraEditor(new QOrganizerEditor(c));
+        c->registerExtraEditor(new FakeExtra(QExtraPalettes, "palettes", 116));
+        c->registerExtraEditor(new FakeExtra(QExtraThumbnails, "thumbnails", 305));
+        work->reconfig();
+        ed->sleeper = [](unsigned long) {};
+        project = std::make_unique<QProject>();
+        opened = project->open(corpusPath(QStringLiteral("mugen11a/chars/kfm/kfm.def")), 0, false,
+            false);
+        c->setProjectsForTest({ project.get() }, project.get());
+        c->updateCurrentProject();
+        c->switchEditor(QEditorAnimations);
+        shell.window->resize(1100, 800);
+        shell.window->show();
+    }
+    // The code editor lets go of the project's text before the project goes.
+    ~Editor()
+    {
+        shell.controller->setProjectsForTest({}, nullptr);
+        shell.controller->updateCurrentProject();
+    }
+
+    template<class W> W* get(const char* name) const
+    {
+        return qobject_cast<W*>(shell.controller->control(QLatin1String(name), 0));
+    }
+    QAction* action(const char* name) const
+    {
+        return shell.controller->actionManager()->fromName(QLatin1String(name));
+    }
+    QAnimations* anims() const { return project->animations(); }
+
+    Shell shell;
+    bool opened = false;
+    QAnimSpriteWorkspace* work = nullptr;
+    QAnimationsEditor* ed = nullptr;
+    std::unique_ptr<QProject> project;
+};
+
+} // namespace
+
+class BenchAnimationsEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initCodecs();
+        initDocuments(QStringLiteral(TQ_SOURCE_DIR "/data"));
+    }
+    void cleanupTestCase() { releaseDocuments(); }
+    void init()
+    {
+        configMan = new QConfigManager;
+        configMan->loadDefaults();
+        configMan->settings[QStringLiteral("use_opengl")] = false;
+        QStreamCache::release();
+        QSprites::init();
+    }
+    void cleanup()
+    {
+        delete configMan;
+        configMan = nullptr;
+    }
+
+    void playbackFrameChange()
+    {
+        TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+        Editor e;
+        QVERIFY(e.opened);
+        QWidget* view = e.work->viewWidget();
+        QVERIFY(view && view->isVisible());
+        view->setFixedSize(640, 480);
+        QVERIFY(QTest::qWaitForWindowExposed(e.shell.window.get()));
+        QCoreApplication::processEvents();
+        QCOMPARE(view->size(), QSize(640, 480));
+        auto* animSel = e.get<QScrollBar>("air_sel");
+        auto* frameSel = e.get<QScrollBar>("air_frame_sel");
+        QVERIFY(animSel && frameSel);
+
+        PaintCounter counter;
+        view->installEventFilter(&counter);
+        std::vector<qint64> steps;
+        QElapsedTimer t;
+        for (uint a = 0; a < e.anims()->count(); ++a) {
+            animSel->setValue(int(a));
+            const uint frames = e.anims()->at(a)->frameCount();
+            // Each frame entered from the one before it, the last one
+            // followed by the first as a loop does.
+            for (uint f = 1; f <= frames && frames > 1; ++f) {
+                const int index = int(f % frames);
+                t.start();
+                frameSel->setValue(index);
+                view->repaint();
+                steps.push_back(t.nsecsElapsed());
+                QCOMPARE(e.work->render->currentFrame(), e.anims()->at(a)->frameAt(uint(index)));
+            }
+        }
+        view->removeEventFilter(&counter);
+        QVERIFY(!steps.empty());
+        QVERIFY(counter.paints >= int(steps.size()));
+        qInfo("frame change (sync, setFrame, 640x480 repaint), %zu frames of %u animations: %s",
+            steps.size(), e.anims()->count(), qPrintable(summary(steps)));
+    }
+
+    // Playback of kfm's longest animation with the sleep taken out: every
+    // tick, with or without a frame change, and the ticks that changed the
+    // frame on their own.
+    void playbackTicks()
+    {
+        TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+        Editor e;
+        QVERIFY(e.opened);
+        QWidget* view = e.work->viewWidget();
+        view->setFixedSize(640, 480);
+        QVERIFY(QTest::qWaitForWindowExposed(e.shell.window.get()));
+        uint longest = 0;
+        for (uint a = 1; a < e.anims()->count(); ++a)
+            if (e.anims()->at(a)->frameCount() > e.anims()->at(longest)->frameCount())
+                longest = a;
+        e.get<QScrollBar>("air_sel")->setValue(int(longest));
+
+        constexpr int Ticks = 3000;
+        std::vector<qint64> ticks, changes;
+        ticks.reserve(Ticks);
+        QElapsedTimer t;
+        int lastFrame = -1;
+        int changeCount = 0;
+        PaintCounter counter;
+        view->installEventFilter(&counter);
+        e.ed->tickHook = [&]() {
+            QAnimation* a = e.work->render->currentAnimation();
+            const int frame = a ? int(a->frameIndex()) : -1;
+            if (t.isValid()) {
+                const qint64 ns = t.nsecsElapsed();
+                ticks.push_back(ns);
+                if (frame != lastFrame) {
+                    changes.push_back(ns);
+                    ++changeCount;
+                }
+            }
+            lastFrame = frame;
+            if (int(ticks.size()) == Ticks)
+                e.action("air_stop")->trigger();
+            t.start();
+        };
+        e.action("air_play")->trigger();
+        e.ed->tickHook = nullptr;
+        view->removeEventFilter(&counter);
+        QCOMPARE(int(ticks.size()), Ticks);
+        QVERIFY(changeCount > 0);
+        QVERIFY(counter.paints >= changeCount);
+        qInfo("playback of action %d (%u frames), %d ticks: %s", e.anims()->at(longest)->number(),
+            e.anims()->at(longest)->frameCount(), Ticks, qPrintable(summary(ticks)));
+        qInfo("ticks that changed the frame (%d): %s", changeCount, qPrintable(summary(changes)));
+    }
+
+    void textModeKeystroke()
+    {
+        TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+        Editor e;
+        QVERIFY(e.opened);
+        e.action("air_text_mode")->setChecked(true);
+        auto* textWork
+            = qobject_cast<QTextWorkspace*>(e.shell.controller->workspace(QWorkspaceText));
+        QVERIFY(textWork && textWork->editor);
+        QWidget* widget = textWork->editor;
+        QTextDocument* document = e.anims()->textEditor()->document();
+        QCOMPARE(textWork->editor->document(), document);
+        QVERIFY(QTest::qWaitForWindowExposed(e.shell.window.get()));
+        widget->setFocus();
+        QCoreApplication::processEvents();
+        const QString before = document->toPlainText();
+        const int lines = document->blockCount();
+
+        // Keystrokes at the end of lines spread over the file: a digit added
+        // to a frame, action or box line and taken back with Backspace.
+        std::vector<qint64> strokes;
+        QElapsedTimer t;
+        constexpr int Places = 150;
+        for (int p = 0; p < Places; ++p) {
+            const QTextBlock block = document->findBlockByNumber(int(qint64(p) * lines / Places));
+            QTextCursor cursor(block);
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            textWork->editor->setTextCursor(cursor);
+            QCoreApplication::processEvents();
+            t.start();
+            QTest::keyClick(widget, Qt::Key_1);
+            QCoreApplication::processEvents();
+            strokes.push_back(t.nsecsElapsed());
+            t.start();
+            QTest::keyClick(widget, Qt::Key_Backspace);
+            QCoreApplication::processEvents();
+            strokes.push_back(t.nsecsElapsed());
+        }
+        QCOMPARE(document->toPlainText(), before);
+        qInfo("keystroke in text mode on kfm.air (%d lines, %u animations), %zu keys: %s", lines,
+            e.anims()->count(), strokes.size(), qPrintable(summary(strokes)));
+    }
+};
+
+QTEST_MAIN(BenchAnimationsEditor)
+#include "bench_animeditor.moc"
+#include "tests/app/moc_shellfixture.cpp"
