@@ -13,7 +13,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config dpkg-dev
   qt6-base-dev libqt6opengl6-dev qt6-5compat-dev qt6-multimedia-dev qt6-l10n-tools
   liblua5.1-0-dev libboost-dev libuchardet-dev zlib1g-dev
-  xvfb xauth
+  xvfb xauth lld
 )
 
 # The fuzz targets (tools/fuzz.sh, which passes --fuzz) need clang, its
