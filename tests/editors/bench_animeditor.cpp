@@ -22,6 +22,7 @@
 #include "text/syntaxeditor.h"
 #include "texteditors/txteditor.h"
 #include "texteditors/txtwork.h"
+#include "benchstats.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -38,32 +39,6 @@
 #include <vector>
 
 namespace {
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-QString summary(std::vector<qint64> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    qint64 total = 0;
-    for (qint64 v : ns)
-        total += v;
-    return QStringLiteral("mean %1 ms, median %2 ms, p99 %3 ms, max %4 ms")
-        .arg(double(total) / double(ns.size()) / 1e6, 0, 'f', 3)
-        .arg(double(ns[ns.size() / 2]) / 1e6, 0, 'f', 3)
-        .arg(double(ns[ns.size() * 99 / 100]) / 1e6, 0, 'f', 3)
-        .arg(double(ns.back()) / 1e6, 0, 'f', 3);
-}
 
 // The real controller with the sprite view and text workspaces and the
 // animations editor at its place, kfm opened.
@@ -183,7 +158,7 @@ private slots:
         QVERIFY(!steps.empty());
         QVERIFY(counter.paints >= int(steps.size()));
         qInfo("frame change (sync, setFrame, 640x480 repaint), %zu frames of %u animations: %s",
-            steps.size(), e.anims()->count(), qPrintable(summary(steps)));
+            steps.size(), e.anims()->count(), qPrintable(timingSummary(steps)));
     }
 
     // Playback of kfm's longest animation with the sleep taken out: every
@@ -234,8 +209,8 @@ private slots:
         QVERIFY(changeCount > 0);
         QVERIFY(counter.paints >= changeCount);
         qInfo("playback of action %d (%u frames), %d ticks: %s", e.anims()->at(longest)->number(),
-            e.anims()->at(longest)->frameCount(), Ticks, qPrintable(summary(ticks)));
-        qInfo("ticks that changed the frame (%d): %s", changeCount, qPrintable(summary(changes)));
+            e.anims()->at(longest)->frameCount(), Ticks, qPrintable(timingSummary(ticks)));
+        qInfo("ticks that changed the frame (%d): %s", changeCount, qPrintable(timingSummary(changes)));
     }
 
     void textModeKeystroke()
@@ -278,7 +253,7 @@ private slots:
         }
         QCOMPARE(document->toPlainText(), before);
         qInfo("keystroke in text mode on kfm.air (%d lines, %u animations), %zu keys: %s", lines,
-            e.anims()->count(), strokes.size(), qPrintable(summary(strokes)));
+            e.anims()->count(), strokes.size(), qPrintable(timingSummary(strokes)));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "mugen/spr.h"
 #include "mugen/startup.h"
 #include "render/sprrender.h"
+#include "benchstats.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -54,32 +55,6 @@ void fill(QSprites* s)
     s->endChange();
     s->setModified(false);
     s->undoStack()->clear();
-}
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-QString summary(std::vector<qint64> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    qint64 total = 0;
-    for (qint64 v : ns)
-        total += v;
-    return QStringLiteral("mean %1 ms, median %2 ms, p99 %3 ms, max %4 ms")
-        .arg(double(total) / double(ns.size()) / 1e6, 0, 'f', 3)
-        .arg(double(ns[ns.size() / 2]) / 1e6, 0, 'f', 3)
-        .arg(double(ns[ns.size() * 99 / 100]) / 1e6, 0, 'f', 3)
-        .arg(double(ns.back()) / 1e6, 0, 'f', 3);
 }
 
 } // namespace
@@ -132,7 +107,7 @@ private slots:
             QVERIFY(view && view->isVisible());
             QAction* next = c->actionManager()->fromName(QStringLiteral("spr_next"));
             ed->definePos(0);
-            QTest::qWaitForWindowExposed(shell.window.get());
+            QVERIFY(QTest::qWaitForWindowExposed(shell.window.get()));
             PaintCounter counter;
             view->installEventFilter(&counter);
             std::vector<qint64> steps;
@@ -151,7 +126,7 @@ private slots:
                 QSize(40 + ((SpriteCount - 1) * 7) % 121, 60 + ((SpriteCount - 1) * 13) % 81));
             auto* label = qobject_cast<QLabel*>(c->control(QStringLiteral("spr_sel_lb"), 0));
             QCOMPARE(label->text(), QStringLiteral("%1 / %1").arg(SpriteCount));
-            qInfo("spr_next + repaint, %d steps: %s", SpriteCount - 1, qPrintable(summary(steps)));
+            qInfo("spr_next + repaint, %d steps: %s", SpriteCount - 1, qPrintable(timingSummary(steps)));
             c->setProjectsForTest({}, nullptr);
         }
         delete configMan;

@@ -11,6 +11,7 @@
 #include "mugen/startup.h"
 #include "promptrecorder.h"
 #include "shell/mainwin.h"
+#include "benchstats.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -22,15 +23,6 @@
 namespace {
 
 constexpr int Runs = 7;
-
-QString summary(std::vector<qint64> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    return QStringLiteral("min %1 ms, median %2 ms, max %3 ms")
-        .arg(ns.front() / 1e6, 0, 'f', 1)
-        .arg(ns[ns.size() / 2] / 1e6, 0, 'f', 1)
-        .arg(ns.back() / 1e6, 0, 'f', 1);
-}
 
 } // namespace
 
@@ -76,7 +68,7 @@ private slots:
             }
         }
         presetMan = nullptr;
-        qInfo().noquote() << "main window built and shown:" << summary(times);
+        qInfo().noquote() << "main window built and shown:" << minMedianMax(times);
     }
 
     void openingThroughTheController()
@@ -104,8 +96,8 @@ private slots:
             intf->newProject(false);
             intf->projTabsClosed(0);
         }
-        qInfo().noquote() << "QProject::open:" << summary(plain);
-        qInfo().noquote() << "through the controller:" << summary(controller);
+        qInfo().noquote() << "QProject::open:" << minMedianMax(plain);
+        qInfo().noquote() << "through the controller:" << minMedianMax(controller);
     }
 };
 

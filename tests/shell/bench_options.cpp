@@ -14,6 +14,7 @@
 #include "promptrecorder.h"
 #include "shell/mainwin.h"
 #include "text/syncolors.h"
+#include "benchstats.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,15 +30,6 @@
 namespace {
 
 constexpr int Runs = 7;
-
-QString summary(std::vector<qint64> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    return QStringLiteral("min %1 ms, median %2 ms, max %3 ms")
-        .arg(ns.front() / 1e6, 0, 'f', 1)
-        .arg(ns[ns.size() / 2] / 1e6, 0, 'f', 1)
-        .arg(ns.back() / 1e6, 0, 'f', 1);
-}
 
 const QString data = QStringLiteral(TQ_SOURCE_DIR "/data");
 
@@ -103,8 +95,8 @@ private slots:
             intf->toolsOptions();
         }
         QCOMPARE(int(applying.size()), Runs);
-        qInfo().noquote() << "Tools > Options to the modal loop:" << summary(opening);
-        qInfo().noquote() << "Apply with three projects:" << summary(applying);
+        qInfo().noquote() << "Tools > Options to the modal loop:" << minMedianMax(opening);
+        qInfo().noquote() << "Apply with three projects:" << minMedianMax(applying);
     }
 };
 

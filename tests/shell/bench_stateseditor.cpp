@@ -16,6 +16,7 @@
 #include "texteditors/txteditor.h"
 #include "texteditors/txtwork.h"
 #include "texteditors/vardlg.h"
+#include "benchstats.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,15 +33,6 @@
 namespace {
 
 constexpr int Runs = 15;
-
-QString summary(std::vector<qint64> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    return QStringLiteral("min %1 ms, median %2 ms, max %3 ms")
-        .arg(ns.front() / 1e6, 0, 'f', 2)
-        .arg(ns[ns.size() / 2] / 1e6, 0, 'f', 2)
-        .arg(ns.back() / 1e6, 0, 'f', 2);
-}
 
 // Accepts the next options dialog with its defaults; the time from its
 // acceptance to the end of the log is what `started` measures.
@@ -113,7 +105,7 @@ private slots:
             tabs->setCurrentIndex(1 - tabs->currentIndex());
             switches.push_back(t.nsecsElapsed());
         }
-        qInfo().noquote() << "tab switch:" << summary(switches);
+        qInfo().noquote() << "tab switch:" << minMedianMax(switches, 2);
 
         std::vector<qint64> logs;
         QAction* log = intf->actionManager()->fromName(QStringLiteral("st_var_log"));
@@ -126,7 +118,7 @@ private slots:
             logs.push_back(started.nsecsElapsed());
             editor->undo();
         }
-        qInfo().noquote() << "variable log:" << summary(logs);
+        qInfo().noquote() << "variable log:" << minMedianMax(logs, 2);
     }
 };
 

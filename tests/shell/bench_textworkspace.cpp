@@ -14,6 +14,7 @@
 #include "texteditors/txtdoced.h"
 #include "texteditors/txteditor.h"
 #include "texteditors/txtwork.h"
+#include "benchstats.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -26,15 +27,6 @@
 namespace {
 
 constexpr int Runs = 7;
-
-QString summary(std::vector<qint64> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    return QStringLiteral("min %1 ms, median %2 ms, max %3 ms")
-        .arg(ns.front() / 1e6, 0, 'f', 1)
-        .arg(ns[ns.size() / 2] / 1e6, 0, 'f', 1)
-        .arg(ns.back() / 1e6, 0, 'f', 1);
-}
 
 // 60,000 lines of about 35 characters; every second one holds "needle".
 QString largeText()
@@ -93,7 +85,7 @@ private slots:
             QVERIFY(work->editor->textCursor().hasSelection());
         }
         QCOMPARE(prompts.count(), 0);
-        qInfo().noquote() << "find to the far end of 2 MB:" << summary(finds);
+        qInfo().noquote() << "find to the far end of 2 MB:" << minMedianMax(finds);
 
         std::vector<qint64> replaces;
         for (int i = 0; i < Runs; ++i) {
@@ -108,7 +100,7 @@ private slots:
         QCOMPARE(doc->toPlainText().count(QStringLiteral("pin")), 30000);
         editor->undo();
         QCOMPARE(doc->toPlainText().count(QStringLiteral("needle")), 30000);
-        qInfo().noquote() << "replace all of 30,000 matches:" << summary(replaces);
+        qInfo().noquote() << "replace all of 30,000 matches:" << minMedianMax(replaces);
         // For scale: highlighting the whole text once, which a replace-all
         // touching every part of it cannot avoid.
         timer.start();
@@ -123,7 +115,7 @@ private slots:
             intf->switchEditor(QEditorCommands);
             switches.push_back(timer.nsecsElapsed() / 2);
         }
-        qInfo().noquote() << "switch between definitions and commands:" << summary(switches);
+        qInfo().noquote() << "switch between definitions and commands:" << minMedianMax(switches);
     }
 };
 
