@@ -6,92 +6,37 @@
 // - a keystroke in text mode on the whole AIR: typed and taken back in the
 //   code editor, with the events it posts, all over the file.
 
-#include "../app/shellfixture.h"
+#include "animeditfixture.h"
+#include "benchstats.h"
 #include "corpus.h"
-#include "editors/intf_air.h"
-#include "editors/intf_org.h"
-#include "editors/work_animspr.h"
 #include "foundation/cache.h"
 #include "foundation/txtutils.h"
-#include "managers/actionman.h"
-#include "mugen/anim.h"
-#include "mugen/proj.h"
-#include "mugen/spr.h"
 #include "mugen/startup.h"
-#include "render/sprrender.h"
-#include "text/syntaxeditor.h"
 #include "texteditors/txteditor.h"
-#include "texteditors/txtwork.h"
-#include "benchstats.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// The real controller with the sprite view and text workspaces and the
-// animations editor at its place, kfm opened.
-struct Editor {
-    Editor()
-        : shell(false)
+// kfm in the animations editor, the main window shown.
+struct Kfm : animedit::Editor {
+    Kfm()
+        : animedit::Editor(
+            QString(), "1.1", corpusPath(QStringLiteral("mugen11a/chars/kfm/kfm.def")))
     {
-        QInterface* c = shell.controller;
-        c->registerWorkspace(new QTextWorkspace(c));
-        work = new QAnimSpriteWorkspace(c);
-        c->registerWorkspace(work);
-        c->registerEditor(new FakeEditor(editorTraits[0]));
-        c->registerEditor(new FakeEditor(editorTraits[1]));
-        ed = new QAnimationsEditor(c);
-        c->registerEditor(ed);
-        for (int i = 3; i < 6; ++i)
-            c->registerEditor(new FakeEditor(editorTraits[i]));
-        c->registerExtraEditor(new QOrganizerEditor(c));
-        c->registerExtraEditor(new FakeExtra(QExtraPalettes, "palettes", 116));
-        c->registerExtraEditor(new FakeExtra(QExtraThumbnails, "thumbnails", 305));
-        work->reconfig();
-        ed->sleeper = [](unsigned long) {};
-        project = std::make_unique<QProject>();
-        opened = project->open(corpusPath(QStringLiteral("mugen11a/chars/kfm/kfm.def")), 0, false,
-            false);
-        c->setProjectsForTest({ project.get() }, project.get());
-        c->updateCurrentProject();
-        c->switchEditor(QEditorAnimations);
         shell.window->resize(1100, 800);
         shell.window->show();
     }
-    // The code editor lets go of the project's text before the project goes.
-    ~Editor()
-    {
-        shell.controller->setProjectsForTest({}, nullptr);
-        shell.controller->updateCurrentProject();
-    }
-
-    template<class W> W* get(const char* name) const
-    {
-        return qobject_cast<W*>(shell.controller->control(QLatin1String(name), 0));
-    }
-    QAction* action(const char* name) const
-    {
-        return shell.controller->actionManager()->fromName(QLatin1String(name));
-    }
-    QAnimations* anims() const { return project->animations(); }
-
-    Shell shell;
-    bool opened = false;
-    QAnimSpriteWorkspace* work = nullptr;
-    QAnimationsEditor* ed = nullptr;
-    std::unique_ptr<QProject> project;
 };
 
 } // namespace
@@ -124,7 +69,7 @@ private slots:
     void playbackFrameChange()
     {
         TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
-        Editor e;
+        Kfm e;
         QVERIFY(e.opened);
         QWidget* view = e.work->viewWidget();
         QVERIFY(view && view->isVisible());
@@ -167,7 +112,7 @@ private slots:
     void playbackTicks()
     {
         TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
-        Editor e;
+        Kfm e;
         QVERIFY(e.opened);
         QWidget* view = e.work->viewWidget();
         view->setFixedSize(640, 480);
@@ -216,7 +161,7 @@ private slots:
     void textModeKeystroke()
     {
         TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
-        Editor e;
+        Kfm e;
         QVERIFY(e.opened);
         e.action("air_text_mode")->setChecked(true);
         auto* textWork
