@@ -5,6 +5,7 @@
 #include "foundation/configman.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
+#include "foundation/savefile.h"
 #include "foundation/stddialogs.h"
 #include "managers/actionman.h"
 #include "mugen/image.h"
@@ -54,7 +55,7 @@ bool replaceImageFile(const QString& path, const QImage& image)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitWhole(file);
 }
 
 // Window-modal and shown at once: the batch runs inside the slot.

@@ -1,6 +1,7 @@
 #include "xmlwriter.h"
 
 #include "foundation/prompt.h"
+#include "foundation/savefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +57,7 @@ bool QXmlFileWriter::commit()
         report(QCoreApplication::translate("QXmlFileWriter", "the XML writer failed"));
         return false;
     }
-    if (!file.commit()) {
+    if (!commitWhole(file)) {
         report(file.errorString());
         return false;
     }

@@ -5,6 +5,7 @@
 // than remain, and the number of sounds must fit in the file before anything
 // is allocated for them.
 
+#include "foundation/savefile.h"
 #include "mugen/sff.h"
 #include "mugen/snd.h"
 
@@ -175,7 +176,7 @@ bool QSounds::toFile(const QString& path, bool keepName)
         // A save cannot be cancelled: what the receiver answers is not read.
         reportProgress(i + 1, n);
     }
-    if (!file.commit())
+    if (!commitWhole(file))
         return false;
 
     if (!keepName)

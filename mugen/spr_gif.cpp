@@ -1,6 +1,7 @@
 #include "mugen/spr_gif.h"
 
 #include "foundation/gif.h"
+#include "foundation/savefile.h"
 #include "mugen/anim.h"
 #include "mugen/spr.h"
 
@@ -108,5 +109,5 @@ bool saveGIF(const QString& fileName, QAnimations* animations, QSprites* sprites
     QDataStream ds(&file);
     ds.setByteOrder(QDataStream::LittleEndian);
     gif.save(ds);
-    return ds.status() == QDataStream::Ok && file.commit();
+    return ds.status() == QDataStream::Ok && commitWhole(file);
 }

@@ -10,6 +10,7 @@
 
 #include "foundation/colorquant.h"
 #include "foundation/prompt.h"
+#include "foundation/savefile.h"
 #include "mugen/image.h"
 #include "mugen/image_p.h"
 #include "mugen/proj.h"
@@ -488,7 +489,7 @@ bool QSprites::toFile(const QString& path, uint newVersion, bool asCopy)
         file.commit();
         return false;
     }
-    if (!file.commit())
+    if (!commitWhole(file))
         return false;
     if (!asCopy)
         m_fileName = path;

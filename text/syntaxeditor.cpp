@@ -2,6 +2,7 @@
 
 #include "foundation/prompt.h"
 #include "foundation/proj_base.h"
+#include "foundation/savefile.h"
 #include "foundation/txtutils.h"
 #include "text/doccodec.h"
 #include "text/luasyntax.h"
@@ -225,7 +226,7 @@ bool QSyntaxTextEditor::toFile(const QString& path, bool utf8, bool keepState)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     ownWrite = true;
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.write(bytes) != bytes.size() || !commitWhole(file)) {
         file.cancelWriting();
         ownWrite = false;
         return false;

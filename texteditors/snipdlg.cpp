@@ -2,6 +2,7 @@
 
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
+#include "foundation/savefile.h"
 #include "foundation/xmlparser.h"
 #include "managers/snipman.h"
 #include "text/doclayout.h"
@@ -47,7 +48,7 @@ bool writeSnippetText(QWidget* parent, const QString& file, const QString& text)
     QSaveFile out(file);
     if (out.open(QIODevice::WriteOnly)) {
         const QByteArray bytes = text.toUtf8();
-        if (out.write(bytes) == bytes.size() && out.commit())
+        if (out.write(bytes) == bytes.size() && commitWhole(out))
             return true;
         out.cancelWriting();
     }

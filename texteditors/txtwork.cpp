@@ -6,6 +6,7 @@
 #include "foundation/msgs.h"
 #include "foundation/progress.h"
 #include "foundation/prompt.h"
+#include "foundation/savefile.h"
 #include "managers/actionman.h"
 #include "managers/colorman.h"
 #include "managers/presetman.h"
@@ -511,7 +512,7 @@ void writeTemplate(QWidget* parent, const QString& file, const QString& text)
     if (out.open(QIODevice::WriteOnly)) {
         QStringEncoder encoder(QStringConverter::System);
         const QByteArray bytes = encoder.encode(text);
-        if (out.write(bytes) == bytes.size() && out.commit())
+        if (out.write(bytes) == bytes.size() && commitWhole(out))
             return;
         out.cancelWriting();
     }

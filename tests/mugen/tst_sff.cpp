@@ -1,5 +1,6 @@
 #include "codectestutil.h"
 #include "corpus.h"
+#include "filesizelimit.h"
 #include "foundation/crc64.h"
 #include "mugen/image.h"
 #include "mugen/sff.h"
@@ -197,6 +198,8 @@ private slots:
     void refusesWhatCannotBeWritten_data();
     void refusesWhatCannotBeWritten();
     void failedSaveKeepsOldFile();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
     void cancelAtEveryStepKeepsOldFile();
     void characterOrderWarning();
 
@@ -1213,6 +1216,45 @@ void TestSff::failedSaveKeepsOldFile()
     QCOMPARE(readFile(path("old.sff")), old);
     QCOMPARE(QDir(dir.path()).entryList({ "old.sff*" }, QDir::Files | QDir::Hidden),
         QStringList { "old.sff" });
+}
+
+void TestSff::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<quint32>("version");
+    QTest::newRow("1.01") << quint32(SFFVersion101);
+    QTest::newRow("2.00") << quint32(SFFVersion200);
+    QTest::newRow("2.01") << quint32(SFFVersion201);
+}
+
+// The disk fills up while the archive is written: the save fails and the
+// previous file stays whole.
+void TestSff::fullDiskKeepsOldFile()
+{
+    QFETCH(quint32, version);
+    const QString p = fixture("full.sff", v2Archive());
+    const QByteArray old = readFile(p);
+    Archive a;
+    QVERIFY(a->fromFile(p));
+    // A sprite of noise, which no payload compresses, makes the new file
+    // far larger than the old one.
+    QImage noise(256, 256, QImage::Format_Indexed8);
+    noise.setColorTable(a->paletteAt(0)->colorTable());
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.scanLine(y)[x] = uchar(random.bounded(256));
+    QSprite* extra = a->add();
+    extra->setItem(QSubItem(9, 9));
+    extra->setImage(noise, NoShare);
+    extra->setPalette(a->paletteAt(0));
+    PromptRecorder prompts;
+    {
+        FileSizeLimit limit(old.size() + 4096);
+        QVERIFY(!a->toFile(p, version, false));
+    }
+    QCOMPARE(readFile(p), old);
+    QCOMPARE(QDir(dir.path()).entryList({ "full.sff*" }, QDir::Files | QDir::Hidden),
+        QStringList { "full.sff" });
 }
 
 void TestSff::cancelAtEveryStepKeepsOldFile()
