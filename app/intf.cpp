@@ -1278,14 +1278,28 @@ quint32 QInterface::spritesVersionToSave(quint32 currentVersion)
     return 0x02000100;
 }
 
+void QInterface::reportUnwritten(QProject* p)
+{
+    QStringList names;
+    for (const QString& f : p->unwrittenFiles())
+        names << QDir::toNativeSeparators(f);
+    if (!names.isEmpty())
+        QPrompt::warning(window, tr("Save"),
+            tr("These files could not be written; the previous files are left as they were:\n%1")
+                .arg(names.join(QLatin1Char('\n'))));
+}
+
 void QInterface::fileSave()
 {
     QProject* p = currProject;
     if (!p)
         return;
-    QProgress progress(window, false, tr("Loading project..."));
-    connect(p, &QProject::progress, &progress, &QProgress::onProgress);
-    p->save();
+    {
+        QProgress progress(window, false, tr("Loading project..."));
+        connect(p, &QProject::progress, &progress, &QProgress::onProgress);
+        p->save();
+    }
+    reportUnwritten(p);
     if (!offersPalettes(p))
         return;
     if (QPrompt::question(window, QTranslationUnit::trText(123), palettesQuestion(),
@@ -1321,9 +1335,13 @@ void QInterface::fileSaveAs()
         = saveFileName(QProjectFileDef, p->folders.value(QStringLiteral("proj_path")));
     if (path.isEmpty())
         return;
-    QProgress progress(window, false, tr("Loading project..."));
-    connect(p, &QProject::progress, &progress, &QProgress::onProgress);
-    p->saveAs(path, saveAsUnicode());
+    const bool unicode = saveAsUnicode();
+    {
+        QProgress progress(window, false, tr("Loading project..."));
+        connect(p, &QProject::progress, &progress, &QProgress::onProgress);
+        p->saveAs(path, unicode);
+    }
+    reportUnwritten(p);
     if (!offersPalettes(p))
         return;
     if (QPrompt::question(window, QTranslationUnit::trText(116), palettesQuestion(),

@@ -185,6 +185,8 @@ public slots:
     QString saveFileName(QProjectFileType file, const QString& path);
     bool saveAsUnicode();
     quint32 spritesVersionToSave(quint32 currentVersion);
+    // One warning naming the files the project's last save could not write.
+    void reportUnwritten(QProject* project);
 
     // The status bar's project line and issues indicator.
     void updateProjStatus();

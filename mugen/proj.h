@@ -64,12 +64,15 @@ public:
     // into a new dated folder "backup" beside the DEF first.
     bool open(const QString& path, unsigned int codepage, bool backupFirst, bool keepNames);
     // Writes every document to its own file, asking for names where a
-    // document has none; always true.
+    // document has none; false when a file could not be written.
     bool save();
     // The DEF under `path`, then every other part under a name asked for.
     void saveAs(const QString& path, bool unicode);
     // One part under a name asked for; `index` picks the state document.
     void saveAs(QProjectFileType file, bool unicode, unsigned int index);
+    // The files the last save() or saveAs(path, unicode) could not write
+    // (the previous file, if any, is left as it was).
+    const QStringList& unwrittenFiles() const { return m_unwritten; }
 
     // A copy of every document in a new dated folder "backup" beside the DEF;
     // false when the DEF has no folder or the user cancelled.
@@ -90,6 +93,8 @@ signals:
     void progress(uint pos, uint max, bool& allow);
 
 private:
+    // Notes `path` as not written unless `written`.
+    void noteWrite(bool written, const QString& path);
     // Reports a step; false when a receiver asked to stop.
     bool report(uint pos, uint max = 0);
     // `folder` + `name` as a clean path, or empty (with a message on the DEF)
@@ -100,6 +105,7 @@ private:
     QSyntaxTextEditor* statesNamed(const QString& name) const;
 
     QStreamCacheType m_cacheType;
+    QStringList m_unwritten;
     bool m_compress;
     QDefinitions* m_definitions = nullptr;
     QSprites* m_sprites = nullptr;

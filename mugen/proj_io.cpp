@@ -220,7 +220,7 @@ void QProject::saveAs(QProjectFileType file, bool unicode, unsigned int index)
             return;
         const QString name = emit saveFileName(QProjectFileSff, folder);
         if (!name.isEmpty())
-            m_sprites->toFile(name, version, false);
+            noteWrite(m_sprites->toFile(name, version, false), name);
         break;
     }
     case QProjectFileAir: {
@@ -228,7 +228,7 @@ void QProject::saveAs(QProjectFileType file, bool unicode, unsigned int index)
             return;
         const QString name = emit saveFileName(QProjectFileAir, folder);
         if (!name.isEmpty())
-            m_animations->toFile(name, unicode, false);
+            noteWrite(m_animations->toFile(name, unicode, false), name);
         break;
     }
     case QProjectFileCmd: {
@@ -236,7 +236,7 @@ void QProject::saveAs(QProjectFileType file, bool unicode, unsigned int index)
             return;
         const QString name = emit saveFileName(QProjectFileCmd, folder);
         if (!name.isEmpty())
-            m_commands->toFile(name, unicode, false);
+            noteWrite(m_commands->toFile(name, unicode, false), name);
         break;
     }
     case QProjectFileSt: {
@@ -245,7 +245,7 @@ void QProject::saveAs(QProjectFileType file, bool unicode, unsigned int index)
             return;
         const QString name = emit saveFileName(QProjectFileSt, folder);
         if (!name.isEmpty())
-            doc->toFile(name, unicode, false);
+            noteWrite(doc->toFile(name, unicode, false), name);
         break;
     }
     case QProjectFileSnd: {
@@ -253,7 +253,7 @@ void QProject::saveAs(QProjectFileType file, bool unicode, unsigned int index)
             return;
         const QString name = emit saveFileName(QProjectFileSnd, folder);
         if (!name.isEmpty())
-            m_sounds->toFile(name, false);
+            noteWrite(m_sounds->toFile(name, false), name);
         break;
     }
     default:
@@ -261,9 +261,18 @@ void QProject::saveAs(QProjectFileType file, bool unicode, unsigned int index)
     }
 }
 
+void QProject::noteWrite(bool written, const QString& path)
+{
+    if (!written)
+        m_unwritten << path;
+}
+
 bool QProject::save()
 {
-    m_definitions->save();
+    m_unwritten.clear();
+    const QString defName = m_definitions->fileName();
+    if (!defName.isEmpty() && fileExists(defName))
+        noteWrite(m_definitions->save(), defName);
     const uint total = uint(m_states.size()) + 4;
     report(0, total);
     const bool onlyModified = configMan
@@ -272,13 +281,13 @@ bool QProject::save()
     // A part with a file of its own is rewritten there (unless it is unchanged
     // and only changes are saved) when it can be saved in `version`; a part
     // without one asks for a name.
-    auto savePart = [onlyModified](const QString& fileName, const QProjectFile* part,
+    auto savePart = [this, onlyModified](const QString& fileName, const QProjectFile* part,
                         unsigned int version, auto&& write, auto&& saveAsNew) {
         if (!fileName.isEmpty() && fileExists(fileName)) {
             if (onlyModified && !part->isModified())
                 return;
             if (part->canSave(version))
-                write(fileName);
+                noteWrite(write(fileName), fileName);
         } else {
             saveAsNew();
         }
@@ -286,43 +295,44 @@ bool QProject::save()
 
     savePart(
         m_sprites->fileName(), m_sprites, m_sprites->getVersion(),
-        [this](const QString& f) { m_sprites->toFile(f, 0, false); },
+        [this](const QString& f) { return m_sprites->toFile(f, 0, false); },
         [this] { saveAs(QProjectFileSff, false, 0); });
     report(1);
     // Other projects keep their animations in the DEF, written above.
     if (type() != QProjectCharacter)
-        return true;
+        return m_unwritten.isEmpty();
 
     const QString airName = m_animations->textEditor() ? m_animations->textEditor()->fileName()
                                                         : QString();
     savePart(
         airName, m_animations, 0,
-        [this](const QString& f) { m_animations->toFile(f, false, false); },
+        [this](const QString& f) { return m_animations->toFile(f, false, false); },
         [this] { saveAs(QProjectFileAir, false, 0); });
     report(2);
     savePart(
         m_commands->fileName(), m_commands, 0,
-        [this](const QString& f) { m_commands->toFile(f, false, false); },
+        [this](const QString& f) { return m_commands->toFile(f, false, false); },
         [this] { saveAs(QProjectFileCmd, false, 0); });
     report(3);
     for (int i = 0; i < m_states.size(); ++i) {
         QSyntaxTextEditor* doc = m_states.at(i);
         savePart(
-            doc->fileName(), doc, 0, [doc](const QString& f) { doc->toFile(f, false, false); },
+            doc->fileName(), doc, 0, [doc](const QString& f) { return doc->toFile(f, false, false); },
             [this, i] { saveAs(QProjectFileSt, false, unsigned(i)); });
         report(uint(4 + i));
     }
     savePart(
         m_sounds->fileName(), m_sounds, 0,
-        [this](const QString& f) { m_sounds->toFile(f, false); },
+        [this](const QString& f) { return m_sounds->toFile(f, false); },
         [this] { saveAs(QProjectFileSnd, false, 0); });
     report(total);
-    return true;
+    return m_unwritten.isEmpty();
 }
 
 void QProject::saveAs(const QString& path, bool unicode)
 {
-    m_definitions->toFile(path, unicode, false);
+    m_unwritten.clear();
+    noteWrite(m_definitions->toFile(path, unicode, false), path);
     const uint total = uint(m_states.size()) + 4;
     report(0, total);
     saveAs(QProjectFileSff, unicode, 0);

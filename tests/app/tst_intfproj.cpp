@@ -4,10 +4,12 @@
 #include "../mugen/projfixture.h"
 #include "corpus.h"
 #include "dialogrecorder.h"
+#include "filesizelimit.h"
 #include "foundation/cache.h"
 #include "foundation/msgs.h"
 #include "foundation/txtutils.h"
 #include "managers/histman.h"
+#include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/startup.h"
 #include "promptrecorder.h"
@@ -353,6 +355,40 @@ private slots:
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(prompts.last().text.left(32), QStringLiteral("Do you want to save the palettes"));
         QCOMPARE(rewritten(dir), QStringList { "f.def" });
+    }
+
+    // A file that cannot be written is named in a warning; its part stays
+    // modified, so nothing looks saved that is not.
+    void saveReportsFilesNotWritten()
+    {
+        PromptRecorder prompts;
+        Shell shell;
+        start(shell);
+        QInterface* c = shell.controller;
+        const QString def = fixture();
+        c->openProject(def);
+        QProject* p = c->project(-1);
+        const QString cmd = QFileInfo(def).absolutePath() + QStringLiteral("/f.cmd");
+        // Commands far longer than the DEF; the process may then write files
+        // of the DEF's size but not of theirs (a limit that holds for root
+        // too, unlike file rights).
+        QString text;
+        for (int i = 0; i < 400; ++i)
+            text += QStringLiteral("[Command]\nname = \"c%1\"\ncommand = a\n\n").arg(i);
+        p->commands()->document()->setPlainText(text);
+        QVERIFY(p->commands()->isModified());
+        const QByteArray cmdBefore = projfixture::read(cmd);
+        {
+            FileSizeLimit limit(QFileInfo(def).size() + 4096);
+            c->fileSave();
+        }
+        QCOMPARE(projfixture::read(cmd), cmdBefore);
+        QCOMPARE(prompts.count(), 2);
+        QCOMPARE(int(prompts.boxes().at(0).kind), int(QPrompt::Warning));
+        QVERIFY2(prompts.boxes().at(0).text.contains(QDir::toNativeSeparators(cmd)),
+            qPrintable(prompts.boxes().at(0).text));
+        QCOMPARE(prompts.last().text.left(32), QStringLiteral("Do you want to save the palettes"));
+        QVERIFY(p->commands()->isModified());
     }
 
     void saveWritesTheDefinitionsPalettes()
