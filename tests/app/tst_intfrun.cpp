@@ -339,12 +339,20 @@ private slots:
         qputenv("TQ_FAKE_SLEEP", "0.5");
         bool idleDuringRun = true;
         bool copyDuringRun = false;
-        QTimer::singleShot(200, c, [&] {
+        // Once the engine has started (its log is written), whatever the
+        // machine's load made of the saving before it.
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, c, [&] {
+            if (!QFileInfo::exists(log))
+                return;
+            probe.stop();
             idleDuringRun = c->runIdle();
             copyDuringRun = QFileInfo::exists(engine + "/chars/tq3_0/tq3_0.def");
             c->fileRunMugen();
         });
+        probe.start(10);
         c->fileRunMugen();
+        probe.stop();
         QVERIFY(!idleDuringRun);
         QVERIFY(copyDuringRun);
         QCOMPARE(prompts.count(), 1);

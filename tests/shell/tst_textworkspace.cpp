@@ -72,14 +72,6 @@ void answerDialog(std::function<void(D*)> fill, int tries = 200)
     });
 }
 
-void answerGoTo(int value, bool accept = true)
-{
-    answerDialog<GtoToDlg>([value, accept](GtoToDlg* d) {
-        d->findChild<QSpinBox*>(QStringLiteral("spinBox"))->setValue(value);
-        accept ? d->accept() : d->reject();
-    });
-}
-
 void answerEncoding(int index)
 {
     answerDialog<EncDlg>([index](EncDlg* d) {
