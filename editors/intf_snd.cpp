@@ -213,8 +213,14 @@ bool QSoundsEditor::isModified()
 
 void QSoundsEditor::setProject(QProject* p)
 {
+    QSounds* next = p ? p->sounds() : nullptr;
+    // A preview belongs to its archive: the project left behind (another
+    // tab, or one about to close) falls silent, and the buttons say so. The
+    // controller hands over the next project while the old one still lives.
+    if (sounds && sounds != next)
+        forceStop();
     project = p;
-    sounds = p ? p->sounds() : nullptr;
+    sounds = next;
 }
 
 void QSoundsEditor::retranslate(QTranslationUnit*)

@@ -98,6 +98,7 @@ QImageInfo infoFromPCX(const QByteArray& data);
 
 // Image files: the exact suffix "pcx" uses the codec above, any other goes
 // to the toolkit's readers and writers. Loaded images come as Indexed8,
-// RGB32 or ARGB32.
+// RGB32 or ARGB32; an Indexed8 image always has a colour table, the grey of
+// each index when the file holds none.
 QImage loadImage(const QString& path);
 bool saveImage(const QString& path, const QImage& image);

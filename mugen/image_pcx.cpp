@@ -273,13 +273,28 @@ bool isPcxPath(const QString& path)
 
 QImage loadImage(const QString& path)
 {
+    QImage image;
     if (isPcxPath(path)) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return QImage();
-        return loadPCX(file.readAll());
+        image = loadPCX(file.readAll());
+    } else {
+        image = normalizeFormat(QImage(path));
     }
-    return normalizeFormat(QImage(path));
+    // An 8-bit PCX may end without its palette (a sprite's pixels, whose
+    // colours live elsewhere). The codec leaves the table empty for the
+    // sprite archive to fill; a file on its own gets the grey of each index,
+    // the colours the toolkit already gives such an image when converting
+    // it. Without a table every pixel query fails, and drawing the image
+    // zoomed crashes the toolkit.
+    if (image.format() == QImage::Format_Indexed8 && image.colorCount() == 0) {
+        QList<QRgb> ramp(256);
+        for (int i = 0; i < 256; ++i)
+            ramp[i] = qRgb(i, i, i);
+        image.setColorTable(ramp);
+    }
+    return image;
 }
 
 bool saveImage(const QString& path, const QImage& image)

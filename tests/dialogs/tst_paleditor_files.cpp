@@ -71,6 +71,24 @@ QList<QRgb> pixelColours(const QImage& img)
     return out;
 }
 
+// An 8-bit PCX of 4 x 2, pixels 200 5 5 5 on both rows, whose file ends with
+// the pixels: no marker and no 256 colours after them.
+QByteArray pcxWithoutPalette()
+{
+    QByteArray h(128, 0);
+    h[0] = 0x0A; // manufacturer
+    h[1] = 5; // version
+    h[2] = 1; // run-length encoded
+    h[3] = 8; // bits per pixel
+    h[8] = 3; // x max
+    h[10] = 1; // y max
+    h[65] = 1; // planes
+    h[66] = 4; // bytes per line
+    h[68] = 1;
+    const QByteArray row = QByteArray::fromHex("C1C8050505");
+    return h + row + row;
+}
+
 // Cancels the editor's progress dialog as soon as it polls for the first
 // time; `seen` receives its label and whether it blocks only its window.
 void cancelAtFirstPoll(PalEditor* dlg, QString* seen = nullptr)
@@ -107,6 +125,7 @@ private slots:
     void saveFailureIsReported();
     void openIndexedImage();
     void openTrueColourImage();
+    void openPcxWithoutItsPalette();
     void saveImageAsShown();
     void insertPalette();
     void insertPaletteKeepsUnwritableFiles();
@@ -320,6 +339,36 @@ void TestPalEditorFiles::openTrueColourImage()
     dialogs.answerFile(dir.filePath("bad.png"));
     e.trigger("advpal_open_img");
     QVERIFY(e.img2->image().isNull());
+}
+
+void TestPalEditorFiles::openPcxWithoutItsPalette()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bare.pcx");
+    writeBytes(path, pcxWithoutPalette());
+    DialogRecorder dialogs;
+    PromptRecorder prompts;
+    Editor e;
+    Editor::load(e.pal1, distinctPal());
+    // No: the image shows, in the grey of each index.
+    dialogs.answerFile(path);
+    e.trigger("advpal_open_img");
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(e.img1->image().pixelIndex(0, 1), 200);
+    // Drawn zoomed, an index without a colour crashed the toolkit.
+    e.trigger("advpal_zoom_in");
+    QCOMPARE(e.img1->grab().toImage().pixel(0, 2), qRgb(200, 200, 200));
+    QCOMPARE(e.img1->shownImage().pixel(0, 1), qRgb(200, 200, 200));
+    QCOMPARE(e.img1->shownImage().pixel(3, 0), qRgb(5, 5, 5));
+    QCOMPARE(Editor::colours(e.pal1), distinctPal());
+    // Yes: the greys become the palette, so the picture stays visible.
+    prompts.answer(QPrompt::Yes);
+    dialogs.answerFile(path);
+    e.trigger("advpal_open_img");
+    const Pal p = Editor::colours(e.pal1);
+    QCOMPARE(p[200], QRGBA(200, 200, 200));
+    QCOMPARE(p[5], QRGBA(5, 5, 5));
+    QVERIFY(!e.img1->grab().isNull());
 }
 
 void TestPalEditorFiles::saveImageAsShown()

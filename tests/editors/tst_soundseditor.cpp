@@ -37,6 +37,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -597,6 +598,68 @@ private slots:
         emit e.sounds()->stopped();
         QVERIFY(!play->isChecked() && stop->isChecked());
         e.sounds()->stop();
+    }
+
+    void leavingTheProjectStopsItsSound_data()
+    {
+        QTest::addColumn<bool>("looped");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("fromOtherEditor");
+        QTest::newRow("loop, other tab") << true << false << false;
+        QTest::newRow("single, other tab") << false << false << false;
+        QTest::newRow("loop, other tab, other editor") << true << false << true;
+        QTest::newRow("single, other tab, other editor") << false << false << true;
+        QTest::newRow("loop, tab closed") << true << true << false;
+        QTest::newRow("single, tab closed") << false << true << false;
+        QTest::newRow("loop, tab closed, other editor") << true << true << true;
+    }
+
+    void leavingTheProjectStopsItsSound()
+    {
+        QFETCH(bool, looped);
+        QFETCH(bool, closed);
+        QFETCH(bool, fromOtherEditor);
+        Editor e;
+        PromptRecorder prompts;
+        e.controller->setProjectsForTest({}, nullptr);
+        e.testProjects = false;
+        e.controller->run();
+        e.controller->newProject(false);
+        QCOMPARE(e.controller->projectCount(), 2);
+        QProject* other = e.controller->project(0);
+        QProject* playing = e.controller->project(1);
+        QCOMPARE(e.controller->project(-1), playing);
+        for (const Snd& s : { Snd { 1, 0, wav(1, 8000, 8, 80000) }, snd(1, 1) }) {
+            playing->sounds()->add();
+            const uint at = playing->sounds()->count() - 1;
+            playing->sounds()->setSampleData(at, s.bytes);
+            playing->sounds()->setInfo(at, QSoundInfo { s.group, s.number });
+        }
+        playing->sounds()->setModified(false);
+        e.show();
+        QCOMPARE(e.ed->archive(), playing->sounds());
+        QAction* play = e.action("snd_play");
+        QAction* loop = e.action("snd_play_loop");
+        QAction* stop = e.action("snd_stop");
+        (looped ? loop : play)->trigger();
+        QVERIFY(!stop->isChecked());
+        QCOMPARE(playing->sounds()->isTimerActive(), !looped);
+        if (fromOtherEditor)
+            e.controller->switchEditor(QEditorNone);
+
+        if (closed) {
+            e.controller->fileClose();
+            QCOMPARE(e.controller->projectCount(), 1);
+        } else {
+            e.controller->projectTabs()->setCurrentIndex(0);
+            // The sound of a project in the background is silent.
+            QVERIFY(!playing->sounds()->isTimerActive());
+        }
+        QCOMPARE(e.controller->project(-1), other);
+        QCOMPARE(e.ed->archive(), other->sounds());
+        // The buttons show that nothing plays any more.
+        QVERIFY(!play->isChecked() && !loop->isChecked() && stop->isChecked());
+        QCOMPARE(prompts.count(), 0);
     }
 
     void addWithTheDialog()

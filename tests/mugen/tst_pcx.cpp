@@ -3,7 +3,9 @@
 #include "mugen/image.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,6 +91,8 @@ private slots:
 
     void imageFilesChooseCodecBySuffix();
     void loadImageNormalisesFormats();
+    void loadImageGivesABarePcxAGreyTable_data();
+    void loadImageGivesABarePcxAGreyTable();
     void corpusFilesDecodeAndRoundTrip();
 };
 
@@ -447,6 +451,49 @@ void TestPcx::loadImageNormalisesFormats()
     QVERIFY(alpha.save(dir.filePath("a.bmp")));
     const QImage bmp = loadImage(dir.filePath("a.bmp"));
     QVERIFY(bmp.format() == QImage::Format_RGB32 || bmp.format() == QImage::Format_ARGB32);
+}
+
+void TestPcx::loadImageGivesABarePcxAGreyTable_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("colours");
+    // 4 x 2 pixels 200 5 5 5 per row, and the file ends with the pixels:
+    // no marker, no 768 palette bytes.
+    const QByteArray rows = hexBytes("C1 C8 05 05 05 C1 C8 05 05 05");
+    QTest::newRow("no palette") << rows << 0;
+    // A single run covers both rows.
+    QTest::newRow("no palette, one run") << hexBytes("C1 C8 C3 05 C1 C8 C3 05") << 0;
+    QTest::newRow("with its palette (control)") << rows + rampPalette() << 256;
+}
+
+void TestPcx::loadImageGivesABarePcxAGreyTable()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, colours);
+    const QByteArray file = pcxFile(fields8(4, 2, 4), data);
+    // A sprite payload without its palette takes the archive's colours:
+    // the codec leaves the table empty for the archive to fill.
+    QCOMPARE(loadPCX(file).colorCount(), colours);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bare.pcx");
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QCOMPARE(out.write(file), file.size());
+    out.close();
+    const QImage image = loadImage(path);
+    QCOMPARE(image.format(), QImage::Format_Indexed8);
+    QCOMPARE(pixelRows(image).toHex(' '), QByteArray("c8 05 05 05 c8 05 05 05"));
+    // Every index has a colour: the file's, or the grey of the index.
+    QCOMPARE(image.colorCount(), 256);
+    const QRgb expected200 = colours ? qRgb(200, 144, 55) : qRgb(200, 200, 200);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QCOMPARE(image.pixel(0, 1), expected200);
+    QCOMPARE(image.pixelColor(1, 0), QColor(colours ? qRgb(5, 10, 250) : qRgb(5, 5, 5)));
+    QCOMPARE(image.color(255), colours ? qRgb(255, 254, 0) : qRgb(255, 255, 255));
+    // Drawn or converted, the picture shows those colours.
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(argb.pixel(0, 0), expected200);
 }
 
 void TestPcx::corpusFilesDecodeAndRoundTrip()
