@@ -941,6 +941,48 @@ private slots:
         QVERIFY(!p.action("pal_delete")->isEnabled());
     }
 
+    // Clear records no step: the palette steps taken before it name palettes
+    // that are gone, and walking the whole history back and forth after it
+    // brings none of them back.
+    void clearLeavesEarlierPaletteStepsInert_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("colours of the first") << "colours";
+        QTest::newRow("delete the first") << "delete";
+        QTest::newRow("add to an empty list") << "add";
+    }
+    void clearLeavesEarlierPaletteStepsInert()
+    {
+        QFETCH(QString, edit);
+        Panel p;
+        PromptRecorder prompts;
+        p.select(0);
+        if (edit == QLatin1String("colours")) {
+            p.view()->palette()->setColor(1, QRGBA(200, 100, 50));
+        } else if (edit == QLatin1String("delete")) {
+            prompts.answer(QPrompt::Yes);
+            p.panel->del();
+        } else {
+            p.panel->clear();
+            prompts.answer(QPrompt::No);
+            p.panel->add();
+            QCOMPARE(p.sprites->paletteCount(), 1);
+        }
+        QVERIFY(p.steps() > 0);
+        p.panel->clear();
+        const QStringList cleared = snapshot(*p.sprites);
+        QUndoStack* stack = p.sprites->undoStack();
+        while (stack->canUndo()) {
+            p.sprites->undo();
+            QCOMPARE(p.sprites->paletteCount(), 0);
+        }
+        while (stack->canRedo()) {
+            p.sprites->redo();
+            QCOMPARE(p.sprites->paletteCount(), 0);
+        }
+        QCOMPARE(snapshot(*p.sprites), cleared);
+    }
+
     void deleteKeepsAPaletteCurrent_data()
     {
         QTest::addColumn<int>("pos");
