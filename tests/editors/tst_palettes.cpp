@@ -29,6 +29,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -646,6 +647,32 @@ private slots:
         QVERIFY(model->setData(model->index(0, 3), 7));
         QCOMPARE(again.count(), 0);
         p.panel->setProject(p.project);
+    }
+
+    // Deleting or clearing rows in the remap window redraws the sprite with
+    // the palette that is now in effect.
+    void remapWindowRowsRedraw_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("delete") << "pushButton_2";
+        QTest::newRow("clear") << "pushButton_3";
+    }
+    void remapWindowRowsRedraw()
+    {
+        QFETCH(QString, button);
+        Panel p;
+        QRemapModel* model = p.sprites->remapModel();
+        model->add();
+        model->edit(0, QSubItem(2, 1), QSubItem(2, 1));
+        p.select(1);
+        QVERIFY(model->setData(model->index(0, 3), 7));
+        QCOMPARE(p.work->render->colorTable().value(9), colours(p.pal(2)).value(9));
+        QDialog* window = p.panel->remapWindow();
+        window->findChild<QTableView*>()->selectionModel()->select(
+            model->index(0, 0), QItemSelectionModel::Select);
+        QTest::mouseClick(window->findChild<QPushButton*>(button), Qt::LeftButton);
+        QCOMPARE(model->count(), 0);
+        QCOMPARE(p.work->render->colorTable().value(9), colours(p.pal(1)).value(9));
     }
 
     void remapToggleShowsWindow()
