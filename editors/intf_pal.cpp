@@ -176,6 +176,10 @@ QPalettesEditor::QPalettesEditor(QInterface* intf)
     }
 
     remapDlg = new RemapDlg(window);
+    // Rows added, deleted or cleared in the window change the mapping as an
+    // edited cell does.
+    connect(remapDlg, &RemapDlg::updateView, this,
+        [this] { remapChanged(QModelIndex(), QModelIndex()); });
 }
 
 QPalettesEditor::~QPalettesEditor()

@@ -283,11 +283,18 @@ bool QRGBPalette::fromFile(const QString& fileName)
 {
     if (!pal)
         return false;
-    emit changing();
+    // Read aside first: a file that cannot be read is no change at all, and
+    // listeners that take a snapshot on changing() must not see one. Entries
+    // an indexed image's table does not reach keep their colours.
+    QRGBA colours[256];
+    std::copy(*pal, *pal + 256, colours);
     // A file the reader rejects still counts as loaded, with whatever the
     // reader managed to write.
-    if (readPalette(fileName, pal) == PaletteRead::Failed)
+    if (readPalette(fileName, &colours) == PaletteRead::Failed)
         return false;
+    emit changing();
+    // Written after changing(): a listener may point the wrapper elsewhere.
+    std::copy(std::begin(colours), std::end(colours), *pal);
     emit changed();
     return true;
 }

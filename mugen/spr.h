@@ -407,7 +407,11 @@ public:
     void removePalette(uint pos);
     void removeDuplicatePalettes();
     void clearUnusedPalettes();
+    // Deletes every palette without recording a step.
     void clearPalettes();
+    // Changes each time clearPalettes() empties the list: the palette steps
+    // recorded before then name palettes that are gone.
+    uint paletteListGeneration() const { return paletteGeneration; }
 
     // Shared-data lookups of the SFF writer.
     int findBaseSprite(QSpriteImageData* data, int last) const;
@@ -464,6 +468,7 @@ private:
     QUndoStack m_undoStack;
     int current = 0;
     int currentPalette = 0;
+    uint paletteGeneration = 0;
     QList<QSprite*> sprites;
     QPaletteObject paletteList;
 };

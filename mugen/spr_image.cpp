@@ -499,6 +499,7 @@ void QSprites::clearPalettes()
         qDeleteAll(list);
         list.clear();
         paletteList.endResetModel();
+        ++paletteGeneration;
     }
     setModified(true);
 }

@@ -171,17 +171,22 @@ PaletteMove::PaletteMove(QSprites* o, uint f, uint t)
     : owner(o)
     , from(f)
     , to(t)
+    , stamp(o)
 {
 }
 
 void PaletteMove::doRedo()
 {
+    if (stamp.outdated(owner))
+        return;
     QSprites::BusyGuard guard(owner);
     owner->palettes()->move(from, to);
 }
 
 void PaletteMove::undo()
 {
+    if (stamp.outdated(owner))
+        return;
     QSprites::BusyGuard guard(owner);
     owner->palettes()->move(to, from);
 }
@@ -252,6 +257,7 @@ PaletteInsert::PaletteInsert(QSprites* o, uint pos, const QRGBA* c, int g, int i
     , group(g)
     , index(i)
     , colorCount(n)
+    , stamp(o)
 {
     if (c)
         std::memcpy(static_cast<void*>(colors), c, sizeof(colors));
@@ -259,7 +265,7 @@ PaletteInsert::PaletteInsert(QSprites* o, uint pos, const QRGBA* c, int g, int i
 
 void PaletteInsert::insertIt()
 {
-    if (position > uint(owner->paletteCount()))
+    if (stamp.outdated(owner) || position > uint(owner->paletteCount()))
         return;
     QSprites::BusyGuard guard(owner);
     QSpritePalette* p = owner->insertPalette(position, colors, 0, group, index);
@@ -270,6 +276,8 @@ void PaletteInsert::insertIt()
 
 void PaletteInsert::removeIt()
 {
+    if (stamp.outdated(owner))
+        return;
     QSprites::BusyGuard guard(owner);
     owner->removePalette(position);
 }
@@ -305,13 +313,14 @@ PaletteChangeInfo::PaletteChangeInfo(uint pos, QSprites* o, int g, int i, ushort
     , group(g)
     , index(i)
     , colorCount(n)
+    , stamp(o)
 {
 }
 
 void PaletteChangeInfo::doRedo()
 {
     QSpritePalette* p = owner->paletteAt(position);
-    if (!p)
+    if (!p || stamp.outdated(owner))
         return;
     QSprites::BusyGuard guard(owner);
     const int g = p->itemGroup();
@@ -329,13 +338,14 @@ PaletteChangeColors::PaletteChangeColors(uint pos, QSprites* o, const QVector<QR
     , owner(o)
     , table(t)
     , sharers(colorSharers(o, pos))
+    , stamp(o)
 {
 }
 
 void PaletteChangeColors::doRedo()
 {
     QSpritePalette* p = owner->paletteAt(position);
-    if (!p)
+    if (!p || stamp.outdated(owner))
         return;
     QSprites::BusyGuard guard(owner);
     const QVector<QRgb> cur = p->colorTable();

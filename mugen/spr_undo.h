@@ -47,6 +47,26 @@ public:
     QImageInfo info;
 };
 
+// The palette list a palette step was recorded on. Clearing the list records
+// no step, so after a clear the positions an earlier step names belong to
+// palettes added since, or to none: such a step would bring a palette back
+// into the cleared list or change one it never saw. It does nothing instead.
+class PaletteListStamp
+{
+public:
+    explicit PaletteListStamp(const QSprites* owner)
+        : generation(owner->paletteListGeneration())
+    {
+    }
+    bool outdated(const QSprites* owner) const
+    {
+        return owner->paletteListGeneration() != generation;
+    }
+
+private:
+    uint generation;
+};
+
 class SpriteInsert : public SpriteUndoCommand
 {
 public:
@@ -99,6 +119,7 @@ private:
     QSprites* owner;
     uint from;
     uint to;
+    PaletteListStamp stamp;
 };
 
 class SpriteChangeInfo : public SpriteUndoCommand
@@ -154,6 +175,7 @@ protected:
     int group;
     int index;
     ushort colorCount;
+    PaletteListStamp stamp;
 };
 
 class PaletteRemove : public PaletteInsert
@@ -178,6 +200,7 @@ private:
     int group;
     int index;
     ushort colorCount;
+    PaletteListStamp stamp;
 };
 
 // An empty table stands for a palette without colours. The command also keeps
@@ -196,4 +219,5 @@ private:
     QSprites* owner;
     QVector<QRgb> table;
     QList<uint> sharers;
+    PaletteListStamp stamp;
 };

@@ -4,6 +4,7 @@
 #include "mugen/spr.h"
 #include "valuepickers.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -168,6 +169,33 @@ private slots:
         QCOMPARE(updates.count(), 4);
         QCOMPARE(
             view(d)->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Src Grp"));
+    }
+
+    // The table shows what the buttons leave: its rows follow every Add,
+    // Delete and Clear, each announced as the model contract asks.
+    void remapViewFollowsTheButtons()
+    {
+        QRemapModel m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        RemapDlg d(nullptr);
+        d.setModel(&m);
+        d.show();
+        QTableView* v = view(d);
+        auto shownRows = [v] { return v->verticalHeader()->count(); };
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(w<QPushButton>(&d, "pushButton"), Qt::LeftButton);
+        QCOMPARE(shownRows(), 3);
+        QVERIFY(m.setData(m.index(2, 1), 7));
+        QCOMPARE(v->model()->index(2, 1).data().toInt(), 7);
+        v->selectionModel()->select(m.index(0, 0), QItemSelectionModel::Select);
+        QTest::mouseClick(w<QPushButton>(&d, "pushButton_2"), Qt::LeftButton);
+        QCOMPARE(shownRows(), 2);
+        QCOMPARE(v->model()->index(1, 1).data().toInt(), 7);
+        QTest::mouseClick(w<QPushButton>(&d, "pushButton_3"), Qt::LeftButton);
+        QCOMPARE(shownRows(), 0);
+        QTest::mouseClick(w<QPushButton>(&d, "pushButton"), Qt::LeftButton);
+        QCOMPARE(shownRows(), 1);
+        d.hide();
     }
 
     void remapWithoutModel()

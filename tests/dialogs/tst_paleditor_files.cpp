@@ -121,6 +121,8 @@ private slots:
     void folders();
     void openPalette_data();
     void openPalette();
+    void failedOpenKeepsTheHistory_data();
+    void failedOpenKeepsTheHistory();
     void savePaletteAsShown();
     void saveFailureIsReported();
     void openIndexedImage();
@@ -224,6 +226,50 @@ void TestPalEditorFiles::openPalette()
     QCOMPARE(config.settings.value("pal_path").toString(), dir.path());
     // Cancelled: nothing.
     e.trigger("advpal_open");
+    QCOMPARE(e.pal1->historyCount(), uchar(2));
+}
+
+// A file that cannot be read leaves the colours and their history alone:
+// the next undo still takes back the last real edit.
+void TestPalEditorFiles::failedOpenKeepsTheHistory_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes"); // none: the file does not exist
+    QTest::newRow("missing file") << "missing.act" << QByteArray();
+    QImage rgb(4, 4, QImage::Format_RGB32);
+    rgb.fill(Qt::red);
+    QByteArray pngBytes;
+    {
+        QBuffer buffer(&pngBytes);
+        buffer.open(QIODevice::WriteOnly);
+        rgb.save(&buffer, "PNG");
+    }
+    QTest::newRow("true-colour image") << "t.png" << pngBytes;
+}
+
+void TestPalEditorFiles::failedOpenKeepsTheHistory()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    if (!bytes.isEmpty())
+        writeBytes(path, bytes);
+    DialogRecorder dialogs;
+    Editor e;
+    Editor::load(e.pal1, distinctPal());
+    Editor::select(e.pal1, { 1, 2 });
+    e.w<QComboBox>("effects")->setCurrentIndex(6); // Lighter
+    e.trigger("advpal_effect_apply");
+    const Pal lighter = Editor::colours(e.pal1);
+    QVERIFY(lighter != distinctPal());
+    dialogs.answerFile(path);
+    e.trigger("advpal_open");
+    QCOMPARE(Editor::colours(e.pal1), lighter);
+    e.trigger("advpal_undo");
+    QCOMPARE(Editor::colours(e.pal1), distinctPal());
+    e.trigger("advpal_redo");
+    QCOMPARE(Editor::colours(e.pal1), lighter);
     QCOMPARE(e.pal1->historyCount(), uchar(2));
 }
 

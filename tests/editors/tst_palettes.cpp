@@ -29,6 +29,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -648,6 +649,32 @@ private slots:
         p.panel->setProject(p.project);
     }
 
+    // Deleting or clearing rows in the remap window redraws the sprite with
+    // the palette that is now in effect.
+    void remapWindowRowsRedraw_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("delete") << "pushButton_2";
+        QTest::newRow("clear") << "pushButton_3";
+    }
+    void remapWindowRowsRedraw()
+    {
+        QFETCH(QString, button);
+        Panel p;
+        QRemapModel* model = p.sprites->remapModel();
+        model->add();
+        model->edit(0, QSubItem(2, 1), QSubItem(2, 1));
+        p.select(1);
+        QVERIFY(model->setData(model->index(0, 3), 7));
+        QCOMPARE(p.work->render->colorTable().value(9), colours(p.pal(2)).value(9));
+        QDialog* window = p.panel->remapWindow();
+        window->findChild<QTableView*>()->selectionModel()->select(
+            model->index(0, 0), QItemSelectionModel::Select);
+        QTest::mouseClick(window->findChild<QPushButton*>(button), Qt::LeftButton);
+        QCOMPARE(model->count(), 0);
+        QCOMPARE(p.work->render->colorTable().value(9), colours(p.pal(1)).value(9));
+    }
+
     void remapToggleShowsWindow()
     {
         Panel p;
@@ -939,6 +966,48 @@ private slots:
         QCOMPARE(p.posText(), QStringLiteral("0 / 0"));
         QVERIFY(!p.panel->currentPalette());
         QVERIFY(!p.action("pal_delete")->isEnabled());
+    }
+
+    // Clear records no step: the palette steps taken before it name palettes
+    // that are gone, and walking the whole history back and forth after it
+    // brings none of them back.
+    void clearLeavesEarlierPaletteStepsInert_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("colours of the first") << "colours";
+        QTest::newRow("delete the first") << "delete";
+        QTest::newRow("add to an empty list") << "add";
+    }
+    void clearLeavesEarlierPaletteStepsInert()
+    {
+        QFETCH(QString, edit);
+        Panel p;
+        PromptRecorder prompts;
+        p.select(0);
+        if (edit == QLatin1String("colours")) {
+            p.view()->palette()->setColor(1, QRGBA(200, 100, 50));
+        } else if (edit == QLatin1String("delete")) {
+            prompts.answer(QPrompt::Yes);
+            p.panel->del();
+        } else {
+            p.panel->clear();
+            prompts.answer(QPrompt::No);
+            p.panel->add();
+            QCOMPARE(p.sprites->paletteCount(), 1);
+        }
+        QVERIFY(p.steps() > 0);
+        p.panel->clear();
+        const QStringList cleared = snapshot(*p.sprites);
+        QUndoStack* stack = p.sprites->undoStack();
+        while (stack->canUndo()) {
+            p.sprites->undo();
+            QCOMPARE(p.sprites->paletteCount(), 0);
+        }
+        while (stack->canRedo()) {
+            p.sprites->redo();
+            QCOMPARE(p.sprites->paletteCount(), 0);
+        }
+        QCOMPARE(snapshot(*p.sprites), cleared);
     }
 
     void deleteKeepsAPaletteCurrent_data()

@@ -411,9 +411,12 @@ void TestPalFile::failuresLeavePaletteAlone()
     Palette p;
     const Palette before = p;
     QRGBPalette pal(&p.colours);
+    QSignalSpy changing(&pal, &QRGBPalette::changing);
     QSignalSpy changed(&pal, &QRGBPalette::changed);
     QVERIFY(!pal.fromFile(dir.filePath("missing.act")));
     QVERIFY(!pal.fromFile(dir.filePath("missing.pcx")));
+    // Nothing was read: a listener that snapshots on changing() sees nothing.
+    QCOMPARE(changing.count(), 0);
     QCOMPARE(changed.count(), 0);
     QVERIFY(std::memcmp(before.colours, p.colours, sizeof(QRGBPal)) == 0);
     QRGBPalette none;
