@@ -218,8 +218,10 @@ QList<QRect> extractSpriteSheet(QImage image)
                     ++y;
                 }
             }
+            // The bounds start at right = bottom = 1, which lies past the
+            // edge of a sheet one pixel high or wide.
             if (left != right || top != bottom)
-                result.append(QRect(QPoint(left, top), QPoint(right, bottom)));
+                result.append(QRect(QPoint(left, top), QPoint(right, bottom)) & image.rect());
         }
     }
     return result;

@@ -368,6 +368,8 @@ void textSeeds()
         sheet.setPixel(x, 2, 2);
     seed("dialogfiles", "sheet.png", QByteArray(1, 2) + imageFile(sheet, "PNG"));
     seed("dialogfiles", "sheet.bmp", QByteArray(1, 3) + imageFile(sheet, "BMP"));
+    // A sheet one pixel high, whose sprites touch its lower edge.
+    seed("dialogfiles", "row.png", QByteArray(1, 2) + imageFile(sheet.copy(0, 2, 12, 1), "PNG"));
 
     seed("xml", "config.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config version=\"3\">\n"

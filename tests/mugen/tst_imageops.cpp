@@ -279,6 +279,12 @@ void TestImageOps::spriteSheet_data()
     // Bounds start with right = bottom = 1, so a pixel in row 0 is kept.
     QTest::newRow("pixel in the first row") << QStringList({ "0003", "0000", "0000" })
                                             << QList<QRect>({ QRect(QPoint(3, 0), QPoint(3, 1)) });
+    // On a sheet one pixel high or wide those starting bounds would reach
+    // past its edge.
+    QTest::newRow("one-row sheet") << QStringList({ "0030" })
+                                   << QList<QRect>({ QRect(QPoint(2, 0), QPoint(2, 0)) });
+    QTest::newRow("one-column sheet") << QStringList({ "0", "3", "3", "0" })
+                                      << QList<QRect>({ QRect(QPoint(0, 1), QPoint(0, 2)) });
     QTest::newRow("empty sheet") << QStringList({ "000", "000" }) << QList<QRect>();
 }
 
