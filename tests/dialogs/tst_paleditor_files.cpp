@@ -6,6 +6,7 @@
 #include "foundation/configman.h"
 #include "mugen/image.h"
 #include "paleditorfixture.h"
+#include "pcxfixture.h"
 
 #include <QBuffer>
 #include <QDirIterator>
@@ -69,24 +70,6 @@ QList<QRgb> pixelColours(const QImage& img)
         for (int x = 0; x < img.width(); ++x)
             out << (img.pixel(x, y) | 0xff000000u);
     return out;
-}
-
-// An 8-bit PCX of 4 x 2, pixels 200 5 5 5 on both rows, whose file ends with
-// the pixels: no marker and no 256 colours after them.
-QByteArray pcxWithoutPalette()
-{
-    QByteArray h(128, 0);
-    h[0] = 0x0A; // manufacturer
-    h[1] = 5; // version
-    h[2] = 1; // run-length encoded
-    h[3] = 8; // bits per pixel
-    h[8] = 3; // x max
-    h[10] = 1; // y max
-    h[65] = 1; // planes
-    h[66] = 4; // bytes per line
-    h[68] = 1;
-    const QByteArray row = QByteArray::fromHex("C1C8050505");
-    return h + row + row;
 }
 
 // Cancels the editor's progress dialog as soon as it polls for the first
