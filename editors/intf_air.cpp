@@ -69,23 +69,6 @@ QVariant setting(const char* key)
 
 } // namespace
 
-// Raised around the editor's own writes to its controls, so that the echoes
-// reaching the change slots are not taken for the user's edits.
-class QAnimationsEditor::Guard
-{
-public:
-    explicit Guard(int& counter)
-        : counter(counter)
-    {
-        ++counter;
-    }
-    ~Guard() { --counter; }
-    Q_DISABLE_COPY(Guard)
-
-private:
-    int& counter;
-};
-
 QAnimationFrame* nextFrm(QAnimation* animation, int loopStart)
 {
     if (!animation)
@@ -813,6 +796,17 @@ void QAnimationsEditor::axisDown()
     moveBy(0, 1);
 }
 
+// A property of the shown frame typed into its control: written to the
+// text, then the view redrawn with it.
+void QAnimationsEditor::editShownFrame(const std::function<void(QAnimationFrame*)>& edit)
+{
+    if (QAnimationFrame* f = editableFrame()) {
+        edit(f);
+        renderer->update();
+        animChanged();
+    }
+}
+
 void QAnimationsEditor::frameTimeChanged(int value)
 {
     if (QAnimationFrame* f = editableFrame()) {
@@ -834,31 +828,23 @@ void QAnimationsEditor::frameFlipChanged(int index)
 void QAnimationsEditor::frameTransChanged(int index)
 {
     emit transEnabled(index == QBlendAdd);
-    if (QAnimationFrame* f = editableFrame()) {
-        f->setBlend(QAnimationFrameBlend(index));
-        renderer->update();
-        animChanged();
-    }
+    editShownFrame([&](QAnimationFrame* f) { f->setBlend(QAnimationFrameBlend(index)); });
 }
 
 void QAnimationsEditor::frameSrcChanged(int value)
 {
-    if (QAnimationFrame* f = editableFrame()) {
+    editShownFrame([&](QAnimationFrame* f) {
         f->setBlendSource(short(value));
         renderer->blendSrc = short(value);
-        renderer->update();
-        animChanged();
-    }
+    });
 }
 
 void QAnimationsEditor::frameDstChanged(int value)
 {
-    if (QAnimationFrame* f = editableFrame()) {
+    editShownFrame([&](QAnimationFrame* f) {
         f->setBlendDestination(short(value));
         renderer->blendDst = short(value);
-        renderer->update();
-        animChanged();
-    }
+    });
 }
 
 void QAnimationsEditor::frameLoopChanged(bool checked)
@@ -869,32 +855,26 @@ void QAnimationsEditor::frameLoopChanged(bool checked)
 
 void QAnimationsEditor::frameScaleXChanged(double value)
 {
-    if (QAnimationFrame* f = editableFrame()) {
+    editShownFrame([&](QAnimationFrame* f) {
         f->setScaleX(value);
         renderer->frameScaleX = value;
-        renderer->update();
-        animChanged();
-    }
+    });
 }
 
 void QAnimationsEditor::frameScaleYChanged(double value)
 {
-    if (QAnimationFrame* f = editableFrame()) {
+    editShownFrame([&](QAnimationFrame* f) {
         f->setScaleY(value);
         renderer->frameScaleY = value;
-        renderer->update();
-        animChanged();
-    }
+    });
 }
 
 void QAnimationsEditor::frameAngleChanged(double value)
 {
-    if (QAnimationFrame* f = editableFrame()) {
+    editShownFrame([&](QAnimationFrame* f) {
         f->setAngle(value);
         renderer->frameAngle = int(value);
-        renderer->update();
-        animChanged();
-    }
+    });
 }
 
 void QAnimationsEditor::frameIBlendChanged(bool checked)
@@ -974,54 +954,50 @@ void QAnimationsEditor::frameDel()
     updateCurrLine();
 }
 
-void QAnimationsEditor::frameAllTime()
+// Gives every frame after the current one a value of the current frame, in
+// one change of the text; false when there is no frame after it.
+bool QAnimationsEditor::copyToFollowingFrames(
+    const std::function<void(QAnimationFrame* to, const QAnimationFrame* from)>& copy)
 {
     QAnimation* a = renderer->currentAnimation();
     if (!a || a->frameCount() < 2)
-        return;
+        return false;
     QAnimationFrame* c = a->frameAt(a->frameIndex());
     if (!c)
-        return;
+        return false;
     switchToThisEditor();
     anims->beginChange();
     for (uint i = a->frameIndex() + 1; i < a->frameCount(); ++i)
-        a->frameAt(i)->setTime(c->time());
+        copy(a->frameAt(i), c);
     anims->endChange();
-    updateCurrLine();
+    return true;
+}
+
+void QAnimationsEditor::frameAllTime()
+{
+    if (copyToFollowingFrames([](QAnimationFrame* to, const QAnimationFrame* from) {
+            to->setTime(from->time());
+        }))
+        updateCurrLine();
 }
 
 void QAnimationsEditor::frameAllFlip()
 {
-    QAnimation* a = renderer->currentAnimation();
-    if (!a || a->frameCount() < 2)
+    if (!copyToFollowingFrames([](QAnimationFrame* to, const QAnimationFrame* from) {
+            to->setFlipFlags(from->flipFlags());
+        }))
         return;
-    QAnimationFrame* c = a->frameAt(a->frameIndex());
-    if (!c)
-        return;
-    switchToThisEditor();
-    anims->beginChange();
-    for (uint i = a->frameIndex() + 1; i < a->frameCount(); ++i)
-        a->frameAt(i)->setFlipFlags(c->flipFlags());
-    anims->endChange();
-    renderer->setFrame(a->frameIndex());
+    renderer->setFrame(renderer->currentAnimation()->frameIndex());
     renderer->update();
     updateCurrLine();
 }
 
 void QAnimationsEditor::frameAllTrans()
 {
-    QAnimation* a = renderer->currentAnimation();
-    if (!a || a->frameCount() < 2)
-        return;
-    QAnimationFrame* c = a->frameAt(a->frameIndex());
-    if (!c)
-        return;
-    switchToThisEditor();
-    anims->beginChange();
-    for (uint i = a->frameIndex() + 1; i < a->frameCount(); ++i)
-        a->frameAt(i)->setBlend(c->blend(), c->blendTarget());
-    anims->endChange();
-    updateCurrLine();
+    if (copyToFollowingFrames([](QAnimationFrame* to, const QAnimationFrame* from) {
+            to->setBlend(from->blend(), from->blendTarget());
+        }))
+        updateCurrLine();
 }
 
 void QAnimationsEditor::frameAlign()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/echoguard.h"
 #include "texteditors/txtdoced.h"
 
 #include <QPoint>
@@ -189,13 +190,16 @@ private slots:
     void extraAxisMoved();
 
 private:
-    class Guard;
+    using Guard = EchoGuard;
 
     void linkWhileActive(bool on);
 
     // The frame or animation the property slots write: null while inactive,
     // while the guard is up, or when the renderer holds none.
     QAnimationFrame* editableFrame() const;
+    void editShownFrame(const std::function<void(QAnimationFrame*)>& edit);
+    bool copyToFollowingFrames(
+        const std::function<void(QAnimationFrame* to, const QAnimationFrame* from)>& copy);
     QAnimation* editableAnimation() const;
     bool workspaceActive() const;
     bool isVersion11() const;

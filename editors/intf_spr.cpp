@@ -47,23 +47,6 @@ const QLatin1String dataName("QSpritesEditorData");
 
 } // namespace
 
-// Raised around the editor's own writes to its controls, so that the echoes
-// reaching the change slots are not taken for the user's edits.
-class QSpritesEditor::Guard
-{
-public:
-    explicit Guard(int& counter)
-        : counter(counter)
-    {
-        ++counter;
-    }
-    ~Guard() { --counter; }
-    Q_DISABLE_COPY(Guard)
-
-private:
-    int& counter;
-};
-
 // ---------------------------------------------------------------- data record
 
 QSpritesEditorData::QSpritesEditorData(QSprites* sprites)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/intf_class.h"
+#include "editors/echoguard.h"
 
 #include <QImage>
 #include <QList>
@@ -180,7 +181,7 @@ private slots:
     void alignCenterRight();
 
 private:
-    class Guard;
+    using Guard = EchoGuard;
 
     // The sprite the renderer shows, when it is still one of the archive's
     // (a removal may have deleted it under the renderer).
