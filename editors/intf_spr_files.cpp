@@ -156,6 +156,24 @@ void reportUnwritten(QWidget* parent, const QString& title, int failed)
                 nullptr, failed));
 }
 
+// The two questions of an image save, which sprites and under what name;
+// the folder chosen becomes the sprite images' folder. Nothing when either
+// is cancelled.
+std::optional<std::pair<SaveItemInfo, QString>> askImageSave(
+    QWidget* parent, QSprite* s, QTranslationID caption, const QString& start, QProject* project)
+{
+    const std::optional<SaveItemInfo> info
+        = QEditDialogs::instance()->saveItem(parent, s->itemGroup());
+    if (!info)
+        return std::nullopt;
+    const QString name = getSaveFileNameWithExtension(
+        parent, QTranslationUnit::trText(caption), start, imageSaveFilter);
+    if (name.isEmpty())
+        return std::nullopt;
+    project->folders.setPath(QStringLiteral("spr_path"), QFileInfo(name).absolutePath());
+    return std::make_pair(*info, name);
+}
+
 } // namespace
 
 void QSpritesEditor::saveImg()
@@ -165,18 +183,13 @@ void QSpritesEditor::saveImg()
         return;
     switchToThisEditor();
     QWidget* parent = intf->mainWindow();
-    const std::optional<SaveItemInfo> info
-        = QEditDialogs::instance()->saveItem(parent, s->itemGroup());
-    if (!info)
+    const auto asked = askImageSave(parent, s, 77, imgPath(), project);
+    if (!asked)
         return;
-    const QString name = getSaveFileNameWithExtension(
-        parent, QTranslationUnit::trText(77), imgPath(), imageSaveFilter);
-    if (name.isEmpty())
-        return;
-    project->folders.setPath(QStringLiteral("spr_path"), QFileInfo(name).absolutePath());
-    const int failed = info->mode == 0
+    const auto& [info, name] = *asked;
+    const int failed = info.mode == 0
         ? (saveImage(name, s->image(Remapped)) ? 0 : 1)
-        : saveEach(parent, sprites, *info, name, [](QSprite* sprite, const QString& path) {
+        : saveEach(parent, sprites, info, name, [](QSprite* sprite, const QString& path) {
               return saveImage(path, sprite->image(Remapped));
           });
     reportUnwritten(parent, QTranslationUnit::trText(77), failed);
@@ -189,25 +202,20 @@ void QSpritesEditor::saveImgAlign()
         return;
     switchToThisEditor();
     QWidget* parent = intf->mainWindow();
-    const std::optional<SaveItemInfo> info
-        = QEditDialogs::instance()->saveItem(parent, s->itemGroup());
-    if (!info)
+    const auto asked = askImageSave(parent, s, 78, imgPath(), project);
+    if (!asked)
         return;
-    const QString name = getSaveFileNameWithExtension(
-        parent, QTranslationUnit::trText(78), imgPath(), imageSaveFilter);
-    if (name.isEmpty())
-        return;
+    const auto& [info, name] = *asked;
     const QString folder = QFileInfo(name).absolutePath();
-    project->folders.setPath(QStringLiteral("spr_path"), folder);
 
     // The canvas spans the whole group (or archive), whatever interval was
     // chosen, so that images saved apart still line up.
     QPoint axis;
     QPoint extent;
-    sprites->fullAxis(info->mode == 1, info->group, 0, 65535, axis, extent);
-    const int failed = info->mode == 0
+    sprites->fullAxis(info.mode == 1, info.group, 0, 65535, axis, extent);
+    const int failed = info.mode == 0
         ? (s->saveAligned(name, axis, extent) ? 0 : 1)
-        : saveEach(parent, sprites, *info, name,
+        : saveEach(parent, sprites, info, name,
               [axis, extent](QSprite* sprite, const QString& path) {
                   return sprite->saveAligned(path, axis, extent);
               });
