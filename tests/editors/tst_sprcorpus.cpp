@@ -47,11 +47,16 @@ private slots:
         files += corpusFiles(QStringLiteral("mugen11a/chars/kfm"), { QStringLiteral("*.sff") });
         for (const QString& f : std::as_const(files))
             QTest::newRow(qPrintable(QDir(corpusPath()).relativeFilePath(f))) << f;
+        // A table without rows is a fatal error of the test library.
+        if (files.isEmpty())
+            QTest::newRow("no sample content") << QString();
     }
     void archives()
     {
         QFETCH(QString, path);
         TQ_REQUIRE_CORPUS("public2");
+        if (path.isEmpty())
+            QSKIP("no archive in the sample content");
         Editor e;
         PromptRecorder prompts;
         Answers dlg;
