@@ -1,5 +1,5 @@
 # luabind 0.9.1, built from Debian's source package (fetched by tools/setup.sh)
-# as a static library of our own against Lua 5.1 compiled as C++. Its own
+# as a library of our own (static, or shared with the subsystem libraries) against Lua 5.1 compiled as C++. Its own
 # CMakeLists appends -std=c++11 after our flags, so it is not used.
 # tools/setup.sh fetches it and the scripts pass its folder; the default is
 # the same folder, for a build configured by hand.
@@ -19,8 +19,8 @@ set(LUABIND_CPLUSPLUS_LUA 1)
 configure_file("${LUABIND_SOURCE_DIR}/build_information.hpp.cmake_in"
                "${CMAKE_BINARY_DIR}/luabind-config/luabind/build_information.hpp")
 
-add_library(luabind STATIC ${LUABIND_SOURCES})
-set_target_properties(luabind PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+add_library(luabind ${TQ_LIBRARY_TYPE} ${LUABIND_SOURCES})
+set_target_properties(luabind PROPERTIES DEFINE_SYMBOL "" AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
                       POSITION_INDEPENDENT_CODE ON)
 target_compile_options(luabind PRIVATE -w)
 # luabind's headers still take Boost.Bind's placeholders from the global

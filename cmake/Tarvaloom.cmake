@@ -1,11 +1,20 @@
-# tq_add_module(<name> [DEPS <targets>...])
-#   One static library per subsystem folder, from every source in it.
+# tq_add_module(<name> [EXCLUDE <files>...] [DEPS <targets>...])
+#   One library per subsystem folder, from every source in it but the
+#   excluded ones: static for the program, shared in the test build
+#   (TQ_SHARED_LIBS), where some hundred and sixty test programs would
+#   otherwise each carry a copy of every library below them.
 function(tq_add_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.ui" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
-  add_library(${name} STATIC ${sources})
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+  endforeach()
+  add_library(${name} ${TQ_LIBRARY_TYPE} ${sources})
+  # Every symbol is exported by default: no export macro, so no define that
+  # would make the shared build compile each file differently.
+  set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${TQ_WARNINGS})
   target_link_libraries(${name} ${ARG_DEPS})

@@ -1,12 +1,4 @@
 #include "app/intf.h"
-#include "app/shellfactories.h"
-#include "dialogs/editdlgs.h"
-#include "dialogs/statetools.h"
-#include "texteditors/calculator.h"
-#include "texteditors/clipdlg.h"
-#include "texteditors/errordlg.h"
-#include "texteditors/findmlt.h"
-#include "texteditors/quickfind.h"
 #include "foundation/configman.h"
 #include "foundation/iconman.h"
 #include "foundation/txtutils.h"
@@ -14,6 +6,7 @@
 #include "managers/langman.h"
 #include "managers/presetman.h"
 #include "managers/styleman.h"
+#include "shell/factories.h"
 #include "shell/instance.h"
 #include "shell/mainwin.h"
 #include "shell/startup.h"
@@ -45,19 +38,8 @@ int main(int argc, char* argv[])
     // Documents store their encoding as an index into this list.
     initCodecs();
 
-    // The text editors' windows the controller holds.
-    shellFactories() = standInFactories();
-    shellFactories().findDialog = [](QWidget* parent) -> QWidget* { return new FindDlgMlt(parent); };
-    shellFactories().quickFind = [](QWidget* parent) -> QWidget* { return new QQuickFind(parent); };
-    shellFactories().calculator = [](QWidget* parent) -> QWidget* { return new Calculator(parent); };
-    shellFactories().clipboardDialog = [](QWidget* parent) -> QWidget* { return new ClipDlg(parent); };
-    shellFactories().errorDialog = [](QWidget* parent) -> QWidget* { return new ErrorDlg(parent); };
-    shellFactories().palFX = runPalFXDlg;
-    shellFactories().offset = runOffsetDlg;
-    // The SFF version asked when saving: the real dialog, 0 when cancelled.
-    QInterface::chooseSpritesVersion = [](QWidget* parent, quint32 version) -> quint32 {
-        return QEditDialogs::instance()->saveSpr(parent, version).value_or(0u);
-    };
+    shellFactories() = programFactories();
+    QInterface::chooseSpritesVersion = askSpritesVersion;
 
     auto token = std::make_unique<QInstanceToken>();
     QInterface::firstInstance = token->isFirst();

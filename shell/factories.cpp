@@ -1,0 +1,28 @@
+#include "shell/factories.h"
+
+#include "dialogs/editdlgs.h"
+#include "dialogs/statetools.h"
+#include "texteditors/calculator.h"
+#include "texteditors/clipdlg.h"
+#include "texteditors/errordlg.h"
+#include "texteditors/findmlt.h"
+#include "texteditors/quickfind.h"
+
+QShellFactories programFactories()
+{
+    // What is not built yet keeps its stand-in, which says so.
+    QShellFactories f = standInFactories();
+    f.findDialog = [](QWidget* parent) -> QWidget* { return new FindDlgMlt(parent); };
+    f.quickFind = [](QWidget* parent) -> QWidget* { return new QQuickFind(parent); };
+    f.calculator = [](QWidget* parent) -> QWidget* { return new Calculator(parent); };
+    f.clipboardDialog = [](QWidget* parent) -> QWidget* { return new ClipDlg(parent); };
+    f.errorDialog = [](QWidget* parent) -> QWidget* { return new ErrorDlg(parent); };
+    f.palFX = runPalFXDlg;
+    f.offset = runOffsetDlg;
+    return f;
+}
+
+quint32 askSpritesVersion(QWidget* parent, quint32 version)
+{
+    return QEditDialogs::instance()->saveSpr(parent, version).value_or(0u);
+}
