@@ -7,15 +7,18 @@ cd "$(dirname "$0")"
 luabind_dir=$(./tools/setup.sh | sed -n 's/^LUABIND_SOURCE_DIR=//p')
 build=${TQ_TEST_BUILD_DIR:-build/test}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON \
+# The libraries are shared in the test build: each of the test programs
+# would otherwise carry its own copy of every library below it.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON -DTQ_SHARED_LIBS=ON \
       -DLUABIND_SOURCE_DIR="$luabind_dir" >/dev/null
 # The build is the long step: the first one compiles everything with the
-# sanitizers (about 580 steps, 15 to 45 minutes on four cores, longer on a
-# busy machine); later ones only what changed. Say so before the compiler's
-# progress lines start, so that a quiet terminal is not taken for a hang.
+# sanitizers; later ones only what changed. Say how much before the
+# compiler's progress lines start, so that a quiet terminal is not taken for
+# a hang; the count is the build tool's own.
 if [ ! -f "$build/.ninja_log" ]; then
+  steps=$(cmake --build "$build" -- -n 2>/dev/null | grep -c '^\[' || true)
   echo "test: first build of every test with ASan/UBSan in $build on $(nproc) core(s):" \
-       "about 580 steps, 15 to 45 minutes; later runs only rebuild what changed" >&2
+       "$steps steps (see the README for times); later runs only rebuild what changed" >&2
 fi
 cmake --build "$build" --parallel "$(nproc)"
 
