@@ -893,13 +893,16 @@ private slots:
 
     void grabPages()
     {
-        // Each page as an image, for review; not compared.
+        // Each page draws as an image; not compared. The images go with the
+        // test's own folder.
+        QTemporaryDir grabs;
+        QVERIFY(grabs.isValid());
         Options dlg(data.path());
         QVERIFY(runOptions(dlg, [&](QDialog* d) {
             auto* tabs = child<QTabWidget>(d, "tabWidget");
             for (int i = 0; i < tabs->count(); ++i) {
                 tabs->setCurrentIndex(i);
-                QVERIFY(d->grab().save(QDir::temp().filePath(
+                QVERIFY(d->grab().save(QDir(grabs.path()).filePath(
                     QStringLiteral("tq_options_%1.png").arg(tabs->tabText(i)))));
             }
         }));

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSharedMemory>
+#include <QSystemSemaphore>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,11 +175,15 @@ private slots:
         QTemporaryDir runtime;
         QVERIFY(runtime.isValid());
         const QString handOff = runtime.path() + QStringLiteral("/open.tq3");
-        // A killed instance's segment would outlive this test, pass or fail.
+        // A killed instance's segment, and the semaphore that guards it,
+        // would outlive this test, pass or fail. A semaphore opened in
+        // Create mode is removed, with its key file, when it goes.
         const auto removeStale = qScopeGuard([&] {
-            QSharedMemory stale(QStringLiteral("Tarvaloom3:") + runtime.path());
+            const QString key = QStringLiteral("Tarvaloom3:") + runtime.path();
+            QSharedMemory stale(key);
             if (stale.attach())
                 stale.detach();
+            QSystemSemaphore lock(key, 1, QSystemSemaphore::Create);
         });
         std::unique_ptr<QProcess> a(program(runtime.path(), {}));
         // The first instance empties the hand-off file once it holds the token.
