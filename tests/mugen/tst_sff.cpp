@@ -742,6 +742,14 @@ void TestSff::version1ColourZeroIsTransparent()
     expected.replace(36, 512 - 36, saved.mid(36, 512 - 36));
     expected[V1Sub2 + 18] = 1;
     QCOMPARE(saved, expected);
+
+    // Converted to 2.01, whose palettes store alpha, it stays as it looked.
+    const QString converted = path(QStringLiteral("zero-201.sff"));
+    QVERIFY(a->toFile(converted, SFFVersion201, true));
+    Archive b(type);
+    QVERIFY(b->fromFile(converted));
+    for (int i = 0; i < b->paletteCount(); ++i)
+        QCOMPARE(b->paletteAt(uint(i))->colors()[0], QRGBA(0, 0, 255, 0));
     QCOMPARE(prompts.count(), 0);
 }
 
