@@ -1056,6 +1056,9 @@ void QInterface::projTabsClosed(int index)
     QProject* p = projects.at(index);
     if (projects.size() == 1 && p->isEmpty())
         return;
+    // A job still working on it holds it until the job returns.
+    if (projectJobs.value(p) > 0)
+        return;
     if (!p->canDiscard())
         return;
     if (projects.size() == 1)
@@ -1070,6 +1073,19 @@ void QInterface::projTabsClosed(int index)
     delete p;
     QMugenSyntaxHierarchy::flush();
     QStreamCache::flush();
+}
+
+QInterface::ProjectJob::ProjectJob(QInterface* owner, QProject* project)
+    : owner(owner)
+    , project(project)
+{
+    ++owner->projectJobs[project];
+}
+
+QInterface::ProjectJob::~ProjectJob()
+{
+    if (--owner->projectJobs[project] <= 0)
+        owner->projectJobs.remove(project);
 }
 
 void QInterface::projTabsChanged(int index)
@@ -1294,6 +1310,7 @@ void QInterface::fileSave()
     QProject* p = currProject;
     if (!p)
         return;
+    ProjectJob job(this, p);
     {
         QProgress progress(window, false, tr("Loading project..."));
         connect(p, &QProject::progress, &progress, &QProgress::onProgress);
@@ -1335,6 +1352,7 @@ void QInterface::fileSaveAs()
         = saveFileName(QProjectFileDef, p->folders.value(QStringLiteral("proj_path")));
     if (path.isEmpty())
         return;
+    ProjectJob job(this, p);
     const bool unicode = saveAsUnicode();
     {
         QProgress progress(window, false, tr("Loading project..."));

@@ -5,6 +5,7 @@
 #include "managers/presetman.h"
 
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
@@ -245,6 +246,21 @@ public:
     // How many projects were created in this process; never reset.
     static int projectCounter() { return projCounter; }
 
+    // Held by a job that works on a project (saving, a test-run copy, a
+    // backup) for as long as it runs: its progress window runs the event loop
+    // inside the job, and the project's tab must not close under it.
+    class ProjectJob
+    {
+    public:
+        ProjectJob(QInterface* owner, QProject* project);
+        ~ProjectJob();
+        Q_DISABLE_COPY(ProjectJob)
+
+    private:
+        QInterface* owner;
+        QProject* project;
+    };
+
 private:
     void initStatus();
     void initMenus();
@@ -313,6 +329,8 @@ private:
     QTabBar* tabs = nullptr;
     QProject* currProject = nullptr;
     QList<QProject*> projects;
+    // How many jobs run on each project (ProjectJob); such a project stays.
+    QHash<QProject*, int> projectJobs;
     static int projCounter;
     QInterfaceEditors currEditor = QEditorNone;
     QMap<QInterfaceEditors, QInterfaceEditor*> editors;

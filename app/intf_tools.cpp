@@ -162,6 +162,7 @@ void QInterface::fileRunMugen()
                 window, title, tr("Oops, you can't run Storyboard, Font or Fight FX."));
             continue;
         }
+        ProjectJob job(this, p);
         QProgress progress(window, false, tr("Saving project for testing..."));
         connect(p, &QProject::progress, &progress, &QProgress::onProgress);
         p->saveToRun(folder, base, removals);
@@ -252,6 +253,7 @@ void QInterface::fileBackup()
 {
     if (!currProject)
         return;
+    ProjectJob job(this, currProject);
     QProgress progress(window, true, tr("Creating backup..."));
     connect(currProject, &QProject::progress, &progress, &QProgress::onProgress);
     currProject->backup();
@@ -271,6 +273,7 @@ void QInterface::fileLoadBackup()
     }
     if (path.isEmpty())
         return;
+    ProjectJob job(this, currProject);
     QProgress progress(window, true, tr("Loading backup..."));
     connect(currProject, &QProject::progress, &progress, &QProgress::onProgress);
     currProject->open(path, setting("default_codepage").toUInt(), false, true);

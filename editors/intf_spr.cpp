@@ -274,6 +274,11 @@ void QSpritesEditor::activate(bool current)
 
     intf->switchExtraEditor(setting("show_organizer").toBool() ? QExtraOrganizer : QExtraPalettes);
 
+    // The fields the previous editor wrote (a text editor's cursor and
+    // encoding) mean nothing here; the position waits for the pointer.
+    intf->setStatusText(0, QString());
+    showGuidesAndVersion();
+
     // The frame the animation view left behind; the mode change below
     // forgets it.
     if (frameSprAct->isChecked() && sprites && renderer->currentFrame()) {
@@ -539,6 +544,11 @@ void QSpritesEditor::orgChanged(bool secondary)
 void QSpritesEditor::cursorChanged(QPoint pos)
 {
     intf->setStatusText(0, tr("Position: %1, %2").arg(pos.x()).arg(pos.y()));
+    showGuidesAndVersion();
+}
+
+void QSpritesEditor::showGuidesAndVersion()
+{
     intf->setStatusText(1,
         tr("Horizontal guide: %1, Vertical guide: %2")
             .arg(renderer->guidePos().y())

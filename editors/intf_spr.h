@@ -187,6 +187,8 @@ private:
     // (a removal may have deleted it under the renderer).
     QSprite* currentSprite() const;
     bool workspaceActive() const;
+    // Status fields 1 and 2: the guides and the archive's version.
+    void showGuidesAndVersion();
     // Positions the image's (W*xPart/2, H*yPart/2) point on the guides.
     void alignWith(int xPart, int yPart);
     // The palettes panel, when the registered one takes these calls.

@@ -733,15 +733,21 @@ bool QSffLoader::loadV1()
                         .arg(sub.link));
             }
         } else {
+            // The PCX's colours are all opaque; colour 0 is the one the
+            // engine leaves out, and a palette read from a file keeps it
+            // transparent. A 1.01 file stores no alpha, so what is saved
+            // stays as it was.
             QSpritePalette* palette;
             QList<QRgb> table = job.table;
             if (character && (s->m_group == 0 || s->m_group == 9000) && s->m_index == 0) {
                 if (!charPalette) {
                     QRGBA colors[256];
-                    if (!table.isEmpty())
+                    if (!table.isEmpty()) {
                         getRGBPal(table, colors);
-                    else
+                        colors[0].a = 0;
+                    } else {
                         emit o->charPalette(&colors);
+                    }
                     charPalette = o->addPalette(colors, 0, 1, 1);
                 }
                 palette = charPalette;
@@ -750,6 +756,7 @@ bool QSffLoader::loadV1()
             } else {
                 QRGBA colors[256];
                 getRGBPal(table, colors);
+                colors[0].a = 0;
                 palette = o->addPalette(colors, 2, s->m_group, -1);
             }
             s->m_palette = palette;

@@ -19,6 +19,20 @@ QSprRender::QSprRender()
 
 QSprRender::~QSprRender() = default;
 
+// Emptied even for the same pointer: a list read again in place (a backup
+// reload) has deleted the frames and sprites it held.
+void QSprRender::setSprites(QSprites* sprites)
+{
+    m_sprites = sprites;
+    reset();
+}
+
+void QSprRender::setAnimations(QAnimations* animations)
+{
+    m_animations = animations;
+    reset();
+}
+
 void QSprRender::setRenderMode(QRenderMode mode)
 {
     m_renderMode = mode;

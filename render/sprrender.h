@@ -108,8 +108,11 @@ public:
     ~QSprRender() override;
 
     // ---- Model selection (sprrender.cpp) ----
-    void setSprites(QSprites* sprites) { m_sprites = sprites; }
-    void setAnimations(QAnimations* animations) { m_animations = animations; }
+    // A change of archive or animation list empties the view (reset()): the
+    // sprite, animation, frame and boxes shown belonged to the old one, which
+    // may be gone. The onion picture is a copy and stays.
+    void setSprites(QSprites* sprites);
+    void setAnimations(QAnimations* animations);
     QSprites* sprites() const { return m_sprites; }
     QAnimations* animations() const { return m_animations; }
     // Stores the mode, then reset().

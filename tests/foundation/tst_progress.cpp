@@ -1,5 +1,6 @@
 #include "foundation/progress.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -11,6 +12,9 @@ private slots:
     void cancelStopsTheNextStep();
     void firstReportSetsRangeAndShows();
     void laterReportsKeepTheRange();
+    void withoutCancelStaysUntilDestroyed_data();
+    void withoutCancelStaysUntilDestroyed();
+    void cancelButtonStillClosesIt();
 };
 
 void TestProgress::withoutCancelButtonNeverStops()
@@ -63,6 +67,51 @@ void TestProgress::laterReportsKeepTheRange()
     QVERIFY(allow);
     QCOMPARE(p.maximum(), 8);
     QCOMPARE(p.value(), 3);
+}
+
+void TestProgress::withoutCancelStaysUntilDestroyed_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Escape") << QStringLiteral("escape");
+    QTest::newRow("close") << QStringLiteral("close");
+    QTest::newRow("last step") << QStringLiteral("last");
+}
+
+// A job without Cancel cannot be stopped: its window must keep the rest of
+// the program out of reach until the job returns, or the user could close
+// what the job is working on.
+void TestProgress::withoutCancelStaysUntilDestroyed()
+{
+    QFETCH(QString, how);
+    QProgress p(nullptr, false, QStringLiteral("Saving"));
+    bool allow = false;
+    p.onProgress(0, 4, allow);
+    p.onProgress(1, 0, allow);
+    QVERIFY(p.isVisible());
+    if (how == QLatin1String("escape"))
+        QTest::keyClick(&p, Qt::Key_Escape);
+    else if (how == QLatin1String("close"))
+        QVERIFY(!p.close());
+    p.onProgress(how == QLatin1String("last") ? 4 : 2, 0, allow);
+    QVERIFY(allow);
+    QVERIFY(p.isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), &p);
+    QVERIFY(!p.wasCanceled());
+    QCOMPARE(p.value(), how == QLatin1String("last") ? 4 : 2);
+}
+
+// With a Cancel button, Escape cancels and the window goes as the toolkit's
+// does.
+void TestProgress::cancelButtonStillClosesIt()
+{
+    QProgress p(nullptr, true, QStringLiteral("Opening"));
+    bool allow = false;
+    p.onProgress(0, 4, allow);
+    p.onProgress(1, 0, allow);
+    QTest::keyClick(&p, Qt::Key_Escape);
+    p.onProgress(2, 0, allow);
+    QVERIFY(!allow);
+    QVERIFY(!p.isVisible());
 }
 
 QTEST_MAIN(TestProgress)

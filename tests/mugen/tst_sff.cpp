@@ -181,6 +181,8 @@ private slots:
     void version1PaletteRules();
     void version1KeepsPixelIndexes();
     void version1SavesBackFieldByField();
+    void version1ColourZeroIsTransparent_data();
+    void version1ColourZeroIsTransparent();
 
     void roundTripThroughAllVersions();
     void compressingCacheSavesThePayloads_data();
@@ -696,6 +698,59 @@ void TestSff::version1SavesBackFieldByField()
     QCOMPARE(describe(b.get()), before);
     QCOMPARE(b->at(2)->imageData(), b->at(0)->imageData());
     QCOMPARE(b->paletteAt(0)->subItem(), QSubItem(1, 1));
+}
+
+void TestSff::version1ColourZeroIsTransparent_data()
+{
+    QTest::addColumn<int>("type");
+    // A character takes 1,1 from the first sprite's colours; a stage gives
+    // that sprite a palette of its own group.
+    QTest::newRow("character") << int(QProjectCharacter);
+    QTest::newRow("stage") << int(QProjectStage);
+}
+
+// The engine leaves colour 0 of a version 1 sprite out: read from the PCX's
+// own colours, the palette has it transparent like any palette read from a
+// file, and the sprite's image shows it so. A 1.01 file has no room for
+// alpha: saved again, the archive's bytes are those it was read from.
+void TestSff::version1ColourZeroIsTransparent()
+{
+    QFETCH(int, type);
+    Archive a(type);
+    PromptRecorder prompts;
+    QVERIFY(a->fromFile(fixture("zero.sff", v1Archive())));
+    QVERIFY(a->paletteCount() > 0);
+    for (int i = 0; i < a->paletteCount(); ++i) {
+        const QRGBA* colors = a->paletteAt(uint(i))->colors();
+        QCOMPARE(colors[0], QRGBA(0, 0, 255, 0));
+        QCOMPARE(colors[9], QRGBA(9, 18, 246));
+    }
+    for (int i = 0; i < a->count(); ++i) {
+        const QImage image = a->at(uint(i))->image(Remapped);
+        QCOMPARE(qAlpha(image.colorTable().value(0)), 0);
+        QCOMPARE(qAlpha(image.colorTable().value(7)), 255);
+    }
+
+    const QString out = path(QStringLiteral("zero-out.sff"));
+    QVERIFY(a->toFile(out, SFFVersion101, false));
+    // The bytes read, but for the writer's own header comment and the
+    // same-palette mark it gives the linked sprite (whose palette is the
+    // previous sprite's).
+    const QByteArray saved = readFile(out);
+    QByteArray expected = v1Archive();
+    QCOMPARE(saved.size(), expected.size());
+    expected.replace(36, 512 - 36, saved.mid(36, 512 - 36));
+    expected[V1Sub2 + 18] = 1;
+    QCOMPARE(saved, expected);
+
+    // Converted to 2.01, whose palettes store alpha, it stays as it looked.
+    const QString converted = path(QStringLiteral("zero-201.sff"));
+    QVERIFY(a->toFile(converted, SFFVersion201, true));
+    Archive b(type);
+    QVERIFY(b->fromFile(converted));
+    for (int i = 0; i < b->paletteCount(); ++i)
+        QCOMPARE(b->paletteAt(uint(i))->colors()[0], QRGBA(0, 0, 255, 0));
+    QCOMPARE(prompts.count(), 0);
 }
 
 void TestSff::roundTripThroughAllVersions()

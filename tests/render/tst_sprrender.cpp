@@ -1,4 +1,6 @@
 #include "sprrenderfixture.h"
+#include "../mugen/sfffixtures.h"
+#include "foundation/cache.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -17,8 +19,14 @@ private slots:
     {
         initCodecs();
         registerKinds();
+        // The decoders of archives read from files.
+        QSprites::init();
     }
-    void cleanupTestCase() { releaseKinds(); }
+    void cleanupTestCase()
+    {
+        releaseKinds();
+        QStreamCache::release();
+    }
 
     void fixture();
     void defaults();
@@ -34,6 +42,10 @@ private slots:
     void paletteAndRemap();
     void onionSkin();
     void onionOutlivesItsArchive();
+    void newListsEmptyTheView_data();
+    void newListsEmptyTheView();
+    void version1ColourZeroIsClear_data();
+    void version1ColourZeroIsClear();
     void paletteEffects_data();
     void paletteEffects();
     void crossHairFiles();
@@ -365,6 +377,90 @@ void TestSprRender::onionOutlivesItsArchive()
     QVERIFY2(near(v.paint().pixel(40, 40), qRgb(108, 108, 108)), "onion skin not drawn");
     v.r.setOnionIndex(0);
     QVERIFY(v.r.onionImage().isNull());
+}
+
+void TestSprRender::newListsEmptyTheView_data()
+{
+    QTest::addColumn<bool>("sprites");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("other archive") << true << false;
+    QTest::newRow("other animations") << false << false;
+    QTest::newRow("same archive again") << true << true;
+    QTest::newRow("same animations again") << false << true;
+}
+
+// The view's frame, animation, sprite and boxes belong to the lists it was
+// given; the workspace hands it new ones when a project closes, and the old
+// ones are deleted next. The same pointer again may be a list read anew.
+void TestSprRender::newListsEmptyTheView()
+{
+    QFETCH(bool, sprites);
+    QFETCH(bool, same);
+    View v;
+    v.showFrame(0, FramePlain);
+    QVERIFY(v.r.currentFrame() && v.r.currentSprite() && v.r.clsnCount() > 0);
+    v.r.setOnionSkin(true, QEffectGrey, 50);
+    v.r.setOnionIndex(Tall);
+    auto other = std::make_unique<QSprites>(nullptr, QStreamCacheMemory, false, -1);
+    animfixture::Air air(QString::fromLatin1(airText()));
+    if (sprites)
+        v.r.setSprites(same ? &v.sprites : other.get());
+    else
+        v.r.setAnimations(same ? &v.air.model : &air.model);
+    QVERIFY(!v.r.currentFrame());
+    QVERIFY(!v.r.currentAnimation());
+    QVERIFY(!v.r.currentSprite());
+    QCOMPARE(v.r.clsnCount(), 0);
+    QVERIFY(v.r.image().isNull());
+    // Nothing of the old lists is reached again.
+    v.r.updatePos();
+    v.paint();
+    QVERIFY(v.r.layerRect(QLayerSprite).isNull());
+    // The onion picture is a copy and stays.
+    QVERIFY(!v.r.onionImage().isNull());
+}
+
+void TestSprRender::version1ColourZeroIsClear_data()
+{
+    QTest::addColumn<bool>("showTransparent");
+    QTest::addColumn<QRgb>("zero");
+    QTest::newRow("transparency colour hidden") << false << background;
+    // Colour 0 of the fixture's PCX palette.
+    QTest::newRow("transparency colour shown") << true << qRgb(0, 0, 255);
+}
+
+// A version 1 sprite with its own PCX colours: colour 0 is left out as the
+// engine leaves it out, unless the user asks to see it.
+void TestSprRender::version1ColourZeroIsClear()
+{
+    QFETCH(bool, showTransparent);
+    QFETCH(QRgb, zero);
+    using namespace sfffixture;
+    // One sprite 0,0, axis (0,0): a 2x1 PCX with pixels 0 7 and its colours.
+    const QByteArray pcx7 = pcx(2, QByteArray::fromHex("0007"), true);
+    Bytes b;
+    b.raw(fileHeader(0x01000100));
+    b.u32(1).u32(1).u32(512).u32(32).u8(0).padTo(512);
+    b.u32(quint32(512 + 32 + pcx7.size())).u32(quint32(pcx7.size()));
+    b.s16(0).s16(0).u16(0).u16(0).u16(0).u8(0).zeros(13).raw(pcx7);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("zero.sff"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(b.data) == b.data.size());
+    f.close();
+    QSprites archive(nullptr, QStreamCacheMemory, false, -1);
+    QVERIFY(archive.fromFile(file));
+
+    View v;
+    v.r.setSprites(&archive);
+    v.showSprite(0);
+    v.r.setPalette(-1);
+    v.r.setViewTransColor(showTransparent);
+    const QImage img = v.paint();
+    QCOMPARE(rgbText(img.pixel(50, 50)), rgbText(zero));
+    uchar r, g, bl;
+    v1PaletteColour(7, r, g, bl);
+    QCOMPARE(rgbText(img.pixel(51, 50)), rgbText(qRgb(r, g, bl)));
 }
 
 void TestSprRender::paletteEffects_data()

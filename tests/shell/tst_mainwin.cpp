@@ -1,11 +1,17 @@
 // The main window: its frame, the registration of every editor, closing and
-// the configuration written when it goes.
+// the configuration written when it goes; and the window used as a user uses
+// it: closing projects while a save works on them, the sprite view after the
+// project it showed has closed, what the status bar says in the sprites
+// editor.
 
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
+#include "dialogrecorder.h"
 #include "editors/intf_thumb.h"
 #include "foundation/configman.h"
+#include "foundation/progress.h"
 #include "foundation/txtutils.h"
+#include "managers/actionman.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
@@ -13,14 +19,17 @@
 #include "render/clklabel.h"
 #include "shell/mainwin.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QListView>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestMainWin : public QObject
 {
@@ -29,6 +38,27 @@ class TestMainWin : public QObject
 private:
     QTemporaryDir user;
     QTemporaryDir files;
+    int characters = 0;
+
+    static QAction* action(const char* name)
+    {
+        return intf->actionManager()->fromName(QString::fromLatin1(name));
+    }
+
+    // Opens a fresh copy of the fixture character, which becomes the current
+    // project (replacing the start-up project while that is untouched).
+    QProject* openCharacter()
+    {
+        const QString path = projfixture::writeCharacter(
+            files.path() + QStringLiteral("/c%1").arg(++characters));
+        QProject* before = intf->project(-1);
+        intf->openProject(path);
+        QProject* p = intf->project(-1);
+        return p && p != before && !p->isEmpty() ? p : nullptr;
+    }
+
+    // Alt+1 to Alt+6: the editor actions of the project menu.
+    static void switchTo(QInterfaceEditors id) { intf->editorAction(id)->trigger(); }
 
 private slots:
     void initTestCase()
@@ -132,6 +162,150 @@ private slots:
         QConfigManager stored;
         QVERIFY(stored.fromFile(own.filePath(QStringLiteral("config.xml"))));
         QCOMPARE(stored.settings.value(QStringLiteral("window_width")).toInt(), 580);
+    }
+
+    void closeWhileSaving_data()
+    {
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Save as, Escape, Close all") << true << true;
+        QTest::newRow("Save as, Close all at the last step") << true << false;
+        QTest::newRow("Save, Escape, Close all") << false << true;
+        QTest::newRow("Save, Close all at the last step") << false << false;
+    }
+
+    // The save's progress window runs the event loop inside the save: what
+    // the user does meanwhile must not close the project under it.
+    void closeWhileSaving()
+    {
+        QFETCH(bool, saveAs);
+        QFETCH(bool, escape);
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        QProject* opened = openCharacter();
+        QVERIFY(opened);
+        QPointer<QProject> project(opened);
+        if (saveAs)
+            dialogs.answerFile(files.filePath(QStringLiteral("saved/kfm.def")));
+
+        uint total = 0;
+        bool attempted = false;
+        bool windowStayed = false;
+        connect(opened, &QProject::progress, &window, [&](uint pos, uint max, bool&) {
+            if (pos == 0)
+                total = max;
+            const bool now = escape ? pos == 1 : pos != 0 && pos == total;
+            if (!now || attempted)
+                return;
+            attempted = true;
+            // Runs in the progress window's own event pass, as a key press
+            // and a menu click queued meanwhile would.
+            QTimer::singleShot(0, &window, [&] {
+                auto* progress = window.findChild<QProgress*>();
+                if (progress && escape)
+                    QTest::keyClick(progress, Qt::Key_Escape);
+                windowStayed = progress && progress->isVisible()
+                    && QApplication::activeModalWidget() == progress;
+                action("file_close_all")->trigger();
+            });
+        });
+        action(saveAs ? "file_saveas" : "file_save")->trigger();
+
+        QVERIFY(attempted);
+        QVERIFY(windowStayed);
+        QVERIFY(project);
+        QCOMPARE(intf->projectCount(), 1);
+        QCOMPARE(intf->project(0), project.data());
+        // Once the save has returned, the project closes as usual.
+        QVERIFY(!window.findChild<QProgress*>());
+        action("file_close_all")->trigger();
+        QVERIFY(!project);
+        QCOMPARE(intf->projectCount(), 1);
+        QVERIFY(intf->project(0)->isEmpty());
+    }
+
+    void spriteViewAfterClose_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<bool>("frameSprite");
+        // Another project opened after the close: its palettes let the
+        // palette commands go on.
+        QTest::addColumn<bool>("another");
+        // The entry makes the sprites editor current.
+        QTest::addColumn<bool>("toSprites");
+        QTest::newRow("View > Centralize axis")
+            << QByteArray("view_center_axis") << false << false << false;
+        QTest::newRow("View > CLSN 1") << QByteArray("view_attack_clsn") << false << false << false;
+        QTest::newRow("View > Rulers") << QByteArray("view_rulers") << false << false << false;
+        QTest::newRow("Palettes > Redo") << QByteArray("pal_redo") << true << true << true;
+        QTest::newRow("Palettes > Clear") << QByteArray("pal_clear") << true << false << true;
+        QTest::newRow("Alt+2 with Switch to the frame's sprite")
+            << QByteArray("editor_sff") << true << false << true;
+        QTest::newRow("Sprites > Image editor")
+            << QByteArray("spr_edit_img") << true << false << true;
+    }
+
+    // The animation view keeps the frame it showed when another editor
+    // takes over; closing the project must take it from the view.
+    void spriteViewAfterClose()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(bool, frameSprite);
+        QFETCH(bool, another);
+        QFETCH(bool, toSprites);
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        configMan->settings[QStringLiteral("switch_frame_spr")] = frameSprite;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        QVERIFY(openCharacter());
+        switchTo(QEditorAnimations);
+        QCOMPARE(intf->currentEditor(), QEditorAnimations);
+        switchTo(QEditorDefinitions);
+        action("file_close_all")->trigger();
+        QCOMPARE(intf->projectCount(), 1);
+        QVERIFY(intf->project(0)->isEmpty());
+        if (another) {
+            QVERIFY(openCharacter());
+            QCOMPARE(intf->currentEditor(), QEditorDefinitions);
+        }
+
+        QAction* a = action(entry.constData());
+        QVERIFY2(a, entry.constData());
+        a->trigger();
+        QCOMPARE(intf->currentEditor(), toSprites ? QEditorSprites : QEditorDefinitions);
+        window.repaint();
+        QCoreApplication::processEvents();
+        // The editors and the view go on with a project opened afterwards.
+        QVERIFY(openCharacter());
+        switchTo(QEditorSprites);
+        QCOMPARE(intf->currentEditor(), QEditorSprites);
+        switchTo(QEditorAnimations);
+        window.repaint();
+    }
+
+    // Coming from a text editor, the sprites editor's status bar shows its
+    // own fields (guides, archive version) and the project line, not the text
+    // editor's cursor, syntax and encoding.
+    void spritesEditorStatusBar()
+    {
+        PromptRecorder prompts;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        QProject* p = openCharacter();
+        QVERIFY(p);
+        switchTo(QEditorDefinitions);
+        intf->setStatusText(0, QStringLiteral("Line: 1, Column: 1, Line count: 18"));
+        intf->setStatusText(2, QStringLiteral("Encoding: windows-1252"));
+        switchTo(QEditorSprites);
+        QCOMPARE(intf->statusField(0)->text(), QString());
+        QCOMPARE(intf->statusField(1)->text(),
+            QStringLiteral("Horizontal guide: 0, Vertical guide: 0"));
+        QCOMPARE(intf->statusField(2)->text(), QStringLiteral("Version: 1.0.1.0"));
+        QCOMPARE(intf->statusField(3)->text(),
+            QStringLiteral("Project: Character, Version: M.U.G.E.N. 1.0"));
     }
 };
 
