@@ -14,6 +14,7 @@
 #include "mugen/anim.h"
 #include "mugen/cmd.h"
 #include "mugen/def.h"
+#include "mugen/snd.h"
 #include "mugen/spr.h"
 #include "mugen/startup.h"
 #include "promptrecorder.h"
@@ -194,23 +195,57 @@ private slots:
         PromptRecorder prompts;
         Shell shell;
         start(shell);
+        configMan->settings[QStringLiteral("save_only_modified")] = true;
         QInterface* c = shell.controller;
         const QString def = fixture();
         c->openProject(def);
         QProject* p = c->project(-1);
+        auto stateNames = [p] {
+            QStringList names;
+            for (int i = 0; i < p->statesCount(); ++i)
+                names << p->states(i)->fileName() + QLatin1Char('|') + p->states(i)->title();
+            return names;
+        };
+        const QStringList states = stateNames();
+        QCOMPARE(states.size(), 2);
+        const int palettes = p->sprites()->paletteCount();
         c->fileBackup();
         const QString dir = QFileInfo(def).path();
         const QStringList backups
             = QDir(dir + "/backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(backups.size(), 1);
-        QVERIFY(QFileInfo::exists(dir + "/backup/" + backups.first() + "/f.cmd"));
+        const QString backup = dir + "/backup/" + backups.first();
+        QVERIFY(QFileInfo::exists(backup + "/f.cmd"));
 
         const QString cmdName = p->commands()->fileName();
         const QString defName = p->definitions()->fileName();
+        const QString spritesName = p->sprites()->fileName();
+        const QString soundsName = p->sounds()->fileName();
         const unsigned int commands = p->commands()->count();
         p->commands()->setPosition(0);
         p->commands()->insText("[Command]\nname = \"extra\"\ncommand = x\n\n");
         QCOMPARE(p->commands()->count(), commands + 1);
+
+        // A later version of every part goes to disk.
+        p->states(1)->setPosition(0);
+        p->states(1)->insText("; later\n");
+        p->animations()->textEditor()->setPosition(0);
+        p->animations()->textEditor()->insText("; later\n");
+        const QPoint axis = p->sprites()->at(0)->offset();
+        p->sprites()->at(0)->setOffset(QPoint(40, 41));
+        p->sounds()->setInfo(0, { 42, 43 });
+        QSpritePalette* first = p->sprites()->paletteAt(uint(p->sprites()->findPalette(0, 1, 1)));
+        QVERIFY(first->fromFile(dir + "/f2.act"));
+        prompts.answer(QPrompt::Yes);
+        c->fileSave();
+        QCOMPARE(prompts.count(), 1);
+        prompts.clear();
+        const QStringList parts { "f.def", "f.cmd", "f.cns", "f2.cns", "f.air", "f.sff", "f.snd",
+            "f1.act" };
+        for (const QString& f : parts)
+            if (f != QLatin1String("f.def"))
+                QVERIFY2(projfixture::read(dir + "/" + f) != projfixture::read(backup + "/" + f),
+                    qPrintable(f));
 
         // A rejected chooser and an accepted one without a current entry
         // load nothing.
@@ -230,12 +265,36 @@ private slots:
             return int(QDialog::Accepted);
         };
         c->fileLoadBackup();
+        QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
+        QCOMPARE(prompts.count(), 0);
+
+        // The backup's documents, each once, under the project's own names,
+        // each to be saved.
         QCOMPARE(p->commands()->count(), commands);
         QCOMPARE(p->commands()->fileName(), cmdName);
         QCOMPARE(p->definitions()->fileName(), defName);
-        QVERIFY(!p->definitions()->fileName().contains(QStringLiteral("backup")));
-        QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
-        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(p->sprites()->fileName(), spritesName);
+        QCOMPARE(p->sounds()->fileName(), soundsName);
+        QCOMPARE(stateNames(), states);
+        QCOMPARE(p->definitions()->baseDirectory(), QFileInfo(def).absolutePath());
+        QCOMPARE(p->sprites()->paletteCount(), palettes);
+        QCOMPARE(p->sprites()->at(0)->offset(), axis);
+        QVERIFY(p->definitions()->isModified());
+        QVERIFY(p->commands()->isModified());
+        QVERIFY(p->animations()->isModified());
+        QVERIFY(p->sprites()->isModified());
+        QVERIFY(p->sounds()->isModified());
+        for (int i = 0; i < p->statesCount(); ++i)
+            QVERIFY(p->states(i)->isModified());
+
+        // Saving only what changed writes the restored contents over the
+        // later versions; nothing asks for a name.
+        prompts.answer(QPrompt::Yes);
+        c->fileSave();
+        QCOMPARE(prompts.count(), 1);
+        for (const QString& f : parts)
+            QVERIFY2(projfixture::read(dir + "/" + f) == projfixture::read(backup + "/" + f),
+                qPrintable(f));
     }
 
     // --- Tools menu
