@@ -227,8 +227,10 @@ private slots:
         QCOMPARE(p->commands()->count(), commands + 1);
 
         // A later version of every part goes to disk.
-        p->states(1)->setPosition(0);
-        p->states(1)->insText("; later\n");
+        for (int i = 0; i < p->statesCount(); ++i) {
+            p->states(i)->setPosition(0);
+            p->states(i)->insText("; later\n");
+        }
         p->animations()->textEditor()->setPosition(0);
         p->animations()->textEditor()->insText("; later\n");
         const QPoint axis = p->sprites()->at(0)->offset();
