@@ -477,10 +477,25 @@ void QAnimations::duplicate(unsigned int row, int number)
         return;
     QString text = plainSelection(a->selectAll());
     if (number != -1)
-        text.replace(QStringLiteral("[begin action %1]").arg(a->number()), headerText(number),
-            Qt::CaseInsensitive);
+        text = renumbered(text, number);
     QTextElement* below = a->next(QTextAnimation | QTextGroupHeader, 0u);
     putBlock(m_text, text, below ? below->startPosition() : -1);
+}
+
+QString QAnimations::renumbered(const QString& block, int number)
+{
+    // The header as the reader takes it: '[', "begin", "action", a decimal
+    // integer and ']', separated by any run of spaces, tabs or carriage
+    // returns (needed between the words and before the number), letter case
+    // aside; whatever follows the bracket stays.
+    static const QRegularExpression header(
+        QStringLiteral("^[ \\t\\r]*\\[[ \\t\\r]*begin[ \\t\\r]+action[ \\t\\r]+-?[0-9]+[ \\t\\r]*\\]"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = header.match(block);
+    if (!m.hasMatch())
+        return block;
+    QString out = block;
+    return out.replace(m.capturedStart(), m.capturedLength(), headerText(number));
 }
 
 void QAnimations::copy(unsigned int row)
