@@ -171,11 +171,12 @@ void TestTextOps::replaceAllWithoutMatchChangesNothing()
     const QString text = QStringLiteral("one\u00a0two\u2028three\none");
     QTextDocument doc(text);
     doc.setModified(false);
+    const int steps = doc.availableUndoSteps();
     replaceAllInDocument(QTextCursor(&doc), findPattern(QStringLiteral("zzz"), {}), "x");
     QVERIFY(!doc.isModified());
     QCOMPARE(doc.blockCount(), 2);
     QCOMPARE(doc.firstBlock().text(), QStringLiteral("one\u00a0two\u2028three"));
-    QVERIFY(!doc.isUndoAvailable());
+    QCOMPARE(doc.availableUndoSteps(), steps);
 
     replaceAllInDocument(QTextCursor(&doc), findPattern(QStringLiteral("one"), {}), "1");
     QCOMPARE(doc.firstBlock().text(), QStringLiteral("1\u00a0two\u2028three"));
@@ -184,7 +185,7 @@ void TestTextOps::replaceAllWithoutMatchChangesNothing()
     doc.undo();
     QCOMPARE(doc.firstBlock().text(), QStringLiteral("one\u00a0two\u2028three"));
     QCOMPARE(doc.lastBlock().text(), QStringLiteral("one"));
-    QVERIFY(!doc.isUndoAvailable());
+    QCOMPARE(doc.availableUndoSteps(), steps);
 }
 
 void TestTextOps::comment_data()
