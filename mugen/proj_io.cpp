@@ -114,10 +114,14 @@ bool QProject::open(const QString& path, unsigned int codepage, bool backupFirst
         m_definitions->setBaseDirectory(ownBase);
         // Documents the backup has no file for go; after a cancel the ones
         // not reached yet stay.
-        if (complete)
-            qDeleteAll(previousStates);
-        else
+        if (complete) {
+            for (QSyntaxTextEditor* doc : std::as_const(previousStates)) {
+                m_droppedStates.append(doc);
+                doc->deleteLater();
+            }
+        } else {
             m_states.append(previousStates);
+        }
         renumberStates(0);
     });
 
