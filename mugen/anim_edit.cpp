@@ -477,7 +477,8 @@ void QAnimations::duplicate(unsigned int row, int number)
         return;
     QString text = plainSelection(a->selectAll());
     if (number != -1)
-        text = renumbered(text, number);
+        text.replace(QStringLiteral("[begin action %1]").arg(a->number()), headerText(number),
+            Qt::CaseInsensitive);
     QTextElement* below = a->next(QTextAnimation | QTextGroupHeader, 0u);
     putBlock(m_text, text, below ? below->startPosition() : -1);
 }
