@@ -299,6 +299,59 @@ private slots:
                 qPrintable(f));
     }
 
+    // The sample character: its one state file stays one document under its
+    // own name, and a save of the changed documents only writes the backup's
+    // contents back.
+    void backupReloadOfTheSampleCharacter()
+    {
+        TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+        const QString dir = tmp.path() + QStringLiteral("/kfm");
+        QDir().mkpath(dir);
+        for (const QString& f : QDir(corpusPath("mugen11a/chars/kfm")).entryList(QDir::Files))
+            QVERIFY(QFile::copy(corpusPath("mugen11a/chars/kfm/" + f), dir + "/" + f));
+        for (const QString& f : QDir(dir).entryList(QDir::Files))
+            QFile(dir + "/" + f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        PromptRecorder prompts;
+        Shell shell;
+        start(shell);
+        configMan->settings[QStringLiteral("save_only_modified")] = true;
+        QInterface* c = shell.controller;
+        c->openProject(dir + "/kfm.def");
+        QProject* p = c->project(-1);
+        QCOMPARE(p->statesCount(), 1);
+        const QString states = p->states(0)->fileName();
+        const int palettes = p->sprites()->paletteCount();
+        c->fileBackup();
+        const QStringList backups
+            = QDir(dir + "/backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(backups.size(), 1);
+        const QString backup = dir + "/backup/" + backups.first();
+
+        p->states(0)->setPosition(0);
+        p->states(0)->insText("; later\n");
+        p->sounds()->setInfo(0, { 9999, 1 });
+        c->fileSave();
+        prompts.clear();
+        QVERIFY(projfixture::read(dir + "/kfm.cns") != projfixture::read(backup + "/kfm.cns"));
+
+        QInterface::runDialog = [](QDialog* dlg) {
+            auto* bak = qobject_cast<BakDlg*>(dlg);
+            if (!bak)
+                return int(QDialog::Rejected);
+            bak->list()->setCurrentIndex(bak->list()->model()->index(0, 0));
+            return int(QDialog::Accepted);
+        };
+        c->fileLoadBackup();
+        QCOMPARE(p->statesCount(), 1);
+        QCOMPARE(p->states(0)->fileName(), states);
+        QCOMPARE(p->states(0)->title(), QStringLiteral("kfm.cns"));
+        QCOMPARE(p->sprites()->paletteCount(), palettes);
+        c->fileSave();
+        for (const char* f : { "kfm.cns", "kfm.snd", "kfm.cmd", "kfm.air", "kfm.sff" })
+            QVERIFY2(projfixture::read(dir + "/" + f) == projfixture::read(backup + "/" + f), f);
+        QCOMPARE(prompts.count(), 0);
+    }
+
     // --- Tools menu
 
     // b.lua and a/{x,y}.lua: a separator, the sub-menu a, the entry b; a

@@ -1,3 +1,4 @@
+#include "corpus.h"
 #include "mugen/snd.h"
 #include "sndfixtures.h"
 
@@ -51,6 +52,7 @@ private slots:
     void exportImportRoundTripIsOneStep();
     void soundsSharingNumbersKeepTheirBytes_data();
     void soundsSharingNumbersKeepTheirBytes();
+    void sampleSoundsSurviveExportAndImport();
     void importReadsOwnDialect_data();
     void importReadsOwnDialect();
     void importAtPositionKeepsListOrder();
@@ -203,6 +205,28 @@ void TestSndList::soundsSharingNumbersKeepTheirBytes()
     QCOMPARE(pairs(t), pairs(s));
     for (uint i = 0; i < s.count(); ++i)
         QCOMPARE(t.sampleData(i), s.sampleData(i));
+}
+
+// Every sound of the sample content comes back from its own list with its
+// bytes, its group and its number.
+void TestSndList::sampleSoundsSurviveExportAndImport()
+{
+    const QStringList files = corpusFiles(QString(), { "*.snd" });
+    if (files.isEmpty())
+        QSKIP("sample content not found");
+    for (const QString& file : files) {
+        QSounds s(nullptr, QStreamCacheMemory, false, -1);
+        QVERIFY2(s.fromFile(file), qPrintable(file));
+        const QString folder = dir->filePath(QFileInfo(file).completeBaseName() + "-"
+            + QString::number(files.indexOf(file)));
+        QVERIFY(QDir().mkpath(folder));
+        s.exportAll(folder + "/list.tqe");
+        QSounds t(nullptr, QStreamCacheMemory, false, -1);
+        t.import(folder + "/list.tqe", -1);
+        QCOMPARE(pairs(t), pairs(s));
+        for (uint i = 0; i < s.count(); ++i)
+            QVERIFY2(t.sampleData(i) == s.sampleData(i), qPrintable(file));
+    }
 }
 
 void TestSndList::importReadsOwnDialect_data()
