@@ -490,7 +490,8 @@ QString QAnimations::renumbered(const QString& block, int number)
     // returns (needed between the words and before the number), letter case
     // aside; whatever follows the bracket stays.
     static const QRegularExpression header(
-        QStringLiteral("^[ \\t\\r]*\\[[ \\t\\r]*begin[ \\t\\r]+action[ \\t\\r]+-?[0-9]+[ \\t\\r]*\\]"),
+        QStringLiteral(
+            "^[ \\t\\r]*\\[[ \\t\\r]*begin[ \\t\\r]+action[ \\t\\r]+-?[0-9]+[ \\t\\r]*\\]"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = header.match(block);
     if (!m.hasMatch())
