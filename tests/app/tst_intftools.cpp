@@ -4,6 +4,7 @@
 // dialogs by DialogRecorder, boxes by PromptRecorder.
 
 #include "../mugen/projfixture.h"
+#include "../app/bakanswer.h"
 #include "app/aboutdlg.h"
 #include "app/bakdlg.h"
 #include "app/exphtmldlg.h"
@@ -259,13 +260,7 @@ private slots:
         QCOMPARE(p->commands()->count(), commands + 1);
         QVERIFY(!callLog().contains(QStringLiteral("ed0:setProject")));
 
-        QInterface::runDialog = [](QDialog* dlg) {
-            auto* bak = qobject_cast<BakDlg*>(dlg);
-            if (!bak)
-                return int(QDialog::Rejected);
-            bak->list()->setCurrentIndex(bak->list()->model()->index(0, 0));
-            return int(QDialog::Accepted);
-        };
+        QInterface::runDialog = chooseFirstBackup;
         c->fileLoadBackup();
         QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
         QCOMPARE(prompts.count(), 0);
@@ -334,13 +329,7 @@ private slots:
         prompts.clear();
         QVERIFY(projfixture::read(dir + "/kfm.cns") != projfixture::read(backup + "/kfm.cns"));
 
-        QInterface::runDialog = [](QDialog* dlg) {
-            auto* bak = qobject_cast<BakDlg*>(dlg);
-            if (!bak)
-                return int(QDialog::Rejected);
-            bak->list()->setCurrentIndex(bak->list()->model()->index(0, 0));
-            return int(QDialog::Accepted);
-        };
+        QInterface::runDialog = chooseFirstBackup;
         c->fileLoadBackup();
         QCOMPARE(p->statesCount(), 1);
         QCOMPARE(p->states(0)->fileName(), states);

@@ -3,7 +3,7 @@
 // that write state code at the cursor.
 
 #include "../mugen/projfixture.h"
-#include "app/bakdlg.h"
+#include "../app/bakanswer.h"
 #include "app/intf.h"
 #include "app/shellfactories.h"
 #include "corpus.h"
@@ -339,13 +339,7 @@ private slots:
         QCOMPARE(w.tabs()->count(), 3);
         QCOMPARE(w.tabs()->currentIndex(), 2);
         const auto previous = QInterface::runDialog;
-        QInterface::runDialog = [](QDialog* dlg) {
-            auto* bak = qobject_cast<BakDlg*>(dlg);
-            if (!bak)
-                return int(QDialog::Rejected);
-            bak->list()->setCurrentIndex(bak->list()->model()->index(0, 0));
-            return int(QDialog::Accepted);
-        };
+        QInterface::runDialog = chooseFirstBackup;
         PromptRecorder prompts;
         intf->fileLoadBackup();
         QInterface::runDialog = previous;
