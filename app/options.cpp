@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFont>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 Options::EngineDialog Options::engineDialog
     = [](QWidget* parent, const QMugenInfo* entry) -> std::optional<QMugenInfo> {
@@ -373,8 +374,13 @@ void Options::on_colors_clicked(const QModelIndex& index)
     if (!index.isValid() || !colorMan)
         return;
     const QSyntaxColor c = colorMan->colors[QColorsetManager::name(index.row())];
-    ui->bold->setChecked(c.bold);
-    ui->italic->setChecked(c.italic);
+    // Showing a colour's flags is no edit of them.
+    {
+        const QSignalBlocker quietBold(ui->bold);
+        const QSignalBlocker quietItalic(ui->italic);
+        ui->bold->setChecked(c.bold);
+        ui->italic->setChecked(c.italic);
+    }
     const bool text = index.row() >= 0 && index.row() <= 9;
     ui->bold->setEnabled(text);
     ui->italic->setEnabled(text);
@@ -385,7 +391,10 @@ void Options::on_bold_toggled(bool checked)
     const QModelIndex index = ui->colors->currentIndex();
     if (!index.isValid() || !colorMan)
         return;
-    colorMan->colors[QColorsetManager::name(index.row())].bold = checked;
+    bool& bold = colorMan->colors[QColorsetManager::name(index.row())].bold;
+    if (bold == checked)
+        return;
+    bold = checked;
     emit colorMan->dataChanged(index, index);
     markCustom();
 }
@@ -395,7 +404,10 @@ void Options::on_italic_toggled(bool checked)
     const QModelIndex index = ui->colors->currentIndex();
     if (!index.isValid() || !colorMan)
         return;
-    colorMan->colors[QColorsetManager::name(index.row())].italic = checked;
+    bool& italic = colorMan->colors[QColorsetManager::name(index.row())].italic;
+    if (italic == checked)
+        return;
+    italic = checked;
     emit colorMan->dataChanged(index, index);
     markCustom();
 }
@@ -410,7 +422,10 @@ void Options::on_setColor_clicked()
     if (!chosen.isValid())
         return;
     // The dialog may have let the model be reset; look the entry up again.
-    colorMan->colors[QColorsetManager::name(index.row())].color = chosen;
+    QColor& color = colorMan->colors[QColorsetManager::name(index.row())].color;
+    if (color == chosen)
+        return;
+    color = chosen;
     emit colorMan->dataChanged(index, index);
     markCustom();
 }

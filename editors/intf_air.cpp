@@ -1665,8 +1665,7 @@ void QAnimationsEditor::projImport()
         if (!info->onlyIndexes) {
             QString block = selectionText(a);
             if (info->renumber)
-                block.replace(QStringLiteral("[begin action %1]").arg(a->number()),
-                    QStringLiteral("[Begin Action %1]").arg(number), Qt::CaseInsensitive);
+                block = QAnimations::renumbered(block, number);
             text->insertAfter(after, block, false);
             after = anims->at(pos);
             ++pos;

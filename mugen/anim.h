@@ -330,6 +330,9 @@ public:
     QAnimation* add(int number);
     QAnimation* insert(unsigned int row, int number);
     void duplicate(unsigned int row, int number);
+    // The text of an action (header line first) with its header's number
+    // replaced, however the header is spelled ("[begin  action 010]").
+    static QString renumbered(const QString& block, int number);
     void copy(unsigned int row);
     bool paste(unsigned int row);
 

@@ -483,6 +483,23 @@ void QAnimations::duplicate(unsigned int row, int number)
     putBlock(m_text, text, below ? below->startPosition() : -1);
 }
 
+QString QAnimations::renumbered(const QString& block, int number)
+{
+    // The header as the reader takes it: '[', "begin", "action", a decimal
+    // integer and ']', separated by any run of spaces, tabs or carriage
+    // returns (needed between the words and before the number), letter case
+    // aside; whatever follows the bracket stays.
+    static const QRegularExpression header(
+        QStringLiteral(
+            "^[ \\t\\r]*\\[[ \\t\\r]*begin[ \\t\\r]+action[ \\t\\r]+-?[0-9]+[ \\t\\r]*\\]"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = header.match(block);
+    if (!m.hasMatch())
+        return block;
+    QString out = block;
+    return out.replace(m.capturedStart(), m.capturedLength(), headerText(number));
+}
+
 void QAnimations::copy(unsigned int row)
 {
     // text() separates lines as a selection does (U+2029); other programs

@@ -83,6 +83,9 @@ public:
     unsigned int version() const { return m_version; }
     QPoint localCoord() const { return m_localCoord; }
     QString baseDirectory() const { return m_baseDirectory; }
+    // A backup read into the project is read from its own folder; then the
+    // project's folder is the base again.
+    void setBaseDirectory(const QString& dir) { m_baseDirectory = dir; }
 
     QProjectFiles files() const;
 

@@ -26,6 +26,10 @@ QProject::QProject(QStreamCacheType cacheType, bool compress, QObject* parent)
 
 QProject::~QProject()
 {
+    // State documents a backup read dropped and whose deferred deletion has
+    // not come yet go while the project's message list is still there.
+    for (const QPointer<QSyntaxTextEditor>& doc : std::as_const(m_droppedStates))
+        delete doc.data();
     // The model empties the text it works on when it dies; a stage's model
     // works on the definitions, which go first.
     m_animations->setTextEditor(m_animationText);

@@ -5,6 +5,7 @@
 #include "foundation/proj_base.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -114,6 +115,10 @@ private:
     QCommands* m_commands = nullptr;
     QSounds* m_sounds = nullptr;
     QList<QSyntaxTextEditor*> m_states;
+    // State documents a backup read left out: the views may still show them
+    // until they are refreshed, so they are deleted later (or with the
+    // project, whichever comes first).
+    QList<QPointer<QSyntaxTextEditor>> m_droppedStates;
 };
 
 // Writes the animation at position `animation` of the project's list as an

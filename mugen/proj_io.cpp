@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUndoStack>
 
 namespace {
@@ -99,8 +100,46 @@ bool QProject::open(const QString& path, unsigned int codepage, bool backupFirst
         QFile::copy(source, target);
     };
 
+    // A backup read into the open project (`keepNames`) replaces its
+    // documents under the project's own names: the base folder, the state
+    // documents' names and the palettes are the project's, and every
+    // document restored is marked modified so that a save writes it over the
+    // later version on disk.
+    const QString ownBase = m_definitions->baseDirectory();
+    QList<QSyntaxTextEditor*> previousStates;
+    bool complete = false;
+    const auto settle = qScopeGuard([&] {
+        if (!keepNames)
+            return;
+        m_definitions->setBaseDirectory(ownBase);
+        // Documents the backup has no file for go; after a cancel the ones
+        // not reached yet stay.
+        if (complete) {
+            for (QSyntaxTextEditor* doc : std::as_const(previousStates)) {
+                m_droppedStates.append(doc);
+                doc->deleteLater();
+            }
+        } else {
+            m_states.append(previousStates);
+        }
+        renumberStates(0);
+    });
+
     if (!m_definitions->fromFile(path, codepage, keepNames))
         return false;
+    if (keepNames) {
+        m_definitions->document()->setModified(true);
+        previousStates.swap(m_states);
+        // The palettes read below would join the project's present ones.
+        const QString spritesName = m_sprites->fileName();
+        m_sprites->clear();
+        m_sprites->clearPalettes();
+        m_sprites->setFileName(spritesName);
+    }
+    auto restored = [keepNames](bool read, auto&& mark) {
+        if (keepNames && read)
+            mark();
+    };
 
     const QProjectFiles files = m_definitions->files();
     const QString base = files.baseDirectory + QLatin1Char('/');
@@ -167,27 +206,32 @@ bool QProject::open(const QString& path, unsigned int codepage, bool backupFirst
         m_sprites->undoStack()->clear();
         m_sprites->setModified(false);
     }
-    if (keepNames)
+    if (keepNames) {
         m_sprites->setFileName(spritesName);
+        m_sprites->setModified(true);
+    }
     if (!report(step))
         return false;
 
     if (type() == QProjectCharacter) {
         copyFirst(base + files.animations, files.animations);
-        m_animations->fromFile(base + files.animations, codepage, keepNames);
+        restored(m_animations->fromFile(base + files.animations, codepage, keepNames),
+            [this] { m_animations->textEditor()->document()->setModified(true); });
     }
     if (!report(step + 1))
         return false;
 
     copyFirst(base + files.sounds, files.sounds);
-    m_sounds->fromFile(base + files.sounds, keepNames);
+    restored(m_sounds->fromFile(base + files.sounds, keepNames),
+        [this] { m_sounds->setModified(true); });
     if (keepNames)
         m_sounds->setFileName(soundsName);
     if (!report(step + 2))
         return false;
 
     copyFirst(base + files.commands, files.commands);
-    m_commands->fromFile(base + files.commands, codepage, keepNames);
+    restored(m_commands->fromFile(base + files.commands, codepage, keepNames),
+        [this] { m_commands->document()->setModified(true); });
     if (!report(step + 3))
         return false;
 
@@ -197,12 +241,28 @@ bool QProject::open(const QString& path, unsigned int codepage, bool backupFirst
         if (!QFileInfo::exists(file) || file.endsWith(QLatin1Char('/')))
             continue;
         copyFirst(file, name);
-        QSyntaxTextEditor* doc = newStates();
-        doc->fromFile(file, codepage, keepNames);
+        // In a backup read, the project's own document of that name takes
+        // the backup's text; a file the project has no document for gets
+        // one named in the project's folder.
+        QSyntaxTextEditor* doc = nullptr;
+        if (keepNames) {
+            const QString tail = QLatin1Char('/') + name;
+            for (int i = 0; i < previousStates.size() && !doc; ++i)
+                if (previousStates.at(i)->fileName().endsWith(tail, Qt::CaseSensitive))
+                    doc = previousStates.takeAt(i);
+        }
+        const bool own = doc != nullptr;
+        if (!doc)
+            doc = newStates();
+        const bool read = doc->fromFile(file, codepage, keepNames);
+        if (keepNames && !own)
+            doc->takeFileName(ownBase + QLatin1Char('/') + name);
+        restored(read, [doc] { doc->document()->setModified(true); });
         m_states.append(doc);
         if (!report(step++))
             return false;
     }
+    complete = true;
     return true;
 }
 

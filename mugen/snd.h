@@ -125,7 +125,8 @@ public:
     // SND files. A damaged file is refused with a message in messages().
     bool fromFile(const QString& path, bool keepName = false);
     // Nothing replaces the previous file unless the whole archive was
-    // written; false on any write error.
+    // written; false on any write error. With `keepName` the file is a copy:
+    // the archive keeps its name and its modified state.
     bool toFile(const QString& path, bool keepName = false);
     bool save();
 

@@ -179,8 +179,11 @@ bool QSounds::toFile(const QString& path, bool keepName)
     if (!commitWhole(file))
         return false;
 
-    if (!keepName)
-        m_fileName = path;
+    // A copy (a backup, a test run) leaves the edits unsaved: the archive's
+    // own file does not have them yet.
+    if (keepName)
+        return true;
+    m_fileName = path;
     modified = false;
     emit changed();
     return true;

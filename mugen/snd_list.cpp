@@ -7,13 +7,20 @@
 #include "mugen/snd.h"
 #include "mugen/snd_undo.h"
 
+#include <QHash>
+#include <QPair>
+
 #include <optional>
 
 namespace {
 
-QString wavName(const QSample* s)
+// "group-number.wav"; a later sound of the same group and number gets
+// "_2", "_3", ... so that each keeps a file of its own.
+QString wavName(const QSample* s, QHash<QPair<int, int>, int>& taken)
 {
-    return QStringLiteral("%1-%2.wav").arg(s->group).arg(s->number);
+    const QString base = QStringLiteral("%1-%2").arg(s->group).arg(s->number);
+    const int n = ++taken[{ s->group, s->number }];
+    return n == 1 ? base + QStringLiteral(".wav") : QStringLiteral("%1_%2.wav").arg(base).arg(n);
 }
 
 } // namespace
@@ -49,9 +56,10 @@ void QSounds::exportSounds(const QList<uint>& chosen, const QString& path)
     if (makerList)
         out.write(out.baseName() + QLatin1Char('\n'));
     uint done = 0;
+    QHash<QPair<int, int>, int> taken;
     for (uint i : chosen) {
         const QSample* s = samples.at(int(i));
-        const QString name = wavName(s);
+        const QString name = wavName(s, taken);
         if (makerList)
             out.write(QStringLiteral("%1\n%2\n%3\n").arg(name).arg(s->group).arg(s->number));
         else
@@ -59,8 +67,6 @@ void QSounds::exportSounds(const QList<uint>& chosen, const QString& path)
                           .arg(s->group)
                           .arg(s->number)
                 + QStringLiteral("file = %1\n").arg(name));
-        // Two sounds with the same numbers share a name: the later one's
-        // bytes are the ones left in the file.
         saveSample(i, folder + name);
         allow = true;
         emit progress(++done, 0, allow);

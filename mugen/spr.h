@@ -423,6 +423,8 @@ public:
     // SFF files, sprite-definition lists and sprite export (spr_load.cpp,
     // spr_save.cpp, spr_import.cpp, spr_export.cpp).
     bool fromFile(const QString& path, bool withoutName = false);
+    // `asCopy`: the archive keeps its name, version, modified state and
+    // cached payloads.
     bool toFile(const QString& path, uint version = 0, bool asCopy = false);
     bool fixVersion(bool character);
     void import(const QString& path, int position = -1);

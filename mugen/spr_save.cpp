@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSet>
 #include <QThreadPool>
@@ -468,7 +469,14 @@ bool QSprites::toFile(const QString& path, uint newVersion, bool asCopy)
         saveMessage(tr("SFF version '%1' not supported").arg(sffVersionText(target)));
         return false;
     }
+    // A copy is written in the version asked for, while the archive stays in
+    // its own: the next save writes what the user chose.
+    const uint own = version;
     version = target;
+    const auto keepOwnVersion = qScopeGuard([this, own, asCopy] {
+        if (asCopy)
+            version = own;
+    });
     const bool character = !project() || project()->type() == QProjectCharacter;
     if (!fixVersion(character))
         return false;
@@ -491,8 +499,11 @@ bool QSprites::toFile(const QString& path, uint newVersion, bool asCopy)
     }
     if (!commitWhole(file))
         return false;
-    if (!asCopy)
-        m_fileName = path;
+    // A copy (a backup, a test run) leaves the edits unsaved: the project's
+    // own file does not have them yet.
+    if (asCopy)
+        return true;
+    m_fileName = path;
     setModified(false);
     return true;
 }

@@ -182,10 +182,7 @@ bool QSyntaxTextEditor::fromFile(const QString& path, unsigned int codec, bool k
     const QString oldPath = fileName();
     setWholeText(text, replaced);
     if (!keepMeta) {
-        setTitle(QFileInfo(path).fileName());
-        fileNameChanging();
-        document()->setMetaInformation(QTextDocument::DocumentUrl, QFileInfo(path).absoluteFilePath());
-        fileNameChanged();
+        takeFileName(path);
     } else {
         setTitle(oldTitle);
         document()->setMetaInformation(QTextDocument::DocumentUrl, oldPath);
@@ -280,6 +277,14 @@ bool QSyntaxTextEditor::encodeText(const QString& text, QByteArray* out, qsizety
     if (docData->bom)
         out->prepend(DocCodec::mark(codec));
     return true;
+}
+
+void QSyntaxTextEditor::takeFileName(const QString& path)
+{
+    setTitle(QFileInfo(path).fileName());
+    fileNameChanging();
+    document()->setMetaInformation(QTextDocument::DocumentUrl, QFileInfo(path).absoluteFilePath());
+    fileNameChanged();
 }
 
 void QSyntaxTextEditor::clear()

@@ -113,6 +113,9 @@ public:
     // modified. A character the codec lacks is named in a box.
     bool toFile(const QString& path, bool utf8, bool keepState);
     bool save();
+    // `path` becomes the file name, and its last part the title, as after
+    // reading that file; nothing is read or written.
+    void takeFileName(const QString& path);
     void fromString(const QString& text);
     QString toString() const;
     // The text with what the plain-text form would change kept as it is (a

@@ -135,13 +135,10 @@ void replaceAllInDocument(QTextCursor cursor, const QRegExp& pattern, const QStr
     walkMatches(text, rx, dest, [&edits](int pos, int len, const QString& replacement) {
         edits.push_back({ pos, len, replacement });
     });
-    if (edits.empty()) {
-        // Nothing matched: the text is still written back, one edit that
-        // marks the document modified, as a replace-all always does.
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(text);
+    // Nothing matched, nothing changes: writing the plain text back would
+    // turn no-break spaces into spaces and line separators into breaks.
+    if (edits.empty())
         return;
-    }
     // Match by match, from the last so the earlier positions stay valid; one
     // edit block is one undo step, and rewriting only the matches spares the
     // document rebuilding every line of a large text.

@@ -36,8 +36,8 @@ bool findStep(QTextEditor* editor, const QRegExp& rx, bool backward);
 // match inserts dest and steps one character on, so the walk always ends.
 QString replaceAllMatches(const QString& text, QRegExp rx, const QString& dest);
 
-// Replaces the whole text of the cursor's document by its replace-all result
-// in one edit (one undo step), also when nothing matched.
+// Replaces every match in the cursor's document in one edit (one undo step);
+// without a match the document is left as it was.
 void replaceAllInDocument(QTextCursor cursor, const QRegExp& rx, const QString& dest);
 
 // Comments or uncomments the selected lines with ";" in the first column.

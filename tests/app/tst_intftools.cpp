@@ -4,6 +4,7 @@
 // dialogs by DialogRecorder, boxes by PromptRecorder.
 
 #include "../mugen/projfixture.h"
+#include "../app/bakanswer.h"
 #include "app/aboutdlg.h"
 #include "app/bakdlg.h"
 #include "app/exphtmldlg.h"
@@ -14,6 +15,7 @@
 #include "mugen/anim.h"
 #include "mugen/cmd.h"
 #include "mugen/def.h"
+#include "mugen/snd.h"
 #include "mugen/spr.h"
 #include "mugen/startup.h"
 #include "promptrecorder.h"
@@ -194,23 +196,59 @@ private slots:
         PromptRecorder prompts;
         Shell shell;
         start(shell);
+        configMan->settings[QStringLiteral("save_only_modified")] = true;
         QInterface* c = shell.controller;
         const QString def = fixture();
         c->openProject(def);
         QProject* p = c->project(-1);
+        auto stateNames = [p] {
+            QStringList names;
+            for (int i = 0; i < p->statesCount(); ++i)
+                names << p->states(i)->fileName() + QLatin1Char('|') + p->states(i)->title();
+            return names;
+        };
+        const QStringList states = stateNames();
+        QCOMPARE(states.size(), 2);
+        const int palettes = p->sprites()->paletteCount();
         c->fileBackup();
         const QString dir = QFileInfo(def).path();
         const QStringList backups
             = QDir(dir + "/backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(backups.size(), 1);
-        QVERIFY(QFileInfo::exists(dir + "/backup/" + backups.first() + "/f.cmd"));
+        const QString backup = dir + "/backup/" + backups.first();
+        QVERIFY(QFileInfo::exists(backup + "/f.cmd"));
 
         const QString cmdName = p->commands()->fileName();
         const QString defName = p->definitions()->fileName();
+        const QString spritesName = p->sprites()->fileName();
+        const QString soundsName = p->sounds()->fileName();
         const unsigned int commands = p->commands()->count();
         p->commands()->setPosition(0);
         p->commands()->insText("[Command]\nname = \"extra\"\ncommand = x\n\n");
         QCOMPARE(p->commands()->count(), commands + 1);
+
+        // A later version of every part goes to disk.
+        for (int i = 0; i < p->statesCount(); ++i) {
+            p->states(i)->setPosition(0);
+            p->states(i)->insText("; later\n");
+        }
+        p->animations()->textEditor()->setPosition(0);
+        p->animations()->textEditor()->insText("; later\n");
+        const QPoint axis = p->sprites()->at(0)->offset();
+        p->sprites()->at(0)->setOffset(QPoint(40, 41));
+        p->sounds()->setInfo(0, { 42, 43 });
+        QSpritePalette* first = p->sprites()->paletteAt(uint(p->sprites()->findPalette(0, 1, 1)));
+        QVERIFY(first->fromFile(dir + "/f2.act"));
+        prompts.answer(QPrompt::Yes);
+        c->fileSave();
+        QCOMPARE(prompts.count(), 1);
+        prompts.clear();
+        const QStringList parts { "f.def", "f.cmd", "f.cns", "f2.cns", "f.air", "f.sff", "f.snd",
+            "f1.act" };
+        for (const QString& f : parts)
+            if (f != QLatin1String("f.def"))
+                QVERIFY2(projfixture::read(dir + "/" + f) != projfixture::read(backup + "/" + f),
+                    qPrintable(f));
 
         // A rejected chooser and an accepted one without a current entry
         // load nothing.
@@ -222,19 +260,84 @@ private slots:
         QCOMPARE(p->commands()->count(), commands + 1);
         QVERIFY(!callLog().contains(QStringLiteral("ed0:setProject")));
 
-        QInterface::runDialog = [](QDialog* dlg) {
-            auto* bak = qobject_cast<BakDlg*>(dlg);
-            if (!bak)
-                return int(QDialog::Rejected);
-            bak->list()->setCurrentIndex(bak->list()->model()->index(0, 0));
-            return int(QDialog::Accepted);
-        };
+        QInterface::runDialog = chooseFirstBackup;
         c->fileLoadBackup();
+        QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
+        QCOMPARE(prompts.count(), 0);
+
+        // The backup's documents, each once, under the project's own names,
+        // each to be saved.
         QCOMPARE(p->commands()->count(), commands);
         QCOMPARE(p->commands()->fileName(), cmdName);
         QCOMPARE(p->definitions()->fileName(), defName);
-        QVERIFY(!p->definitions()->fileName().contains(QStringLiteral("backup")));
-        QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
+        QCOMPARE(p->sprites()->fileName(), spritesName);
+        QCOMPARE(p->sounds()->fileName(), soundsName);
+        QCOMPARE(stateNames(), states);
+        QCOMPARE(p->definitions()->baseDirectory(), QFileInfo(def).absolutePath());
+        QCOMPARE(p->sprites()->paletteCount(), palettes);
+        QCOMPARE(p->sprites()->at(0)->offset(), axis);
+        QVERIFY(p->definitions()->isModified());
+        QVERIFY(p->commands()->isModified());
+        QVERIFY(p->animations()->isModified());
+        QVERIFY(p->sprites()->isModified());
+        QVERIFY(p->sounds()->isModified());
+        for (int i = 0; i < p->statesCount(); ++i)
+            QVERIFY(p->states(i)->isModified());
+
+        // Saving only what changed writes the restored contents over the
+        // later versions; nothing asks for a name.
+        prompts.answer(QPrompt::Yes);
+        c->fileSave();
+        QCOMPARE(prompts.count(), 1);
+        for (const QString& f : parts)
+            QVERIFY2(projfixture::read(dir + "/" + f) == projfixture::read(backup + "/" + f),
+                qPrintable(f));
+    }
+
+    // The sample character: its one state file stays one document under its
+    // own name, and a save of the changed documents only writes the backup's
+    // contents back.
+    void backupReloadOfTheSampleCharacter()
+    {
+        TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+        const QString dir = tmp.path() + QStringLiteral("/kfm");
+        QDir().mkpath(dir);
+        for (const QString& f : QDir(corpusPath("mugen11a/chars/kfm")).entryList(QDir::Files))
+            QVERIFY(QFile::copy(corpusPath("mugen11a/chars/kfm/" + f), dir + "/" + f));
+        for (const QString& f : QDir(dir).entryList(QDir::Files))
+            QFile(dir + "/" + f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        PromptRecorder prompts;
+        Shell shell;
+        start(shell);
+        configMan->settings[QStringLiteral("save_only_modified")] = true;
+        QInterface* c = shell.controller;
+        c->openProject(dir + "/kfm.def");
+        QProject* p = c->project(-1);
+        QCOMPARE(p->statesCount(), 1);
+        const QString states = p->states(0)->fileName();
+        const int palettes = p->sprites()->paletteCount();
+        c->fileBackup();
+        const QStringList backups
+            = QDir(dir + "/backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(backups.size(), 1);
+        const QString backup = dir + "/backup/" + backups.first();
+
+        p->states(0)->setPosition(0);
+        p->states(0)->insText("; later\n");
+        p->sounds()->setInfo(0, { 9999, 1 });
+        c->fileSave();
+        prompts.clear();
+        QVERIFY(projfixture::read(dir + "/kfm.cns") != projfixture::read(backup + "/kfm.cns"));
+
+        QInterface::runDialog = chooseFirstBackup;
+        c->fileLoadBackup();
+        QCOMPARE(p->statesCount(), 1);
+        QCOMPARE(p->states(0)->fileName(), states);
+        QCOMPARE(p->states(0)->title(), QStringLiteral("kfm.cns"));
+        QCOMPARE(p->sprites()->paletteCount(), palettes);
+        c->fileSave();
+        for (const char* f : { "kfm.cns", "kfm.snd", "kfm.cmd", "kfm.air", "kfm.sff" })
+            QVERIFY2(projfixture::read(dir + "/" + f) == projfixture::read(backup + "/" + f), f);
         QCOMPARE(prompts.count(), 0);
     }
 

@@ -343,13 +343,13 @@ private slots:
             click(d, "pushButton");
         }));
         QCOMPARE(configMan->settings.value("confirm_close"), QVariant(true));
+        QCOMPARE(configMan->settings, before);
         QCOMPARE(applied.count(), 0);
         QVERIFY(runOptions(dlg, [](QDialog* d) {
             click(d, "pushButton_2");
             click(d, "pushButton_2");
         }));
         QCOMPARE(applied.count(), 2);
-        Q_UNUSED(before);
     }
 
     void loadDefaultsKeepsTheEngines()
@@ -533,6 +533,36 @@ private slots:
                          .value<QBrush>().color(),
                 QColor(10, 20, 30));
         }));
+    }
+
+    // Looking at the colours edits nothing: clicking rows whose flags differ
+    // from the boxes' and answering the colour dialog with the colour already
+    // there keep the chosen set, and "Apply" leaves the user's Custom.xml.
+    void lookingAtColoursKeepsTheSet()
+    {
+        writeFile(path("colorsets/Custom.xml"),
+            "<colors><color name=\"comment\" value=\"7,7,7\"/></colors>\n");
+        const QByteArray custom = readFile(path("colorsets/Custom.xml"));
+        DialogRecorder dialogs;
+        Options dlg(data.path());
+        QVERIFY(runOptions(dlg, [&](QDialog* d) {
+            selectIn(d, "colorset", "Night");
+            const QMap<QString, QSyntaxColor> night = colorMan->colors;
+            // "trigger" is italic in Night: the box follows the click.
+            editColor(d, 7);
+            QVERIFY(child<QCheckBox>(d, "italic")->isChecked());
+            editColor(d, 0);
+            QVERIFY(!child<QCheckBox>(d, "italic")->isChecked());
+            editColor(d, 7);
+            dialogs.answerColor(colorMan->colors.value("trigger").color);
+            click(d, "setColor");
+            QCOMPARE(child<QComboBox>(d, "colorset")->currentText(), QStringLiteral("Night"));
+            QCOMPARE(colorMan->colors.keys(), night.keys());
+            click(d, "pushButton_2");
+        }));
+        QCOMPARE(setting("colorset").toString(), QStringLiteral("Night"));
+        QCOMPARE(readFile(path("colorsets/Custom.xml")), custom);
+        QFile::remove(path("colorsets/Custom.xml"));
     }
 
     // --- Engines

@@ -779,6 +779,40 @@ private slots:
         QCOMPARE(int(e.project->sprites()->count()), sprites);
     }
 
+    // The header is read as the AIR reader reads it: any spelling of the
+    // number, any spacing, any letter case, something after the bracket.
+    void importRenumbersEveryHeaderSpelling_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("leading zero") << "[Begin Action 010]" << "[Begin Action 300]";
+        QTest::newRow("two spaces") << "[Begin  Action 10]" << "[Begin Action 300]";
+        QTest::newRow("tabs and spaces inside")
+            << "[ begin\tACTION  10 ] ; kick" << "[Begin Action 300] ; kick";
+        QTest::newRow("negative") << "[Begin Action -0010]" << "[Begin Action 300]";
+    }
+    void importRenumbersEveryHeaderSpelling()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, written);
+        Editor e;
+        QProject source;
+        source.animations()->textEditor()->fromString(header + QStringLiteral("\n0,0, 0,0, 1\n"));
+        QCOMPARE(source.animations()->count(), 1u);
+        e.shell.controller->setProjectsForTest({ e.project.get(), &source }, e.project.get());
+        e.select(1);
+        AnimImportInfo info = importInfo(&source);
+        info.renumber = true;
+        info.addValue = 300;
+        ImportAnswer answer(info);
+        PromptRecorder prompts;
+        e.trigger("air_import_proj");
+        QCOMPARE(e.anims()->count(), 4u);
+        QCOMPARE(e.anims()->at(2)->number(), 300);
+        QVERIFY2(e.text().contains(written + QLatin1Char('\n')), qPrintable(e.text()));
+        QVERIFY(!e.text().contains(header));
+    }
+
     void importOnlyIndexes()
     {
         Editor e;

@@ -401,8 +401,9 @@ void TestProject::openBackupSkipsEscapingNames()
     QVERIFY(reported);
 }
 
-// A backup copy loaded into the project keeps the project's own names; the
-// files are read from the backup's folder.
+// A backup copy loaded into the project is read from the backup's folder and
+// replaces the project's documents, which keep the project's own names and
+// folder and are each marked for saving.
 void TestProject::openKeepNames()
 {
     const QString copy = fixtureDir + "/copy";
@@ -416,14 +417,19 @@ void TestProject::openKeepNames()
     QVERIFY(proj.open(fixtureDef, 0, false, false));
     QVERIFY(proj.open(copy + "/f.def", 0, false, true));
     QCOMPARE(proj.definitions()->fileName(), QFileInfo(fixtureDef).absoluteFilePath());
-    QCOMPARE(proj.definitions()->baseDirectory(), QFileInfo(copy).absoluteFilePath());
+    QCOMPARE(proj.definitions()->baseDirectory(), QFileInfo(fixtureDef).absolutePath());
     QCOMPARE(proj.commands()->fileName(), QFileInfo(fixtureDir + "/f.cmd").absoluteFilePath());
     QCOMPARE(proj.sprites()->fileName(), fixtureDir + "/f.sff");
     QCOMPARE(proj.sounds()->fileName(), fixtureDir + "/f.snd");
     QCOMPARE(proj.animationText()->fileName(), QFileInfo(fixtureDir + "/f.air").absoluteFilePath());
     QCOMPARE(proj.sprites()->count(), 3);
-    // The backup's states join the project's.
-    QCOMPARE(proj.statesCount(), 4);
+    QVERIFY(proj.sprites()->isModified());
+    QCOMPARE(stateNames(proj), QStringList({ "f.cns", "f2.cns" }));
+    for (int i = 0; i < proj.statesCount(); ++i) {
+        QCOMPARE(QFileInfo(proj.states(i)->fileName()).absolutePath(),
+            QFileInfo(fixtureDef).absolutePath());
+        QVERIFY(proj.states(i)->isModified());
+    }
 }
 
 void TestProject::openCorpusCharacter()

@@ -65,6 +65,9 @@ private slots:
     void runCopyOfStageKeepsItsBytes();
     void runCopyCopiesEmptyParts();
     void runCopyStaysInItsFolder();
+    void copiesLeaveTheEditsUnsaved_data();
+    void copiesLeaveTheEditsUnsaved();
+    void spriteCopyInAnotherVersion();
 
     void gifOfAnAnimation();
 
@@ -369,6 +372,77 @@ void TestProjectCopies::runCopyStaysInItsFolder()
     QVERIFY(added.contains("run4/x/f.cns"));
     QVERIFY(hasMessage(proj, "../../escape.cns"));
     QVERIFY(hasMessage(proj, "../f.air"));
+}
+
+// A backup or a test run writes the edits as they are, and they stay
+// unsaved: closing the project still asks, and a save still writes them.
+void TestProjectCopies::copiesLeaveTheEditsUnsaved_data()
+{
+    QTest::addColumn<bool>("run");
+    QTest::newRow("backup") << false;
+    QTest::newRow("test run") << true;
+}
+
+void TestProjectCopies::copiesLeaveTheEditsUnsaved()
+{
+    QFETCH(bool, run);
+    QProject proj;
+    QVERIFY(proj.open(fixtureDef, 0, false, false));
+    QSprites* sprites = proj.sprites();
+    QSounds* sounds = proj.sounds();
+    sprites->at(0)->setOffset(QPoint(7, -3));
+    sounds->setInfo(0, { 77, 5 });
+    QVERIFY(sprites->isModified());
+    QVERIFY(sounds->isModified());
+    const uint version = sprites->getVersion();
+    const QString spritesName = sprites->fileName();
+    const QString soundsName = sounds->fileName();
+
+    QStringList written;
+    if (run)
+        QVERIFY(proj.saveToRun(tmp.filePath("run-" + QFileInfo(fixtureDir).fileName() + "/"),
+            "r0", written));
+    else
+        QVERIFY(proj.backup());
+
+    QVERIFY(sprites->isModified());
+    QVERIFY(sounds->isModified());
+    QCOMPARE(sprites->getVersion(), version);
+    QCOMPARE(sprites->fileName(), spritesName);
+    QCOMPARE(sounds->fileName(), soundsName);
+
+    // The project's own files get the edits at the next save.
+    config.settings[QStringLiteral("save_only_modified")] = true;
+    proj.save();
+    config.settings.remove(QStringLiteral("save_only_modified"));
+    QVERIFY(!sprites->isModified());
+    QVERIFY(!sounds->isModified());
+    QSprites savedSprites(nullptr, QStreamCacheMemory, false, -1);
+    QVERIFY(savedSprites.fromFile(spritesName));
+    QCOMPARE(savedSprites.at(0)->offset(), QPoint(7, -3));
+    QSounds savedSounds(nullptr, QStreamCacheMemory, false, -1);
+    QVERIFY(savedSounds.fromFile(soundsName));
+    QCOMPARE(savedSounds.info(0).group, 77);
+}
+
+// A copy written in another version leaves the archive in its own: the
+// next save writes what the user chose.
+void TestProjectCopies::spriteCopyInAnotherVersion()
+{
+    QSprites sprites(nullptr, QStreamCacheMemory, false, -1);
+    QVERIFY(sprites.fromFile(fixtureDir + "/f.sff"));
+    QCOMPARE(sprites.getVersion(), uint(SFFVersion101));
+    sprites.at(0)->setOffset(QPoint(1, 2));
+    const QString copy = tmp.filePath(QFileInfo(fixtureDir).fileName() + "-copy.sff");
+    QVERIFY(sprites.toFile(copy, SFFVersion201, true));
+    QCOMPARE(sprites.getVersion(), uint(SFFVersion101));
+    QVERIFY(sprites.isModified());
+    QCOMPARE(sprites.fileName(), fixtureDir + "/f.sff");
+
+    QSprites read(nullptr, QStreamCacheMemory, false, -1);
+    QVERIFY(read.fromFile(copy));
+    QCOMPARE(read.getVersion(), uint(SFFVersion201));
+    QCOMPARE(read.at(0)->offset(), QPoint(1, 2));
 }
 
 void TestProjectCopies::gifOfAnAnimation()

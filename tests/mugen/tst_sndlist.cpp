@@ -1,3 +1,4 @@
+#include "corpus.h"
 #include "mugen/snd.h"
 #include "sndfixtures.h"
 
@@ -49,6 +50,9 @@ private slots:
     void emptyGroupWritesNoSound();
     void cancelledExportKeepsWhatWasWritten();
     void exportImportRoundTripIsOneStep();
+    void soundsSharingNumbersKeepTheirBytes_data();
+    void soundsSharingNumbersKeepTheirBytes();
+    void sampleSoundsSurviveExportAndImport();
     void importReadsOwnDialect_data();
     void importReadsOwnDialect();
     void importAtPositionKeepsListOrder();
@@ -150,6 +154,79 @@ void TestSndList::exportImportRoundTripIsOneStep()
     t.redo();
     QCOMPARE(pairs(t), pairs(s));
     QCOMPARE(t.sampleData(3), bytesOf(3));
+}
+
+void TestSndList::soundsSharingNumbersKeepTheirBytes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("list");
+    QTest::newRow("own list") << "x.tqe"
+                              << QByteArray("\n[SoundDef]\ngroup = 5\nsample = 0\nfile = 5-0.wav\n"
+                                            "\n[SoundDef]\ngroup = 3\nsample = 1\nfile = 3-1.wav\n"
+                                            "\n[SoundDef]\ngroup = 5\nsample = 0\nfile = 5-0_2.wav\n"
+                                            "\n[SoundDef]\ngroup = 5\nsample = 0\nfile = 5-0_3.wav\n");
+    QTest::newRow("engine list") << "x.def"
+                                 << QByteArray("x\n5-0.wav\n5\n0\n3-1.wav\n3\n1\n"
+                                               "5-0_2.wav\n5\n0\n5-0_3.wav\n5\n0\n");
+}
+
+// Real characters hold two sounds of one group and number (the engine plays
+// the first). Each gets a file of its own, so nothing exported is lost.
+void TestSndList::soundsSharingNumbersKeepTheirBytes()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, list);
+    QSounds s(nullptr, QStreamCacheMemory, false, -1);
+    {
+        const QSoundInfo infos[] = { { 5, 0 }, { 3, 1 }, { 5, 0 }, { 5, 0 } };
+        QSounds::BusyGuard guard(&s);
+        for (int i = 0; i < 4; ++i) {
+            s.add();
+            s.setInfo(uint(i), infos[i]);
+            s.setSampleData(uint(i), bytesOf(i));
+        }
+    }
+    s.exportAll(dir->filePath(name));
+    QCOMPARE(readFile(dir->filePath(name)), list);
+    QCOMPARE(readFile(dir->filePath("5-0.wav")), bytesOf(0));
+    QCOMPARE(readFile(dir->filePath("3-1.wav")), bytesOf(1));
+    QCOMPARE(readFile(dir->filePath("5-0_2.wav")), bytesOf(2));
+    QCOMPARE(readFile(dir->filePath("5-0_3.wav")), bytesOf(3));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 5);
+
+    // A later export of one group names its files afresh.
+    s.exportGroup(5, dir->filePath("g.tqe"));
+    QVERIFY(readFile(dir->filePath("g.tqe")).endsWith("file = 5-0_3.wav\n"));
+
+    if (!name.endsWith(QLatin1String(".tqe")))
+        return;
+    QSounds t(nullptr, QStreamCacheMemory, false, -1);
+    t.import(dir->filePath(name), -1);
+    QCOMPARE(pairs(t), pairs(s));
+    for (uint i = 0; i < s.count(); ++i)
+        QCOMPARE(t.sampleData(i), s.sampleData(i));
+}
+
+// Every sound of the sample content comes back from its own list with its
+// bytes, its group and its number.
+void TestSndList::sampleSoundsSurviveExportAndImport()
+{
+    const QStringList files = corpusFiles(QString(), { "*.snd" });
+    if (files.isEmpty())
+        QSKIP("sample content not found");
+    for (const QString& file : files) {
+        QSounds s(nullptr, QStreamCacheMemory, false, -1);
+        QVERIFY2(s.fromFile(file), qPrintable(file));
+        const QString folder = dir->filePath(QFileInfo(file).completeBaseName() + "-"
+            + QString::number(files.indexOf(file)));
+        QVERIFY(QDir().mkpath(folder));
+        s.exportAll(folder + "/list.tqe");
+        QSounds t(nullptr, QStreamCacheMemory, false, -1);
+        t.import(folder + "/list.tqe", -1);
+        QCOMPARE(pairs(t), pairs(s));
+        for (uint i = 0; i < s.count(); ++i)
+            QVERIFY2(t.sampleData(i) == s.sampleData(i), qPrintable(file));
+    }
 }
 
 void TestSndList::importReadsOwnDialect_data()

@@ -3,6 +3,7 @@
 // that write state code at the cursor.
 
 #include "../mugen/projfixture.h"
+#include "../app/bakanswer.h"
 #include "app/intf.h"
 #include "app/shellfactories.h"
 #include "corpus.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -323,6 +325,38 @@ private slots:
         QCOMPARE(w.tabTexts(), w.titles());
         QCOMPARE(w.editor()->document(), doc->document());
         QCOMPARE(w.states()->outlineTree()->model(), doc->syntaxProcessor()->hierarchy());
+    }
+
+    // A backup read into the project holds the backup's state files only: a
+    // file added since, shown in the editor, goes, and the editor goes on
+    // with the restored ones.
+    void loadingABackupDropsStateFilesItLacks()
+    {
+        StatesWindow w;
+        intf->switchEditor(QEditorStates);
+        intf->fileBackup();
+        w.action("st_new")->trigger();
+        QCOMPARE(w.tabs()->count(), 3);
+        QCOMPARE(w.tabs()->currentIndex(), 2);
+        const auto previous = QInterface::runDialog;
+        QInterface::runDialog = chooseFirstBackup;
+        PromptRecorder prompts;
+        intf->fileLoadBackup();
+        QInterface::runDialog = previous;
+        QCOMPARE(w.project()->statesCount(), 2);
+        QCOMPARE(w.titles(), QStringList({ "f.cns", "f2.cns" }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        intf->switchEditor(QEditorCommands);
+        intf->switchEditor(QEditorStates);
+        QCOMPARE(w.tabTexts(), QStringList({ "f.cns*", "f2.cns*" }));
+        for (int i = 1; i >= 0; --i) {
+            w.tabs()->setCurrentIndex(i);
+            QSyntaxTextEditor* doc = w.states()->textEditor();
+            QVERIFY(doc);
+            QCOMPARE(doc, w.project()->states(i));
+            QCOMPARE(w.editor()->document(), doc->document());
+        }
+        QCOMPARE(prompts.count(), 0);
     }
 
     // Without a state file the tools are off, the editor read-only, the bar

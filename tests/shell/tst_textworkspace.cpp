@@ -692,25 +692,26 @@ private slots:
         shellFactories() = saved;
     }
 
-    // Replace all is one edit, also when nothing matched.
+    // Replace all without a match leaves the text and its modified state
+    // alone (a no-break space stays one); with matches it is one edit.
     void replaceAllWithoutMatch()
     {
         TextWindow w;
-        w.showCommands(QStringLiteral("abc\ndef"));
+        w.showCommands(QStringLiteral("abc\u00a0\ndef"));
         QTextDocument* doc = w.editor()->document();
         QVERIFY(!doc->isModified());
         w.textEditor(QEditorCommands)->replace(
             QStringLiteral("zz"), QStringLiteral("y"), FindOptions(), true);
-        QVERIFY(doc->isModified());
-        QCOMPARE(w.editor()->toPlainText(), QStringLiteral("abc\ndef"));
+        QVERIFY(!doc->isModified());
+        QCOMPARE(doc->firstBlock().text(), QStringLiteral("abc\u00a0"));
         w.textEditor(QEditorCommands)->replace(
             QStringLiteral("[a-f]"), QStringLiteral("y"), { { QFindRegExp, true } }, true);
-        QCOMPARE(w.editor()->toPlainText(), QStringLiteral("yyy\nyyy"));
-        w.action("edit_undo")->trigger();
-        QCOMPARE(w.editor()->toPlainText(), QStringLiteral("abc\ndef"));
+        QCOMPARE(doc->firstBlock().text(), QStringLiteral("yyy\u00a0"));
+        QCOMPARE(doc->lastBlock().text(), QStringLiteral("yyy"));
         QVERIFY(doc->isModified());
         w.action("edit_undo")->trigger();
-        QVERIFY(!doc->isModified()); // the unmatched replace was one step too
+        QCOMPARE(doc->firstBlock().text(), QStringLiteral("abc\u00a0"));
+        QVERIFY(!doc->isModified());
     }
 
     // New and Open ask before unsaved text goes; No keeps the edit.

@@ -19,7 +19,7 @@ private slots:
     void findStepSelectsInEditor();
     void replaceAll_data();
     void replaceAll();
-    void replaceAllIsOneEditEvenWithoutMatch();
+    void replaceAllWithoutMatchChangesNothing();
     void comment_data();
     void comment();
     void messageNavigation_data();
@@ -163,18 +163,29 @@ void TestTextOps::replaceAll()
     QCOMPARE(replaceAllMatches(text, rx, dest), result);
 }
 
-void TestTextOps::replaceAllIsOneEditEvenWithoutMatch()
+// A replace-all that finds nothing leaves the text alone: written back, its
+// no-break spaces would become spaces and its line separators line breaks.
+// One that finds something is one undo step.
+void TestTextOps::replaceAllWithoutMatchChangesNothing()
 {
-    QTextDocument doc(QStringLiteral("one\ntwo one"));
+    const QString text = QStringLiteral("one\u00a0two\u2028three\none");
+    QTextDocument doc(text);
     doc.setModified(false);
+    const int steps = doc.availableUndoSteps();
     replaceAllInDocument(QTextCursor(&doc), findPattern(QStringLiteral("zzz"), {}), "x");
-    QVERIFY(doc.isModified());
-    QCOMPARE(doc.toPlainText(), QStringLiteral("one\ntwo one"));
+    QVERIFY(!doc.isModified());
+    QCOMPARE(doc.blockCount(), 2);
+    QCOMPARE(doc.firstBlock().text(), QStringLiteral("one\u00a0two\u2028three"));
+    QCOMPARE(doc.availableUndoSteps(), steps);
 
     replaceAllInDocument(QTextCursor(&doc), findPattern(QStringLiteral("one"), {}), "1");
-    QCOMPARE(doc.toPlainText(), QStringLiteral("1\ntwo 1"));
+    QCOMPARE(doc.firstBlock().text(), QStringLiteral("1\u00a0two\u2028three"));
+    QCOMPARE(doc.lastBlock().text(), QStringLiteral("1"));
+    QVERIFY(doc.isModified());
     doc.undo();
-    QCOMPARE(doc.toPlainText(), QStringLiteral("one\ntwo one"));
+    QCOMPARE(doc.firstBlock().text(), QStringLiteral("one\u00a0two\u2028three"));
+    QCOMPARE(doc.lastBlock().text(), QStringLiteral("one"));
+    QCOMPARE(doc.availableUndoSteps(), steps);
 }
 
 void TestTextOps::comment_data()
