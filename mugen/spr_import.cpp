@@ -82,10 +82,10 @@ void QSprites::import(const QString& path, int position)
                         s->m_index = value;
                 } else if (key == QLatin1String("xaxis")) {
                     if (r.readInt(value))
-                        s->m_x = value;
+                        s->m_x = sffAxis(value);
                 } else if (key == QLatin1String("yaxis")) {
                     if (r.readInt(value))
-                        s->m_y = value;
+                        s->m_y = sffAxis(value);
                 } else if (key == QLatin1String("flags")) {
                     if (r.readInt(value))
                         s->m_flags = ushort(value);

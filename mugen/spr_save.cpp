@@ -468,17 +468,24 @@ bool QSprites::toFile(const QString& path, uint newVersion, bool asCopy)
         saveMessage(tr("SFF version '%1' not supported").arg(sffVersionText(target)));
         return false;
     }
+    // A save that fails leaves the archive in the version it had: the next
+    // save must not take on the version of one that never reached the disk.
+    const uint previous = version;
+    auto failed = [this, previous]() {
+        version = previous;
+        return false;
+    };
     version = target;
     const bool character = !project() || project()->type() == QProjectCharacter;
     if (!fixVersion(character))
-        return false;
+        return failed();
 
     QSaveFile file(path);
     // Folders where only the file itself is writable still get the save,
     // written in place.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return failed();
 
     QSffSaver saver(this, &file, asCopy);
     bool ok = reportProgress(0, uint(sprites.size() + paletteList.palettes.size()));
@@ -487,10 +494,10 @@ bool QSprites::toFile(const QString& path, uint newVersion, bool asCopy)
     if (!ok) {
         file.cancelWriting();
         file.commit();
-        return false;
+        return failed();
     }
     if (!commitWhole(file))
-        return false;
+        return failed();
     if (!asCopy)
         m_fileName = path;
     setModified(false);
