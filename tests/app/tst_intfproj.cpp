@@ -413,6 +413,62 @@ private slots:
         QCOMPARE(QFileInfo(dir + QStringLiteral("/pals/f3.act")).size(), 768);
     }
 
+    // A palette file that cannot be written is told, naming it, rather than
+    // passed over as saved: here a folder stands where it would go.
+    void unwritablePalettesAreReported()
+    {
+        PromptRecorder prompts;
+        Shell shell;
+        start(shell);
+        QInterface* c = shell.controller;
+        const QString def = fixture();
+        const QString dir = QFileInfo(def).absolutePath();
+        QFile::remove(dir + QStringLiteral("/pals/f3.act"));
+        QVERIFY(QDir(dir).mkpath(QStringLiteral("pals/f3.act/x")));
+        c->openProject(def);
+        QSprites* sprites = c->project(-1)->sprites();
+        QVector<QRgb> table(256, qRgb(1, 2, 3));
+        for (int x = 1; x <= 3; ++x)
+            if (sprites->findPalette(0, 1, x) < 0)
+                sprites->addPalette(table, QSpritePaletteShareMode(0), 1, x);
+        prompts.answer(QPrompt::Yes);
+        c->fileSave();
+        QCOMPARE(prompts.count(), 2);
+        QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+        const QString act = QDir::toNativeSeparators(dir + QStringLiteral("/pals/f3.act"));
+        QVERIFY2(prompts.last().text.contains(act), qPrintable(prompts.last().text));
+
+        // Save as: the names chosen for the palettes, the project's own
+        // documents left unsaved.
+        const QString out = tmp.path() + QStringLiteral("/actas%1").arg(++fixtureNo);
+        QDir().mkpath(out + QStringLiteral("/taken.act/x"));
+        struct ByCaption : DialogRecorder {
+            QString def, act;
+            Answer ask(const Request& r) override
+            {
+                DialogRecorder::ask(r);
+                Answer a;
+                a.accepted = r.caption == QLatin1String("Save project") || r.caption.contains(" 1, ");
+                if (a.accepted)
+                    a.files = QStringList(r.caption.contains(" 1, ") ? act : def);
+                return a;
+            }
+        } dialogs;
+        dialogs.def = out + QStringLiteral("/n.def");
+        dialogs.act = out + QStringLiteral("/taken.act");
+        prompts.clear();
+        prompts.answer(QPrompt::No); // UTF-8
+        prompts.answer(QPrompt::Yes); // palettes
+        c->fileSaveAs();
+        QVERIFY(QFileInfo::exists(dialogs.def));
+        QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+        QVERIFY2(prompts.last().text.contains(QDir::toNativeSeparators(dialogs.act)),
+            qPrintable(prompts.last().text));
+        QCOMPARE(std::count_if(prompts.boxes().cbegin(), prompts.boxes().cend(),
+                     [](const PromptRecorder::Box& b) { return b.kind == QPrompt::Warning; }),
+            1);
+    }
+
     void saveAsAsksOnePaletteDialogPerGroupOne()
     {
         PromptRecorder prompts;
