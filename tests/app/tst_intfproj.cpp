@@ -391,16 +391,29 @@ private slots:
         QVERIFY(p->commands()->isModified());
     }
 
+    // The character's palettes go where the definitions name them; one that
+    // cannot be written (a folder stands there) is told, naming it, rather
+    // than passed over as saved.
+    void saveWritesTheDefinitionsPalettes_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("written") << false;
+        QTest::newRow("folder in the way") << true;
+    }
     void saveWritesTheDefinitionsPalettes()
     {
+        QFETCH(bool, blocked);
         PromptRecorder prompts;
         Shell shell;
         start(shell);
         QInterface* c = shell.controller;
         const QString def = fixture();
         const QString dir = QFileInfo(def).absolutePath();
-        QFile::remove(dir + QStringLiteral("/pals/f3.act"));
+        const QString act = dir + QStringLiteral("/pals/f3.act");
+        QFile::remove(act);
         QDir(dir).rmdir(QStringLiteral("pals"));
+        if (blocked)
+            QVERIFY(QDir(dir).mkpath(QStringLiteral("pals/f3.act/x")));
         c->openProject(def);
         QSprites* sprites = c->project(-1)->sprites();
         QVector<QRgb> table(256, qRgb(1, 2, 3));
@@ -409,34 +422,15 @@ private slots:
                 sprites->addPalette(table, QSpritePaletteShareMode(0), 1, x);
         prompts.answer(QPrompt::Yes);
         c->fileSave();
-        QVERIFY(QFileInfo::exists(dir + QStringLiteral("/pals/f3.act")));
-        QCOMPARE(QFileInfo(dir + QStringLiteral("/pals/f3.act")).size(), 768);
-    }
-
-    // A palette file that cannot be written is told, naming it, rather than
-    // passed over as saved: here a folder stands where it would go.
-    void unwritablePalettesAreReported()
-    {
-        PromptRecorder prompts;
-        Shell shell;
-        start(shell);
-        QInterface* c = shell.controller;
-        const QString def = fixture();
-        const QString dir = QFileInfo(def).absolutePath();
-        QFile::remove(dir + QStringLiteral("/pals/f3.act"));
-        QVERIFY(QDir(dir).mkpath(QStringLiteral("pals/f3.act/x")));
-        c->openProject(def);
-        QSprites* sprites = c->project(-1)->sprites();
-        QVector<QRgb> table(256, qRgb(1, 2, 3));
-        for (int x = 1; x <= 3; ++x)
-            if (sprites->findPalette(0, 1, x) < 0)
-                sprites->addPalette(table, QSpritePaletteShareMode(0), 1, x);
-        prompts.answer(QPrompt::Yes);
-        c->fileSave();
+        if (!blocked) {
+            QCOMPARE(QFileInfo(act).size(), 768);
+            QCOMPARE(prompts.count(), 1);
+            return;
+        }
         QCOMPARE(prompts.count(), 2);
         QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
-        const QString act = QDir::toNativeSeparators(dir + QStringLiteral("/pals/f3.act"));
-        QVERIFY2(prompts.last().text.contains(act), qPrintable(prompts.last().text));
+        QVERIFY2(prompts.last().text.contains(QDir::toNativeSeparators(act)),
+            qPrintable(prompts.last().text));
 
         // Save as: the names chosen for the palettes, the project's own
         // documents left unsaved.
