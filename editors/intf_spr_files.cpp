@@ -314,9 +314,11 @@ void QSpritesEditor::projImport()
     // would wrap round when saved.
     for (int i = 0; i < source->count(); ++i) {
         const QSprite* from = source->at(uint(i));
-        if (taken(from)
-            && (newGroup(from->itemGroup()) > sffNumberMax || newGroup(from->itemGroup()) < 0
-                || from->itemIndex() > sffNumberMax || from->itemIndex() < 0)) {
+        if (!taken(from))
+            continue;
+        const int group = newGroup(from->itemGroup());
+        if (group < 0 || group > sffNumberMax || from->itemIndex() < 0
+            || from->itemIndex() > sffNumberMax) {
             QPrompt::warning(parent, QTranslationUnit::trText(87),
                 tr("The sprite %1,%2 would be numbered beyond what the file holds (0 to %3): "
                    "nothing was imported.")
