@@ -146,8 +146,8 @@ void QSpritesEditor::addImages(int count, const std::function<QImage(int)>& imag
                 break;
             }
             QSprite* s = sprites->insert(pos);
-            s->setImage(image(i), Share, info->reversed,
-                QSpritePaletteMode(info->paletteMode), info->palette);
+            s->setImage(image(i), Share, info->reversed, QSpritePaletteMode(info->paletteMode),
+                info->palette);
             if (info->crop == 1)
                 s->crop();
             const QImageInfo size = s->imageInfo();

@@ -78,7 +78,8 @@ void QPrompt::unwritten(QWidget* parent, const QString& title, const QStringList
     for (qsizetype i = 0; i < qMin(files.size(), shown); ++i)
         names << QDir::toNativeSeparators(files.at(i));
     if (files.size() > shown)
-        names << QCoreApplication::translate("QPrompt", "and %n more", nullptr, int(files.size() - shown));
+        names << QCoreApplication::translate(
+            "QPrompt", "and %n more", nullptr, int(files.size() - shown));
     const QString text = names.size() == 1
         ? QCoreApplication::translate("QPrompt", "The file \"%1\" could not be written.")
               .arg(names.first())

@@ -2,10 +2,10 @@
 // image and palette files with the numbers, axes and flags of each sprite.
 
 #include "foundation/pal.h"
+#include "foundation/prompt.h"
 #include "mugen/image.h"
 #include "mugen/listreader_p.h"
 #include "mugen/spr.h"
-#include "foundation/prompt.h"
 #include "mugen/spr_undo.h"
 
 #include <QHash>
@@ -27,7 +27,8 @@ std::optional<int> numberBeyondArchive(const QString& text)
             continue;
         }
         r.tok = r.t.getToken();
-        const bool sprite = r.tok == tokIdentifier && r.t.getTokenString() == QLatin1String("SpriteDef");
+        const bool sprite
+            = r.tok == tokIdentifier && r.t.getTokenString() == QLatin1String("SpriteDef");
         r.nextLine();
         if (!sprite) {
             while (r.tok != tokEnd && !r.atLineStart())

@@ -553,8 +553,8 @@ void QTextWorkspace::sCtrlNew()
     setTextEditorOptions(dlg.editor);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    QString name = getSaveFileNameWithExtension(parent, QTranslationUnit::trText(211),
-        sctrlsMan->path(), tr("State controller (*.sctrl)"));
+    QString name = getSaveFileNameWithExtension(
+        parent, QTranslationUnit::trText(211), sctrlsMan->path(), tr("State controller (*.sctrl)"));
     if (name.isEmpty())
         return;
     // One suffix, whether the dialog added it or the user typed it: the list

@@ -442,7 +442,8 @@ private slots:
             {
                 DialogRecorder::ask(r);
                 Answer a;
-                a.accepted = r.caption == QLatin1String("Save project") || r.caption.contains(" 1, ");
+                a.accepted
+                    = r.caption == QLatin1String("Save project") || r.caption.contains(" 1, ");
                 if (a.accepted)
                     a.files = QStringList(r.caption.contains(" 1, ") ? act : def);
                 return a;

@@ -268,12 +268,12 @@ private slots:
         }
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
-        const QString named = folderTaken ? QDir::toNativeSeparators(dir + "/backup")
-                                          : QStringLiteral("f.def");
+        const QString named
+            = folderTaken ? QDir::toNativeSeparators(dir + "/backup") : QStringLiteral("f.def");
         QVERIFY2(prompts.last().text.contains(named), qPrintable(prompts.last().text));
         if (!folderTaken)
-            QCOMPARE(QDir(dir + "/backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-                QStringList());
+            QCOMPARE(
+                QDir(dir + "/backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     }
 
     // --- Tools menu

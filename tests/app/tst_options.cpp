@@ -629,8 +629,10 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("configuration") << "pushButton_3" << "Tarvaloom 3 Configuration (*.tqc3)";
-        QTest::newRow("colour set") << "colorSave" << "Tarvaloom 3 Colorset (*.xml)";
+        QTest::newRow("configuration") << "pushButton_3"
+                                       << "Tarvaloom 3 Configuration (*.tqc3)";
+        QTest::newRow("colour set") << "colorSave"
+                                    << "Tarvaloom 3 Colorset (*.xml)";
     }
     void unwritableSavesAreReported()
     {

@@ -7,10 +7,10 @@
 #include "corpus.h"
 #include "dialogrecorder.h"
 #include "dialogs/editdlgs.h"
-#include "filesizelimit.h"
 #include "editors/intf_org.h"
 #include "editors/intf_snd.h"
 #include "editors/work_animspr.h"
+#include "filesizelimit.h"
 #include "foundation/cache.h"
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
@@ -1040,16 +1040,18 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("mode"); // of the WAV save
-        QTest::newRow("save") << "snd_save" << 0;
-        QTest::newRow("save as") << "snd_saveas" << 0;
-        QTest::newRow("export") << "snd_export" << 0;
-        QTest::newRow("save WAV") << "snd_savewav" << 0;
-        QTest::newRow("save WAVs of all") << "snd_savewav" << 1;
+        QTest::addColumn<QString>("suffix"); // of the file chosen
+        QTest::newRow("save") << "snd_save" << 0 << "";
+        QTest::newRow("save as") << "snd_saveas" << 0 << "snd";
+        QTest::newRow("export") << "snd_export" << 0 << "tqe";
+        QTest::newRow("save WAV") << "snd_savewav" << 0 << "wav";
+        QTest::newRow("save WAVs of all") << "snd_savewav" << 1 << "wav";
     }
     void unwritableSavesAreReported()
     {
         QFETCH(QString, action);
         QFETCH(int, mode);
+        QFETCH(QString, suffix);
         Editor e;
         e.fill({ snd(1, 0), snd(2, 3) });
         e.show();
@@ -1062,10 +1064,8 @@ private slots:
         const QString blocker = e.wavFile(QStringLiteral("blocker"), "x");
         QString target = own;
         DialogRecorder dialogs;
-        if (action != QLatin1String("snd_save")) {
-            target = blocker + QStringLiteral("/x.") + (action == QLatin1String("snd_export")
-                    ? QStringLiteral("tqe") : action == QLatin1String("snd_savewav")
-                    ? QStringLiteral("wav") : QStringLiteral("snd"));
+        if (!suffix.isEmpty()) {
+            target = blocker + QStringLiteral("/x.") + suffix;
             dialogs.answerFile(target);
         }
         Answers answers;
@@ -1080,7 +1080,8 @@ private slots:
         }
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
-        const QString named = mode == 1 ? QStringLiteral("x_1-0.wav") : QDir::toNativeSeparators(target);
+        const QString named
+            = mode == 1 ? QStringLiteral("x_1-0.wav") : QDir::toNativeSeparators(target);
         QVERIFY2(prompts.last().text.contains(named), qPrintable(prompts.last().text));
         QVERIFY(e.ed->isModified());
         QCOMPARE(e.sounds()->fileName(), own);

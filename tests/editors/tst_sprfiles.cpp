@@ -5,10 +5,9 @@
 #include "dialogrecorder.h"
 #include "filebytes.h"
 #include "filesizelimit.h"
+#include "foundation/configman.h"
 #include "promptrecorder.h"
 #include "spreditfixture.h"
-
-#include "foundation/configman.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -364,8 +363,10 @@ private slots:
         invoke(e.ed, "fileExport");
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
-        QVERIFY2(prompts.last().text.contains(QStringLiteral("3-0.png")), qPrintable(prompts.last().text));
-        QVERIFY2(prompts.last().text.contains(QStringLiteral("1-1.act")), qPrintable(prompts.last().text));
+        QVERIFY2(prompts.last().text.contains(QStringLiteral("3-0.png")),
+            qPrintable(prompts.last().text));
+        QVERIFY2(prompts.last().text.contains(QStringLiteral("1-1.act")),
+            qPrintable(prompts.last().text));
     }
 
     void exportThenImport()
@@ -486,7 +487,8 @@ private slots:
         QVERIFY(!e.sprites()->isModified());
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
-        QVERIFY2(prompts.last().text.contains(QStringLiteral("65535")), qPrintable(prompts.last().text));
+        QVERIFY2(
+            prompts.last().text.contains(QStringLiteral("65535")), qPrintable(prompts.last().text));
 
         // Within the range it imports as before.
         info.addValue = 65529;

@@ -179,11 +179,13 @@ private slots:
         QCOMPARE(prompts.count(), 0);
         // A number the archive cannot hold renumbers none of the matches.
         e.ed->replace(QStringLiteral("^10,"), QStringLiteral("70000"), opts(true), true);
-        QCOMPARE(items(e.sprites()), QStringList({ "10,9", "110,0", "30,5", "9000,0", "1,10", "10,9" }));
+        QCOMPARE(
+            items(e.sprites()), QStringList({ "10,9", "110,0", "30,5", "9000,0", "1,10", "10,9" }));
         QCOMPARE(e.undo()->count(), steps);
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
-        QVERIFY2(prompts.last().text.contains(QStringLiteral("65535")), qPrintable(prompts.last().text));
+        QVERIFY2(
+            prompts.last().text.contains(QStringLiteral("65535")), qPrintable(prompts.last().text));
     }
 };
 

@@ -143,8 +143,7 @@ private slots:
         dlg.sheetPieces << indexed(9, 9);
         dlg.addSprInfo = addInfo(QSubItem(30, 65534), true);
         invoke(e.ed, "sheetImport");
-        QCOMPARE(items(e.sprites()).mid(4),
-            QStringList({ "20,6", "30,65534", "30,65535", "9,1" }));
+        QCOMPARE(items(e.sprites()).mid(4), QStringList({ "20,6", "30,65534", "30,65535", "9,1" }));
         QCOMPARE(e.sprites()->count(), 8);
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));

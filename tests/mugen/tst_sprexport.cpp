@@ -272,7 +272,8 @@ void TestSprExport::importRefusesNumbersBeyondTheFile()
     QCOMPARE(a->undoStack()->count(), 0);
     QCOMPARE(prompts.count(), 1);
     QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
-    QVERIFY2(prompts.last().text.contains(QStringLiteral("70000")), qPrintable(prompts.last().text));
+    QVERIFY2(
+        prompts.last().text.contains(QStringLiteral("70000")), qPrintable(prompts.last().text));
 
     // Another section's numbers are not the sprites': read as before; axes
     // past the 16 bits stop at their ends.

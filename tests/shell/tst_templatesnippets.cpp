@@ -191,8 +191,7 @@ void TestTemplateSnippets::newTemplate_data()
                                 << "myctrl.sctrl"
                                 << QStringList { "alpha", "beta", "gamma", "myctrl" };
     QTest::newRow("suffix typed") << "b.sctrl"
-                                  << "b.sctrl"
-                                  << QStringList { "alpha", "b", "beta", "gamma" };
+                                  << "b.sctrl" << QStringList { "alpha", "b", "beta", "gamma" };
     QTest::newRow("outside the folder")
         << "../elsewhere"
         << "../elsewhere.sctrl" << QStringList { "alpha", "beta", "gamma" };
@@ -206,8 +205,8 @@ void TestTemplateSnippets::newTemplate()
     Window w;
     DialogRecorder dialogs;
     // Answered as the real dialog answers: with the filter it reports.
-    dialogs.answerFile(w.sctrls() + QLatin1Char('/') + answer,
-        QStringLiteral("State controller (*.sctrl)"));
+    dialogs.answerFile(
+        w.sctrls() + QLatin1Char('/') + answer, QStringLiteral("State controller (*.sctrl)"));
     acceptTemplate();
     w.call("sCtrlNew");
     QCOMPARE(dialogs.count(), 1);
