@@ -39,13 +39,13 @@ SprSheetDlg::~SprSheetDlg()
 
 QList<QImage> SprSheetDlg::sprites() const
 {
-    QList<QImage> pieces;
+    QList<QImage> found;
     const QImage sheet = render.image();
     if (sheet.isNull() || sheet.cacheKey() != detectedOn)
-        return pieces;
+        return found;
     for (const QRect& r : render.rects)
-        pieces << sheet.copy(r);
-    return pieces;
+        found << sheet.copy(r);
+    return found;
 }
 
 void SprSheetDlg::on_open_clicked()

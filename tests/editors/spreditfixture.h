@@ -83,7 +83,7 @@ public:
     QList<QImage> sprSheet(QWidget*) override
     {
         asked << QStringLiteral("sprSheet");
-        return sheetPieces;
+        return sheetSprites;
     }
     std::optional<AddAnimInfo> addAnim(QWidget*) override
     {
@@ -111,7 +111,7 @@ public:
     std::optional<SprImportInfo> sprImportInfo;
     std::optional<QList<uint>> shareInfo;
     // The sprites the sheet importer hands back.
-    QList<QImage> sheetPieces;
+    QList<QImage> sheetSprites;
     QList<uint> sharedAsked;
     std::function<void(QSprites*)> align;
     QWidget* alignParent = nullptr;

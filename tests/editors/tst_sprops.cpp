@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(items(e.sprites()), QStringList({ "9,0", "9,1" }));
         QCOMPARE(e.undo()->count(), 0);
 
-        dlg.sheetPieces = { indexed(4, 3), indexed(7, 2) };
+        dlg.sheetSprites = { indexed(4, 3), indexed(7, 2) };
         invoke(e.ed, "sheetImport");
         QCOMPARE(items(e.sprites()), QStringList({ "9,0", "0,0", "0,1", "9,1" }));
         QCOMPARE(int(e.sprites()->at(2)->imageInfo().width), 7);
@@ -140,7 +140,7 @@ private slots:
         // Numbered past the largest index the archive holds, the rest is
         // refused with a word rather than wrapped round at the next save.
         PromptRecorder prompts;
-        dlg.sheetPieces << indexed(9, 9);
+        dlg.sheetSprites << indexed(9, 9);
         dlg.addSprInfo = addInfo(QSubItem(30, 65534), true);
         invoke(e.ed, "sheetImport");
         QCOMPARE(items(e.sprites()).mid(4), QStringList({ "20,6", "30,65534", "30,65535", "9,1" }));
