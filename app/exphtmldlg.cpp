@@ -1,5 +1,6 @@
 #include "app/exphtmldlg.h"
 
+#include "foundation/prompt.h"
 #include "foundation/stddialogs.h"
 #include "mugen/anim.h"
 #include "mugen/cmd.h"
@@ -291,10 +292,18 @@ void ExpHtmlDlg::exportTo(const QString& fileName)
     }
     page.replace(QStringLiteral("!tq commands!"), commands);
 
+    // A page that cannot be written is told: the pictures beside it are no
+    // export without it.
     QFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    QTextStream stream(&out);
-    stream.setEncoding(QStringConverter::Utf8);
-    stream << page;
+    bool written = out.open(QIODevice::WriteOnly);
+    if (written) {
+        QTextStream stream(&out);
+        stream.setEncoding(QStringConverter::Utf8);
+        stream << page;
+        stream.flush();
+        written = stream.status() == QTextStream::Ok && out.flush()
+            && out.error() == QFileDevice::NoError;
+    }
+    if (!written)
+        QPrompt::unwritten(this, windowTitle(), { fileName });
 }

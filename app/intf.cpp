@@ -1326,6 +1326,7 @@ void QInterface::fileSave()
     const QProjectFiles files = p->definitions()->files();
     const QString folder = QFileInfo(p->definitions()->fileName()).absolutePath();
     QSprites* sprites = p->sprites();
+    QStringList unwritten;
     for (int x = 1; x <= 12; ++x) {
         const QString& name = files.palettes[x - 1];
         if (name.isEmpty())
@@ -1339,8 +1340,10 @@ void QInterface::fileSave()
             continue;
         if (!QFileInfo::exists(path))
             forcePath(path);
-        sprites->paletteAt(uint(pos))->toFile(path);
+        if (!sprites->paletteAt(uint(pos))->toFile(path))
+            unwritten << path;
     }
+    QPrompt::unwritten(window, QTranslationUnit::trText(123), unwritten);
 }
 
 void QInterface::fileSaveAs()
@@ -1368,6 +1371,7 @@ void QInterface::fileSaveAs()
         return;
     QSprites* sprites = p->sprites();
     const QString start = p->folders.value(QStringLiteral("proj_path"));
+    QStringList unwritten;
     for (int i = 0; i < sprites->palettes()->count(); ++i) {
         QSpritePalette* pal = sprites->palettes()->at(uint(i));
         if (!pal || pal->itemGroup() != 1)
@@ -1375,9 +1379,10 @@ void QInterface::fileSaveAs()
         const QString name = getSaveFileNameWithExtension(window,
             QTranslationUnit::trText(123) + QStringLiteral(" 1, %1").arg(pal->itemIndex()), start,
             QStringLiteral("Adobe Color Table (*.act)"));
-        if (!name.isEmpty())
-            pal->toFile(name);
+        if (!name.isEmpty() && !pal->toFile(name))
+            unwritten << name;
     }
+    QPrompt::unwritten(window, QTranslationUnit::trText(116), unwritten);
 }
 
 // --- Project status

@@ -254,10 +254,13 @@ void QInterface::fileBackup()
     if (!currProject)
         return;
     ProjectJob job(this, currProject);
-    QProgress progress(window, true, tr("Creating backup..."));
-    connect(currProject, &QProject::progress, &progress, &QProgress::onProgress);
-    currProject->backup();
-    disconnect(currProject, &QProject::progress, &progress, &QProgress::onProgress);
+    {
+        QProgress progress(window, true, tr("Creating backup..."));
+        connect(currProject, &QProject::progress, &progress, &QProgress::onProgress);
+        currProject->backup();
+        disconnect(currProject, &QProject::progress, &progress, &QProgress::onProgress);
+    }
+    QPrompt::unwritten(window, tr("Backup"), currProject->unwrittenFiles());
 }
 
 void QInterface::fileLoadBackup()

@@ -128,10 +128,11 @@ std::optional<TabImportInfo> QEditDialogs::tabImport(QWidget* parent, QProject* 
     return run(d, [](TabImport& x) { return x.getInfo(); });
 }
 
-void QEditDialogs::sprSheet(QWidget* parent)
+QList<QImage> QEditDialogs::sprSheet(QWidget* parent)
 {
     SprSheetDlg d(parent);
     d.exec();
+    return d.sprites();
 }
 
 void QEditDialogs::alignAnimations(QWidget*, QAnimations*, const std::function<void()>&) {}

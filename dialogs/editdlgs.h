@@ -5,8 +5,10 @@
 #include "dialogs/projimport.h"
 #include "dialogs/sprdlgs.h"
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
+
 #include <functional>
 #include <optional>
 
@@ -48,9 +50,10 @@ public:
     virtual std::optional<AnimImportInfo> animImport(QWidget* parent);
     virtual std::optional<TabImportInfo> tabImport(QWidget* parent, QProject* current,
                                                    const QString& groupCaption);
-    // The sprite sheet importer: shows sheets and their sprites, adds
-    // nothing, hands nothing back.
-    virtual void sprSheet(QWidget* parent);
+    // The sprite sheet importer: shows sheets and finds their sprites; hands
+    // back the sprites found on the sheet shown when it closes, each cut out
+    // with the sheet's colours.
+    virtual QList<QImage> sprSheet(QWidget* parent);
     // The alignment tools over many animations or sprites of a project: they
     // change the project themselves and call `update` so that the editor
     // redraws its current item. The program has no such tools yet, so by

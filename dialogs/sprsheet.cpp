@@ -37,6 +37,17 @@ SprSheetDlg::~SprSheetDlg()
     delete host;
 }
 
+QList<QImage> SprSheetDlg::sprites() const
+{
+    QList<QImage> found;
+    const QImage sheet = render.image();
+    if (sheet.isNull() || sheet.cacheKey() != detectedOn)
+        return found;
+    for (const QRect& r : render.rects)
+        found << sheet.copy(r);
+    return found;
+}
+
 void SprSheetDlg::on_open_clicked()
 {
     const QString filter = QTranslationUnit::trText(429) + QStringLiteral(" (*.pcx *.png *.bmp);;")
@@ -55,6 +66,7 @@ void SprSheetDlg::on_autoDet_clicked()
     if (image.isNull())
         return;
     render.rects = extractSpriteSheet(image);
+    detectedOn = image.cacheKey();
     if (QWidget* w = render.hostWidget())
         w->update();
 }

@@ -6,8 +6,8 @@
 
 class Ui_SprSheetDlg;
 
-// Shows a sprite sheet and outlines the separate sprites on it. Adds nothing
-// to any archive and hands nothing back; closing ends it.
+// Shows a sprite sheet and outlines the separate sprites on it; closing ends
+// it. The caller takes the sprites found from `sprites()`.
 class SprSheetDlg : public QDialog
 {
     Q_OBJECT
@@ -17,6 +17,9 @@ public:
     ~SprSheetDlg() override;
 
     QSprSheetRender& renderer() { return render; }
+    // The sprites found on the sheet shown, each cut out of it, in the
+    // order they were found.
+    QList<QImage> sprites() const;
     QWidget* view() const { return host; }
 
 private slots:
@@ -30,4 +33,7 @@ private:
     QSprSheetRender render;
     Ui_SprSheetDlg* ui;
     QWidget* host = nullptr;
+    // The sheet the rectangles were found on: a sheet opened since keeps
+    // showing them, but they are not its sprites.
+    qint64 detectedOn = 0;
 };

@@ -624,10 +624,13 @@ void QSoundsEditor::saveWav()
     if (name.isEmpty())
         return;
     rememberFolder(name);
+    const QString title = QTranslationUnit::trText(229);
     if (info->mode == 0) {
-        sounds->saveSample(uint(sounds->current), name);
+        if (!sounds->saveSample(uint(sounds->current), name))
+            QPrompt::unwritten(parentWidget(), title, { name });
         return;
     }
+    QStringList unwritten;
     const QFileInfo chosen(name);
     const QString prefix
         = chosen.absolutePath() + QLatin1Char('/') + chosen.completeBaseName() + QLatin1Char('_');
@@ -637,8 +640,11 @@ void QSoundsEditor::saveWav()
             && (s.group != info->group
                 || (info->interval && (s.number < info->start || s.number > info->end))))
             continue;
-        sounds->saveSample(i, prefix + QStringLiteral("%1-%2.wav").arg(s.group).arg(s.number));
+        const QString file = prefix + QStringLiteral("%1-%2.wav").arg(s.group).arg(s.number);
+        if (!sounds->saveSample(i, file))
+            unwritten << file;
     }
+    QPrompt::unwritten(parentWidget(), title, unwritten);
 }
 
 void QSoundsEditor::delGroup()
@@ -774,11 +780,14 @@ void QSoundsEditor::save()
     if (!sounds->canSave(0))
         return;
     switchToThisEditor();
+    bool written;
     {
         QProgress progress(parentWidget(), false, tr("Saving sounds..."));
         connect(sounds, &QSounds::progress, &progress, &QProgress::onProgress);
-        sounds->save();
+        written = sounds->save();
     }
+    if (!written)
+        QPrompt::unwritten(parentWidget(), QTranslationUnit::trText(224), { sounds->fileName() });
     selPosChanged(sounds->current);
 }
 
@@ -792,11 +801,14 @@ void QSoundsEditor::saveAs()
         QLatin1String(sndSaveExt));
     if (name.isEmpty())
         return;
+    bool written;
     {
         QProgress progress(parentWidget(), false, tr("Saving sounds..."));
         connect(sounds, &QSounds::progress, &progress, &QProgress::onProgress);
-        sounds->toFile(name, false);
+        written = sounds->toFile(name, false);
     }
+    if (!written)
+        QPrompt::unwritten(parentWidget(), QTranslationUnit::trText(224), { name });
     selPosChanged(sounds->current);
 }
 
@@ -812,12 +824,14 @@ void QSoundsEditor::fileExport()
     if (name.isEmpty())
         return;
     rememberFolder(name);
-    QProgress progress(parentWidget(), true, tr("Exporting sounds..."));
-    connect(sounds, &QSounds::progress, &progress, &QProgress::onProgress);
-    if (info->allGroups)
-        sounds->exportAll(name);
-    else
-        sounds->exportGroup(info->group, name);
+    QStringList unwritten;
+    {
+        QProgress progress(parentWidget(), true, tr("Exporting sounds..."));
+        connect(sounds, &QSounds::progress, &progress, &QProgress::onProgress);
+        unwritten
+            = info->allGroups ? sounds->exportAll(name) : sounds->exportGroup(info->group, name);
+    }
+    QPrompt::unwritten(parentWidget(), QTranslationUnit::trText(236), unwritten);
 }
 
 void QSoundsEditor::fileImport()

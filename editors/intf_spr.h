@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <functional>
+
 class ImgEdit;
 class QAction;
 class QAnimSpriteWorkspace;
@@ -189,6 +191,9 @@ private:
     bool workspaceActive() const;
     // Status fields 1 and 2: the guides and the archive's version.
     void showGuidesAndVersion();
+    // Adds `count` images as new sprites after the current one, numbered
+    // quickly or through the numbering dialog; `image(i)` gives the i-th.
+    void addImages(int count, const std::function<QImage(int)>& image);
     // Positions the image's (W*xPart/2, H*yPart/2) point on the guides.
     void alignWith(int xPart, int yPart);
     // The palettes panel, when the registered one takes these calls.

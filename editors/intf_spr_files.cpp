@@ -84,11 +84,15 @@ void QSpritesEditor::save()
     if (!sprites->isModified() || !sprites->canSave(sprites->getVersion()))
         return;
     switchToThisEditor();
+    const QString name = sprites->fileName();
+    bool written;
     {
         QProgress progress(intf->mainWindow(), false, tr("Saving sprites..."));
         connect(sprites, &QSprites::progress, &progress, &QProgress::onProgress);
-        sprites->toFile(sprites->fileName(), 0, false);
+        written = sprites->toFile(name, 0, false);
     }
+    if (!written)
+        QPrompt::unwritten(intf->mainWindow(), QTranslationUnit::trText(72), { name });
     selPosChanged(sprites->index());
 }
 
@@ -105,11 +109,14 @@ void QSpritesEditor::saveAs()
         project->folders.value(QStringLiteral("proj_path")), QLatin1String(sffSaveExt));
     if (name.isEmpty())
         return;
+    bool written;
     {
         QProgress progress(parent, false, tr("Saving sprites..."));
         connect(sprites, &QSprites::progress, &progress, &QProgress::onProgress);
-        sprites->toFile(name, version, false);
+        written = sprites->toFile(name, version, false);
     }
+    if (!written)
+        QPrompt::unwritten(parent, QTranslationUnit::trText(72), { name });
     selPosChanged(sprites->index());
 }
 
@@ -246,12 +253,14 @@ void QSpritesEditor::fileExport()
     if (name.isEmpty())
         return;
     project->folders.setPath(QStringLiteral("spr_path"), QFileInfo(name).absolutePath());
-    QProgress progress(parent, true, tr("Exporting sprites..."));
-    connect(sprites, &QSprites::progress, &progress, &QProgress::onProgress);
-    if (info->allGroups)
-        sprites->exportAll(name);
-    else
-        sprites->exportGroup(info->group, name);
+    QStringList unwritten;
+    {
+        QProgress progress(parent, true, tr("Exporting sprites..."));
+        connect(sprites, &QSprites::progress, &progress, &QProgress::onProgress);
+        unwritten
+            = info->allGroups ? sprites->exportAll(name) : sprites->exportGroup(info->group, name);
+    }
+    QPrompt::unwritten(parent, QTranslationUnit::trText(86), unwritten);
 }
 
 void QSpritesEditor::fileImport()
@@ -292,6 +301,33 @@ void QSpritesEditor::projImport()
     if (!info || !info->source || !info->source->sprites() || info->source->sprites() == sprites)
         return;
     const QSprites* source = info->source->sprites();
+    auto taken = [&info](const QSprite* from) {
+        const int group = from->itemGroup();
+        const int index = from->itemIndex();
+        return (!info->groupRange || (group >= info->groupFrom && group <= info->groupTo))
+            && (!info->onlyIndexes || (index >= info->indexFrom && index <= info->indexTo));
+    };
+    auto newGroup = [&info](int group) {
+        return info->renumber ? (info->add ? group + info->addValue : info->addValue) : group;
+    };
+    // A renumbering past what the archive holds imports nothing: the numbers
+    // would wrap round when saved.
+    for (int i = 0; i < source->count(); ++i) {
+        const QSprite* from = source->at(uint(i));
+        if (!taken(from))
+            continue;
+        const int group = newGroup(from->itemGroup());
+        if (group < 0 || group > sffNumberMax || from->itemIndex() < 0
+            || from->itemIndex() > sffNumberMax) {
+            QPrompt::warning(parent, QTranslationUnit::trText(87),
+                tr("The sprite %1,%2 would be numbered beyond what the file holds (0 to %3): "
+                   "nothing was imported.")
+                    .arg(from->itemGroup())
+                    .arg(from->itemIndex())
+                    .arg(sffNumberMax));
+            return;
+        }
+    }
     const int count = sprites->count();
     const uint first = count > 0 ? uint(sprites->index() + 1) : 0;
     uint pos = first;
@@ -300,18 +336,13 @@ void QSpritesEditor::projImport()
         QSprites::ChangeBracket bracket(sprites, tr("Import sprites"));
         for (int i = 0; i < source->count(); ++i) {
             const QSprite* from = source->at(uint(i));
-            const int group = from->itemGroup();
-            const int index = from->itemIndex();
-            if (info->groupRange && (group < info->groupFrom || group > info->groupTo))
+            if (!taken(from))
                 continue;
-            if (info->onlyIndexes && (index < info->indexFrom || index > info->indexTo))
-                continue;
-            const int newGroup
-                = info->renumber ? (info->add ? group + info->addValue : info->addValue) : group;
             QSprite* s = sprites->insert(pos++);
             s->setImage(from->image(Default), Share, false, QSpritePaletteMode(info->paletteMode),
                 QSubItem(info->paletteGroup, info->paletteIndex));
-            s->setProperties(QSubItem(newGroup, index), from->offset(), s->palette(), from->flags());
+            s->setProperties(QSubItem(newGroup(from->itemGroup()), from->itemIndex()),
+                from->offset(), s->palette(), from->flags());
             ++imported;
         }
     }
@@ -327,6 +358,12 @@ void QSpritesEditor::projImport()
 
 void QSpritesEditor::sheetImport()
 {
-    // The sprite sheet importer is not built yet.
+    if (!sprites || !project)
+        return;
     switchToThisEditor();
+    // The sprites found on the sheet shown when the importer closes are added
+    // as image files are.
+    const QList<QImage> found = QEditDialogs::instance()->sprSheet(intf->mainWindow());
+    if (!found.isEmpty())
+        addImages(int(found.size()), [&found](int i) { return found.at(i); });
 }

@@ -37,12 +37,25 @@ private:
     QRegularExpression expression;
 };
 
+QRegularExpressionMatch replacementForm(const QString& dest)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,5})?(?:,\\s*(\\d{1,5}))?$"));
+    return form.match(dest);
+}
+
+// Whether the replacement text names a number the archive cannot hold.
+bool beyondArchive(const QString& dest)
+{
+    const QRegularExpressionMatch m = replacementForm(dest);
+    return m.hasMatch()
+        && (m.captured(1).toInt() > sffNumberMax || m.captured(2).toInt() > sffNumberMax);
+}
+
 // The new numbers the replacement text gives a sprite; none when the text
 // is not of the form "group", ",index" or "group,index" (up to 5 digits each).
 std::optional<QSubItem> replacement(const QString& dest, const QSprite* s)
 {
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,5})?(?:,\\s*(\\d{1,5}))?$"));
-    const QRegularExpressionMatch m = form.match(dest);
+    const QRegularExpressionMatch m = replacementForm(dest);
     if (!m.hasMatch())
         return std::nullopt;
     QSubItem item = s->subItem();
@@ -101,6 +114,13 @@ void QSpritesEditor::replace(const QString& source, const QString& dest,
 {
     if (!sprites)
         return;
+    // Five digits reach 99999, past the 16 bits the archive keeps: such a
+    // number is refused before anything is renumbered.
+    if (beyondArchive(dest)) {
+        QPrompt::warning(intf->mainWindow(), QTranslationUnit::trText(431),
+            tr("A sprite's group and index go from 0 to %1.").arg(sffNumberMax));
+        return;
+    }
     const SpriteMatcher matcher(source, options);
     if (all) {
         // Collected first: a renumbered sprite may match again.

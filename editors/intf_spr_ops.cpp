@@ -79,23 +79,28 @@ void QSpritesEditor::add()
     switchToThisEditor();
     project->folders.setPath(
         QStringLiteral("spr_path"), QFileInfo(files.first()).absolutePath());
+    addImages(int(files.size()), [&files](int i) { return loadImage(files.at(i)); });
+}
 
+void QSpritesEditor::addImages(int count, const std::function<QImage(int)>& image)
+{
+    QWidget* parent = intf->mainWindow();
     QSubItem palette(1, 1);
     const int palPos = sprites->paletteIndex();
     if (palPos >= 0 && palPos < sprites->paletteCount())
         palette = sprites->paletteAt(uint(palPos))->subItem();
-    const int count = sprites->count();
+    const int before = sprites->count();
     const int current = sprites->index();
     QPoint axis(0, 0);
-    if (current >= 0 && current < count)
+    if (current >= 0 && current < before)
         axis = sprites->at(uint(current))->offset();
 
-    uint pos = count > 0 ? uint(current + 1) : 0;
+    uint pos = before > 0 ? uint(current + 1) : 0;
     if (!setting("show_addsprite_dialog").toBool()) {
         QSprites::ChangeBracket bracket(sprites, tr("Add sprites"));
-        for (int i = 0; i < files.size(); ++i) {
+        for (int i = 0; i < count; ++i) {
             QSprite* s = sprites->insert(pos++);
-            s->setImage(loadImage(files.at(i)), Share, false, OwnPalette, QSubItem(1, 1));
+            s->setImage(image(i), Share, false, OwnPalette, QSubItem(1, 1));
             s->setItemIndex(i);
         }
     } else if (const std::optional<AddSprInfo> info
@@ -107,7 +112,7 @@ void QSpritesEditor::add()
         const int step = info->incrementOne ? 1 : 10;
         // Yes or No once answered "to All"; NoButton while none is.
         QPrompt::Button remembered = QPrompt::NoButton;
-        for (const QString& file : std::as_const(files)) {
+        for (int i = 0; i < count; ++i) {
             if (sprites->find(0, group, number) >= 0) {
                 QPrompt::Button answer = remembered;
                 if (answer == QPrompt::NoButton) {
@@ -131,9 +136,18 @@ void QSpritesEditor::add()
                     while (sprites->find(0, group, number) >= 0)
                         number += step;
             }
+            // Past the largest index the archive holds, the rest is refused
+            // rather than numbered with what a save would wrap round.
+            if (number > sffNumberMax) {
+                QPrompt::warning(parent, QTranslationUnit::trText(74),
+                    tr("A sprite's index goes up to %1: %n image(s) were not added.", nullptr,
+                        count - i)
+                        .arg(sffNumberMax));
+                break;
+            }
             QSprite* s = sprites->insert(pos);
-            s->setImage(loadImage(file), Share, info->reversed,
-                QSpritePaletteMode(info->paletteMode), info->palette);
+            s->setImage(image(i), Share, info->reversed, QSpritePaletteMode(info->paletteMode),
+                info->palette);
             if (info->crop == 1)
                 s->crop();
             const QImageInfo size = s->imageInfo();

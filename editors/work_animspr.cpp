@@ -228,6 +228,14 @@ void QAnimSpriteWorkspace::showCross(bool)
     render->updatePos();
 }
 
+// The actions follow the language through the action manager; the
+// extra-cross window retitles itself.
+void QAnimSpriteWorkspace::retranslate(QTranslationUnit*)
+{
+    if (extraDlg)
+        extraDlg->retranslate();
+}
+
 void QAnimSpriteWorkspace::showExtraCross(bool checked)
 {
     if (render->renderMode() != QRenderAnimation)

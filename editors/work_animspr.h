@@ -35,7 +35,7 @@ public:
     void deactivate() override;
     void reconfig() override;
     void setProject(QProject* project) override;
-    void retranslate(QTranslationUnit*) override { }
+    void retranslate(QTranslationUnit*) override;
 
     QWidget* viewWidget() const { return view; }
 

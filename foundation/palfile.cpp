@@ -322,5 +322,6 @@ bool QRGBPalette::toFile(const QString& fileName)
         bytes.append(char(c.g));
         bytes.append(char(c.b));
     }
-    return file.write(bytes) == 768;
+    // Flushed here: a write that fails in the buffer is told.
+    return file.write(bytes) == 768 && file.flush();
 }

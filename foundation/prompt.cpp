@@ -1,5 +1,7 @@
 #include "prompt.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QMessageBox>
 
 static_assert(int(QPrompt::Yes) == int(QMessageBox::Yes) && int(QPrompt::No) == int(QMessageBox::No)
@@ -64,6 +66,26 @@ QPrompt::Button QPrompt::warning(QWidget* parent, const QString& title, const QS
                                  Buttons buttons, Button defaultButton)
 {
     return instance()->ask(Warning, parent, title, text, buttons, defaultButton);
+}
+
+void QPrompt::unwritten(QWidget* parent, const QString& title, const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    // A full disk may fail thousands: the box names the first few.
+    const qsizetype shown = 20;
+    QStringList names;
+    for (qsizetype i = 0; i < qMin(files.size(), shown); ++i)
+        names << QDir::toNativeSeparators(files.at(i));
+    if (files.size() > shown)
+        names << QCoreApplication::translate(
+            "QPrompt", "and %n more", nullptr, int(files.size() - shown));
+    const QString text = names.size() == 1
+        ? QCoreApplication::translate("QPrompt", "The file \"%1\" could not be written.")
+              .arg(names.first())
+        : QCoreApplication::translate("QPrompt", "These files could not be written:\n%1")
+              .arg(names.join(QLatin1Char('\n')));
+    warning(parent, title, text);
 }
 
 QPrompt::Button QPrompt::information(QWidget* parent, const QString& title, const QString& text,

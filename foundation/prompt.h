@@ -2,6 +2,7 @@
 
 #include <QFlags>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -51,6 +52,10 @@ public:
                               Buttons buttons = Ok, Button defaultButton = NoButton);
     static Button question(QWidget* parent, const QString& title, const QString& text,
                            Buttons buttons = Buttons(Yes | No), Button defaultButton = NoButton);
+
+    // One warning naming the files that could not be written, so that no
+    // failed write passes for a saved one; nothing when the list is empty.
+    static void unwritten(QWidget* parent, const QString& title, const QStringList& files);
 
     // The prompt in force; never null.
     static QPrompt* instance();

@@ -305,7 +305,8 @@ bool saveImage(const QString& path, const QImage& image)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
-        return savePCX(image, &file);
+        // Flushed here: a write that fails in the buffer is told.
+        return savePCX(image, &file) && file.flush();
     }
     return image.save(path);
 }

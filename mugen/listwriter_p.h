@@ -32,6 +32,15 @@ public:
     // what was written so far.
     void write(const QString& text) { file.write(maker ? text.toLatin1() : text.toUtf8()); }
 
+    // Writes out what is buffered and closes the list; false when any of it
+    // could not be written.
+    bool close()
+    {
+        const bool ok = file.flush() && file.error() == QFileDevice::NoError;
+        file.close();
+        return ok;
+    }
+
 private:
     QFile file;
     QFileInfo info;

@@ -71,12 +71,14 @@ public:
     void saveAs(const QString& path, bool unicode);
     // One part under a name asked for; `index` picks the state document.
     void saveAs(QProjectFileType file, bool unicode, unsigned int index);
-    // The files the last save() or saveAs(path, unicode) could not write
-    // (the previous file, if any, is left as it was).
+    // The files the last save(), saveAs(path, unicode) or backup() could not
+    // write (the previous file, if any, is left as it was).
     const QStringList& unwrittenFiles() const { return m_unwritten; }
 
     // A copy of every document in a new dated folder "backup" beside the DEF;
-    // false when the DEF has no folder or the user cancelled.
+    // false when the DEF has no folder, the user cancelled or a copy could
+    // not be written (then no folder is left behind, and unwrittenFiles()
+    // names what failed).
     bool backup();
     // A copy the engine can run, in `folder` (ending with "/"); `runName`
     // names the DEF (and a stage's sprites), whose paths a stage appends to

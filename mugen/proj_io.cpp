@@ -415,6 +415,7 @@ void QProject::saveAs(const QString& path, bool unicode)
 
 bool QProject::backup()
 {
+    m_unwritten.clear();
     // Without a folder of its own the project has nowhere to put a backup;
     // "/backup/..." at the root is no place for one.
     const QString base = m_definitions->baseDirectory();
@@ -430,62 +431,72 @@ bool QProject::backup()
     for (int n = 2; QFileInfo::exists(folder); ++n)
         folder = parent + stamp + QStringLiteral(" (%1)").arg(n);
     folder += QLatin1Char('/');
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder)) {
+        m_unwritten << folder;
         return false;
+    }
+    // A cancelled backup, or one that could not be written whole, leaves no
+    // folder that a reload would take for a backup.
     auto cancelled = [&]() {
         removeDir(folder);
         if (!parentExisted)
             QDir().rmdir(parent);
         return false;
     };
+    auto stopped = [&]() {
+        m_unwritten.clear();
+        return cancelled();
+    };
+    auto finished = [&]() { return m_unwritten.isEmpty() || cancelled(); };
 
     const QProjectFiles files = m_definitions->files();
-    m_definitions->toFile(folder + QFileInfo(m_definitions->fileName()).fileName(), false, true);
+    const QString defTarget = folder + QFileInfo(m_definitions->fileName()).fileName();
+    noteWrite(m_definitions->toFile(defTarget, false, true), defTarget);
     if (!report(0, uint(files.states.size()) + 16))
-        return cancelled();
+        return stopped();
 
     for (int n = 1; n <= 12; ++n) {
         const QString target = targetInside(folder, files.palettes[n - 1]);
         const int pos = target.isEmpty() ? -1 : m_sprites->findPalette(0, 1, n);
         if (pos >= 0) {
             forcePath(target);
-            m_sprites->paletteAt(uint(pos))->toFile(target);
+            noteWrite(m_sprites->paletteAt(uint(pos))->toFile(target), target);
         }
         if (!report(uint(n)))
-            return cancelled();
+            return stopped();
     }
 
     QString target = targetInside(folder, files.sprites);
     if (!target.isEmpty()) {
         forcePath(target);
-        m_sprites->toFile(target, 0, true);
+        noteWrite(m_sprites->toFile(target, 0, true), target);
     }
     if (!report(13))
-        return cancelled();
+        return stopped();
     if (type() != QProjectCharacter)
-        return true;
+        return finished();
 
     target = targetInside(folder, files.animations);
     if (!target.isEmpty()) {
         forcePath(target);
-        m_animations->toFile(target, false, true);
+        noteWrite(m_animations->toFile(target, false, true), target);
     }
     if (!report(14))
-        return cancelled();
+        return stopped();
     target = targetInside(folder, files.sounds);
     if (!target.isEmpty()) {
         forcePath(target);
-        m_sounds->toFile(target, true);
+        noteWrite(m_sounds->toFile(target, true), target);
     }
     if (!report(15))
-        return cancelled();
+        return stopped();
     target = targetInside(folder, files.commands);
     if (!target.isEmpty()) {
         forcePath(target);
-        m_commands->toFile(target, false, true);
+        noteWrite(m_commands->toFile(target, false, true), target);
     }
     if (!report(16))
-        return cancelled();
+        return stopped();
 
     uint step = 17;
     for (const QString& name : files.states) {
@@ -493,12 +504,12 @@ bool QProject::backup()
         target = targetInside(folder, name);
         if (doc && !target.isEmpty()) {
             forcePath(target);
-            doc->toFile(target, false, true);
+            noteWrite(doc->toFile(target, false, true), target);
         }
         if (!report(step++))
-            return cancelled();
+            return stopped();
     }
-    return true;
+    return finished();
 }
 
 bool QProject::saveToRun(const QString& folder, const QString& runName, QStringList& written)

@@ -186,7 +186,8 @@ bool QSounds::saveSample(uint pos, const QString& path)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const QByteArray bytes = sampleData(pos);
-    return file.write(bytes) == bytes.size();
+    // Flushed here: a write that fails in the buffer's last bytes is told.
+    return file.write(bytes) == bytes.size() && file.flush();
 }
 
 int QSounds::find(uint start, int group, int number) const

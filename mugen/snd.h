@@ -132,8 +132,9 @@ public:
 
     // Sound lists (sndlist.cpp): "def" lists in the engine's dialect, any
     // other suffix in the own one, which import() reads back.
-    void exportAll(const QString& path);
-    void exportGroup(int group, const QString& path);
+    // Both return the files that could not be written, the list first.
+    QStringList exportAll(const QString& path);
+    QStringList exportGroup(int group, const QString& path);
     void import(const QString& path, int index = -1);
 
     // Preview. A preview that does not loop emits stopped() one second after
@@ -157,7 +158,7 @@ private:
     void pushCommand(QUndoCommand* cmd);
     bool reportProgress(uint pos, uint max);
     void storeBytes(QSample* s, const QByteArray& bytes);
-    void exportSounds(const QList<uint>& chosen, const QString& path);
+    QStringList exportSounds(const QList<uint>& chosen, const QString& path);
 
     QList<QSample*> samples;
     QStreamCache cache;

@@ -25,31 +25,38 @@ QString wavName(const QSample* s, QHash<QPair<int, int>, int>& taken)
 
 } // namespace
 
-void QSounds::exportAll(const QString& path)
+QStringList QSounds::exportAll(const QString& path)
 {
     QList<uint> chosen;
     for (uint i = 0; i < count(); ++i)
         chosen.append(i);
-    exportSounds(chosen, path);
+    return exportSounds(chosen, path);
 }
 
-void QSounds::exportGroup(int group, const QString& path)
+QStringList QSounds::exportGroup(int group, const QString& path)
 {
     QList<uint> chosen;
     for (uint i = 0; i < count(); ++i) {
         if (samples.at(int(i))->group == group)
             chosen.append(i);
     }
-    exportSounds(chosen, path);
+    return exportSounds(chosen, path);
 }
 
-void QSounds::exportSounds(const QList<uint>& chosen, const QString& path)
+QStringList QSounds::exportSounds(const QList<uint>& chosen, const QString& path)
 {
     ListWriter out(path);
     if (!out.open())
-        return;
+        return { path };
     const QString folder = out.folder();
     const bool makerList = out.makerList();
+    // What could not be written, told whether the export ends or is cancelled.
+    QStringList unwritten;
+    auto finish = [&]() {
+        if (!out.close())
+            unwritten.prepend(path);
+        return unwritten;
+    };
 
     bool allow = true;
     emit progress(0, uint(chosen.size()), allow);
@@ -67,12 +74,14 @@ void QSounds::exportSounds(const QList<uint>& chosen, const QString& path)
                           .arg(s->group)
                           .arg(s->number)
                 + QStringLiteral("file = %1\n").arg(name));
-        saveSample(i, folder + name);
+        if (!saveSample(i, folder + name))
+            unwritten << folder + name;
         allow = true;
         emit progress(++done, 0, allow);
         if (!allow)
-            return;
+            return finish();
     }
+    return finish();
 }
 
 void QSounds::import(const QString& path, int index)

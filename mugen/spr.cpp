@@ -164,22 +164,22 @@ void QSprite::setItemIndex(int index)
 void QSprite::setOffset(QPoint axis)
 {
     recordInfo();
-    m_x = axis.x();
-    m_y = axis.y();
+    m_x = sffAxis(axis.x());
+    m_y = sffAxis(axis.y());
     changed(false);
 }
 
 void QSprite::setOffsetX(int x)
 {
     recordInfo();
-    m_x = x;
+    m_x = sffAxis(x);
     changed(false);
 }
 
 void QSprite::setOffsetY(int y)
 {
     recordInfo();
-    m_y = y;
+    m_y = sffAxis(y);
     changed(false);
 }
 
@@ -211,8 +211,8 @@ void QSprite::setProperties(QSubItem item, QPoint axis, QSpritePalette* palette,
     recordInfo();
     m_group = item.group;
     m_index = item.index;
-    m_x = axis.x();
-    m_y = axis.y();
+    m_x = sffAxis(axis.x());
+    m_y = sffAxis(axis.y());
     m_palette = palette;
     m_flags = flags;
     // Group and index may have changed: the row text with them.

@@ -17,10 +17,20 @@
 #include <QUndoStack>
 #include <QVector>
 
+#include <algorithm>
+
 class QProject;
 class QSprite;
 class QSpritePalette;
 class QSprites;
+
+// The archive stores a sprite's group and index in 16 bits unsigned and its
+// axis in 16 bits signed. A larger number would wrap round when saved.
+constexpr int sffNumberMax = 65535;
+inline int sffAxis(int value)
+{
+    return std::clamp(value, -32768, 32767);
+}
 
 // The common base of every list-like document (sprites, palettes, animations,
 // sounds, commands), through which the organizer reorders and removes items of
@@ -428,8 +438,9 @@ public:
     bool toFile(const QString& path, uint version = 0, bool asCopy = false);
     bool fixVersion(bool character);
     void import(const QString& path, int position = -1);
-    void exportGroup(int group, const QString& path);
-    void exportAll(const QString& path);
+    // Both return the files that could not be written, the list first.
+    QStringList exportGroup(int group, const QString& path);
+    QStringList exportAll(const QString& path);
     void doDataSharing(QList<uint>& items) { emit dataSharing(items); }
 
     // Editing: a sprite from the clipboard's image, and cropping of every
@@ -452,7 +463,7 @@ private:
     friend class QSffSaver;
     friend class QSpritesLoadGuard;
 
-    void exportSprites(
+    QStringList exportSprites(
         const QList<QSprite*>& chosen, const QList<QSpritePalette*>& palettes, const QString& path);
 
     void pushCommand(QUndoCommand* cmd) { m_undoStack.push(cmd); }

@@ -140,15 +140,17 @@ void QSprite::crop()
         QSprites::BusyGuard guard(o);
         setImage(cropped, OverwriteShared, false, Ignore, QSubItem());
     }
-    m_x -= offset.x();
-    m_y -= offset.y();
+    // Near the file's lowest axis the picture moves rather than the axis
+    // wrapping round when saved.
+    m_x = sffAxis(m_x - offset.x());
+    m_y = sffAxis(m_y - offset.y());
     // The picture of every sharer moved as well: keep it in place.
     for (uint i : o->imageSharers(this)) {
         QSprite* s = o->sprites.at(int(i));
         o->pushCommand(
             new SpriteChangeInfo(i, o, s->properties(), o->palettePosition(s->m_palette)));
-        s->m_x -= offset.x();
-        s->m_y -= offset.y();
+        s->m_x = sffAxis(s->m_x - offset.x());
+        s->m_y = sffAxis(s->m_y - offset.y());
     }
     if (o->busy == 0)
         o->setModified(true);

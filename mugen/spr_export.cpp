@@ -33,7 +33,7 @@ private:
 
 } // namespace
 
-void QSprites::exportGroup(int group, const QString& path)
+QStringList QSprites::exportGroup(int group, const QString& path)
 {
     QList<QSprite*> chosen;
     QList<QSpritePalette*> palettes;
@@ -46,10 +46,10 @@ void QSprites::exportGroup(int group, const QString& path)
             && !palettes.contains(p))
             palettes.append(p);
     }
-    exportSprites(chosen, palettes, path);
+    return exportSprites(chosen, palettes, path);
 }
 
-void QSprites::exportAll(const QString& path)
+QStringList QSprites::exportAll(const QString& path)
 {
     QList<QSprite*> chosen;
     QList<QSpritePalette*> palettes;
@@ -61,21 +61,28 @@ void QSprites::exportAll(const QString& path)
         if (p->m_colors)
             palettes.append(p);
     }
-    exportSprites(chosen, palettes, path);
+    return exportSprites(chosen, palettes, path);
 }
 
-void QSprites::exportSprites(
+QStringList QSprites::exportSprites(
     const QList<QSprite*>& chosen, const QList<QSpritePalette*>& palettes, const QString& path)
 {
     ListWriter out(path);
     if (!out.open())
-        return;
+        return { path };
     const QString folder = out.folder();
     const bool makerList = out.makerList();
     const uint total = uint(palettes.size() + chosen.size());
     uint done = 0;
+    // What could not be written, told whether the export ends or is cancelled.
+    QStringList unwritten;
+    auto finish = [&]() {
+        if (!out.close())
+            unwritten.prepend(path);
+        return unwritten;
+    };
     if (!reportProgress(0, total))
-        return;
+        return finish();
     auto step = [&]() { return reportProgress(++done, 0); };
 
     if (makerList) {
@@ -98,7 +105,8 @@ void QSprites::exportSprites(
         QString name = paletteFiles.value(p->m_colors);
         if (name.isEmpty()) {
             name = names.take(p->m_group, p->m_index, ".act");
-            QRGBPalette(&p->m_colors->colors).toFile(folder + name);
+            if (!QRGBPalette(&p->m_colors->colors).toFile(folder + name))
+                unwritten << folder + name;
             paletteFiles.insert(p->m_colors, name);
         }
         if (makerList)
@@ -113,7 +121,7 @@ void QSprites::exportSprites(
                           .arg(p->m_index)
                           .arg(name));
         if (!step())
-            return;
+            return finish();
     }
 
     QHash<QSpriteImageData*, QString> imageFiles;
@@ -148,7 +156,8 @@ void QSprites::exportSprites(
         QString name = imageFiles.value(s->m_data);
         if (name.isEmpty()) {
             name = names.take(s->m_group, s->m_index, ".png");
-            saveImage(folder + name, s->image(Remapped));
+            if (!saveImage(folder + name, s->image(Remapped)))
+                unwritten << folder + name;
             imageFiles.insert(s->m_data, name);
         }
         if (makerList) {
@@ -179,6 +188,7 @@ void QSprites::exportSprites(
             out.write(QStringLiteral("file = %1\n").arg(name));
         }
         if (!step())
-            return;
+            return finish();
     }
+    return finish();
 }

@@ -2,6 +2,7 @@
 // image and palette files with the numbers, axes and flags of each sprite.
 
 #include "foundation/pal.h"
+#include "foundation/prompt.h"
 #include "mugen/image.h"
 #include "mugen/listreader_p.h"
 #include "mugen/spr.h"
@@ -9,6 +10,45 @@
 
 #include <QHash>
 
+#include <optional>
+
+namespace {
+
+// The first sprite number of the list that the archive cannot hold (0 to
+// 65535 in the file), walked as the import walks it; none when all fit.
+std::optional<int> numberBeyondArchive(const QString& text)
+{
+    ListReader r(text);
+    while (r.tok != tokEnd && !r.atLineStart())
+        r.nextLine();
+    while (r.atLineStart()) {
+        if (r.tok == tokIdentifier) {
+            r.nextLine();
+            continue;
+        }
+        r.tok = r.t.getToken();
+        const bool sprite
+            = r.tok == tokIdentifier && r.t.getTokenString() == QLatin1String("SpriteDef");
+        r.nextLine();
+        if (!sprite) {
+            while (r.tok != tokEnd && !r.atLineStart())
+                r.nextLine();
+            continue;
+        }
+        while (r.tok == tokIdentifier) {
+            const QString key = r.t.getTokenString().toLower();
+            int value;
+            if ((key == QLatin1String("group") || key == QLatin1String("number")
+                    || key == QLatin1String("image"))
+                && r.readInt(value) && (value < 0 || value > sffNumberMax))
+                return value;
+            r.nextLine();
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void QSprites::import(const QString& path, int position)
 {
@@ -16,6 +56,16 @@ void QSprites::import(const QString& path, int position)
     QString folder;
     if (!readListFile(path, text, folder))
         return;
+    // A number the file cannot hold would wrap round at the next save: such a
+    // list is refused whole.
+    if (const std::optional<int> beyond = numberBeyondArchive(text)) {
+        QPrompt::warning(nullptr, tr("Import"),
+            tr("The list gives a sprite the number %1; groups and indexes go from 0 to %2. "
+               "Nothing was imported.")
+                .arg(*beyond)
+                .arg(sffNumberMax));
+        return;
+    }
     uint pos = position < 0 ? uint(sprites.size()) : uint(position);
     bool noDuplicates = false;
     ChangeBracket bracket(this, QStringLiteral("import"));
@@ -82,10 +132,10 @@ void QSprites::import(const QString& path, int position)
                         s->m_index = value;
                 } else if (key == QLatin1String("xaxis")) {
                     if (r.readInt(value))
-                        s->m_x = value;
+                        s->m_x = sffAxis(value);
                 } else if (key == QLatin1String("yaxis")) {
                     if (r.readInt(value))
-                        s->m_y = value;
+                        s->m_y = sffAxis(value);
                 } else if (key == QLatin1String("flags")) {
                     if (r.readInt(value))
                         s->m_flags = ushort(value);

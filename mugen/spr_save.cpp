@@ -470,11 +470,14 @@ bool QSprites::toFile(const QString& path, uint newVersion, bool asCopy)
         return false;
     }
     // A copy is written in the version asked for, while the archive stays in
-    // its own: the next save writes what the user chose.
+    // its own: the next save writes what the user chose. A save that fails
+    // leaves the archive in the version it had as well: the next save must
+    // not take on the version of one that never reached the disk.
     const uint own = version;
+    bool saved = false;
     version = target;
-    const auto keepOwnVersion = qScopeGuard([this, own, asCopy] {
-        if (asCopy)
+    const auto keepOwnVersion = qScopeGuard([this, own, asCopy, &saved] {
+        if (asCopy || !saved)
             version = own;
     });
     const bool character = !project() || project()->type() == QProjectCharacter;
@@ -499,6 +502,7 @@ bool QSprites::toFile(const QString& path, uint newVersion, bool asCopy)
     }
     if (!commitWhole(file))
         return false;
+    saved = true;
     // A copy (a backup, a test run) leaves the edits unsaved: the project's
     // own file does not have them yet.
     if (asCopy)

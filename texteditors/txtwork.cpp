@@ -553,11 +553,16 @@ void QTextWorkspace::sCtrlNew()
     setTextEditorOptions(dlg.editor);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    const QString name = getSaveFileNameWithExtension(parent, QTranslationUnit::trText(211),
-        sctrlsMan->path(), tr("State controller (*.sctrl)"));
+    QString name = getSaveFileNameWithExtension(
+        parent, QTranslationUnit::trText(211), sctrlsMan->path(), tr("State controller (*.sctrl)"));
     if (name.isEmpty())
         return;
-    writeTemplate(parent, name + QStringLiteral(".sctrl"), dlg.text());
+    // One suffix, whether the dialog added it or the user typed it: the list
+    // names a template by its file name without the last suffix.
+    const QString suffix = QStringLiteral(".sctrl");
+    if (!name.endsWith(suffix))
+        name += suffix;
+    writeTemplate(parent, name, dlg.text());
     sctrlsMan->update();
 }
 

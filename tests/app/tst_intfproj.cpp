@@ -391,16 +391,29 @@ private slots:
         QVERIFY(p->commands()->isModified());
     }
 
+    // The character's palettes go where the definitions name them; one that
+    // cannot be written (a folder stands there) is told, naming it, rather
+    // than passed over as saved.
+    void saveWritesTheDefinitionsPalettes_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("written") << false;
+        QTest::newRow("folder in the way") << true;
+    }
     void saveWritesTheDefinitionsPalettes()
     {
+        QFETCH(bool, blocked);
         PromptRecorder prompts;
         Shell shell;
         start(shell);
         QInterface* c = shell.controller;
         const QString def = fixture();
         const QString dir = QFileInfo(def).absolutePath();
-        QFile::remove(dir + QStringLiteral("/pals/f3.act"));
+        const QString act = dir + QStringLiteral("/pals/f3.act");
+        QFile::remove(act);
         QDir(dir).rmdir(QStringLiteral("pals"));
+        if (blocked)
+            QVERIFY(QDir(dir).mkpath(QStringLiteral("pals/f3.act/x")));
         c->openProject(def);
         QSprites* sprites = c->project(-1)->sprites();
         QVector<QRgb> table(256, qRgb(1, 2, 3));
@@ -409,8 +422,46 @@ private slots:
                 sprites->addPalette(table, QSpritePaletteShareMode(0), 1, x);
         prompts.answer(QPrompt::Yes);
         c->fileSave();
-        QVERIFY(QFileInfo::exists(dir + QStringLiteral("/pals/f3.act")));
-        QCOMPARE(QFileInfo(dir + QStringLiteral("/pals/f3.act")).size(), 768);
+        if (!blocked) {
+            QCOMPARE(QFileInfo(act).size(), 768);
+            QCOMPARE(prompts.count(), 1);
+            return;
+        }
+        QCOMPARE(prompts.count(), 2);
+        QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+        QVERIFY2(prompts.last().text.contains(QDir::toNativeSeparators(act)),
+            qPrintable(prompts.last().text));
+
+        // Save as: the names chosen for the palettes, the project's own
+        // documents left unsaved.
+        const QString out = tmp.path() + QStringLiteral("/actas%1").arg(++fixtureNo);
+        QDir().mkpath(out + QStringLiteral("/taken.act/x"));
+        struct ByCaption : DialogRecorder {
+            QString def, act;
+            Answer ask(const Request& r) override
+            {
+                DialogRecorder::ask(r);
+                Answer a;
+                a.accepted
+                    = r.caption == QLatin1String("Save project") || r.caption.contains(" 1, ");
+                if (a.accepted)
+                    a.files = QStringList(r.caption.contains(" 1, ") ? act : def);
+                return a;
+            }
+        } dialogs;
+        dialogs.def = out + QStringLiteral("/n.def");
+        dialogs.act = out + QStringLiteral("/taken.act");
+        prompts.clear();
+        prompts.answer(QPrompt::No); // UTF-8
+        prompts.answer(QPrompt::Yes); // palettes
+        c->fileSaveAs();
+        QVERIFY(QFileInfo::exists(dialogs.def));
+        QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+        QVERIFY2(prompts.last().text.contains(QDir::toNativeSeparators(dialogs.act)),
+            qPrintable(prompts.last().text));
+        QCOMPARE(std::count_if(prompts.boxes().cbegin(), prompts.boxes().cend(),
+                     [](const PromptRecorder::Box& b) { return b.kind == QPrompt::Warning; }),
+            1);
     }
 
     void saveAsAsksOnePaletteDialogPerGroupOne()

@@ -10,6 +10,7 @@
 #include "app/exphtmldlg.h"
 #include "corpus.h"
 #include "dialogrecorder.h"
+#include "filesizelimit.h"
 #include "foundation/trunit.h"
 #include "foundation/txtutils.h"
 #include "mugen/anim.h"
@@ -341,6 +342,43 @@ private slots:
         QCOMPARE(prompts.count(), 0);
     }
 
+    // A backup that cannot be written whole says so, naming what failed,
+    // and leaves no partial backup to be reloaded later.
+    void failedBackupIsReported_data()
+    {
+        QTest::addColumn<bool>("folderTaken");
+        QTest::newRow("backup folder taken by a file") << true;
+        QTest::newRow("copies cut short") << false;
+    }
+    void failedBackupIsReported()
+    {
+        QFETCH(bool, folderTaken);
+        PromptRecorder prompts;
+        Shell shell;
+        start(shell);
+        QInterface* c = shell.controller;
+        const QString def = fixture();
+        const QString dir = QFileInfo(def).path();
+        c->openProject(def);
+        if (folderTaken) {
+            projfixture::write(dir + "/backup", "x");
+            c->fileBackup();
+        } else {
+            // Smaller than the definitions: no copy can be written whole,
+            // even where file rights do not hold.
+            FileSizeLimit limit(16);
+            c->fileBackup();
+        }
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+        const QString named
+            = folderTaken ? QDir::toNativeSeparators(dir + "/backup") : QStringLiteral("f.def");
+        QVERIFY2(prompts.last().text.contains(named), qPrintable(prompts.last().text));
+        if (!folderTaken)
+            QCOMPARE(
+                QDir(dir + "/backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
+
     // --- Tools menu
 
     // b.lua and a/{x,y}.lua: a separator, the sub-menu a, the entry b; a
@@ -627,6 +665,27 @@ private slots:
         dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         QCOMPARE(projfixture::read(out + "/page.html"),
             QByteArray("[][<img src=\"images/anim_2.gif\">][]"));
+    }
+
+    // A page that cannot be written is told, naming it: here a folder
+    // stands where it would go.
+    void unwritablePageIsReported()
+    {
+        DialogRecorder files;
+        PromptRecorder prompts;
+        QProject p;
+        QVERIFY(p.open(fixture(), 0, false, false));
+        const QString layouts = tmp.path() + QStringLiteral("/unwritable-layouts/");
+        projfixture::write(layouts + "page.html", "<p>!tq charname!</p>");
+        const QString out = tmp.path() + QStringLiteral("/unwritable-out");
+        QDir().mkpath(out + "/page.html/x");
+        files.answerFile(out + "/page.html");
+        ExpHtmlDlg dlg(nullptr, &p, layouts);
+        dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+        QVERIFY2(prompts.last().text.contains(QDir::toNativeSeparators(out + "/page.html")),
+            qPrintable(prompts.last().text));
     }
 
     // Only characters export; a cancelled file dialog or a template that

@@ -653,6 +653,41 @@ private slots:
         QCOMPARE(read.mugenModel.mugens.first().params, QStringLiteral("%0 kfm"));
     }
 
+    // A configuration or colour set that cannot be written is told once,
+    // naming the file; the lists stay as they were.
+    void unwritableSavesAreReported_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("configuration") << "pushButton_3"
+                                       << "Tarvaloom 3 Configuration (*.tqc3)";
+        QTest::newRow("colour set") << "colorSave"
+                                    << "Tarvaloom 3 Colorset (*.xml)";
+    }
+    void unwritableSavesAreReported()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, filter);
+        writeFile(path("blocker"), "x");
+        const QString target = path("blocker/saved.") + (button == "colorSave" ? "xml" : "tqc3");
+        DialogRecorder dialogs;
+        dialogs.answerFile(target, filter);
+        PromptRecorder prompts;
+        Options dlg(data.path());
+        QStringList sets;
+        QVERIFY(runOptions(dlg, [&](QDialog* d) {
+            const QStringList before = texts(child<QComboBox>(d, "colorset"));
+            click(d, qPrintable(button));
+            sets = texts(child<QComboBox>(d, "colorset"));
+            QCOMPARE(sets, before);
+        }));
+        QFile::remove(path("blocker"));
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY2(prompts.last().text.contains(QDir::toNativeSeparators(target)),
+            qPrintable(prompts.last().text));
+        QVERIFY(!sets.contains(QStringLiteral("saved")));
+    }
+
     void openRestoresASavedConfiguration()
     {
         configMan->settings[QStringLiteral("font_size")] = 21;

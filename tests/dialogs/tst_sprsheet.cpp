@@ -255,10 +255,43 @@ void TestSprSheet::runsModallyThroughTheDialogObject()
             w->close();
         }
     });
-    QEditDialogs::instance()->sprSheet(&parent);
+    QCOMPARE(QEditDialogs::instance()->sprSheet(&parent), QList<QImage>());
     QCOMPARE(title, QStringLiteral("Sprite sheet importer"));
     // Gone once it returns.
     QCOMPARE(parent.findChildren<SprSheetDlg*>().size(), 0);
+
+    // The sprites found on the sheet shown when it closes are handed back,
+    // each cut out with the sheet's colours.
+    DialogRecorder files;
+    files.answerFile(indexed);
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<SprSheetDlg*>(QApplication::activeModalWidget())) {
+            button(*d, "open")->click();
+            button(*d, "autoDet")->click();
+            d->close();
+        }
+    });
+    const QList<QImage> found = QEditDialogs::instance()->sprSheet(&parent);
+    QCOMPARE(found.size(), 3);
+    const QImage sheet = blobSheet();
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(found.at(i).size(), QSize(4, 4));
+        QCOMPARE(found.at(i).format(), QImage::Format_Indexed8);
+        QCOMPARE(found.at(i).pixelIndex(0, 0), 1 + i);
+        QCOMPARE(found.at(i).color(1 + i), sheet.color(1 + i));
+    }
+
+    // A sheet opened after the detection still shows the old outlines, but
+    // they are not its sprites: nothing is handed back until it is detected.
+    SprSheetDlg d(nullptr);
+    files.answerFile(indexed);
+    button(d, "open")->click();
+    button(d, "autoDet")->click();
+    QCOMPARE(d.sprites().size(), 3);
+    files.answerFile(tiny);
+    button(d, "open")->click();
+    QCOMPARE(d.renderer().rects.size(), 3);
+    QCOMPARE(d.sprites(), QList<QImage>());
 }
 
 QTEST_MAIN(TestSprSheet)

@@ -80,6 +80,11 @@ public:
         return shareInfo;
     }
     void order(QWidget*, QSprites*, const QList<uint>&) override { asked << QStringLiteral("order"); }
+    QList<QImage> sprSheet(QWidget*) override
+    {
+        asked << QStringLiteral("sprSheet");
+        return sheetSprites;
+    }
     std::optional<AddAnimInfo> addAnim(QWidget*) override
     {
         asked << QStringLiteral("addAnim");
@@ -105,6 +110,8 @@ public:
     std::optional<ExpDlgInfo> expInfo;
     std::optional<SprImportInfo> sprImportInfo;
     std::optional<QList<uint>> shareInfo;
+    // The sprites the sheet importer hands back.
+    QList<QImage> sheetSprites;
     QList<uint> sharedAsked;
     std::function<void(QSprites*)> align;
     QWidget* alignParent = nullptr;

@@ -10,6 +10,7 @@
 #include "editors/intf_org.h"
 #include "editors/intf_snd.h"
 #include "editors/work_animspr.h"
+#include "filesizelimit.h"
 #include "foundation/cache.h"
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
@@ -1031,6 +1032,60 @@ private slots:
         QCOMPARE(other.pairs(), (Pairs { { 1, 1 }, { 2, 4 } }));
         QCOMPARE(other.text("snd_sel_lb"), QStringLiteral("1 / 2"));
         QCOMPARE(other.sounds()->undoStack()->count(), 0);
+    }
+
+    // A save, export or WAV save that cannot write its file says so once,
+    // naming the file, and the archive stays modified.
+    void unwritableSavesAreReported_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("mode"); // of the WAV save
+        QTest::addColumn<QString>("suffix"); // of the file chosen
+        QTest::newRow("save") << "snd_save" << 0 << "";
+        QTest::newRow("save as") << "snd_saveas" << 0 << "snd";
+        QTest::newRow("export") << "snd_export" << 0 << "tqe";
+        QTest::newRow("save WAV") << "snd_savewav" << 0 << "wav";
+        QTest::newRow("save WAVs of all") << "snd_savewav" << 1 << "wav";
+    }
+    void unwritableSavesAreReported()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, mode);
+        QFETCH(QString, suffix);
+        Editor e;
+        e.fill({ snd(1, 0), snd(2, 3) });
+        e.show();
+        const QString own = e.dir.path() + QStringLiteral("/own.snd");
+        QVERIFY(e.sounds()->toFile(own, false));
+        const QByteArray before = readAll(own);
+        e.sounds()->setInfo(1, QSoundInfo { 2, 4 });
+        QVERIFY(e.ed->isModified());
+        // A path no file can take, whoever runs the test: its folder is a file.
+        const QString blocker = e.wavFile(QStringLiteral("blocker"), "x");
+        QString target = own;
+        DialogRecorder dialogs;
+        if (!suffix.isEmpty()) {
+            target = blocker + QStringLiteral("/x.") + suffix;
+            dialogs.answerFile(target);
+        }
+        Answers answers;
+        answers.expAnswer = ExpDlgInfo { true, 0 };
+        answers.saveItemAnswer = SaveItemInfo { quint8(mode), false, 0, 0, 0 };
+        PromptRecorder prompts;
+        {
+            // Smaller than any archive: the file cannot be written whole,
+            // even where file rights do not hold.
+            FileSizeLimit limit(16);
+            e.action(qPrintable(action))->trigger();
+        }
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+        const QString named
+            = mode == 1 ? QStringLiteral("x_1-0.wav") : QDir::toNativeSeparators(target);
+        QVERIFY2(prompts.last().text.contains(named), qPrintable(prompts.last().text));
+        QVERIFY(e.ed->isModified());
+        QCOMPARE(e.sounds()->fileName(), own);
+        QCOMPARE(readAll(own), before);
     }
 
     void openAndNewAskFirst()

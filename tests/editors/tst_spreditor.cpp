@@ -413,6 +413,30 @@ private slots:
         QCOMPARE(e.spin("spr_xaxis")->value(), 2);
     }
 
+    // The archive holds an axis in 16 bits: moves and entries stop at its
+    // ends rather than wrap round when saved.
+    void axisStaysWithinSixteenBits()
+    {
+        Editor e;
+        e.sprites()->at(0)->setOffset(QPoint(32767, -32768));
+        e.ed->definePos(0);
+        e.action("spr_pos_left")->trigger();
+        e.action("spr_pos_down")->trigger();
+        QCOMPARE(e.axis(0), QPoint(32767, -32768));
+        QCOMPARE(QPoint(e.spin("spr_xaxis")->value(), e.spin("spr_yaxis")->value()),
+            QPoint(32767, -32768));
+        e.sprites()->at(0)->setOffset(QPoint(70000, -70000));
+        QCOMPARE(e.axis(0), QPoint(32767, -32768));
+
+        // Shown negated, the lowest entry is one past the highest axis.
+        configMan->settings[QStringLiteral("reverse_spr_axis")] = true;
+        e.sprites()->at(0)->setOffset(QPoint(0, 0));
+        e.ed->definePos(0);
+        e.spin("spr_xaxis")->setValue(-32768);
+        e.spin("spr_yaxis")->setValue(-32768);
+        QCOMPARE(e.axis(0), QPoint(32767, 32767));
+    }
+
     void axisMoves_data()
     {
         QTest::addColumn<QString>("action");

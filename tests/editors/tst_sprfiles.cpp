@@ -4,10 +4,10 @@
 
 #include "dialogrecorder.h"
 #include "filebytes.h"
+#include "filesizelimit.h"
+#include "foundation/configman.h"
 #include "promptrecorder.h"
 #include "spreditfixture.h"
-
-#include "foundation/configman.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -42,6 +42,16 @@ quint32 scriptedVersion(QWidget*, quint32 current)
 void invoke(QObject* o, const char* slot)
 {
     QVERIFY(QMetaObject::invokeMethod(o, slot));
+}
+
+// A path no file can take, whoever runs the test: its folder is a file.
+QString underAFile(const QTemporaryDir& dir, const QString& name)
+{
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.write("x");
+    return blocker + QLatin1Char('/') + name;
 }
 
 } // namespace
@@ -288,6 +298,77 @@ private slots:
         QCOMPARE(prompts.count(), 1);
     }
 
+    // A save or export that cannot write its file says so once, naming the
+    // file, and the archive stays modified.
+    void unwritableSavesAreReported_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::newRow("save") << "save";
+        QTest::newRow("save as") << "saveAs";
+        QTest::newRow("export") << "fileExport";
+    }
+    void unwritableSavesAreReported()
+    {
+        QFETCH(QString, slot);
+        QTemporaryDir dir;
+        const QString own = dir.filePath(QStringLiteral("own.sff"));
+        QVERIFY(writeSff(own, { { 1, 1 } }));
+        const QByteArray before = readAll(own);
+        Editor e({ { 1, 1 }, { 1, 2 } });
+        e.sprites()->setFileName(own);
+        e.sprites()->at(1)->setItemIndex(3);
+        QVERIFY(e.sprites()->isModified());
+        // Save as asks for the other version: a failed save keeps the one
+        // the archive had.
+        const uint version = e.sprites()->getVersion();
+        versionAnswer = version == 0x01000100 ? 0x02000100 : 0x01000100;
+        Answers dlg;
+        dlg.expInfo = ExpDlgInfo { true, 0 };
+        DialogRecorder dialogs;
+        QString target = own;
+        if (slot != QLatin1String("save")) {
+            target = underAFile(dir, slot == QLatin1String("saveAs") ? "x.sff" : "x.tqe");
+            dialogs.answerFile(target);
+        }
+        PromptRecorder prompts;
+        {
+            // Smaller than any archive or list: the file cannot be written
+            // whole, even where file rights do not hold.
+            FileSizeLimit limit(16);
+            QVERIFY(QMetaObject::invokeMethod(e.ed, qPrintable(slot)));
+        }
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+        QVERIFY2(prompts.last().text.contains(QDir::toNativeSeparators(target)),
+            qPrintable(prompts.last().text));
+        QVERIFY(e.sprites()->isModified());
+        QCOMPARE(e.sprites()->fileName(), own);
+        QCOMPARE(e.sprites()->getVersion(), version);
+        QCOMPARE(readAll(own), before);
+    }
+
+    // An export whose list is written but whose pictures are not is told too.
+    void exportWithUnwritablePicturesIsReported()
+    {
+        Editor e({ { 3, 0 }, { 3, 1 } });
+        QTemporaryDir dir;
+        // A folder where the pictures go, taken by a file of each name.
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("3-0.png/x")));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("1-1.act/x")));
+        Answers dlg;
+        dlg.expInfo = ExpDlgInfo { true, 0 };
+        DialogRecorder dialogs;
+        dialogs.answerFile(dir.filePath(QStringLiteral("all.tqe")));
+        PromptRecorder prompts;
+        invoke(e.ed, "fileExport");
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+        QVERIFY2(prompts.last().text.contains(QStringLiteral("3-0.png")),
+            qPrintable(prompts.last().text));
+        QVERIFY2(prompts.last().text.contains(QStringLiteral("1-1.act")),
+            qPrintable(prompts.last().text));
+    }
+
     void exportThenImport()
     {
         Editor e({ { 3, 0 }, { 3, 1 }, { 4, 0 } });
@@ -380,6 +461,40 @@ private slots:
         QCOMPARE(prompts.last().text, QStringLiteral("No sprite imported!"));
         QCOMPARE(e.sprites()->index(), 0);
         QCOMPARE(e.sprites()->count(), 6);
+        e.show({ e.project.get() });
+    }
+
+    // A renumbering past what the archive holds imports nothing: the
+    // numbers would wrap round when saved.
+    void importBeyondSixteenBitsIsRefused()
+    {
+        Editor e({ { 0, 0 } });
+        QProject source;
+        fill(source.sprites(), { { 5, 0 }, { 6, 0 } });
+        e.show({ e.project.get(), &source });
+        SprImportInfo info {};
+        info.source = &source;
+        info.renumber = true;
+        info.add = true;
+        info.addValue = 65530;
+        info.paletteMode = OwnPalette;
+        Answers dlg;
+        dlg.sprImportInfo = info;
+        PromptRecorder prompts;
+        invoke(e.ed, "projImport");
+        QCOMPARE(items(e.sprites()), QStringList({ "0,0" }));
+        QCOMPARE(e.undo()->count(), 0);
+        QVERIFY(!e.sprites()->isModified());
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+        QVERIFY2(
+            prompts.last().text.contains(QStringLiteral("65535")), qPrintable(prompts.last().text));
+
+        // Within the range it imports as before.
+        info.addValue = 65529;
+        dlg.sprImportInfo = info;
+        invoke(e.ed, "projImport");
+        QCOMPARE(items(e.sprites()), QStringList({ "0,0", "65534,0", "65535,0" }));
         e.show({ e.project.get() });
     }
 };

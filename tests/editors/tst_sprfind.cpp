@@ -121,7 +121,10 @@ private slots:
         QTest::newRow("group") << "20" << "20,5";
         QTest::newRow("index") << ",3" << "10,3";
         QTest::newRow("both, space") << "5, 7" << "5,7";
-        QTest::newRow("five digits") << "99999,0" << "99999,0";
+        QTest::newRow("largest") << "65535,65535" << "65535,65535";
+        // The archive holds 16 bits: a larger number is refused, not cut.
+        QTest::newRow("group above 16 bits") << "99999,0" << "10,5";
+        QTest::newRow("index above 16 bits") << ",65536" << "10,5";
         QTest::newRow("six digits") << "123456" << "10,5";
         QTest::newRow("not numbers") << "a,b" << "10,5";
         QTest::newRow("empty") << "" << "10,5";
@@ -133,16 +136,21 @@ private slots:
         Editor e(archive);
         e.select(2);
         PromptRecorder prompts;
-        const bool renumbers = QRegularExpression(QStringLiteral("^(\\d{1,5})?(?:,\\s*(\\d{1,5}))?$"))
-                                   .match(dest)
-                                   .hasMatch();
+        const QRegularExpressionMatch form
+            = QRegularExpression(QStringLiteral("^(\\d{1,5})?(?:,\\s*(\\d{1,5}))?$")).match(dest);
+        const bool refused = form.hasMatch()
+            && (form.captured(1).toInt() > 65535 || form.captured(2).toInt() > 65535);
+        const bool renumbers = form.hasMatch() && !refused;
         e.ed->replace(QStringLiteral("10,5"), dest, opts(false), false);
         QCOMPARE(items(e.sprites()).at(2), after);
         // Even the empty text renumbers (to the same numbers): one step.
         QCOMPARE(e.undo()->count(), renumbers ? 1 : 0);
         QCOMPARE(e.sprites()->isModified(), renumbers);
-        // Then the next match is looked for: none here.
+        // Then the next match is looked for (none here); a refused number
+        // is told instead.
         QCOMPARE(prompts.count(), 1);
+        QCOMPARE(int(prompts.last().kind), int(refused ? QPrompt::Warning : QPrompt::Information));
+        QCOMPARE(e.sprites()->index(), 2);
     }
 
     void replaceMovesOnAndAll()
@@ -169,6 +177,15 @@ private slots:
         e.ed->replace(QStringLiteral("[0-"), QStringLiteral("1"), opts(true), true);
         QCOMPARE(e.undo()->count(), steps);
         QCOMPARE(prompts.count(), 0);
+        // A number the archive cannot hold renumbers none of the matches.
+        e.ed->replace(QStringLiteral("^10,"), QStringLiteral("70000"), opts(true), true);
+        QCOMPARE(
+            items(e.sprites()), QStringList({ "10,9", "110,0", "30,5", "9000,0", "1,10", "10,9" }));
+        QCOMPARE(e.undo()->count(), steps);
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+        QVERIFY2(
+            prompts.last().text.contains(QStringLiteral("65535")), qPrintable(prompts.last().text));
     }
 };
 

@@ -106,6 +106,51 @@ private slots:
         QCOMPARE(items(e.sprites()), QStringList({ "9,0", "9,1", "9,2", "9,3", "9,4", "9,5" }));
     }
 
+    // The sprites found on a sheet are added as image files are: after the
+    // current sprite, numbered quickly or through the numbering dialog, one
+    // undo step.
+    void sheetImportAddsTheSpritesFound()
+    {
+        Editor e({ { 9, 0 }, { 9, 1 } });
+        Answers dlg;
+        invoke(e.ed, "sheetImport");
+        QCOMPARE(dlg.asked, QStringList({ "sprSheet" }));
+        QCOMPARE(items(e.sprites()), QStringList({ "9,0", "9,1" }));
+        QCOMPARE(e.undo()->count(), 0);
+
+        dlg.sheetSprites = { indexed(4, 3), indexed(7, 2) };
+        invoke(e.ed, "sheetImport");
+        QCOMPARE(items(e.sprites()), QStringList({ "9,0", "0,0", "0,1", "9,1" }));
+        QCOMPARE(int(e.sprites()->at(2)->imageInfo().width), 7);
+        QCOMPARE(int(e.sprites()->at(2)->imageInfo().height), 2);
+        QCOMPARE(e.sprites()->index(), 2);
+        QCOMPARE(e.undo()->count(), 1);
+
+        configMan->settings[QStringLiteral("show_addsprite_dialog")] = true;
+        dlg.asked.clear();
+        dlg.addSprInfo = addInfo(QSubItem(20, 5), true);
+        invoke(e.ed, "sheetImport");
+        QCOMPARE(dlg.asked.first(), QStringLiteral("sprSheet"));
+        QCOMPARE(dlg.asked.size(), 2);
+        QVERIFY(dlg.asked.last().startsWith(QStringLiteral("addSpr")));
+        QCOMPARE(items(e.sprites()), QStringList({ "9,0", "0,0", "0,1", "20,5", "20,6", "9,1" }));
+        QCOMPARE(int(e.sprites()->at(3)->imageInfo().width), 4);
+        QCOMPARE(e.undo()->count(), 2);
+
+        // Numbered past the largest index the archive holds, the rest is
+        // refused with a word rather than wrapped round at the next save.
+        PromptRecorder prompts;
+        dlg.sheetSprites << indexed(9, 9);
+        dlg.addSprInfo = addInfo(QSubItem(30, 65534), true);
+        invoke(e.ed, "sheetImport");
+        QCOMPARE(items(e.sprites()).mid(4), QStringList({ "20,6", "30,65534", "30,65535", "9,1" }));
+        QCOMPARE(e.sprites()->count(), 8);
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+        QCOMPARE(prompts.last().text,
+            QStringLiteral("A sprite's index goes up to 65535: 1 image(s) were not added."));
+    }
+
     void quickAddSortsAndStartsEmpty()
     {
         Editor e;

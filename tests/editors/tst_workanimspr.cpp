@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
@@ -61,6 +62,19 @@ const char* const toggleKeys[8] = { "show_rulers", "show_guides", "show_spr_cros
 const char* const toggleActions[8] = { "view_rulers", "view_guide_lines", "view_spr_cross",
     "view_anim_cross", "view_attack_clsn", "view_collision_clsn", "view_default_clsn1",
     "view_default_clsn2" };
+
+// A language in which the extra-cross window has another title.
+class CrossTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (QByteArray(context) == "ExAxisDlg" && QByteArray(source) == "Extra cross")
+            return QStringLiteral("Cruz adicional");
+        return QString();
+    }
+};
 
 } // namespace
 
@@ -237,6 +251,20 @@ private slots:
         QVERIFY(dlg->close());
         QVERIFY(!toggle->isChecked());
         QCOMPARE(edits.count(), 0);
+    }
+
+    // A language change retitles the extra-cross window, shown or not.
+    void retranslateRetitlesTheExtraCross()
+    {
+        Window w;
+        QCOMPARE(w.work->extraDlg->windowTitle(), QStringLiteral("Extra cross"));
+        CrossTranslator spanish;
+        QVERIFY(QCoreApplication::installTranslator(&spanish));
+        w.work->retranslate(nullptr);
+        QCoreApplication::removeTranslator(&spanish);
+        QCOMPARE(w.work->extraDlg->windowTitle(), QStringLiteral("Cruz adicional"));
+        w.work->retranslate(nullptr);
+        QCOMPARE(w.work->extraDlg->windowTitle(), QStringLiteral("Extra cross"));
     }
 
     void noProjectNoCrash()

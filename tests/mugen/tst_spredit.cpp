@@ -183,6 +183,7 @@ private slots:
     void cropCutsTheBorder_data();
     void cropCutsTheBorder();
     void cropMovesEverySharer();
+    void cropKeepsTheAxisWithinSixteenBits();
     void groupCropSelects_data();
     void groupCropSelects();
     void groupCropReportsAndCancels();
@@ -514,6 +515,22 @@ void TestSprEdit::cropMovesEverySharer()
     QCOMPARE(s.at(2)->offset(), QPoint(5, -1));
     QCOMPARE(s.at(2)->palette(), s.paletteAt(1));
     QCOMPARE(s.at(2)->flags(), ushort(1));
+}
+
+// The file holds an axis in 16 bits: a crop near the lowest one stops
+// there rather than wrap round at the next save.
+void TestSprEdit::cropKeepsTheAxisWithinSixteenBits()
+{
+    QSprites s(nullptr, QStreamCacheMemory, false, -1);
+    QRGBA colours[256];
+    makeColors(colours, 1, 1);
+    QSpritePalette* pal = s.addPalette(colours, 0, 1, 1);
+    QSprite* sp = s.add();
+    sp->setImage(framedIndexed(100, 100, QRect(QPoint(10, 20), QPoint(29, 39)), 3), Share, false,
+        Ignore, QSubItem());
+    sp->setProperties(QSubItem(1, 2), QPoint(-32760, 50), pal, 0);
+    sp->crop();
+    QCOMPARE(sp->offset(), QPoint(-32768, 30));
 }
 
 void TestSprEdit::groupCropSelects_data()

@@ -49,6 +49,7 @@ private slots:
     void clashingNamesGetSuffix();
     void exportStopsWhenCancelled();
     void importReadsKeysAndSections();
+    void importRefusesNumbersBeyondTheFile();
     void importPlacesAndReusesPalettes();
     void importedFailedImageIsNotShared();
     void importWithoutSections();
@@ -252,6 +253,39 @@ void TestSprExport::importReadsKeysAndSections()
     QCOMPARE(a->at(2)->itemGroup(), 2);
     QCOMPARE(a->at(2)->imageData(), s0->imageData());
     QCOMPARE(s0->imageData()->refCount, 2);
+}
+
+// A number the file cannot hold refuses the whole list, with a word: it
+// would wrap round at the next save.
+void TestSprExport::importRefusesNumbersBeyondTheFile()
+{
+    QVERIFY(saveImage(path("a.png"), indexed(2, 2, 0)));
+    writeFile(path("big.txt"),
+        "[SpriteDef]\ngroup = 5\nimage = 0\nfile = a.png\n"
+        "[Other]\ngroup = 99999\n"
+        "[SpriteDef]\ngroup = 6\nimage = 70000\nfile = a.png\n");
+    Archive a;
+    PromptRecorder prompts;
+    a->import(path("big.txt"), -1);
+    QCOMPARE(a->count(), 0);
+    QVERIFY(!a->isModified());
+    QCOMPARE(a->undoStack()->count(), 0);
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+    QVERIFY2(
+        prompts.last().text.contains(QStringLiteral("70000")), qPrintable(prompts.last().text));
+
+    // Another section's numbers are not the sprites': read as before; axes
+    // past the 16 bits stop at their ends.
+    writeFile(path("fits.txt"),
+        "[Other]\ngroup = 99999\n"
+        "[SpriteDef]\ngroup = 65535\nimage = 65535\nxaxis = 40000\nyaxis = -40000\n"
+        "file = a.png\n");
+    a->import(path("fits.txt"), -1);
+    QCOMPARE(a->count(), 1);
+    QCOMPARE(a->at(0)->subItem(), QSubItem(65535, 65535));
+    QCOMPARE(a->at(0)->offset(), QPoint(32767, -32768));
+    QCOMPARE(prompts.count(), 1);
 }
 
 void TestSprExport::importPlacesAndReusesPalettes()

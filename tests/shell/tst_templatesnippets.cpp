@@ -181,6 +181,7 @@ private slots:
     void issueLeadsToTheCommandsLine();
 };
 
+// A new template's file takes the suffix once, whether it was typed or not.
 void TestTemplateSnippets::newTemplate_data()
 {
     QTest::addColumn<QString>("answer"); // relative to the templates' folder
@@ -190,8 +191,7 @@ void TestTemplateSnippets::newTemplate_data()
                                 << "myctrl.sctrl"
                                 << QStringList { "alpha", "beta", "gamma", "myctrl" };
     QTest::newRow("suffix typed") << "b.sctrl"
-                                  << "b.sctrl.sctrl"
-                                  << QStringList { "alpha", "b.sctrl", "beta", "gamma" };
+                                  << "b.sctrl" << QStringList { "alpha", "b", "beta", "gamma" };
     QTest::newRow("outside the folder")
         << "../elsewhere"
         << "../elsewhere.sctrl" << QStringList { "alpha", "beta", "gamma" };
@@ -204,7 +204,9 @@ void TestTemplateSnippets::newTemplate()
     QFETCH(QStringList, listed);
     Window w;
     DialogRecorder dialogs;
-    dialogs.answerFile(w.sctrls() + QLatin1Char('/') + answer);
+    // Answered as the real dialog answers: with the filter it reports.
+    dialogs.answerFile(
+        w.sctrls() + QLatin1Char('/') + answer, QStringLiteral("State controller (*.sctrl)"));
     acceptTemplate();
     w.call("sCtrlNew");
     QCOMPARE(dialogs.count(), 1);
