@@ -156,6 +156,11 @@ double importOnce(const QString& path, bool compress, bool settle, double* cpu, 
 void BenchFnt::compressionCost_data()
 {
     import_data();
+    // A small font of many glyphs: each glyph's compression is short, so
+    // what a compression costs besides its work shows.
+    const QString small = corpusPath("mugen11a/font/jg.fnt");
+    if (QFileInfo::exists(small))
+        QTest::newRow("jg.fnt") << small << 93;
 }
 
 // What the compressing memory cache (the default) adds in CPU to an import
@@ -198,17 +203,21 @@ void BenchFnt::menuFontInFreshProcesses()
         std::vector<double> import;
         std::vector<double> wall;
         std::vector<double> cpu;
+        std::vector<double> faults;
         for (int run = 0; run < 5; ++run) {
             import.push_back(importOnce(menu, true, false, nullptr, nullptr));
             double c = 0;
+            const double f = minorFaults();
             wall.push_back(importOnce(menu, true, true, &c, nullptr));
             QVERIFY(import.back() >= 0 && wall.back() >= 0);
+            faults.push_back(minorFaults() - f);
             cpu.push_back(c);
         }
         std::sort(import.begin(), import.end());
         std::sort(wall.begin(), wall.end());
         std::sort(cpu.begin(), cpu.end());
-        reportToParent({ first, import[2], wall[2], cpu[2] });
+        std::sort(faults.begin(), faults.end());
+        reportToParent({ first, import[2], wall[2], cpu[2], faults[2] });
         return;
     }
     constexpr int Processes = 10;
@@ -216,9 +225,10 @@ void BenchFnt::menuFontInFreshProcesses()
     QCOMPARE(int(all.size()), Processes);
     qInfo("menu2.fnt, compressed memory cache, in %d fresh processes: first import %s ms; import "
           "(median of 5 in each process) %s ms; import with every glyph compressed %s ms wall, "
-          "%s ms CPU",
+          "%s ms CPU, %s page faults",
         Processes, qPrintable(spread(all, 0, 2)), qPrintable(spread(all, 1, 2)),
-        qPrintable(spread(all, 2, 2)), qPrintable(spread(all, 3, 2)));
+        qPrintable(spread(all, 2, 2)), qPrintable(spread(all, 3, 2)),
+        qPrintable(spread(all, 4, 0)));
 }
 
 QTEST_MAIN(BenchFnt)

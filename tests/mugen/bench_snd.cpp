@@ -210,15 +210,19 @@ void BenchSnd::corpusLoadInFreshProcesses()
         QVERIFY(first >= 0);
         std::vector<double> wall;
         std::vector<double> cpu;
+        std::vector<double> faults;
         for (int run = 0; run < 5; ++run) {
             double c = 0;
+            const double f = minorFaults();
             wall.push_back(loadAll(files, true, true, &c));
             QVERIFY(wall.back() >= 0);
+            faults.push_back(minorFaults() - f);
             cpu.push_back(c);
         }
         std::sort(wall.begin(), wall.end());
         std::sort(cpu.begin(), cpu.end());
-        reportToParent({ first, wall[2], cpu[2] });
+        std::sort(faults.begin(), faults.end());
+        reportToParent({ first, wall[2], cpu[2], faults[2] });
         return;
     }
     constexpr int Processes = 10;
@@ -226,9 +230,9 @@ void BenchSnd::corpusLoadInFreshProcesses()
     QCOMPARE(int(all.size()), Processes);
     qInfo("%d sample SND files (%.2f MB), compressed memory cache, in %d fresh processes: first "
           "load %s ms; loads compressed to the last payload (median of 5 in each process) %s ms "
-          "wall, %s ms CPU",
+          "wall, %s ms CPU, %s page faults",
         int(files.size()), double(totalSize(files)) / 1e6, Processes, qPrintable(spread(all, 0)),
-        qPrintable(spread(all, 1)), qPrintable(spread(all, 2)));
+        qPrintable(spread(all, 1)), qPrintable(spread(all, 2)), qPrintable(spread(all, 3, 0)));
 }
 
 void BenchSnd::save()

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -124,4 +126,14 @@ inline double processCpuMs()
     timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Page faults of the whole process so far that the kernel served without
+// reading a disk: each is a page of memory handed out anew (and zeroed), so
+// a heap that hands freed memory back and takes it again shows here.
+inline double minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
 }
