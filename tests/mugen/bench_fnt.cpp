@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <vector>
 
 using namespace fntfixture;
@@ -213,11 +212,8 @@ void BenchFnt::menuFontInFreshProcesses()
             faults.push_back(minorFaults() - f);
             cpu.push_back(c);
         }
-        std::sort(import.begin(), import.end());
-        std::sort(wall.begin(), wall.end());
-        std::sort(cpu.begin(), cpu.end());
-        std::sort(faults.begin(), faults.end());
-        reportToParent({ first, import[2], wall[2], cpu[2], faults[2] });
+        reportToParent(
+            { first, medianOf(import), medianOf(wall), medianOf(cpu), medianOf(faults) });
         return;
     }
     constexpr int Processes = 10;

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <memory>
 
 using namespace sndfixture;
@@ -219,10 +218,7 @@ void BenchSnd::corpusLoadInFreshProcesses()
             faults.push_back(minorFaults() - f);
             cpu.push_back(c);
         }
-        std::sort(wall.begin(), wall.end());
-        std::sort(cpu.begin(), cpu.end());
-        std::sort(faults.begin(), faults.end());
-        reportToParent({ first, wall[2], cpu[2], faults[2] });
+        reportToParent({ first, medianOf(wall), medianOf(cpu), medianOf(faults) });
         return;
     }
     constexpr int Processes = 10;

@@ -102,6 +102,15 @@ inline std::vector<std::vector<double>> runChildren(const QString& function, int
     return all;
 }
 
+// The middle value (the upper of the two middle ones of an even count).
+inline double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // "min …, median …, max … (max/min …)" of one figure of every child.
 inline QString spread(const std::vector<std::vector<double>>& all, size_t figure, int decimals = 1)
 {
