@@ -1,6 +1,7 @@
 #include "cache.h"
 
 #include "crc64.h"
+#include "heap.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,6 +101,10 @@ QStreamCache::QStreamCache(QStreamCacheType type, const QString& name, bool comp
     , compress(compress)
     , level(level)
 {
+    // Payloads come and go by the thousand, each compression takes and gives
+    // back zlib's tables, and every archive has a cache: the first one keeps
+    // the heap from being handed back and faulted in again between them.
+    steadyHeap();
     file.setFileTemplate(QDir::tempPath() + "/" + name);
     if (type == QStreamCacheFile)
         file.open();

@@ -483,10 +483,10 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
 
 // An 8-bit palette PNG of the indices, with a palette of 256 black entries:
 // the colours belong to the sprite's palette. Rows are unfiltered, which suits
-// palette indices best. On real sprites zlib level 8 makes files no larger
-// than the toolkit's writer at its strongest level did (it adds a resolution
-// chunk nobody reads) in less than half the time: level 9 searches chains
-// four times longer for a fraction of a percent.
+// palette indices best. zlib level 7 searches chains a quarter as long as
+// level 8 and gives up on lazy matches sooner: on real characters it saves in
+// about half the time for files about one percent larger, and level 9 takes
+// twice level 8's time for a third of a percent less.
 QByteArray savePNGIndexed(const QImage& image)
 {
     const int w = image.width();
@@ -498,7 +498,7 @@ QByteArray savePNGIndexed(const QImage& image)
         std::memcpy(row + 1, image.constScanLine(y), size_t(w));
     }
     z_stream zs {};
-    if (deflateInit2(&zs, 8, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&zs, 7, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
         return QByteArray();
     QByteArray idat(qsizetype(deflateBound(&zs, uLong(rows.size()))), Qt::Uninitialized);
     zs.next_in = reinterpret_cast<Bytef*>(rows.data());

@@ -7,7 +7,13 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -74,6 +80,7 @@ private slots:
     void itemsChangedBeforeTheirCompression();
     void eventLoopTakesTheCompressedBytes();
     void heldCompressionStartsAtTheRelease();
+    void heapKeepsFreedBlocksOnceACacheExists();
 
 private:
     QTemporaryDir tmp;
@@ -604,6 +611,29 @@ void TestCache::heldCompressionStartsAtTheRelease()
         QVERIFY(items[i]->packed);
         QCOMPARE(cache.itemData(items[i]), payload(5000, i));
     }
+}
+
+// Once a cache exists, a block of a large payload's size comes from the heap
+// and stays with the process when freed, whatever was freed before: the next
+// payload reuses it instead of faulting fresh pages in.
+void TestCache::heapKeepsFreedBlocksOnceACacheExists()
+{
+#if !defined(__GLIBC__)
+    QSKIP("the heap thresholds belong to the GNU C library");
+#elif defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer has its own allocator");
+#else
+    QStreamCache cache(QStreamCacheMemory, "heap", true, -1);
+    constexpr size_t Size = 16 * 1024 * 1024;
+    const size_t mapped = mallinfo2().hblks;
+    void* block = std::malloc(Size);
+    QVERIFY(block);
+    std::memset(block, 1, Size);
+    QCOMPARE(mallinfo2().hblks, mapped); // not a mapping of its own
+    std::free(block);
+    // The freed block lies at the top of the heap and is not handed back.
+    QVERIFY(mallinfo2().keepcost >= Size);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCache)

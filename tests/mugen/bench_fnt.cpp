@@ -1,3 +1,4 @@
+#include "benchstats.h"
 #include "corpus.h"
 #include "fntfixtures.h"
 #include "mugen/fnt.h"
@@ -8,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <vector>
 
 using namespace fntfixture;
 
@@ -24,6 +27,9 @@ private slots:
     void cleanupTestCase();
     void import_data();
     void import();
+    void compressionCost_data();
+    void compressionCost();
+    void menuFontInFreshProcesses();
 
 private:
     QTemporaryDir dir;
@@ -33,6 +39,9 @@ void BenchFnt::initTestCase()
 {
     QVERIFY(dir.isValid());
     QSprites::init();
+    // A process started to time one first import makes nothing beforehand.
+    if (isBenchChild())
+        return;
     // 1,520 x 120 pixels of strokes that vary like anti-aliased glyphs (the
     // PCX run-length code barely shortens them): about 300 KB of picture,
     // cut into 95 glyphs of 16 columns in 16 colours.
@@ -115,6 +124,107 @@ void BenchFnt::import()
         best = best < 0 ? ns : qMin(best, ns);
     }
     qInfo("import (%s): %.2f ms (best of 5)", QTest::currentDataTag(), double(best) / 1e6);
+}
+
+namespace {
+
+// One import into a fresh document and archive; with `settle`, until every
+// glyph is compressed too. Wall time in ms, or -1; `cpu` receives the CPU
+// time of every thread over the same span.
+double importOnce(const QString& path, bool compress, bool settle, double* cpu, int* glyphs)
+{
+    QSyntaxTextEditor text(nullptr, QProjectFileDef, true, 0x01010000, false);
+    QSprites sprites(nullptr, QStreamCacheMemory, compress, -1);
+    const double cpuStart = processCpuMs();
+    QElapsedTimer t;
+    t.start();
+    if (!loadFont(path, &text, &sprites))
+        return -1;
+    if (settle)
+        sprites.streamCache()->settle();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (cpu)
+        *cpu = processCpuMs() - cpuStart;
+    if (glyphs)
+        *glyphs = sprites.count();
+    return ms;
+}
+
+} // namespace
+
+void BenchFnt::compressionCost_data()
+{
+    import_data();
+    // A small font of many glyphs: each glyph's compression is short, so
+    // what a compression costs besides its work shows.
+    const QString small = corpusPath("mugen11a/font/jg.fnt");
+    if (QFileInfo::exists(small))
+        QTest::newRow("jg.fnt") << small << 93;
+}
+
+// What the compressing memory cache (the default) adds in CPU to an import
+// into an uncompressed one, counting every glyph's compression on the thread
+// pool to its end: the goal is at most half that import.
+void BenchFnt::compressionCost()
+{
+    QFETCH(QString, path);
+    QFETCH(int, glyphs);
+    double plainCpu = -1;
+    double packedCpu = -1;
+    for (int run = 0; run < 7; ++run) {
+        double cpu = 0;
+        int count = 0;
+        QVERIFY(importOnce(path, false, false, &cpu, &count) >= 0);
+        QCOMPARE(count, glyphs);
+        plainCpu = plainCpu < 0 ? cpu : qMin(plainCpu, cpu);
+        QVERIFY(importOnce(path, true, true, &cpu, &count) >= 0);
+        packedCpu = packedCpu < 0 ? cpu : qMin(packedCpu, cpu);
+    }
+    const double extra = packedCpu - plainCpu;
+    qInfo("import (%s): %.2f ms CPU uncompressed, %.2f ms CPU compressed to the last glyph; the "
+          "compression's extra CPU %.2f ms = %.2fx the uncompressed import (best of 7)",
+        QTest::currentDataTag(), plainCpu, packedCpu, extra, extra / plainCpu);
+    if (extra > 0.5 * plainCpu)
+        qWarning("the compressed cache costs more than half an uncompressed import in CPU");
+}
+
+// Imports of a real menu font in fresh processes, with the compressing cache
+// a user has by default: how far apart the processes' times lie.
+void BenchFnt::menuFontInFreshProcesses()
+{
+    const QString menu = corpusPath("public2/ashkusa-kof-h/font/menu2.fnt");
+    TQ_REQUIRE_CORPUS("public2/ashkusa-kof-h/font/menu2.fnt");
+    if (isBenchChild()) {
+        // The first import, then the medians of five more: the import alone
+        // and the import with every glyph compressed.
+        const double first = importOnce(menu, true, false, nullptr, nullptr);
+        QVERIFY(first >= 0);
+        std::vector<double> import;
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        std::vector<double> faults;
+        for (int run = 0; run < 5; ++run) {
+            import.push_back(importOnce(menu, true, false, nullptr, nullptr));
+            double c = 0;
+            const double f = minorFaults();
+            wall.push_back(importOnce(menu, true, true, &c, nullptr));
+            QVERIFY(import.back() >= 0 && wall.back() >= 0);
+            faults.push_back(minorFaults() - f);
+            cpu.push_back(c);
+        }
+        reportToParent(
+            { first, medianOf(import), medianOf(wall), medianOf(cpu), medianOf(faults) });
+        return;
+    }
+    constexpr int Processes = 10;
+    const auto all = runChildren(QTest::currentTestFunction(), Processes);
+    QCOMPARE(int(all.size()), Processes);
+    qInfo("menu2.fnt, compressed memory cache, in %d fresh processes: first import %s ms; import "
+          "(median of 5 in each process) %s ms; import with every glyph compressed %s ms wall, "
+          "%s ms CPU, %s page faults",
+        Processes, qPrintable(spread(all, 0, 2)), qPrintable(spread(all, 1, 2)),
+        qPrintable(spread(all, 2, 2)), qPrintable(spread(all, 3, 2)),
+        qPrintable(spread(all, 4, 0)));
 }
 
 QTEST_MAIN(BenchFnt)

@@ -1,3 +1,4 @@
+#include "benchstats.h"
 #include "codectestutil.h"
 #include "corpus.h"
 #include "mugen/image.h"
@@ -53,21 +54,28 @@ QStringList corpusArchives()
     return files;
 }
 
-// The best of `runs` loads of the file, in ms; the sprite count in `sprites`.
-double bestLoad(const QString& file, int runs, int* sprites = nullptr)
+// The best of `runs` loads of the file, in ms; the sprite count in `sprites`,
+// the least CPU time of a load (every thread) in `cpu`.
+double bestLoad(const QString& file, int runs, int* sprites = nullptr, double* cpu = nullptr)
 {
     qint64 best = -1;
+    double leastCpu = -1;
     for (int run = 0; run < runs; ++run) {
         Archive a(QProjectCharacter);
+        const double cpuStart = processCpuMs();
         QElapsedTimer t;
         t.start();
         if (!a->fromFile(file))
             return -1;
         const qint64 ns = t.nsecsElapsed();
+        const double c = processCpuMs() - cpuStart;
         if (sprites)
             *sprites = a->count();
         best = best < 0 ? ns : qMin(best, ns);
+        leastCpu = leastCpu < 0 ? c : qMin(leastCpu, c);
     }
+    if (cpu)
+        *cpu = leastCpu;
     return double(best) / 1e6;
 }
 
@@ -317,7 +325,9 @@ void BenchSff::saveLargestCharacter_data()
 }
 
 // Each save next to a load of the file saved: encoding a version 1
-// character as 2.01 should cost at most eight loads of that file.
+// character as 2.01 should cost at most eight loads of that file. CPU times
+// (every thread's) are given besides the wall times: they hold still on a busy
+// machine, where the wall time of a short load swings.
 void BenchSff::saveLargestCharacter()
 {
     QFETCH(uint, source);
@@ -335,27 +345,32 @@ void BenchSff::saveLargestCharacter()
         QVERIFY(a->toFile(file, SFFVersion101, true));
     }
     int sprites = 0;
-    const double load = bestLoad(file, 5, &sprites);
+    double loadCpu = 0;
+    const double load = bestLoad(file, 5, &sprites, &loadCpu);
     QVERIFY(load >= 0);
     qint64 best = -1;
+    double saveCpu = -1;
     qint64 bytes = 0;
     for (int run = 0; run < 5; ++run) {
         // A fresh archive each time: saving in an older version converts it.
         Archive a(QProjectCharacter);
         QVERIFY(a->fromFile(file));
         const QString out = dir.filePath("largest.sff");
+        const double cpuStart = processCpuMs();
         QElapsedTimer t;
         t.start();
         QVERIFY(a->toFile(out, version, true));
         const qint64 ns = t.nsecsElapsed();
+        const double c = processCpuMs() - cpuStart;
         bytes = QFileInfo(out).size();
         best = best < 0 ? ns : qMin(best, ns);
+        saveCpu = saveCpu < 0 ? c : qMin(saveCpu, c);
     }
     const double ms = double(best) / 1e6;
-    qInfo("save of %s (%d sprites), %s: %.1f ms, %lld bytes; load %.2f ms; save/load %.1f (best "
-          "of 5, %d threads)",
-        qPrintable(name), sprites, QTest::currentDataTag(), ms, bytes, load, ms / load,
-        QThreadPool::globalInstance()->maxThreadCount());
+    qInfo("save of %s (%d sprites), %s: %.1f ms, %lld bytes; load %.2f ms; save/load %.1f; CPU "
+          "save %.1f ms, load %.2f ms, save/load %.1f (best of 5, %d threads)",
+        qPrintable(name), sprites, QTest::currentDataTag(), ms, bytes, load, ms / load, saveCpu,
+        loadCpu, saveCpu / loadCpu, QThreadPool::globalInstance()->maxThreadCount());
     if (version == SFFVersion201 && (source == SFFVersion101 || madeVersion1) && ms > 8 * load)
         qWarning("encoding a version 1 character as 2.01 costs more than eight loads");
 }

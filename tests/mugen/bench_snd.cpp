@@ -1,9 +1,13 @@
+#include "benchstats.h"
+#include "corpus.h"
 #include "mugen/snd.h"
 #include "sndfixtures.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace sndfixture;
 
@@ -18,6 +22,8 @@ private slots:
     void load_data();
     void load();
     void compressedLoad();
+    void corpusCompressionCost();
+    void corpusLoadInFreshProcesses();
     void save();
 
 private:
@@ -28,6 +34,9 @@ private:
 void BenchSnd::initTestCase()
 {
     QVERIFY(dir.isValid());
+    // A process started to time one first load makes nothing beforehand.
+    if (isBenchChild())
+        return;
     // 2,000 sounds of 25 KB: 16-bit mono at 22,050 Hz, about 0.57 s each,
     // with sample values that vary like a real recording rather than repeat.
     QList<Sound> sounds;
@@ -111,6 +120,115 @@ void BenchSnd::compressedLoad()
           "compressed %.1f ms after the start), best of 5",
         plain, packed, packed / plain, settled);
     QVERIFY2(packed <= 1.5 * plain, "a compressed load costs more than 1.5 uncompressed ones");
+}
+
+namespace {
+
+QStringList corpusSounds()
+{
+    return corpusFiles(QString(), { QStringLiteral("*.snd") });
+}
+
+// Loads every file into its own archive, as a project each; with `settle`,
+// waits until every payload is compressed as well. Returns the wall time in
+// ms; `cpu` receives the CPU time of every thread over the same span.
+double loadAll(const QStringList& files, bool compress, bool settle, double* cpu)
+{
+    std::vector<std::unique_ptr<QSounds>> archives;
+    const double cpuStart = processCpuMs();
+    QElapsedTimer t;
+    t.start();
+    for (const QString& file : files) {
+        archives.push_back(std::make_unique<QSounds>(nullptr, QStreamCacheMemory, compress, -1));
+        if (!archives.back()->fromFile(file))
+            return -1;
+    }
+    if (settle) {
+        for (const auto& a : archives)
+            a->streamCache()->settle();
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (cpu)
+        *cpu = processCpuMs() - cpuStart;
+    return ms;
+}
+
+qint64 totalSize(const QStringList& files)
+{
+    qint64 bytes = 0;
+    for (const QString& file : files)
+        bytes += QFileInfo(file).size();
+    return bytes;
+}
+
+} // namespace
+
+// What the compressing memory cache (the default) costs in CPU on top of an
+// uncompressed load of the same real files, counting every payload's
+// compression on the thread pool to its end: the goal is at most half that
+// load.
+void BenchSnd::corpusCompressionCost()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.snd");
+    const QStringList files = corpusSounds();
+    double plainCpu = -1;
+    double packedCpu = -1;
+    double plainMs = -1;
+    double packedMs = -1;
+    for (int run = 0; run < 7; ++run) {
+        double cpu = 0;
+        const double plain = loadAll(files, false, false, &cpu);
+        QVERIFY(plain >= 0);
+        plainCpu = plainCpu < 0 ? cpu : qMin(plainCpu, cpu);
+        plainMs = plainMs < 0 ? plain : qMin(plainMs, plain);
+        const double packed = loadAll(files, true, true, &cpu);
+        QVERIFY(packed >= 0);
+        packedCpu = packedCpu < 0 ? cpu : qMin(packedCpu, cpu);
+        packedMs = packedMs < 0 ? packed : qMin(packedMs, packed);
+    }
+    const double extra = packedCpu - plainCpu;
+    qInfo("%d sample SND files (%.2f MB): uncompressed load %.1f ms wall, %.1f ms CPU; compressed "
+          "to the last payload %.1f ms wall, %.1f ms CPU; the compression's extra CPU %.1f ms = "
+          "%.2fx the uncompressed load (best of 7)",
+        int(files.size()), double(totalSize(files)) / 1e6, plainMs, plainCpu, packedMs, packedCpu,
+        extra, extra / plainCpu);
+    if (extra > 0.5 * plainCpu)
+        qWarning("the compressed cache costs more than half an uncompressed load in CPU");
+}
+
+// Loads of the real files in fresh processes, the way a user opens them:
+// how far apart the processes' times lie.
+void BenchSnd::corpusLoadInFreshProcesses()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.snd");
+    const QStringList files = corpusSounds();
+    if (isBenchChild()) {
+        // The first load, then the median of five more, each compressed to
+        // its last payload.
+        const double first = loadAll(files, true, false, nullptr);
+        QVERIFY(first >= 0);
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        std::vector<double> faults;
+        for (int run = 0; run < 5; ++run) {
+            double c = 0;
+            const double f = minorFaults();
+            wall.push_back(loadAll(files, true, true, &c));
+            QVERIFY(wall.back() >= 0);
+            faults.push_back(minorFaults() - f);
+            cpu.push_back(c);
+        }
+        reportToParent({ first, medianOf(wall), medianOf(cpu), medianOf(faults) });
+        return;
+    }
+    constexpr int Processes = 10;
+    const auto all = runChildren(QTest::currentTestFunction(), Processes);
+    QCOMPARE(int(all.size()), Processes);
+    qInfo("%d sample SND files (%.2f MB), compressed memory cache, in %d fresh processes: first "
+          "load %s ms; loads compressed to the last payload (median of 5 in each process) %s ms "
+          "wall, %s ms CPU, %s page faults",
+        int(files.size()), double(totalSize(files)) / 1e6, Processes, qPrintable(spread(all, 0)),
+        qPrintable(spread(all, 1)), qPrintable(spread(all, 2)), qPrintable(spread(all, 3, 0)));
 }
 
 void BenchSnd::save()

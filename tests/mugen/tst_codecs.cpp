@@ -1,4 +1,5 @@
 #include "codectestutil.h"
+#include "corpus.h"
 #include "mugen/image.h"
 
 #include <QBuffer>
@@ -33,6 +34,7 @@ private slots:
     void saveLZ5WithoutCopiesWritesRunsOnly();
     void roundTrips_data();
     void roundTrips();
+    void pngOfRealSpritesNearStrongest();
 
     void pngIndexedCarriesIndicesOnly();
     void pngLoadNormalisesFormats_data();
@@ -415,16 +417,44 @@ void TestCodecs::roundTrips()
     QCOMPARE(png.format(), QImage::Format_Indexed8);
     QCOMPARE(pixelRows(png), rows);
     QVERIFY(paddingIsZero(png));
-    // Within a percent of what the toolkit's writer makes at its strongest
-    // setting for the same 8-bit indices (sprites come out smaller).
+    // Near what the toolkit's writer makes at its strongest setting for the
+    // same 8-bit indices: these made-up pictures are denser than sprites and
+    // cost the quicker setting up to about three percent (real sprites are
+    // held to 1.5 % below).
     QImage black = image;
     black.setColorTable(QList<QRgb>(256, qRgb(0, 0, 0)));
     QByteArray strongest;
     QBuffer buffer(&strongest);
     QVERIFY(buffer.open(QIODevice::WriteOnly));
     QVERIFY(black.save(&buffer, "PNG", 0));
-    QVERIFY2(pngBytes.size() <= strongest.size() + strongest.size() / 100,
+    QVERIFY2(pngBytes.size() <= strongest.size() + strongest.size() / 25,
         qPrintable(QStringLiteral("%1 > %2").arg(pngBytes.size()).arg(strongest.size())));
+}
+
+// Real sprites' PNG payloads stay within 1.5 % of what the toolkit's writer
+// makes at its strongest setting: saving trades that much size for speed.
+void TestCodecs::pngOfRealSpritesNearStrongest()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/work/fightfx");
+    qint64 ours = 0;
+    qint64 strongest = 0;
+    for (const QString& file : corpusFiles("mugen11a/work/fightfx", { QStringLiteral("*.pcx") })) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QImage image = loadPCX(f.readAll());
+        if (image.format() != QImage::Format_Indexed8)
+            continue;
+        ours += savePNG(image).size();
+        image.setColorTable(QList<QRgb>(256, qRgb(0, 0, 0)));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(image.save(&buffer, "PNG", 0));
+        strongest += bytes.size();
+    }
+    QVERIFY(strongest > 0);
+    QVERIFY2(ours * 1000 <= strongest * 1015,
+        qPrintable(QStringLiteral("%1 > %2 + 1.5 %").arg(ours).arg(strongest)));
 }
 
 void TestCodecs::pngIndexedCarriesIndicesOnly()
