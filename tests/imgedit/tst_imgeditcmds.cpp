@@ -614,6 +614,14 @@ void TestImgEditCmds::resizeRefused()
     QCOMPARE(f.prompts.count(), 1);
     QCOMPARE(f.edit->spriteAxis(), QPoint(10, 20));
     QCOMPARE(f.canvas()->size(), QSize(32, 24));
+
+    // A canvas without pixels gives no ratio: the axis stays.
+    EditorFixture g;
+    g.edit->setSpriteAxis(QPoint(3, 4));
+    g.dialogs.resizeAnswer = ImgResizeInfo { 10, 10, QImageResizeNearest };
+    g.trigger("imgedit_image_resize");
+    QCOMPARE(g.canvas()->size(), QSize(10, 10));
+    QCOMPARE(g.edit->spriteAxis(), QPoint(3, 4));
 }
 
 // The axis follows the pixels; undo brings the pixels back, not the axis.
