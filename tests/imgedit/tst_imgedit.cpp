@@ -30,6 +30,7 @@ private slots:
     void toolSwitch();
     void keys();
     void icons();
+    void editorPalette();
     void destroyedAfterUse();
 };
 
@@ -407,6 +408,39 @@ void TestImgEdit::icons()
     iconMan = previous;
     QVERIFY(f.action("imgedit_pen")->icon().isNull());
     QVERIFY(!f.action("imgedit_eraser")->icon().isNull());
+}
+
+// The colours come from the grid; the foreground is its one marked entry,
+// and every change of the grid's colours is announced.
+void TestImgEdit::editorPalette()
+{
+    EditorFixture f;
+    ImgEditPalette* pal = f.edit->editorPalette();
+    QPaletteWidget* grid = pal->grid();
+    QCOMPARE(grid->geometry(), QRect(0, 0, 192, 192));
+    QVERIFY(grid->isSelected(255));
+    grid->palette()->setColor(3, QRGBA(1, 2, 3, 4));
+    QCOMPARE(pal->color(3), 0x04010203u);
+    QCOMPARE(pal->toRgbPal().at(3), 0x04010203u);
+    QCOMPARE((*pal->palette())[3].b, uchar(3));
+    grid->palette()->setColor(9, QRGBA(200, 10, 10, 255));
+    QCOMPARE(pal->index(QColor(190, 0, 0)), uchar(9));
+
+    pal->setForeground(3);
+    QCOMPARE(pal->foreground(), uchar(3));
+    QVERIFY(grid->isSelected(3));
+    QVERIFY(!grid->isSelected(255));
+    pal->setBackground(9);
+    QCOMPARE(pal->background(), uchar(9));
+    QVERIFY(!grid->isSelected(9));
+    QVERIFY(grid->isSelected(3));
+
+    int announced = 0;
+    QObject::connect(pal, &ImgEditPalette::paletteChanged, [&] { ++announced; });
+    grid->palette()->setColor(4, QRGBA(5, 5, 5, 255));
+    QCOMPARE(announced, 1);
+    QCOMPARE(pal->foregroundWidget()->toolTip(), QStringLiteral("Foreground color"));
+    QCOMPARE(pal->backgroundWidget()->toolTip(), QStringLiteral("Background color"));
 }
 
 // The window goes with layers, a selection, undo history and every tool
