@@ -2,74 +2,58 @@
 
 #include "sprsheet.h"
 
-namespace {
-
-QEditDialogs* installed = nullptr;
-
-// Runs a dialog modally and reads its answer while it still exists.
-template<typename Dialog, typename Read>
-auto run(Dialog& dialog, Read read) -> std::optional<decltype(read(dialog))>
-{
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return read(dialog);
-}
-
-} // namespace
+#include "foundation/dialogseam.h"
 
 QEditDialogs* QEditDialogs::instance()
 {
-    static QEditDialogs real;
-    return installed ? installed : &real;
+    return QSeamSlot<QEditDialogs>::instance();
 }
 
 QEditDialogs* QEditDialogs::install(QEditDialogs* dialogs)
 {
-    QEditDialogs* previous = installed;
-    installed = dialogs;
-    return previous;
+    return QSeamSlot<QEditDialogs>::install(dialogs);
 }
 
 std::optional<AddAnimInfo> QEditDialogs::addAnim(QWidget* parent)
 {
     AddAnim d(parent);
-    return run(d, [](AddAnim& x) { return x.getInfo(); });
+    return runAccepted(d, [](AddAnim& x) { return x.getInfo(); });
 }
 
 std::optional<AddPalInfo> QEditDialogs::addPal(QWidget* parent, bool steps, bool reversed)
 {
     AddPal d(parent, steps, reversed);
-    return run(d, [](AddPal& x) { return x.getInfo(); });
+    return runAccepted(d, [](AddPal& x) { return x.getInfo(); });
 }
 
 std::optional<AddSomInfo> QEditDialogs::addSom(QWidget* parent, bool increment)
 {
     AddSom d(parent, increment);
-    return run(d, [](AddSom& x) { return x.getInfo(); });
+    return runAccepted(d, [](AddSom& x) { return x.getInfo(); });
 }
 
 std::optional<AddSprInfo> QEditDialogs::addSpr(QWidget* parent, QSubItem palette, QPoint axis)
 {
     AddSpr d(parent, palette, axis);
-    return run(d, [](AddSpr& x) { return x.getInfo(); });
+    return runAccepted(d, [](AddSpr& x) { return x.getInfo(); });
 }
 
 std::optional<QList<int>> QEditDialogs::appPal(QWidget* parent, QSprites* sprites)
 {
     AppPalDlg d(parent, sprites);
-    return run(d, [](AppPalDlg& x) { return x.list(); });
+    return runAccepted(d, [](AppPalDlg& x) { return x.list(); });
 }
 
 std::optional<DelGrpInfo> QEditDialogs::delGrp(QWidget* parent, int group)
 {
     DelGrp d(parent, group);
-    return run(d, [](DelGrp& x) { return x.getInfo(); });
+    return runAccepted(d, [](DelGrp& x) { return x.getInfo(); });
 }
 
 std::optional<ExpDlgInfo> QEditDialogs::exp(QWidget* parent)
 {
     ExpDlg d(parent);
-    return run(d, [](ExpDlg& x) { return x.getInfo(); });
+    return runAccepted(d, [](ExpDlg& x) { return x.getInfo(); });
 }
 
 void QEditDialogs::order(QWidget* parent, QSprites* sprites, const QList<uint>& items)
@@ -81,51 +65,51 @@ void QEditDialogs::order(QWidget* parent, QSprites* sprites, const QList<uint>& 
 std::optional<PalDlgInfo> QEditDialogs::pal(QWidget* parent, QSubItem palette)
 {
     PalDlg d(parent, palette);
-    return run(d, [](PalDlg& x) { return x.getInfo(); });
+    return runAccepted(d, [](PalDlg& x) { return x.getInfo(); });
 }
 
 std::optional<RenGrpInfo> QEditDialogs::renGrp(QWidget* parent, int group)
 {
     RenGrp d(parent, group);
-    return run(d, [](RenGrp& x) { return x.getInfo(); });
+    return runAccepted(d, [](RenGrp& x) { return x.getInfo(); });
 }
 
 std::optional<SaveItemInfo> QEditDialogs::saveItem(QWidget* parent, int group)
 {
     SaveItem d(parent, group);
-    return run(d, [](SaveItem& x) { return x.getInfo(); });
+    return runAccepted(d, [](SaveItem& x) { return x.getInfo(); });
 }
 
 std::optional<uint> QEditDialogs::saveSpr(QWidget* parent, uint version)
 {
     SaveSpr d(parent, version);
-    return run(d, [](SaveSpr& x) { return x.getVersion(); });
+    return runAccepted(d, [](SaveSpr& x) { return x.getVersion(); });
 }
 
 std::optional<QList<uint>> QEditDialogs::share(QWidget* parent, QSprites* sprites,
                                                const QList<uint>& items)
 {
     ShareDlg d(parent, sprites, items);
-    return run(d, [](ShareDlg& x) { return x.selected(); });
+    return runAccepted(d, [](ShareDlg& x) { return x.selected(); });
 }
 
 std::optional<SprImportInfo> QEditDialogs::sprImport(QWidget* parent)
 {
     sprimport d(parent);
-    return run(d, [](sprimport& x) { return x.getInfo(); });
+    return runAccepted(d, [](sprimport& x) { return x.getInfo(); });
 }
 
 std::optional<AnimImportInfo> QEditDialogs::animImport(QWidget* parent)
 {
     animimport d(parent);
-    return run(d, [](animimport& x) { return x.getInfo(); });
+    return runAccepted(d, [](animimport& x) { return x.getInfo(); });
 }
 
 std::optional<TabImportInfo> QEditDialogs::tabImport(QWidget* parent, QProject* current,
                                                      const QString& groupCaption)
 {
     TabImport d(parent, current, groupCaption);
-    return run(d, [](TabImport& x) { return x.getInfo(); });
+    return runAccepted(d, [](TabImport& x) { return x.getInfo(); });
 }
 
 QList<QImage> QEditDialogs::sprSheet(QWidget* parent)

@@ -2,11 +2,11 @@
 
 #include "app/intf.h"
 #include "app/intf_ctrl.h"
-#include "editors/imgeditwin.h"
 #include "editors/intf_org.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "foundation/dirutils.h"
+#include "imgedit/imgedit.h"
 #include "managers/actionman.h"
 #include "mugen/anim.h"
 #include "mugen/image.h"

@@ -282,7 +282,8 @@ void QSpritesEditor::setSprite(QImage& image)
 
 void QSpritesEditor::imgEditor()
 {
-    // The pixel editor edits nothing yet; its window stays hidden.
+    // The pixel editor cannot open the current sprite yet; its window stays
+    // hidden.
     switchToThisEditor();
 }
 

@@ -226,6 +226,10 @@ public:
     // it is Indexed8), or a blank one of the canvas size and format.
     QImageLayer* newRasterLayer(QImage* image);
 
+    // False, after telling the user, for a canvas too large to build. The
+    // window asks first where a refusal would come after other changes.
+    bool sizeAllowed(QSize size) const;
+
 signals:
     void positionChanged();
     void sizeChanged();
@@ -239,8 +243,6 @@ private:
 
     // The fill of uncovered pixels: the background index, or its colour.
     unsigned int backgroundFill() const;
-    // False, after telling the user, for a canvas too large to build.
-    bool sizeAllowed(QSize size) const;
     // Every layer's image re-framed to the size (null where the size is
     // already right); false when one cannot be built.
     bool reframedImages(QSize size, QPoint offset, QList<QImage>& images) const;

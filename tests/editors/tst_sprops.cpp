@@ -6,9 +6,9 @@
 #include "promptrecorder.h"
 #include "spreditfixture.h"
 
-#include "editors/imgeditwin.h"
 #include "foundation/configman.h"
 #include "foundation/trunit.h"
+#include "imgedit/imgedit.h"
 
 #include <QTemporaryDir>
 #include <QTest>

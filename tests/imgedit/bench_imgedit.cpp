@@ -1,17 +1,18 @@
-#include "imgfixture.h"
+#include "imgeditfixture.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
 #include <random>
 
-// Speed of the image editor's model: the fill a paint bucket click makes,
-// the merge the view recomposes an indexed canvas with after every stroke,
-// and the snapshot every stroke takes. Run in a Release build; each case
-// prints the best and the median of its rounds in milliseconds.
+// Speed of the image editor: the fill a paint bucket click makes, the merge
+// the view recomposes an indexed canvas with after every stroke, the
+// snapshot every stroke takes, the window every start of the program builds,
+// and the window's Merge visible. Run in a Release build; each case prints
+// the best and the median of its rounds in milliseconds.
 class BenchImgEdit : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ private slots:
     void merge();
     void changing_data();
     void changing();
+    void window();
+    void windowMergeVisible();
 
 private:
     // setUp runs before each timed round and is not timed.
@@ -142,5 +145,39 @@ void BenchImgEdit::changing()
     QVERIFY(canvas.undoStack()->count() >= 1);
 }
 
-IMGEDIT_TEST_MAIN(BenchImgEdit)
+void BenchImgEdit::window()
+{
+    std::unique_ptr<ImgEdit> edit;
+    time("window construction", 20, [&] { edit.reset(); },
+        [&] { edit = std::make_unique<ImgEdit>(); });
+    QCOMPARE(edit->actionManager()->count(), 47);
+}
+
+// Four 640 x 480 RGBA layers merged by the window's command: the flattening,
+// the records of the removals and the addition, and the view recomposed
+// after each change of the list. Each round starts from the undone merge.
+void BenchImgEdit::windowMergeVisible()
+{
+    EditorFixture f;
+    f.picture(QImageCanvasRGBA, QSize(640, 480), 4);
+    std::mt19937 rng(11);
+    for (int l = 0; l < 4; ++l) {
+        QImage* image = f.at(l)->imagePtr();
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if ((x / 40 + y / 40 + l) % 3 == 0)
+                    setRawPixel(*image, x, y, 0x80000000u | (rng() & 0xFFFFFF));
+    }
+    QAction* merge = f.action("imgedit_layer_mergevis");
+    time("window merge visible 4 x 640x480 rgba", 20,
+        [&] {
+            if (f.layers()->count() == 1)
+                f.trigger("imgedit_undo");
+        },
+        [&] { merge->trigger(); });
+    QCOMPARE(f.layers()->count(), 1);
+    QCOMPARE(f.undo()->count(), 1);
+}
+
+QTEST_MAIN(BenchImgEdit)
 #include "bench_imgedit.moc"
