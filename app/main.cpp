@@ -14,6 +14,7 @@
 #include "managers/langman.h"
 #include "managers/presetman.h"
 #include "managers/styleman.h"
+#include "scripting/script.h"
 #include "shell/instance.h"
 #include "shell/mainwin.h"
 #include "shell/startup.h"
@@ -54,6 +55,10 @@ int main(int argc, char* argv[])
     shellFactories().errorDialog = [](QWidget* parent) -> QWidget* { return new ErrorDlg(parent); };
     shellFactories().palFX = runPalFXDlg;
     shellFactories().offset = runOffsetDlg;
+    // Scripts run in the script host, each in a fresh Lua state.
+    shellFactories().toolScript = makeToolScriptHost;
+    shellFactories().throwScript = makeThrowScriptHost;
+    QInterface::runTemplate = runTemplateScript;
     // The SFF version asked when saving: the real dialog, 0 when cancelled.
     QInterface::chooseSpritesVersion = [](QWidget* parent, quint32 version) -> quint32 {
         return QEditDialogs::instance()->saveSpr(parent, version).value_or(0u);

@@ -11,6 +11,7 @@
 #include "dialogrecorder.h"
 #include "foundation/trunit.h"
 #include "foundation/txtutils.h"
+#include "managers/scriptman.h"
 #include "mugen/anim.h"
 #include "mugen/cmd.h"
 #include "mugen/def.h"
@@ -241,8 +242,9 @@ private slots:
     // --- Tools menu
 
     // b.lua and a/{x,y}.lua: a separator, the sub-menu a, the entry b; a
-    // rebuild (after the script editor) leaves one copy; a folder without
-    // scripts and other files add nothing.
+    // rebuild (after the script editor) leaves one copy and shows what the
+    // script lists held at their last scan; a folder without scripts and
+    // other files add nothing.
     void toolsMenuFromScripts()
     {
         Shell shell;
@@ -252,6 +254,8 @@ private slots:
         projfixture::write(tool + "/a/y.lua", "function main() end");
         projfixture::write(tool + "/a/notes.txt", "");
         QDir().mkpath(tool + "/empty");
+        QScriptManager scripts(shell.window.get(), shell.dir.path());
+        scriptMan = &scripts;
         start(shell);
         QMenu* menu = toolsMenu(shell);
         const QStringList expected = entries(menu).mid(0, 3)
@@ -259,17 +263,34 @@ private slots:
         QCOMPARE(entries(menu), expected);
         QCOMPARE(menu->actions().at(0)->objectName(), QStringLiteral("tools_options"));
 
-        // The script editor closes; the menu is rebuilt with a new script.
+        // The script editor closes; the menu is rebuilt from the lists, which
+        // see a new script once they are scanned again.
         projfixture::write(tool + "/c.lua", "function main() end");
         shellFactories().scriptEditor
             = [](QWidget* parent) -> QWidget* { return new QDialog(parent); };
         QInterface::runDialog = [](QDialog*) { return int(QDialog::Accepted); };
         shell.controller->toolsScript();
-        QCOMPARE(entries(menu), expected + QStringList("c=tool/c"));
+        QCOMPARE(entries(menu), expected);
         QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
+        scripts.update();
+        shell.controller->toolsScript();
+        QCOMPARE(entries(menu), expected + QStringList("c=tool/c"));
+
+        // A folder x beside x.lua: the plain entry alone, which runs tool/x.
+        projfixture::write(tool + "/x.lua", "function main() end");
+        projfixture::write(tool + "/x/inner.lua", "function main() end");
+        scripts.update();
+        shell.controller->toolsScript();
+        QCOMPARE(entries(menu), expected + QStringList({ "c=tool/c", "x=tool/x" }));
 
         // Without scripts only the three fixed entries stay.
         QDir(shell.dir.path() + QStringLiteral("/scripts")).removeRecursively();
+        scripts.update();
+        shell.controller->toolsScript();
+        QCOMPARE(entries(menu), expected.mid(0, 3));
+
+        // Without a script manager there is nothing to list.
+        scriptMan = nullptr;
         shell.controller->toolsScript();
         QCOMPARE(entries(menu), expected.mid(0, 3));
     }
@@ -282,7 +303,10 @@ private slots:
         Shell shell;
         const QString tool = shell.dir.path() + QStringLiteral("/scripts/tool");
         projfixture::write(tool + "/a/x.lua", "function main() end");
+        QScriptManager scripts(shell.window.get(), shell.dir.path());
+        scriptMan = &scripts;
         start(shell);
+        scriptMan = nullptr;
         shellFactories().toolScript = []() -> QToolScriptHost* { return new FakeHost; };
         FakeHost::runs().clear();
         FakeHost::failure().clear();
