@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <luabind/class.hpp>
 
 namespace {
@@ -23,36 +24,12 @@ quint32 wrap32(double value)
     return quint32(qint64(std::fmod(std::trunc(value), 4294967296.0)));
 }
 
-template<class V> struct Kind;
-template<> struct Kind<quint8> {
-    using Bits = quint8;
+// The integer kinds: their bits, and their value as a Lua number.
+template<class V> struct Kind {
+    using Bits = std::make_unsigned_t<V>;
+    using Value = std::conditional_t<std::is_same_v<V, quint32>, double, int>;
     static Bits bits(double v) { return Bits(wrap32(v)); }
-    static int value(Bits b) { return b; }
-};
-template<> struct Kind<qint8> {
-    using Bits = quint8;
-    static Bits bits(double v) { return Bits(wrap32(v)); }
-    static int value(Bits b) { return qint8(b); }
-};
-template<> struct Kind<quint16> {
-    using Bits = quint16;
-    static Bits bits(double v) { return Bits(wrap32(v)); }
-    static int value(Bits b) { return b; }
-};
-template<> struct Kind<qint16> {
-    using Bits = quint16;
-    static Bits bits(double v) { return Bits(wrap32(v)); }
-    static int value(Bits b) { return qint16(b); }
-};
-template<> struct Kind<quint32> {
-    using Bits = quint32;
-    static Bits bits(double v) { return wrap32(v); }
-    static double value(Bits b) { return b; }
-};
-template<> struct Kind<qint32> {
-    using Bits = quint32;
-    static Bits bits(double v) { return wrap32(v); }
-    static int value(Bits b) { return qint32(b); }
+    static Value value(Bits b) { return Value(V(b)); }
 };
 template<> struct Kind<float> {
     using Bits = quint32;

@@ -67,35 +67,43 @@ template<class F> auto guarded(F f)
     }
 }
 
-class QToolScript : public QToolScriptHost
+// What both hosts keep: the run's script, made when it is loaded.
+template<class Host> class QScriptRun : public Host
 {
 public:
-    void run(const QString& path) override
-    {
-        guarded([&] {
-            m_script = std::make_unique<QScript>();
-            m_script->fromFile(path);
-            luabind::call_function<void>(m_script->L, "main");
-        });
-    }
     QString errorMessage() const override
     {
         return m_script ? m_script->errorMessage() : QString();
     }
 
-private:
+protected:
+    void load(const QString& path)
+    {
+        m_script = std::make_unique<QScript>();
+        m_script->fromFile(path);
+    }
+
     std::unique_ptr<QScript> m_script;
 };
 
-class QThrowScript : public QThrowScriptHost
+class QToolScript : public QScriptRun<QToolScriptHost>
+{
+public:
+    void run(const QString& path) override
+    {
+        guarded([&] {
+            load(path);
+            luabind::call_function<void>(m_script->L, "main");
+        });
+    }
+};
+
+class QThrowScript : public QScriptRun<QThrowScriptHost>
 {
 public:
     void fromFile(const QString& path) override
     {
-        guarded([&] {
-            m_script = std::make_unique<QScript>();
-            m_script->fromFile(path);
-        });
+        guarded([&] { load(path); });
     }
     QString makeThrow(const ThrowInfo& info) override
     {
@@ -122,13 +130,6 @@ public:
             return QString(luabind::call_function<QString>(L, "makeThrow", settings, binds));
         });
     }
-    QString errorMessage() const override
-    {
-        return m_script ? m_script->errorMessage() : QString();
-    }
-
-private:
-    std::unique_ptr<QScript> m_script;
 };
 
 } // namespace
