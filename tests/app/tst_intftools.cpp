@@ -90,19 +90,6 @@ QStringList entries(QMenu* menu)
     return out;
 }
 
-QAction* findScript(QMenu* menu, const QString& data)
-{
-    for (QAction* a : menu->actions()) {
-        if (a->menu()) {
-            if (QAction* inner = findScript(a->menu(), data))
-                return inner;
-        } else if (a->data().toString() == data) {
-            return a;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestIntfTools : public QObject

@@ -49,19 +49,6 @@ QString globalText(lua_State* L, const char* name)
     return text;
 }
 
-QAction* findScript(QMenu* menu, const QString& data)
-{
-    for (QAction* a : menu->actions()) {
-        if (a->menu()) {
-            if (QAction* inner = findScript(a->menu(), data))
-                return inner;
-        } else if (a->data().toString() == data) {
-            return a;
-        }
-    }
-    return nullptr;
-}
-
 // The template under test sees the project as a class of its own.
 void bindTestProject(lua_State* L)
 {
