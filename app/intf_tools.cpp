@@ -13,13 +13,13 @@
 #include "foundation/progress.h"
 #include "foundation/prompt.h"
 #include "foundation/trunit.h"
+#include "managers/scriptman.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -48,32 +48,6 @@ const QRegularExpression& placeholder()
 {
     static const QRegularExpression re(QStringLiteral("%(\\d{1,2})"));
     return re;
-}
-
-// The tool scripts: the base names of the .lua files in `folder`, then for
-// each sub-folder (in name order) "sub-folder/base name" of its .lua files.
-QStringList toolScripts(const QString& folder)
-{
-    QStringList out;
-    const QDir dir(folder);
-    const QDir::Filters files = QDir::Files | QDir::Readable;
-    for (const QFileInfo& f : dir.entryInfoList({ QStringLiteral("*.lua") }, files, QDir::Name))
-        out << f.completeBaseName();
-    for (const QFileInfo& d : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QDir sub(d.filePath());
-        for (const QFileInfo& f : sub.entryInfoList({ QStringLiteral("*.lua") }, files, QDir::Name))
-            out << d.fileName() + QLatin1Char('/') + f.completeBaseName();
-    }
-    return out;
-}
-
-// A script or folder title: its translation in the scripts' context, the
-// text itself without one.
-QString scriptTitle(const QString& text, const QString& disambiguation)
-{
-    const QByteArray source = text.toUtf8();
-    const QByteArray comment = disambiguation.toUtf8();
-    return QCoreApplication::translate("QScriptManager", source.constData(), comment.constData());
 }
 
 } // namespace
@@ -304,7 +278,8 @@ void QInterface::updateToolsMenu()
             delete last;
     }
 
-    const QStringList scripts = toolScripts(folder + QStringLiteral("/scripts/tool"));
+    const QStringList scripts
+        = scriptMan ? scriptMan->scriptList(QStringLiteral("tool")) : QStringList();
     if (scripts.isEmpty())
         return;
     menu->addSeparator();
@@ -320,7 +295,7 @@ void QInterface::updateToolsMenu()
 
     const QString tool = QStringLiteral("tool");
     auto addScript = [this](QMenu* to, const QString& name, const QString& path) {
-        QAction* action = to->addAction(scriptTitle(name, path));
+        QAction* action = to->addAction(QScriptManager::trText(name, path));
         action->setData(path);
         connect(action, &QAction::triggered, this, &QInterface::toolActivated);
     };
@@ -329,7 +304,7 @@ void QInterface::updateToolsMenu()
             addScript(menu, it.key(), tool + QLatin1Char('/') + it.key());
             continue;
         }
-        QMenu* sub = menu->addMenu(scriptTitle(it.key(), tool));
+        QMenu* sub = menu->addMenu(QScriptManager::trText(it.key(), tool));
         for (const QString& name : it.value())
             addScript(sub, name, tool + QLatin1Char('/') + it.key() + QLatin1Char('/') + name);
     }

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QMargins>
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -157,21 +158,28 @@ template<class T> T* lq_general_init(T* obj, const luabind::object& table, sette
     return obj;
 }
 
+// The constructor of toolkit objects (lua_qobject.h).
+template<class T, class... A> T* lq_construct(const luabind::argument& self, A&&... args);
+
 // Makes the object of the Lua instance `self`, which is being constructed,
 // owned by that instance: it goes when Lua collects the instance or closes
-// the state.
+// the state. A toolkit object goes the way lq_construct says.
 template<class T, class... A> T* construct(const luabind::argument& self, A&&... args)
 {
-    using namespace luabind::detail;
-    using holder_type = pointer_holder<std::unique_ptr<T>, T>;
-    object_rep* rep = luabind::touserdata<object_rep>(self);
-    std::unique_ptr<T> instance(new T(std::forward<A>(args)...));
-    inject_backref(self.interpreter(), instance.get(), instance.get());
-    T* naked = instance.get();
-    void* storage = rep->allocate(sizeof(holder_type));
-    rep->set_instance(
-        new (storage) holder_type(std::move(instance), registered_class<T>::id, naked));
-    return naked;
+    if constexpr (std::is_base_of_v<QObject, T>) {
+        return lq_construct<T>(self, std::forward<A>(args)...);
+    } else {
+        using namespace luabind::detail;
+        using holder_type = pointer_holder<std::unique_ptr<T>, T>;
+        object_rep* rep = luabind::touserdata<object_rep>(self);
+        std::unique_ptr<T> instance(new T(std::forward<A>(args)...));
+        inject_backref(self.interpreter(), instance.get(), instance.get());
+        T* naked = instance.get();
+        void* storage = rep->allocate(sizeof(holder_type));
+        rep->set_instance(
+            new (storage) holder_type(std::move(instance), registered_class<T>::id, naked));
+        return naked;
+    }
 }
 
 // `Class{ ... }`: a default object, then the class's table initialiser. As a

@@ -12,7 +12,10 @@
 #include <luabind/get_main_thread.hpp>
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 setter_map<QWidget> lqwidget_set_map;
 
@@ -167,6 +170,60 @@ void lq_delete_owned(QObject* object)
     ++finalising;
     delete object;
     --finalising;
+}
+
+namespace {
+
+// The objects the scripts of one state made, by its main thread. The list
+// drops the records of objects gone or given away whenever it has doubled.
+struct StateObjects {
+    std::vector<std::shared_ptr<lq_owned_object>> records;
+    std::size_t pruneAt = 64;
+};
+
+std::map<lua_State*, std::shared_ptr<StateObjects>>& objectsByState()
+{
+    static std::map<lua_State*, std::shared_ptr<StateObjects>> map;
+    return map;
+}
+
+void deleteStateObjects(lua_State* main)
+{
+    auto& map = objectsByState();
+    const auto it = map.find(main);
+    if (it == map.end())
+        return;
+    const std::shared_ptr<StateObjects> objects = std::move(it->second);
+    map.erase(it);
+    // Deleting a parent takes its children along; their records then hold
+    // nothing.
+    for (const auto& record : objects->records) {
+        if (record->owned && !record->object.isNull())
+            lq_delete_owned(record->object.data());
+    }
+}
+
+} // namespace
+
+std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object)
+{
+    lua_State* main = mainOf(L);
+    std::shared_ptr<StateObjects>& objects = objectsByState()[main];
+    if (!objects) {
+        objects = std::make_shared<StateObjects>();
+        lq_at_close(L, [main] { deleteStateObjects(main); });
+    }
+    auto& records = objects->records;
+    if (records.size() >= objects->pruneAt) {
+        records.erase(std::remove_if(records.begin(), records.end(),
+                          [](const auto& r) { return !r->owned || r->object.isNull(); }),
+            records.end());
+        objects->pruneAt = std::max<std::size_t>(64, 2 * records.size());
+    }
+    auto record = std::make_shared<lq_owned_object>();
+    record->object = object;
+    records.push_back(record);
+    return record;
 }
 
 // ---------------------------------------------------------------------------

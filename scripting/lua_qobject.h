@@ -6,9 +6,14 @@
 // Toolkit objects reach Lua through a guarded holder: a value made by a
 // constructor owns its object, every other value only refers to it, and all
 // of them learn when the toolkit deletes the object. A call through a value
-// whose object is gone raises a Lua error instead of touching freed memory,
-// and a value that owns an object the toolkit already deleted (a parent took
-// it along) forgets it, so every object is deleted exactly once.
+// whose object is gone raises a Lua error instead of touching freed memory.
+//
+// An object a script makes lives until its parent deletes it or its state
+// closes, whichever comes first: collecting its value deletes it only while
+// it has no parent, so a button made with a dialog as its parent stays in the
+// dialog. Members that hand an object to a toolkit owner (a layout, a scroll
+// area, a wizard, a view) keep this holder; luabind's adopt policy would
+// leave a raw pointer that nothing guards.
 
 #include "lua_binding.h"
 
@@ -16,9 +21,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <luabind/detail/constructor.hpp>
 #include <luabind/detail/make_instance.hpp>
 #include <luabind/detail/policy.hpp>
 #include <luabind/get_pointer.hpp>
+#include <memory>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -27,28 +34,45 @@
 // toolkit object was deleted.
 [[noreturn]] void lq_deleted_object();
 
+// One object a script made: whether the script still owns it. Its state
+// deletes it at closing unless ownership went elsewhere or it is gone.
+struct lq_owned_object {
+    QPointer<QObject> object;
+    bool owned = true;
+};
+
+// Records `object` as made by the script of `L`.
+std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object);
+
+// Deletes an owned object, with the event filters of scripts passing every
+// event meanwhile: a finaliser may run inside lua_close, where no script code
+// can be called any more.
+void lq_delete_owned(QObject* object);
+
 // The holder of every Lua value of a toolkit object.
 template<class T> class lq_ptr
 {
 public:
     lq_ptr() = default;
-    // Owning: what the constructors of a class make.
-    explicit lq_ptr(T* object)
+    // Owning: what the constructors of a class make in the state `L`.
+    lq_ptr(lua_State* L, T* object)
         : m_object(object)
         , m_raw(object)
-        , m_owned(object != nullptr)
     {
+        if (object)
+            m_owner = lq_own(L, object);
     }
     static lq_ptr reference(T* object)
     {
-        lq_ptr p(object);
-        p.m_owned = false;
+        lq_ptr p;
+        p.m_object = object;
+        p.m_raw = object;
         return p;
     }
     lq_ptr(lq_ptr&& other) noexcept
         : m_object(std::move(other.m_object))
         , m_raw(other.m_raw)
-        , m_owned(std::exchange(other.m_owned, false))
+        , m_owner(std::move(other.m_owner))
     {
     }
     lq_ptr& operator=(lq_ptr&& other) noexcept
@@ -56,7 +80,7 @@ public:
         reset();
         m_object = std::move(other.m_object);
         m_raw = other.m_raw;
-        m_owned = std::exchange(other.m_owned, false);
+        m_owner = std::move(other.m_owner);
         return *this;
     }
     lq_ptr(const lq_ptr&) = delete;
@@ -71,29 +95,29 @@ public:
             lq_deleted_object();
         return m_raw;
     }
-    void release() { m_owned = false; }
+    // Ownership went elsewhere: neither the value nor the state deletes it.
+    void release()
+    {
+        if (m_owner)
+            m_owner->owned = false;
+    }
 
 private:
-    void reset();
+    void reset()
+    {
+        // With a parent the object stays; the parent or the state's closing
+        // deletes it.
+        if (m_owner && m_owner->owned && !m_object.isNull() && !m_object->parent())
+            lq_delete_owned(m_object.data());
+        m_owner.reset();
+        m_object.clear();
+        m_raw = nullptr;
+    }
 
     QPointer<QObject> m_object;
     T* m_raw = nullptr;
-    bool m_owned = false;
+    std::shared_ptr<lq_owned_object> m_owner;
 };
-
-// Deletes an owned object when Lua collects its value, with the event filters
-// of scripts passing every event meanwhile: a finaliser may run inside
-// lua_close, where no script code can be called any more.
-void lq_delete_owned(QObject* object);
-
-template<class T> void lq_ptr<T>::reset()
-{
-    if (m_owned && !m_object.isNull())
-        lq_delete_owned(m_object.data());
-    m_owned = false;
-    m_object.clear();
-    m_raw = nullptr;
-}
 
 template<class T> T* get_pointer(const lq_ptr<T>& p)
 {
@@ -104,6 +128,35 @@ template<class T> void release_ownership(lq_ptr<T>& p)
 {
     p.release();
 }
+
+// A new toolkit object owned by the Lua instance `self`, which is being
+// constructed: the form of every constructor of a class held by lq_ptr.
+template<class T, class... A> T* lq_construct(const luabind::argument& self, A&&... args)
+{
+    using namespace luabind::detail;
+    using holder_type = pointer_holder<lq_ptr<T>, T>;
+    object_rep* rep = luabind::touserdata<object_rep>(self);
+    std::unique_ptr<T> instance(new T(std::forward<A>(args)...));
+    inject_backref(self.interpreter(), instance.get(), instance.get());
+    T* naked = instance.get();
+    lq_ptr<T> held(self.interpreter(), naked);
+    instance.release();
+    void* storage = rep->allocate(sizeof(holder_type));
+    rep->set_instance(
+        new (storage) holder_type(std::move(held), registered_class<T>::id, naked));
+    return naked;
+}
+
+namespace luabind::detail {
+// luabind's constructors of classes held by lq_ptr: the holder learns its
+// state.
+template<class T, class Signature> struct construct<T, lq_ptr<T>, Signature> {
+    template<class... A> void operator()(const argument& self, A&&... args) const
+    {
+        lq_construct<T>(self, std::forward<A>(args)...);
+    }
+};
+} // namespace luabind::detail
 
 namespace lq_detail {
 

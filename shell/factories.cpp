@@ -2,6 +2,7 @@
 
 #include "dialogs/editdlgs.h"
 #include "dialogs/statetools.h"
+#include "scripting/script.h"
 #include "texteditors/calculator.h"
 #include "texteditors/clipdlg.h"
 #include "texteditors/errordlg.h"
@@ -19,6 +20,9 @@ QShellFactories programFactories()
     f.errorDialog = [](QWidget* parent) -> QWidget* { return new ErrorDlg(parent); };
     f.palFX = runPalFXDlg;
     f.offset = runOffsetDlg;
+    // Scripts run in the script host, each in a fresh Lua state.
+    f.toolScript = makeToolScriptHost;
+    f.throwScript = makeThrowScriptHost;
     return f;
 }
 

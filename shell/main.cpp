@@ -6,6 +6,7 @@
 #include "managers/langman.h"
 #include "managers/presetman.h"
 #include "managers/styleman.h"
+#include "scripting/script.h"
 #include "shell/factories.h"
 #include "shell/instance.h"
 #include "shell/mainwin.h"
@@ -40,6 +41,8 @@ int main(int argc, char* argv[])
 
     shellFactories() = programFactories();
     QInterface::chooseSpritesVersion = askSpritesVersion;
+    // New-project templates run in the script host, like every script.
+    QInterface::runTemplate = runTemplateScript;
 
     auto token = std::make_unique<QInstanceToken>();
     QInterface::firstInstance = token->isFirst();

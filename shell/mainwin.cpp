@@ -13,6 +13,7 @@
 #include "foundation/prompt.h"
 #include "managers/langman.h"
 #include "managers/sctrlman.h"
+#include "managers/scriptman.h"
 #include "managers/snipman.h"
 #include "mugen/proj.h"
 #include "mugen/startup.h"
@@ -48,6 +49,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& dataFolder, const QString
     if (langMan)
         connect(langMan, &QLanguageManager::langChanged, this, &MainWindow::retranslate);
     sctrlsMan = new QSCtrlManager(dataDir + QStringLiteral("/sctrls"));
+    scriptMan = new QScriptManager(this, dataDir);
     snipMan = new QSnippetManager(this, dataDir + QStringLiteral("/snippets"));
     watchMan = new QFileWatcherManager;
 
@@ -77,6 +79,8 @@ MainWindow::~MainWindow()
         configMan->toFile(userDir + QStringLiteral("/config.xml"));
     delete watchMan;
     watchMan = nullptr;
+    delete scriptMan;
+    scriptMan = nullptr;
     delete sctrlsMan;
     sctrlsMan = nullptr;
     delete snipMan;

@@ -11,10 +11,12 @@
 #include "foundation/msgs.h"
 #include "managers/presetman.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDockWidget>
 #include <QListView>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QStringList>
@@ -71,6 +73,20 @@ public slots:
     // Found by name before the stand-in's.
     void setMessages(QMessageList* list) { messages = list; }
 };
+
+// The action of a tool script in a menu or its sub-menus, by its data.
+inline QAction* findScript(QMenu* menu, const QString& data)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction* inner = findScript(a->menu(), data))
+                return inner;
+        } else if (a->data().toString() == data) {
+            return a;
+        }
+    }
+    return nullptr;
+}
 
 // What every fake writes to: "<object>:<call>".
 inline QStringList& callLog()

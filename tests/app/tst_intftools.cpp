@@ -13,6 +13,7 @@
 #include "filesizelimit.h"
 #include "foundation/trunit.h"
 #include "foundation/txtutils.h"
+#include "managers/scriptman.h"
 #include "mugen/anim.h"
 #include "mugen/cmd.h"
 #include "mugen/def.h"
@@ -90,19 +91,6 @@ QStringList entries(QMenu* menu)
             out << a->text() + QLatin1Char('=') + a->data().toString();
     }
     return out;
-}
-
-QAction* findScript(QMenu* menu, const QString& data)
-{
-    for (QAction* a : menu->actions()) {
-        if (a->menu()) {
-            if (QAction* inner = findScript(a->menu(), data))
-                return inner;
-        } else if (a->data().toString() == data) {
-            return a;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -382,8 +370,9 @@ private slots:
     // --- Tools menu
 
     // b.lua and a/{x,y}.lua: a separator, the sub-menu a, the entry b; a
-    // rebuild (after the script editor) leaves one copy; a folder without
-    // scripts and other files add nothing.
+    // rebuild (after the script editor) leaves one copy and shows what the
+    // script lists held at their last scan; a folder without scripts and
+    // other files add nothing.
     void toolsMenuFromScripts()
     {
         Shell shell;
@@ -393,6 +382,8 @@ private slots:
         projfixture::write(tool + "/a/y.lua", "function main() end");
         projfixture::write(tool + "/a/notes.txt", "");
         QDir().mkpath(tool + "/empty");
+        QScriptManager scripts(shell.window.get(), shell.dir.path());
+        scriptMan = &scripts;
         start(shell);
         QMenu* menu = toolsMenu(shell);
         const QStringList expected = entries(menu).mid(0, 3)
@@ -400,17 +391,34 @@ private slots:
         QCOMPARE(entries(menu), expected);
         QCOMPARE(menu->actions().at(0)->objectName(), QStringLiteral("tools_options"));
 
-        // The script editor closes; the menu is rebuilt with a new script.
+        // The script editor closes; the menu is rebuilt from the lists, which
+        // see a new script once they are scanned again.
         projfixture::write(tool + "/c.lua", "function main() end");
         shellFactories().scriptEditor
             = [](QWidget* parent) -> QWidget* { return new QDialog(parent); };
         QInterface::runDialog = [](QDialog*) { return int(QDialog::Accepted); };
         shell.controller->toolsScript();
-        QCOMPARE(entries(menu), expected + QStringList("c=tool/c"));
+        QCOMPARE(entries(menu), expected);
         QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
+        scripts.update();
+        shell.controller->toolsScript();
+        QCOMPARE(entries(menu), expected + QStringList("c=tool/c"));
+
+        // A folder x beside x.lua: the plain entry alone, which runs tool/x.
+        projfixture::write(tool + "/x.lua", "function main() end");
+        projfixture::write(tool + "/x/inner.lua", "function main() end");
+        scripts.update();
+        shell.controller->toolsScript();
+        QCOMPARE(entries(menu), expected + QStringList({ "c=tool/c", "x=tool/x" }));
 
         // Without scripts only the three fixed entries stay.
         QDir(shell.dir.path() + QStringLiteral("/scripts")).removeRecursively();
+        scripts.update();
+        shell.controller->toolsScript();
+        QCOMPARE(entries(menu), expected.mid(0, 3));
+
+        // Without a script manager there is nothing to list.
+        scriptMan = nullptr;
         shell.controller->toolsScript();
         QCOMPARE(entries(menu), expected.mid(0, 3));
     }
@@ -423,7 +431,10 @@ private slots:
         Shell shell;
         const QString tool = shell.dir.path() + QStringLiteral("/scripts/tool");
         projfixture::write(tool + "/a/x.lua", "function main() end");
+        QScriptManager scripts(shell.window.get(), shell.dir.path());
+        scriptMan = &scripts;
         start(shell);
+        scriptMan = nullptr;
         shellFactories().toolScript = []() -> QToolScriptHost* { return new FakeHost; };
         FakeHost::runs().clear();
         FakeHost::failure().clear();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -129,6 +130,8 @@ private slots:
     void outOfRangeEnumerationsRaise_data();
     void outOfRangeEnumerationsRaise();
     void widgetParentMustBeAWidget();
+    void scriptMadeChildLivesWithItsParent();
+    void tableMadeObjectLivesWithItsParent();
 };
 
 void TestLuaQObject::functionFilterConsumesOnlyOnTrue()
@@ -543,6 +546,75 @@ void TestLuaQObject::widgetParentMustBeAWidget()
     QCOMPARE(s.text("w.parentWidget"), QString("nil:"));
     QCOMPARE(s.run("o = Object(); q = Object(); q.objectName = 'q'; o.parent = q"), QString());
     QCOMPARE(s.text("o.parent.objectName"), QString("q"));
+}
+
+// Collecting the value of a script-made object deletes it only while it has
+// no parent; the state's closing deletes what is left, whoever the parent.
+void TestLuaQObject::scriptMadeChildLivesWithItsParent()
+{
+    QWidget holder;
+    QPointer<QWidget> child;
+    QPointer<QWidget> parent;
+    {
+        Script s;
+        s.setGlobal("h", &holder);
+        QCOMPARE(s.run("p = Widget(); Widget(p); c = Widget(p); c.objectName = 'kept'; c = nil\n"
+                       "Widget(h).objectName = 'child'; Object(h)\n"
+                       "w = Widget(); w.objectName = 'solo'"),
+            QString());
+        parent = s.widget("p");
+        QPointer<QWidget> solo = s.widget("w");
+        QCOMPARE(s.run("w = nil; collectgarbage(); collectgarbage()"), QString());
+        QVERIFY(solo.isNull());
+        QCOMPARE(parent->findChildren<QWidget*>().size(), 2);
+        QVERIFY(parent->findChild<QWidget*>(QStringLiteral("kept")));
+        child = holder.findChild<QWidget*>(QStringLiteral("child"));
+        QVERIFY(child);
+        QCOMPARE(holder.children().size(), 2);
+
+        // A child the script deletes through its parent goes once.
+        QCOMPARE(s.run("p = nil; collectgarbage(); collectgarbage()"), QString());
+        QVERIFY(parent.isNull());
+
+        // Many objects: those collected without a parent go at once, the
+        // others stay.
+        QCOMPARE(s.run("for i = 1, 300 do Object() end\n"
+                       "for i = 1, 200 do Object(h) end\n"
+                       "collectgarbage(); collectgarbage()"),
+            QString());
+        QCOMPARE(holder.children().size(), 202);
+        s.close();
+    }
+    QVERIFY(child.isNull());
+    QCOMPARE(holder.children().size(), 0);
+}
+
+namespace {
+
+QFrame* testFrameInit(QFrame* f, const luabind::object& table)
+{
+    lqwidget_init(f, table);
+    return f;
+}
+
+} // namespace
+
+// `Class{ ... }` makes toolkit objects under the same rule.
+void TestLuaQObject::tableMadeObjectLivesWithItsParent()
+{
+    Script s;
+    s.add(luabind::class_<QFrame, QWidget, lq_ptr<QFrame>>("TestFrame")
+              .def("__init", &table_init_general<QFrame, &testFrameInit>));
+    QCOMPARE(s.run("p = Widget(); f = TestFrame{ title = 'framed' }; f.parent = p; f = nil\n"
+                   "collectgarbage(); collectgarbage()"),
+        QString());
+    QWidget* p = s.widget("p");
+    QCOMPARE(p->findChildren<QWidget*>().size(), 1);
+    QCOMPARE(p->findChildren<QWidget*>().at(0)->windowTitle(), QStringLiteral("framed"));
+    QPointer<QWidget> solo = s.widget("TestFrame{}");
+    QVERIFY(solo);
+    QCOMPARE(s.run("collectgarbage(); collectgarbage()"), QString());
+    QVERIFY(solo.isNull());
 }
 
 QTEST_MAIN(TestLuaQObject)

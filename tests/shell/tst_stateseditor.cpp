@@ -11,10 +11,12 @@
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
 #include "managers/actionman.h"
+#include "managers/scriptman.h"
 #include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
 #include "promptrecorder.h"
+#include "scripting/script.h"
 #include "shell/mainwin.h"
 #include "text/syncolors.h"
 #include "text/synproc.h"
@@ -594,6 +596,50 @@ private slots:
         QCOMPARE(prompts.last().title, QStringLiteral("Throw script error"));
         QCOMPARE(
             prompts.last().text, QStringLiteral("makeThrow failed - attempt to call a nil value"));
+        QCOMPARE(w.shownText(), before);
+    }
+
+    // The throw script of the scripts folder runs in the script host: its
+    // text lands at the cursor; a failing run shows one box and inserts
+    // nothing.
+    void throwScriptHost()
+    {
+        QTemporaryDir folder;
+        StatesWindow w;
+        delete scriptMan;
+        scriptMan = new QScriptManager(nullptr, folder.path());
+        const QString script = folder.path() + QStringLiteral("/scripts/common/Throw.lua");
+        QVERIFY(projfixture::write(script,
+            "function makeThrow(t, b)\n"
+            "  return 'StateDef=' .. t.StateDef .. ' X=' .. b[1].X .. ' binds=' .. t.BindCount "
+            ".. '\\n'\n"
+            "end\n"));
+        shellFactories().throwScript = makeThrowScriptHost;
+        ThrowInfo info;
+        info.stateDef = 800;
+        info.binds = { Bind { 75.5, 0.0, 1 } };
+        throwAnswer = info;
+        intf->switchEditor(QEditorStates);
+        const QString before = w.shownText();
+        PromptRecorder prompts;
+        w.action("st_throw")->trigger();
+        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(w.shownText(), QStringLiteral("StateDef=800 X=75.5 binds=1\n") + before);
+        w.editor()->undo();
+
+        QVERIFY(projfixture::write(script, "function makeThrow(t, b) return 5 end"));
+        w.action("st_throw")->trigger();
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().kind, QPrompt::Critical);
+        QCOMPARE(prompts.last().title, QStringLiteral("Throw script error"));
+        QCOMPARE(prompts.last().text, QStringLiteral("unable to make cast - "));
+        QCOMPARE(w.shownText(), before);
+
+        QVERIFY(projfixture::write(script,
+            "setmetatable(_G, {__index = function(t, k) error('no ' .. k, 0) end})"));
+        w.action("st_throw")->trigger();
+        QCOMPARE(prompts.count(), 2);
+        QCOMPARE(prompts.last().text, QStringLiteral("no makeThrow - no makeThrow"));
         QCOMPARE(w.shownText(), before);
     }
 

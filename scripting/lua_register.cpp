@@ -1,0 +1,97 @@
+#include "lua_register.h"
+
+#include "lua_qobject.h"
+#include "lua_qrect.h"
+#include "lua_util.h"
+#include "script.h"
+
+#include <QRgb>
+
+#include <luabind/class_info.hpp>
+
+namespace {
+
+// Bytes up to the first zero, one Latin-1 character each.
+QString toString(const QByteArray& bytes)
+{
+    const qsizetype zero = bytes.indexOf('\0');
+    return QString::fromLatin1(bytes.constData(), zero < 0 ? bytes.size() : zero);
+}
+
+QByteArray toBase64(const QByteArray& bytes)
+{
+    return bytes.toBase64();
+}
+
+QByteArray fromBase64(const QByteArray& bytes)
+{
+    return QByteArray::fromBase64(bytes);
+}
+
+// Characters beyond Latin-1 become "?".
+QByteArray fromString(const QString& text)
+{
+    return text.toLatin1();
+}
+
+int my_and(int a, int b)
+{
+    return a & b;
+}
+
+int my_or(int a, int b)
+{
+    return a | b;
+}
+
+int my_xor(int a, int b)
+{
+    return a ^ b;
+}
+
+// Colour values are unsigned 32-bit numbers: an opaque colour is 4278190080
+// or more.
+unsigned int lq_rgb(int r, int g, int b)
+{
+    return qRgb(r, g, b);
+}
+
+unsigned int lq_rgba(int r, int g, int b, int a)
+{
+    return qRgba(r, g, b, a);
+}
+
+int lq_red(unsigned int c)
+{
+    return qRed(c);
+}
+
+int lq_green(unsigned int c)
+{
+    return qGreen(c);
+}
+
+int lq_blue(unsigned int c)
+{
+    return qBlue(c);
+}
+
+int lq_alpha(unsigned int c)
+{
+    return qAlpha(c);
+}
+
+} // namespace
+
+void register_classes(lua_State* L)
+{
+    using luabind::def;
+    __pL = L;
+    luabind::bind_class_info(L);
+    luabind::module(L)[lqobject(), lqwidget(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
+        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqregexp(), lqutil(), lqvariant_wrapper(),
+        def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),
+        def("fromString", &fromString), def("bit_and", &my_and), def("bit_or", &my_or),
+        def("bit_xor", &my_xor), def("rgb", &lq_rgb), def("rgba", &lq_rgba), def("red", &lq_red),
+        def("green", &lq_green), def("blue", &lq_blue), def("alpha", &lq_alpha)];
+}

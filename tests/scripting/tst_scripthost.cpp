@@ -1,0 +1,484 @@
+// Script runs: a fresh state per run with only the opened libraries and the
+// interface, the script's name in _SCRIPT, and the failures of a run as one
+// box each through the tools menu, the new-project templates and the throw
+// host, with the state closed on every path and the editor going on.
+
+#include "../app/shellfixture.h"
+#include "managers/scriptman.h"
+#include "mugen/def.h"
+#include "mugen/proj.h"
+#include "promptrecorder.h"
+#include "scripting/lua_qobject.h"
+#include "scripting/script.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+void write(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+// What the chunk returned, read from the top of the stack.
+QString result(QScript& s, const QString& code)
+{
+    s.fromString(code);
+    return s.errorMessage();
+}
+
+QString globalText(lua_State* L, const char* name)
+{
+    lua_getglobal(L, name);
+    const QString text = lua_isstring(L, -1) ? QString::fromLatin1(lua_tostring(L, -1))
+                                             : QString::fromLatin1(luaL_typename(L, -1));
+    lua_pop(L, 1);
+    return text;
+}
+
+// The template under test sees the project as a class of its own.
+void bindTestProject(lua_State* L)
+{
+    luabind::module(L)[luabind::class_<QProject, QObject>("Project")];
+}
+
+QString chosenTemplate;
+
+// How Lua names a script file in its messages: the path, or "..." and its
+// last characters (52 in run-time errors, 72 in syntax errors).
+QString chunkName(const QString& path, int limit)
+{
+    return path.size() > limit ? QStringLiteral("...") + path.right(limit) : path;
+}
+
+// "@" stands for a script's path, "#" for its name in Lua's run-time
+// messages, "$" in its syntax errors.
+QString expand(QString text, const QString& path)
+{
+    return text.replace(QLatin1Char('@'), path)
+        .replace(QLatin1Char('#'), chunkName(path, 52))
+        .replace(QLatin1Char('$'), chunkName(path, 72));
+}
+
+} // namespace
+
+class TestScriptHost : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    std::unique_ptr<QScriptManager> scripts;
+
+    QString scriptPath(const QString& name) const
+    {
+        return dir.path() + QStringLiteral("/scripts/") + name + QStringLiteral(".lua");
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        scripts = std::make_unique<QScriptManager>(nullptr, dir.path());
+        scriptMan = scripts.get();
+    }
+    void cleanup()
+    {
+        scriptMan = nullptr;
+        scripts.reset();
+        QScript::extraBindings = nullptr;
+        QInterface::chooseTemplate = nullptr;
+        QInterface::runTemplate = nullptr;
+    }
+
+    void stateHoldsTheOpenedLibrariesAndTheInterface();
+    void scriptNameSetBeforeLoading();
+    void nothingSurvivesARun();
+    void stateCreationFailsCleanly();
+    void finaliserErrorOutsideProtectedCallFailsTheRun();
+
+    void toolFailures_data();
+    void toolFailures();
+    void toolSucceeds();
+
+    void templates_data();
+    void templates();
+
+    void throwTables();
+    void throwFailures_data();
+    void throwFailures();
+    void throwFinaliserDuringTheTables();
+};
+
+void TestScriptHost::stateHoldsTheOpenedLibrariesAndTheInterface()
+{
+    QScript s;
+    QCOMPARE(result(s,
+                 "local t = {} for _, n in ipairs({'require', 'module', 'package', 'os', "
+                 "'debug', 'loadlib'}) do t[#t + 1] = type(_G[n]) end return table.concat(t, ' ')"),
+        QStringLiteral("nil nil nil nil nil nil"));
+    QCOMPARE(result(s,
+                 "local t = {} for _, n in ipairs({'coroutine', 'table', 'io', 'string', 'math', "
+                 "'class', 'class_info', 'class_names', 'Object', 'Widget', 'Point', 'Util', "
+                 "'RegExp', 'Variant_wrapper', 'toString', 'alpha'}) do t[#t + 1] = type(_G[n]) "
+                 "end return table.concat(t, ' ')"),
+        QStringLiteral("table table table table table function function function userdata "
+                       "userdata userdata userdata userdata userdata function function"));
+    QCOMPARE(globalText(s.L, "_SCRIPT"), QStringLiteral("nil"));
+    QCOMPARE(__pL, s.L);
+    // A class written in Lua on a bound base.
+    QCOMPARE(result(s,
+                 "class 'Panel' (Widget) function Panel:__init() Widget.__init(self) end "
+                 "local p = Panel() p.objectName = 'x' return p.objectName"),
+        QStringLiteral("x"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.fromString("require('x')"));
+    QVERIFY(s.errorMessage().contains(QStringLiteral("require")));
+}
+
+void TestScriptHost::scriptNameSetBeforeLoading()
+{
+    {
+        QScript s;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.fromFile(QStringLiteral("tool/T")));
+        QCOMPARE(globalText(s.L, "_SCRIPT"), QStringLiteral("tool/T"));
+        QCOMPARE(s.errorMessage(),
+            QStringLiteral("cannot open ") + scriptPath("tool/T")
+                + QStringLiteral(": No such file or directory"));
+    }
+    write(scriptPath("tool/Sprites/b.c"), "seen = _SCRIPT return 'last', 7\n");
+    QScript s;
+    s.fromFile(QStringLiteral("tool/Sprites/b.c"));
+    QCOMPARE(globalText(s.L, "seen"), QStringLiteral("tool/Sprites/b.c"));
+    // The chunk's results stay on the stack.
+    QCOMPARE(s.errorMessage(), QStringLiteral("7"));
+    QCOMPARE(lua_gettop(s.L), 2);
+}
+
+void TestScriptHost::nothingSurvivesARun()
+{
+    lua_State* first = nullptr;
+    {
+        QScript s;
+        first = s.L;
+        s.fromString("kept = 'x'");
+        QCOMPARE(globalText(s.L, "kept"), QStringLiteral("x"));
+    }
+    QCOMPARE(__pL, nullptr);
+    QScript s;
+    QCOMPARE(globalText(s.L, "kept"), QStringLiteral("nil"));
+    QCOMPARE(__pL, s.L);
+    Q_UNUSED(first);
+    // Another state made since does not lose its mark when an older one goes.
+    auto older = std::make_unique<QScript>();
+    QScript newer;
+    older.reset();
+    QCOMPARE(__pL, newer.L);
+}
+
+void TestScriptHost::stateCreationFailsCleanly()
+{
+    // A registration that fails closes its state and leaves no mark behind.
+    QScript::extraBindings = [](lua_State*) { throw std::runtime_error("no room"); };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, QScript());
+    QCOMPARE(__pL, nullptr);
+    // The hosts report it like any other failure.
+    std::unique_ptr<QToolScriptHost> tool(makeToolScriptHost());
+    try {
+        tool->run(QStringLiteral("tool/x"));
+        QFAIL("no failure");
+    } catch (const std::exception& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("no room"));
+    }
+    QCOMPARE(tool->errorMessage(), QString());
+    // An error raised in Lua during registration does too.
+    QScript::extraBindings = [](lua_State* L) {
+        lua_pushstring(L, "raised");
+        lua_error(L);
+    };
+    std::unique_ptr<QThrowScriptHost> host(makeThrowScriptHost());
+    try {
+        host->fromFile(QStringLiteral("common/Throw"));
+        QFAIL("no failure");
+    } catch (const std::exception& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("raised"));
+    }
+    QScript::extraBindings = nullptr;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, host->makeThrow(ThrowInfo()));
+}
+
+void TestScriptHost::finaliserErrorOutsideProtectedCallFailsTheRun()
+{
+    QScript s;
+    s.fromString("local p = newproxy(true) getmetatable(p).__gc = function() error('late') end "
+                 "p = nil");
+    // A full collection from the host runs the finaliser unprotected.
+    try {
+        lua_gc(s.L, LUA_GCCOLLECT, 0);
+        QFAIL("no failure");
+    } catch (const std::runtime_error& e) {
+        QVERIFY2(QString::fromLatin1(e.what()).endsWith(QStringLiteral(": late")), e.what());
+    }
+    QVERIFY(s.errorMessage().endsWith(QStringLiteral(": late")));
+    // The state still works and closes.
+    QCOMPARE(result(s, "return 'alive'"), QStringLiteral("alive"));
+}
+
+void TestScriptHost::toolFailures_data()
+{
+    QTest::addColumn<QByteArray>("script"); // empty: no file
+    QTest::addColumn<QString>("what"); // see expand()
+    QTest::addColumn<QString>("message");
+
+    const QString missing = QStringLiteral("cannot open @: No such file or directory");
+    QTest::newRow("missing file") << QByteArray() << missing << missing;
+    QTest::newRow("syntax error") << QByteArray("function main(\n")
+                                  << "$:2: <name> or '...' expected near '<eof>'"
+                                  << "$:2: <name> or '...' expected near '<eof>'";
+    QTest::newRow("top-level error") << QByteArray("error('top')") << "#:1: top"
+                                     << "#:1: top";
+    QTest::newRow("no main") << QByteArray("x = 1") << "lua runtime error"
+                             << "attempt to call a nil value";
+    QTest::newRow("error in main") << QByteArray("function main() error('inside') end")
+                                   << "lua runtime error"
+                                   << "#:1: inside";
+    QTest::newRow("error object at top level")
+        << QByteArray("error({})") << "(error object is not a string)" << "";
+    QTest::newRow("error object in main")
+        << QByteArray("function main() error({}) end") << "lua runtime error" << "";
+    const QByteArray raising
+        = "setmetatable(_G, {__index = function(t, k) error('no global ' .. k) end})";
+    QTest::newRow("raising globals") << raising << "#:1: no global main"
+                                     << "#:1: no global main";
+}
+
+// One box each, titled "Tool script error", with the failure and Lua's
+// message; the views are not refreshed and the editor goes on.
+void TestScriptHost::toolFailures()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, what);
+    QFETCH(QString, message);
+    const QString path = scriptPath(QStringLiteral("tool/T"));
+    write(path, "function main() end");
+    scripts->update();
+
+    PromptRecorder prompts;
+    Shell shell;
+    shellFactories().toolScript = makeToolScriptHost;
+    shell.controller->run();
+    if (script.isEmpty())
+        QFile::remove(path);
+    else
+        write(path, script);
+    callLog().clear();
+    const QList<QAction*> bar = shell.window->menuBar()->actions();
+    QAction* action = findScript(bar.at(bar.size() - 2)->menu(), QStringLiteral("tool/T"));
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().kind, QPrompt::Critical);
+    QCOMPARE(prompts.last().title, QStringLiteral("Tool script error"));
+    QCOMPARE(prompts.last().text, expand(what, path) + QStringLiteral(" - ") + expand(message, path));
+    QVERIFY(callLog().filter(QStringLiteral("setProject")).isEmpty());
+    QCOMPARE(__pL, nullptr);
+}
+
+void TestScriptHost::toolSucceeds()
+{
+    write(scriptPath(QStringLiteral("tool/Sub/T")),
+        "function main() if _SCRIPT ~= 'tool/Sub/T' then error('name') end end");
+    scripts->update();
+    PromptRecorder prompts;
+    Shell shell;
+    shellFactories().toolScript = makeToolScriptHost;
+    shell.controller->run();
+    callLog().clear();
+    const QList<QAction*> bar = shell.window->menuBar()->actions();
+    QAction* action = findScript(bar.at(bar.size() - 2)->menu(), QStringLiteral("tool/Sub/T"));
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(prompts.count(), 0);
+    QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
+}
+
+void TestScriptHost::templates_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("added");
+    QTest::addColumn<QString>("box"); // empty: none; see expand()
+
+    QTest::newRow("true") << QByteArray("function template(p) return p ~= nil end") << true
+                          << QString();
+    QTest::newRow("false") << QByteArray("function template(p) return false end") << false
+                           << QString();
+    QTest::newRow("nothing") << QByteArray("function template(p) end") << false
+                             << "unable to make cast - ";
+    QTest::newRow("number") << QByteArray("function template(p) return 5 end") << false
+                            << "unable to make cast - ";
+    QTest::newRow("no template") << QByteArray("x = 1") << false
+                                 << "lua runtime error - attempt to call a nil value";
+    QTest::newRow("error") << QByteArray("function template(p) error('bad') end") << false
+                           << "lua runtime error - #:1: bad";
+    // The refused project goes after the state, with what the script made
+    // under it and the reference it kept.
+    QTest::newRow("refused with a child")
+        << QByteArray("function template(p) kept = p; child = Object(p); Object(p) "
+                      "collectgarbage() return false end")
+        << false << QString();
+    QTest::newRow("kept with a child")
+        << QByteArray("function template(p) Object(p).objectName = 'tmp' return true end")
+        << true << QString();
+}
+
+void TestScriptHost::templates()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, added);
+    QFETCH(QString, box);
+    const QString path = scriptPath(QStringLiteral("project/Char"));
+    write(path, script);
+    QScript::extraBindings = bindTestProject;
+    chosenTemplate = QStringLiteral("Char");
+    QInterface::chooseTemplate = [](QWidget*, QString& script) {
+        script = chosenTemplate;
+        return true;
+    };
+    QInterface::runTemplate = runTemplateScript;
+
+    PromptRecorder prompts;
+    Shell shell;
+    shell.controller->run();
+    const int before = shell.controller->projectCount();
+    const int counter = QInterface::projectCounter();
+    shell.controller->fileNew();
+    QCOMPARE(shell.controller->projectCount(), before + (added ? 1 : 0));
+    QCOMPARE(__pL, nullptr);
+    if (added) {
+        QProject* p = shell.controller->project(-1);
+        QCOMPARE(p->definitions()->name(), QStringLiteral("Project %1").arg(counter + 1));
+        // What the script made under the project went with the state.
+        QCOMPARE(p->findChildren<QObject*>(QStringLiteral("tmp")).size(), 0);
+    }
+    if (box.isEmpty()) {
+        QCOMPARE(prompts.count(), 0);
+    } else {
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().kind, QPrompt::Critical);
+        QCOMPARE(prompts.last().title, QStringLiteral("Template script error"));
+        QCOMPARE(prompts.last().text, expand(box, path));
+    }
+}
+
+void TestScriptHost::throwTables()
+{
+    write(scriptPath(QStringLiteral("common/Throw")),
+        "function makeThrow(t, binds)\n"
+        "  local out = {}\n"
+        "  for _, k in ipairs({'StateDef', 'P1AnimStart', 'P1Anim', 'P2Anim', 'XVelocity',\n"
+        "                      'YVelocity', 'BindCount'}) do\n"
+        "    out[#out + 1] = k .. '=' .. tostring(t[k])\n"
+        "  end\n"
+        "  local n = 0 for _ in pairs(t) do n = n + 1 end\n"
+        "  out[#out + 1] = 'keys=' .. n\n"
+        "  for i = 1, t.BindCount do\n"
+        "    local b = binds[i]\n"
+        "    out[#out + 1] = i .. ':' .. b.X .. ',' .. b.Y .. ',' .. b.SprPriority\n"
+        "  end\n"
+        "  out[#out + 1] = 'more=' .. tostring(binds[t.BindCount + 1])\n"
+        "  return table.concat(out, ';') .. '\\233'\n"
+        "end\n");
+    ThrowInfo info;
+    info.stateDef = 800;
+    info.p1AnimStart = 810;
+    info.p1Anim = 811;
+    info.p2Anim = 820;
+    info.xVelocity = -3;
+    info.yVelocity = 2;
+    info.binds = { Bind { 75.5, -10.25, 1 }, Bind { 60, 0, -2 } };
+    std::unique_ptr<QThrowScriptHost> host(makeThrowScriptHost());
+    host->fromFile(QStringLiteral("common/Throw"));
+    QCOMPARE(host->makeThrow(info),
+        QStringLiteral("StateDef=800;P1AnimStart=810;P1Anim=811;P2Anim=820;XVelocity=-3;"
+                       "YVelocity=2;BindCount=2;keys=7;1:75.5,-10.25,1;2:60,0,-2;more=nil\u00e9"));
+}
+
+void TestScriptHost::throwFailures_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("text"); // what() and errorMessage() joined by " - "
+
+    QTest::newRow("number") << QByteArray("function makeThrow(t, b) return 5 end")
+                            << "unable to make cast - ";
+    QTest::newRow("no makeThrow") << QByteArray("x = 1")
+                                  << "lua runtime error - attempt to call a nil value";
+    QTest::newRow("raising globals")
+        << QByteArray("setmetatable(_G, {__index = function(t, k) error('no ' .. k) end})")
+        << "#:1: no makeThrow - #:1: no makeThrow";
+}
+
+void TestScriptHost::throwFailures()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, text);
+    const QString path = scriptPath(QStringLiteral("common/Throw"));
+    write(path, script);
+    std::unique_ptr<QThrowScriptHost> host(makeThrowScriptHost());
+    host->fromFile(QStringLiteral("common/Throw"));
+    try {
+        host->makeThrow(ThrowInfo());
+        QFAIL("no failure");
+    } catch (const std::exception& e) {
+        QCOMPARE(QString::fromUtf8(e.what()) + QStringLiteral(" - ") + host->errorMessage(),
+            expand(text, path));
+    }
+}
+
+// A finaliser that fails while the host builds the tables fails the run. The
+// collector, stopped while the chunk runs, restarts at its end and steps a
+// little at every allocation, so the finaliser comes during the tables.
+void TestScriptHost::throwFinaliserDuringTheTables()
+{
+    write(scriptPath(QStringLiteral("common/Throw")),
+        "function makeThrow(t, b) return 'made' end\n"
+        "collectgarbage()\n"
+        "collectgarbage('stop')\n"
+        "local p = newproxy(true)\n"
+        "getmetatable(p).__gc = function() error('late finaliser') end\n"
+        "p = nil\n"
+        "collectgarbage('setpause', 0)\n"
+        "collectgarbage('restart')\n");
+    ThrowInfo info;
+    for (int i = 0; i < 2000; ++i)
+        info.binds << Bind();
+    std::unique_ptr<QThrowScriptHost> host(makeThrowScriptHost());
+    try {
+        host->fromFile(QStringLiteral("common/Throw"));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    try {
+        host->makeThrow(info);
+        QFAIL("no failure");
+    } catch (const std::exception& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).endsWith(QStringLiteral(": late finaliser")),
+            e.what());
+    }
+    QVERIFY(host->errorMessage().endsWith(QStringLiteral(": late finaliser")));
+}
+
+QTEST_MAIN(TestScriptHost)
+#include "tests/app/moc_shellfixture.cpp"
+#include "tst_scripthost.moc"
