@@ -268,9 +268,9 @@ void QSpritesEditor::setSprite(QImage& image)
 
 void QSpritesEditor::imgEditor()
 {
-    // The pixel editor cannot open the current sprite yet; its window stays
-    // hidden.
+    // Showing a hidden window loads the current sprite into it.
     switchToThisEditor();
+    imgEdit->setVisible(true);
 }
 
 void QSpritesEditor::delGroup()
