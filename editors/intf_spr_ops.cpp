@@ -11,6 +11,7 @@
 #include "foundation/prompt.h"
 #include "foundation/stddialogs.h"
 #include "foundation/txtutils.h"
+#include "imgedit/imgedit.h"
 #include "mugen/image.h"
 #include "mugen/image_ops.h"
 #include "mugen/proj.h"
