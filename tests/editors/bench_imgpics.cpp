@@ -4,6 +4,7 @@
 // Goals: 30 ms and 100 ms (Release). Each case prints the best and the
 // median of its rounds.
 
+#include "benchstats.h"
 #include "spreditfixture.h"
 
 #include "foundation/configman.h"
@@ -15,30 +16,26 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace spredit;
 
 namespace {
 
+// setUp runs before each round and is not timed.
 void time(const char* what, int rounds, const std::function<void()>& setUp,
     const std::function<void()>& run)
 {
-    QList<double> ms;
-    QBENCHMARK_ONCE
-    {
-        for (int i = 0; i < rounds; ++i) {
-            setUp();
-            QElapsedTimer timer;
-            timer.start();
-            run();
-            ms << double(timer.nsecsElapsed()) / 1e6;
-        }
+    std::vector<qint64> ns;
+    for (int i = 0; i < rounds; ++i) {
+        setUp();
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        ns.push_back(timer.nsecsElapsed());
     }
-    std::sort(ms.begin(), ms.end());
-    qInfo("%s: best %.2f ms, median %.2f ms (%d rounds)", what, ms.first(), ms.at(ms.size() / 2),
-        rounds);
+    qInfo("%s: %s (%d rounds)", what, qPrintable(minMedianMax(ns, 2)), rounds);
 }
 
 // Sprites of group 3 with noisy indexed images, their axes spread.

@@ -93,6 +93,15 @@ QImage sixteen()
     return image;
 }
 
+// The image saved under the name and opened in the window.
+void openSaved(EditorFixture& f, DialogRecorder& files, const QString& path, const QImage& image)
+{
+    QVERIFY(saveImage(path, image));
+    files.answerFile(path);
+    f.trigger("imgedit_open_file");
+    QCOMPARE(f.edit->currentFileName(), path);
+}
+
 // Two-colour picture on an indexed canvas: entries 1 (red) and 2 (blue).
 void twoColourPicture(EditorFixture& f, DialogRecorder& files, const QString& path)
 {
@@ -189,9 +198,7 @@ void TestImgPictures::openUnreadableKeepsPicture()
     EditorFixture f;
     DialogRecorder files;
     const QString good = dir.filePath(QStringLiteral("good.png"));
-    QVERIFY(saveImage(good, sixteen()));
-    files.answerFile(good);
-    f.trigger("imgedit_open_file");
+    openSaved(f, files, good, sixteen());
     f.edit->setSpriteAxis(QPoint(3, 4));
     f.trigger("imgedit_layer_add");
     const int undo = f.undo()->count();
@@ -219,9 +226,7 @@ void TestImgPictures::openCancelledForgetsFile()
     EditorFixture f;
     DialogRecorder files;
     const QString good = dir.filePath(QStringLiteral("kept.png"));
-    QVERIFY(saveImage(good, sixteen()));
-    files.answerFile(good);
-    f.trigger("imgedit_open_file");
+    openSaved(f, files, good, sixteen());
     files.answerCancel();
     f.trigger("imgedit_open_file");
     QVERIFY(f.edit->currentFileName().isEmpty());
@@ -233,9 +238,7 @@ void TestImgPictures::newPicture()
     EditorFixture f;
     DialogRecorder files;
     const QString path = dir.filePath(QStringLiteral("before-new.png"));
-    QVERIFY(saveImage(path, sixteen()));
-    files.answerFile(path);
-    f.trigger("imgedit_open_file");
+    openSaved(f, files, path, sixteen());
     f.edit->setSpriteAxis(QPoint(5, 5));
 
     f.dialogs.infoAnswer = ImgInfo { QImage::Format_ARGB32, 64, 32 };
@@ -594,9 +597,7 @@ void TestImgPictures::saveFiles()
     EditorFixture f;
     DialogRecorder files;
     const QString opened = dir.filePath(QStringLiteral("edit-me.png"));
-    QVERIFY(saveImage(opened, sixteen()));
-    files.answerFile(opened);
-    f.trigger("imgedit_open_file");
+    openSaved(f, files, opened, sixteen());
     f.trigger("imgedit_image_fliph");
 
     // Save writes the file it came from, without a dialog.
