@@ -226,6 +226,25 @@ private slots:
         QCOMPARE(w.at(0)->image().pixelIndex(3, 3), 2);
     }
 
+    // The canvas refuses the size before the picture goes.
+    void openGroupTooLarge()
+    {
+        Editor e;
+        build(e.sprites(),
+            { { { 2, 0 }, { 0, 0 }, indexed(4, 4, 1) }, { { 2, 1 }, { 40000, 0 }, indexed(4, 4, 2) } });
+        Window w(e);
+        w.edit->show();
+        w.trigger("imgedit_layer_add");
+        PromptRecorder prompts;
+        w.trigger("imgedit_open_grp");
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().kind, QPrompt::Warning);
+        QCOMPARE(w.names(), (QStringList { "Layer 2", "Sprite 2, 0" }));
+        QCOMPARE(w.canvas()->size(), QSize(4, 4));
+        QCOMPARE(w.canvas()->undoStack()->count(), 1);
+        QCOMPARE(w.edit->spriteAxis(), QPoint(0, 0));
+    }
+
     void openGroupWithoutImageDoesNothing()
     {
         Editor e({ { 1, 0 } });

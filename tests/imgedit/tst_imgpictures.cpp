@@ -429,6 +429,10 @@ void TestImgPictures::openPalette()
         QFileInfo(act).absolutePath());
     QCOMPARE(entry(f.edit.get(), 5).toRGB(), QRGBA(0, 0, 250).toRGB());
     QCOMPARE(entry(f.edit.get(), 0).a, uchar(0));
+    // The swatches show the new colours: the foreground, entry 255, was
+    // transparent and is now opaque black.
+    ImgEditPalette* pal = f.edit->editorPalette();
+    QCOMPARE(static_cast<ImgEditColor*>(pal->foregroundWidget())->color().rgba(), 0xFF000000u);
     if (rgba) {
         QCOMPARE(f.prompts.count(), 0);
         QCOMPARE(f.at(1)->image(), before);
