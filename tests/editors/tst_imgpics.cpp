@@ -17,7 +17,7 @@ using namespace spredit;
 
 namespace {
 
-struct SpriteSpec {
+struct SpriteEntry {
     QSubItem item;
     QPoint axis;
     QImage image;
@@ -25,16 +25,16 @@ struct SpriteSpec {
 
 // Sprites with their own images and axes on one grey palette, current
 // position 0, nothing to undo.
-void build(QSprites* s, const QList<SpriteSpec>& specs)
+void build(QSprites* s, const QList<SpriteEntry>& entries)
 {
     {
         QSprites::BusyGuard busy(s);
         s->beginChange();
         QSpritePalette* pal = s->addPalette(QVector<QRgb>(greyTable()), 0, 1, 1);
-        for (const SpriteSpec& spec : specs) {
+        for (const SpriteEntry& entry : entries) {
             QSprite* sp = s->add();
-            sp->setImage(spec.image, NoShare, false, Ignore, QSubItem());
-            sp->setProperties(spec.item, spec.axis, pal, 0);
+            sp->setImage(entry.image, NoShare, false, Ignore, QSubItem());
+            sp->setProperties(entry.item, entry.axis, pal, 0);
         }
         s->endChange();
     }
