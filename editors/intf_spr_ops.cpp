@@ -11,6 +11,7 @@
 #include "foundation/prompt.h"
 #include "foundation/stddialogs.h"
 #include "foundation/txtutils.h"
+#include "imgedit/imgedit.h"
 #include "mugen/image.h"
 #include "mugen/image_ops.h"
 #include "mugen/proj.h"
@@ -282,9 +283,9 @@ void QSpritesEditor::setSprite(QImage& image)
 
 void QSpritesEditor::imgEditor()
 {
-    // The pixel editor cannot open the current sprite yet; its window stays
-    // hidden.
+    // Showing a hidden window loads the current sprite into it.
     switchToThisEditor();
+    imgEdit->setVisible(true);
 }
 
 void QSpritesEditor::delGroup()

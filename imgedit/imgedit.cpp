@@ -376,21 +376,3 @@ void ImgEdit::layerMergeAll()
 {
     mergeLayers(true);
 }
-
-// ---------------------------------------------------------------------------
-// The opening, saving and palette commands are not built yet.
-
-void ImgEdit::fileNew() { }
-void ImgEdit::fileOpen() { }
-void ImgEdit::fileOpenGrp() { }
-void ImgEdit::fileOpenPrev() { }
-void ImgEdit::fileOpenNext() { }
-void ImgEdit::fileSave() { }
-void ImgEdit::fileSaveAs() { }
-void ImgEdit::fileSaveSprGrp() { }
-void ImgEdit::fileSaveSprNew() { }
-void ImgEdit::layerAddSpr() { }
-void ImgEdit::palNew() { }
-void ImgEdit::palOpen() { }
-void ImgEdit::palSave() { }
-void ImgEdit::palEdit() { }

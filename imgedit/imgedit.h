@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/pal.h"
 #include "managers/actionman.h"
 
 #include <QActionGroup>
@@ -12,6 +13,9 @@
 
 class ImgEditPalette;
 class QAction;
+class QCloseEvent;
+class QShowEvent;
+class QSprites;
 class QImageCanvas;
 class QImageLayer;
 class QImageRender;
@@ -40,6 +44,22 @@ public:
     // growing to take a larger one, all in one undo step; a null image adds
     // nothing.
     void newImgLayer(QImage image, QString name);
+    // Makes the image the whole picture, one layer named `name`, the canvas
+    // format and palette following it, with a fresh undo history. False, with
+    // nothing changed, for a null image or one too large for a canvas.
+    bool setImage(QImage& image, const QString& name);
+    // A blank picture ("Background"); forgets the axis, the group extent and
+    // the file Save would write. False, after a warning and with nothing
+    // changed, for a size no canvas can take.
+    bool newImage(unsigned int width, unsigned int height, QImage::Format format);
+
+    // Whether the layers are to follow new colours; asked on an indexed
+    // canvas only.
+    bool adaptPal();
+    // Gives every pixel of an indexed canvas the entry of `palette` nearest to
+    // its colour in the editor palette, which still holds the old colours.
+    // The old indices would garble the layers, so the undo history goes too.
+    void palChanging(QRGBA (&palette)[256]);
 
     QImageRender* renderer() const { return render; }
     ImgEditPalette* editorPalette() const { return palette; }
@@ -56,6 +76,10 @@ public:
     // SourceOver, 1 to 12 the modes Plus to Exclusion.
     static int blendIndex(QPainter::CompositionMode mode);
     static QPainter::CompositionMode blendMode(int index);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 signals:
     void setSprite(QImage& image);
@@ -130,6 +154,20 @@ private:
     QImage clipboardImage(const QImageLayer* layer) const;
     void mergeLayers(bool all);
     void flip(bool horizontal);
+    // The current project's archive; null without one.
+    static QSprites* archive();
+    // The archive's current sprite as the picture, or a blank one.
+    void loadCurrentSprite();
+    // The sprite at the position as the picture (the axis its own); false
+    // when it has no image or the canvas cannot take it.
+    bool openSprite(int position);
+    // The colours become the editor palette; with `refresh` the swatches and
+    // the grid's mark follow.
+    void setEditorPalette(const QRGBA* colours, bool refresh);
+    void refreshColours();
+    // Replaces the editor palette after the question, then redraws.
+    void installPalette(QRGBA (&colours)[256], bool adapt);
+    void selectFirstRow();
 
     Ui_ImgEdit* ui;
     QActionManager actions;

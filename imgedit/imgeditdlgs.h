@@ -5,8 +5,14 @@
 #include "imgresizedlg.h"
 #include "rotimgdlg.h"
 
+#include "foundation/pal.h"
+
+#include <QImage>
+
+#include <array>
 #include <optional>
 
+class QPaths;
 class QWidget;
 
 // The image editor's questions through its four small dialogs, one function
@@ -23,6 +29,10 @@ public:
     // format: 0 indexed, 1 RGBA.
     virtual std::optional<ImgInfo> imgInfo(QWidget* parent, int format, QSize size);
     virtual std::optional<QSubItem> grpIdx(QWidget* parent);
+    // The advanced palette editor showing the picture in these colours, with
+    // the project's folders (or none): the edited colours, or nothing.
+    virtual std::optional<std::array<QRGBA, 256>> palEditor(
+        QWidget* parent, QPaths* paths, const std::array<QRGBA, 256>& colours, const QImage& image);
 
     // The object in force; never null.
     static QImgEditDialogs* instance();

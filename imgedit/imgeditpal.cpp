@@ -1,6 +1,9 @@
 #include "imgeditpal.h"
 
+#include "imgtool.h"
 #include "render/palwidget.h"
+
+#include <QPainter>
 
 #include <cstring>
 
@@ -13,6 +16,27 @@ void ImgEditColor::setColor(const uint& argb)
 {
     m_color = QColor::fromRgba(argb);
     update();
+}
+
+void ImgEditColor::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const int w = width(), h = height();
+    p.setPen(Qt::NoPen);
+    if (m_color.alpha() < 255) {
+        p.fillRect(rect(), Qt::white);
+        p.setBrush(QBrush(Qt::gray));
+        for (int r = 0; r < h / 4; ++r)
+            for (int c = r % 2; c <= w / 4; c += 2)
+                p.drawRect(4 * c, 4 * r, 4, 4);
+    }
+    p.fillRect(rect(), QBrush(m_color));
+    p.setPen(QColor(128, 128, 128, 255));
+    p.drawLine(0, 0, w - 2, 0);
+    p.drawLine(0, 0, 0, h - 2);
+    p.setPen(QColor(255, 255, 255, 255));
+    p.drawLine(0, h - 1, w - 1, h - 1);
+    p.drawLine(w - 1, 0, w - 1, h - 1);
 }
 
 ImgEditPalette::ImgEditPalette(QPaletteWidget* grid)
@@ -71,6 +95,15 @@ void ImgEditPalette::toRGBPal(QRGBA (&pal)[256]) const
     m_grid->palette()->toPalette(pal);
 }
 
-void ImgEditPalette::colorClicked(ushort, Qt::MouseButton)
+void ImgEditPalette::colorClicked(ushort color, Qt::MouseButton button)
 {
+    const bool right = button == Qt::RightButton;
+    const auto index = uchar(color & 0xff);
+    // The tool sees the click first; the remap pen takes it for its rows.
+    if (m_tool && m_tool->colorClicked(right, index))
+        return;
+    if (right)
+        setBackground(index);
+    else
+        setForeground(index);
 }

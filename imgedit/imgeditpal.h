@@ -19,6 +19,11 @@ public:
     // 0xAARRGGBB.
     void setColor(const uint& argb);
 
+protected:
+    // The colour in a sunken frame, over a checkerboard when it lets some
+    // of the background through.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QColor m_color;
 };

@@ -23,7 +23,9 @@
 # completer (the code editor's word lists read, each prefix typed);
 # snippets (a snippet file opened in the snippet editor, written, reread);
 # dialogfiles (a PalFX template loaded into the PalFX editor, a sprite sheet
-# opened and detected in the sheet importer).
+# opened and detected in the sheet importer); pictures (an image file opened
+# in the image editor window, drawn on, flipped, reformatted, merged, saved as
+# PNG and PCX and reopened, and opened as a palette).
 # Default: all, 60 seconds each.
 #
 # Environment: TQ_FUZZ_BUILD_DIR, the build folder (default build/fuzz);
@@ -106,6 +108,9 @@ add_samples states "" "*.cns" "*.st"
 add_samples project "" "*.def"
 add_samples imagepal 00 "*.pcx"
 add_samples dialogfiles 01 "*.pcx"
+add_samples pictures 00 "*.pcx"
+add_samples pictures 01 "*.png"
+add_samples pictures 02 "*.bmp"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

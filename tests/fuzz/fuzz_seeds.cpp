@@ -354,6 +354,22 @@ void textSeeds()
     seed("imagepal", "grey.png",
         QByteArray(1, 1) + imageFile(indexed.convertToFormat(QImage::Format_Grayscale8), "PNG"));
 
+    // Pictures opened in the image editor: byte 0 PCX, 1 PNG, 2 BMP.
+    QBuffer indexedPcx;
+    indexedPcx.open(QIODevice::WriteOnly);
+    savePCX(indexed, &indexedPcx);
+    seed("pictures", "indexed.pcx", QByteArray(1, 0) + indexedPcx.data());
+    seed("pictures", "indexed.png", QByteArray(1, 1) + imageFile(indexed, "PNG"));
+    seed("pictures", "indexed.bmp", QByteArray(1, 2) + imageFile(indexed, "BMP"));
+    QImage translucent(5, 3, QImage::Format_ARGB32);
+    translucent.fill(qRgba(200, 40, 90, 100));
+    translucent.setPixel(2, 1, qRgba(0, 0, 0, 0));
+    seed("pictures", "argb.png", QByteArray(1, 1) + imageFile(translucent, "PNG"));
+    seed("pictures", "rgb.bmp",
+        QByteArray(1, 2) + imageFile(translucent.convertToFormat(QImage::Format_RGB32), "BMP"));
+    seed("pictures", "grey.png",
+        QByteArray(1, 1) + imageFile(indexed.convertToFormat(QImage::Format_Grayscale8), "PNG"));
+
     // Editing dialogs: byte 0 a PalFX template, 1 to 3 a sheet (PCX, PNG, BMP).
     seed("dialogfiles", "template.xml",
         QByteArray(1, 0)
