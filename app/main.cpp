@@ -14,7 +14,9 @@
 #include "managers/langman.h"
 #include "managers/presetman.h"
 #include "managers/styleman.h"
+#include "scripting/projdlg.h"
 #include "scripting/script.h"
+#include "scripting/scripted.h"
 #include "shell/instance.h"
 #include "shell/mainwin.h"
 #include "shell/startup.h"
@@ -59,6 +61,8 @@ int main(int argc, char* argv[])
     shellFactories().toolScript = makeToolScriptHost;
     shellFactories().throwScript = makeThrowScriptHost;
     QInterface::runTemplate = runTemplateScript;
+    shellFactories().scriptEditor = makeScriptEditor;
+    QInterface::chooseTemplate = chooseProjectTemplate;
     // The SFF version asked when saving: the real dialog, 0 when cancelled.
     QInterface::chooseSpritesVersion = [](QWidget* parent, quint32 version) -> quint32 {
         return QEditDialogs::instance()->saveSpr(parent, version).value_or(0u);
