@@ -2,6 +2,7 @@
 // outputs and boxes, loading and saving scripts byte for byte, and the
 // translation source it writes for a script.
 
+#include "../app/shellfixture.h"
 #include "dialogrecorder.h"
 #include "managers/actionman.h"
 #include "managers/scriptman.h"
@@ -160,6 +161,7 @@ private slots:
         scripts.reset();
         dir.reset();
         QScript::extraBindings = nullptr;
+        QInterface::runDialog = nullptr;
     }
 
     void opensOnTools();
@@ -180,6 +182,8 @@ private slots:
     void translationSource();
     void translationNames();
     void translationNeedsASavedScript();
+
+    void toolsMenuFollowsTheEditor();
 };
 
 void TestScriptEd::opensOnTools()
@@ -554,5 +558,47 @@ void TestScriptEd::translationNeedsASavedScript()
     QCOMPARE(dialogs.count(), 0);
 }
 
+namespace {
+
+QString savedTool;
+
+// Saves a new tool through the editor and closes it.
+int saveATool(QDialog* dialog)
+{
+    auto* dlg = qobject_cast<ScriptEd*>(dialog);
+    if (!dlg)
+        return QDialog::Rejected;
+    setScriptText(*dlg, QStringLiteral("function main() end"));
+    DialogRecorder dialogs;
+    dialogs.answerFile(savedTool);
+    action(*dlg, "script_save")->trigger();
+    return QDialog::Accepted;
+}
+
+} // namespace
+
+void TestScriptEd::toolsMenuFollowsTheEditor()
+{
+    write(scriptPath(QStringLiteral("tool/Old")), "function main() end");
+    rescan();
+    savedTool = scriptPath(QStringLiteral("tool/Fresh"));
+    PromptRecorder prompts;
+    Shell shell;
+    shell.controller->run();
+    shellFactories().scriptEditor = makeScriptEditor;
+    QInterface::runDialog = saveATool;
+    const QList<QAction*> bar = shell.window->menuBar()->actions();
+    QMenu* tools = bar.at(bar.size() - 2)->menu();
+    QVERIFY(findScript(tools, QStringLiteral("tool/Old")));
+    QVERIFY(!findScript(tools, QStringLiteral("tool/Fresh")));
+    shell.controller->toolsScript();
+    QInterface::runDialog = nullptr;
+    QVERIFY(QFile::exists(savedTool));
+    QVERIFY(findScript(tools, QStringLiteral("tool/Fresh")));
+    QCOMPARE(ScriptEd::outDoc, nullptr);
+    QCOMPARE(prompts.count(), 0);
+}
+
 QTEST_MAIN(TestScriptEd)
+#include "tests/app/moc_shellfixture.cpp"
 #include "tst_scripted.moc"
