@@ -4,6 +4,7 @@
 #include "dialogrecorder.h"
 #include "managers/actionman.h"
 #include "managers/scriptman.h"
+#include "scriptfolder.h"
 #include "scripting/projdlg.h"
 #include "scripting/scripted.h"
 #include "text/mugenhier.h"
@@ -26,14 +27,6 @@
 
 namespace {
 
-void write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
-}
-
 void report(const char* what, std::vector<qint64> ns)
 {
     qInfo("%s: %s (%d rounds)", what, qPrintable(timingSummary(ns)), int(ns.size()));
@@ -48,28 +41,23 @@ class BenchScriptEd : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
-    std::unique_ptr<QScriptManager> scripts;
-
-    QString scriptPath(const QString& name) const
-    {
-        return dir.path() + QStringLiteral("/scripts/") + name + QStringLiteral(".lua");
-    }
+    std::unique_ptr<ScriptFolder> dir;
 
 private slots:
     void initTestCase()
     {
         QSyntaxTextEditor::initProperties(QStringLiteral(TQ_SOURCE_DIR "/data"));
         synColors = new QSyntaxColors;
+        dir = std::make_unique<ScriptFolder>();
         QImage icon(64, 64, QImage::Format_ARGB32);
         icon.fill(Qt::darkGreen);
         for (int i = 0; i < 200; ++i) {
             const QString name = QStringLiteral("project/Group%1/Template%2").arg(i % 10).arg(i);
-            write(scriptPath(name), "function template(p) return true end");
-            icon.save(dir.path() + QStringLiteral("/scripts/") + name + QStringLiteral(".png"));
+            dir->write(name, "function template(p) return true end");
+            icon.save(dir->path() + QStringLiteral("/scripts/") + name + QStringLiteral(".png"));
         }
         for (int i = 0; i < 40; ++i)
-            write(scriptPath(QStringLiteral("tool/Folder%1/Tool%2").arg(i % 5).arg(i)),
+            dir->write(QStringLiteral("tool/Folder%1/Tool%2").arg(i % 5).arg(i),
                 "function main() end");
         QByteArray big;
         for (int i = 0; i < 10000; ++i)
@@ -77,14 +65,12 @@ private slots:
                        .arg(i)
                        .arg(i % 2000)
                        .toUtf8();
-        write(scriptPath(QStringLiteral("tool/Big")), big);
-        scripts = std::make_unique<QScriptManager>(nullptr, dir.path());
-        scriptMan = scripts.get();
+        dir->write(QStringLiteral("tool/Big"), big);
+        dir->rescan();
     }
     void cleanupTestCase()
     {
-        scriptMan = nullptr;
-        scripts.reset();
+        dir.reset();
         QSyntaxTextEditor::releaseProperties();
         QMugenSyntaxHierarchy::release();
         delete synColors;
@@ -137,7 +123,7 @@ void BenchScriptEd::translationSource10K()
     QVERIFY(!found.isEmpty());
     view->setCurrentIndex(found.first());
     QAction* translate = dlg.findChild<QActionManager*>()->fromName(QStringLiteral("script_translate"));
-    const QString target = dir.path() + QStringLiteral("/Big.ts");
+    const QString target = dir->path() + QStringLiteral("/Big.ts");
     DialogRecorder dialogs;
     std::vector<qint64> ns;
     for (int r = 0; r < 20; ++r) {

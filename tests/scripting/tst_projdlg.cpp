@@ -6,6 +6,7 @@
 #include "managers/scriptman.h"
 #include "mugen/proj.h"
 #include "promptrecorder.h"
+#include "scriptfolder.h"
 #include "scripting/luabind_tq.h"
 #include "scripting/projdlg.h"
 #include "scripting/script.h"
@@ -24,14 +25,6 @@
 #include <memory>
 
 namespace {
-
-void write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 QStringList& marks()
 {
@@ -92,38 +85,27 @@ class TestProjDlg : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<QScriptManager> scripts;
-
-    QString scriptPath(const QString& name) const
-    {
-        return dir->path() + QStringLiteral("/scripts/") + name + QStringLiteral(".lua");
-    }
+    std::unique_ptr<ScriptFolder> dir;
     void addTemplates()
     {
-        write(scriptPath(QStringLiteral("project/Char/Basic")),
-            "function template(p) mark('Basic') return p ~= nil end");
+        QVERIFY(dir->write(QStringLiteral("project/Char/Basic"),
+            "function template(p) mark('Basic') return p ~= nil end"));
         QImage icon(8, 8, QImage::Format_ARGB32);
         icon.fill(Qt::red);
         QVERIFY(icon.save(dir->path() + QStringLiteral("/scripts/project/Char/Basic.png")));
-        write(scriptPath(QStringLiteral("project/Stage/S")),
-            "function template(p) mark('S') return true end");
-        write(scriptPath(QStringLiteral("project/Loose")),
-            "function template(p) mark('Loose') return true end");
+        QVERIFY(dir->write(QStringLiteral("project/Stage/S"),
+            "function template(p) mark('S') return true end"));
+        QVERIFY(dir->write(QStringLiteral("project/Loose"),
+            "function template(p) mark('Loose') return true end"));
         rescan();
     }
-    void rescan()
-    {
-        scripts = std::make_unique<QScriptManager>(nullptr, dir->path());
-        scriptMan = scripts.get();
-    }
+    void rescan() { dir->rescan(); }
 
 private slots:
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
+        dir = std::make_unique<ScriptFolder>();
         QVERIFY(dir->isValid());
-        rescan();
         marks().clear();
         chosen.clear();
         answer = QDialog::Rejected;
@@ -131,8 +113,6 @@ private slots:
     }
     void cleanup()
     {
-        scriptMan = nullptr;
-        scripts.reset();
         dir.reset();
         QScript::extraBindings = nullptr;
         QInterface::chooseTemplate = nullptr;
@@ -152,7 +132,7 @@ void TestProjDlg::tabPerSubFolder()
 {
     addTemplates();
     // Sorted by letter case first, as the toolkit's strings compare.
-    write(scriptPath(QStringLiteral("project/alpha/a")), "");
+    QVERIFY(dir->write(QStringLiteral("project/alpha/a"), ""));
     rescan();
     ProjDlg dlg;
     QCOMPARE(dlg.objectName(), QStringLiteral("ProjDlg"));
@@ -205,7 +185,7 @@ void TestProjDlg::choiceComesFromTheCurrentTab()
 
 void TestProjDlg::noTemplatesNoTabs()
 {
-    write(scriptPath(QStringLiteral("project/Loose")), "");
+    QVERIFY(dir->write(QStringLiteral("project/Loose"), ""));
     rescan();
     ProjDlg dlg;
     QCOMPARE(dlg.findChild<QTabWidget*>(QStringLiteral("tabs"))->count(), 0);

@@ -8,6 +8,7 @@
 #include "managers/scriptman.h"
 #include "mugen/proj.h"
 #include "promptrecorder.h"
+#include "scriptfolder.h"
 #include "scripting/luabind_tq.h"
 #include "scripting/script.h"
 #include "scripting/scripted.h"
@@ -34,14 +35,6 @@
 #include <memory>
 
 namespace {
-
-void write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 QByteArray bytesOf(const QString& path)
 {
@@ -120,19 +113,11 @@ class TestScriptEd : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<QScriptManager> scripts;
+    std::unique_ptr<ScriptFolder> dir;
     QByteArray savedTmp;
 
-    QString scriptPath(const QString& name) const
-    {
-        return dir->path() + QStringLiteral("/scripts/") + name + QStringLiteral(".lua");
-    }
-    void rescan()
-    {
-        scripts = std::make_unique<QScriptManager>(nullptr, dir->path());
-        scriptMan = scripts.get();
-    }
+    QString scriptPath(const QString& name) const { return dir->scriptPath(name); }
+    void rescan() { dir->rescan(); }
 
 private slots:
     void initTestCase()
@@ -150,15 +135,12 @@ private slots:
     }
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
+        dir = std::make_unique<ScriptFolder>();
         QVERIFY(dir->isValid());
-        rescan();
     }
     void cleanup()
     {
         qputenv("TMPDIR", savedTmp);
-        scriptMan = nullptr;
-        scripts.reset();
         dir.reset();
         QScript::extraBindings = nullptr;
         QInterface::runDialog = nullptr;
@@ -188,9 +170,9 @@ private slots:
 
 void TestScriptEd::opensOnTools()
 {
-    write(scriptPath(QStringLiteral("tool/b")), "");
-    write(scriptPath(QStringLiteral("tool/Sub/a")), "");
-    write(scriptPath(QStringLiteral("project/Char/Basic")), "");
+    QVERIFY(dir->write(QStringLiteral("tool/b"), ""));
+    QVERIFY(dir->write(QStringLiteral("tool/Sub/a"), ""));
+    QVERIFY(dir->write(QStringLiteral("project/Char/Basic"), ""));
     rescan();
     ScriptEd dlg;
     QCOMPARE(dlg.objectName(), QStringLiteral("ScriptEd"));
@@ -356,8 +338,8 @@ void TestScriptEd::templateRunsOnATrialProject()
 
 void TestScriptEd::selectingLoadsAndDropsUnsavedText()
 {
-    write(scriptPath(QStringLiteral("tool/A")), "a = 1\n");
-    write(scriptPath(QStringLiteral("tool/Sub/B")), "b = 2\n");
+    QVERIFY(dir->write(QStringLiteral("tool/A"), "a = 1\n"));
+    QVERIFY(dir->write(QStringLiteral("tool/Sub/B"), "b = 2\n"));
     rescan();
     PromptRecorder prompts;
     ScriptEd dlg;
@@ -382,7 +364,7 @@ void TestScriptEd::selectingLoadsAndDropsUnsavedText()
 
 void TestScriptEd::saveAsksOnlyWithoutAFile()
 {
-    write(scriptPath(QStringLiteral("tool/A")), "a = 1\n");
+    QVERIFY(dir->write(QStringLiteral("tool/A"), "a = 1\n"));
     rescan();
     ScriptEd dlg;
     DialogRecorder dialogs;
@@ -440,7 +422,7 @@ void TestScriptEd::bytesSurviveASave()
     QFETCH(QString, appended);
     QFETCH(QByteArray, saved);
     QFETCH(QString, output);
-    write(scriptPath(QStringLiteral("tool/L")), bytes);
+    QVERIFY(dir->write(QStringLiteral("tool/L"), bytes));
     rescan();
     DialogRecorder dialogs;
     ScriptEd dlg;
@@ -461,7 +443,7 @@ void TestScriptEd::bytesSurviveASave()
 void TestScriptEd::openAsks()
 {
     const QString path = dir->path() + QStringLiteral("/elsewhere/o.lua");
-    write(path, "o = 1\n");
+    QVERIFY(writeFile(path, "o = 1\n"));
     ScriptEd dlg;
     DialogRecorder dialogs;
     setScriptText(dlg, QStringLiteral("kept"));
@@ -486,11 +468,11 @@ void TestScriptEd::openAsks()
 
 void TestScriptEd::translationSource()
 {
-    write(scriptPath(QStringLiteral("tool/Sprites/Rename")),
+    QVERIFY(dir->write(QStringLiteral("tool/Sprites/Rename"),
         "translate(\"a & b\")\n"
         "x = translate(\"x\") .. translate(\"x\")\n"
         "translate('y')\n"
-        "translate (\"z\")\n");
+        "translate (\"z\")\n"));
     rescan();
     ScriptEd dlg;
     select(dlg, QStringLiteral("Sprites/Rename"));
@@ -521,7 +503,7 @@ void TestScriptEd::translationNames()
     // A dotted name: the script's own message takes the part before the
     // first dot; no sub-folder message for a script in the category folder;
     // escapes stay as they stand.
-    write(scriptPath(QStringLiteral("tool/a.b")), "translate(\"q\\\"r\") translate(\"<i>\")\n");
+    QVERIFY(dir->write(QStringLiteral("tool/a.b"), "translate(\"q\\\"r\") translate(\"<i>\")\n"));
     rescan();
     ScriptEd dlg;
     select(dlg, QStringLiteral("a.b"));
@@ -579,7 +561,7 @@ int saveATool(QDialog* dialog)
 
 void TestScriptEd::toolsMenuFollowsTheEditor()
 {
-    write(scriptPath(QStringLiteral("tool/Old")), "function main() end");
+    QVERIFY(dir->write(QStringLiteral("tool/Old"), "function main() end"));
     rescan();
     savedTool = scriptPath(QStringLiteral("tool/Fresh"));
     PromptRecorder prompts;
