@@ -34,6 +34,23 @@ void report(const char* what, std::vector<qint64> ns)
     QTest::setBenchmarkResult(double(ns[ns.size() / 2]) / 1e6, QTest::WalltimeMilliseconds);
 }
 
+// Builds, shows and closes the dialog, 30 times.
+template<class Dialog> void timeOpening(const char* what)
+{
+    std::vector<qint64> ns;
+    for (int r = 0; r < 30; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            Dialog dlg;
+            dlg.show();
+            QCoreApplication::processEvents();
+        }
+        ns.push_back(timer.nsecsElapsed());
+    }
+    report(what, ns);
+}
+
 } // namespace
 
 class BenchScriptEd : public QObject
@@ -84,34 +101,12 @@ private slots:
 
 void BenchScriptEd::openEditor()
 {
-    std::vector<qint64> ns;
-    for (int r = 0; r < 30; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        {
-            ScriptEd dlg;
-            dlg.show();
-            QCoreApplication::processEvents();
-        }
-        ns.push_back(timer.nsecsElapsed());
-    }
-    report("script editor opened, shown and closed", ns);
+    timeOpening<ScriptEd>("script editor opened, shown and closed");
 }
 
 void BenchScriptEd::openChooser200()
 {
-    std::vector<qint64> ns;
-    for (int r = 0; r < 30; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        {
-            ProjDlg dlg;
-            dlg.show();
-            QCoreApplication::processEvents();
-        }
-        ns.push_back(timer.nsecsElapsed());
-    }
-    report("template chooser with 200 templates opened, shown and closed", ns);
+    timeOpening<ProjDlg>("template chooser with 200 templates opened, shown and closed");
 }
 
 void BenchScriptEd::translationSource10K()
