@@ -4,6 +4,7 @@
 
 #include "../app/shellfixture.h"
 #include "dialogrecorder.h"
+#include "filesizelimit.h"
 #include "managers/actionman.h"
 #include "managers/scriptman.h"
 #include "mugen/proj.h"
@@ -160,6 +161,7 @@ private slots:
     void bytesSurviveASave_data();
     void bytesSurviveASave();
     void openAsks();
+    void failedWritesKeepTheFiles();
 
     void translationSource();
     void translationNames();
@@ -464,6 +466,30 @@ void TestScriptEd::openAsks()
     action(dlg, "script_save")->trigger();
     QCOMPARE(dialogs.count(), 3);
     QCOMPARE(bytesOf(path), QByteArray("o = 2"));
+}
+
+void TestScriptEd::failedWritesKeepTheFiles()
+{
+    const QByteArray old = "old = 1\n";
+    QVERIFY(dir->write(QStringLiteral("tool/A"), old));
+    rescan();
+    const QString ts = dir->path() + QStringLiteral("/A.ts");
+    QVERIFY(writeFile(ts, old));
+    ScriptEd dlg;
+    select(dlg, QStringLiteral("A"));
+    setScriptText(dlg,
+        QStringLiteral("translate(\"") + QString(4096, QLatin1Char('-')) + QStringLiteral("\")"));
+    DialogRecorder dialogs;
+    dialogs.answerFile(ts);
+    {
+        FileSizeLimit limit(1024);
+        action(dlg, "script_save")->trigger();
+        action(dlg, "script_translate")->trigger();
+    }
+    QCOMPARE(bytesOf(scriptPath(QStringLiteral("tool/A"))), old);
+    QCOMPARE(bytesOf(ts), old);
+    QVERIFY(editorOf(dlg)->document()->isModified());
+    QCOMPARE(dialogs.count(), 1);
 }
 
 void TestScriptEd::translationSource()
