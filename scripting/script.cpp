@@ -183,7 +183,11 @@ void QScript::fromFile(const QString& name)
 
 void QScript::fromString(const QString& code)
 {
-    const QByteArray bytes = code.toLocal8Bit();
+    fromBytes(code.toLocal8Bit());
+}
+
+void QScript::fromBytes(const QByteArray& bytes)
+{
     if (luaL_loadstring(L, bytes.constData()) || lua_pcall(L, 0, LUA_MULTRET, 0))
         throw std::runtime_error(textAtTop(L));
 }

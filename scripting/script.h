@@ -36,6 +36,8 @@ public:
     void fromFile(const QString& name);
     // The same for the text of a script; `_SCRIPT` stays nil.
     void fromString(const QString& code);
+    // The same for a script's bytes as they stand in its file.
+    void fromBytes(const QByteArray& code);
     // The value at the top of the stack as text (Lua's message after a
     // failure); empty when it is neither a string nor a number.
     QString errorMessage() const;

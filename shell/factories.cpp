@@ -3,6 +3,7 @@
 #include "dialogs/editdlgs.h"
 #include "dialogs/statetools.h"
 #include "scripting/script.h"
+#include "scripting/scripted.h"
 #include "texteditors/calculator.h"
 #include "texteditors/clipdlg.h"
 #include "texteditors/errordlg.h"
@@ -23,6 +24,7 @@ QShellFactories programFactories()
     // Scripts run in the script host, each in a fresh Lua state.
     f.toolScript = makeToolScriptHost;
     f.throwScript = makeThrowScriptHost;
+    f.scriptEditor = makeScriptEditor;
     return f;
 }
 

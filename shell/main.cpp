@@ -6,6 +6,7 @@
 #include "managers/langman.h"
 #include "managers/presetman.h"
 #include "managers/styleman.h"
+#include "scripting/projdlg.h"
 #include "scripting/script.h"
 #include "shell/factories.h"
 #include "shell/instance.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
     QInterface::chooseSpritesVersion = askSpritesVersion;
     // New-project templates run in the script host, like every script.
     QInterface::runTemplate = runTemplateScript;
+    QInterface::chooseTemplate = chooseProjectTemplate;
 
     auto token = std::make_unique<QInstanceToken>();
     QInterface::firstInstance = token->isFirst();
