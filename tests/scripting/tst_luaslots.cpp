@@ -7,6 +7,7 @@
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_qslot.h"
 #include "scripting/script.h"
+#include "spinbinding.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,7 +16,6 @@
 #include <QTest>
 
 #include <luabind/class_info.hpp>
-#include <luabind/return_reference_to_policy.hpp>
 
 namespace {
 
@@ -40,17 +40,9 @@ signals:
     void ping();
 };
 
-setter_map<QSpinBox> spin_set_map;
 setter_map<QLineEdit> line_set_map;
 
-LQ_SIGNAL_PROPERTY(testspin, QSpinBox, valueChanged, "valueChanged(int)")
 LQ_SIGNAL_PROPERTY(testline, QLineEdit, textChanged, "textChanged(const QString&)")
-
-QSpinBox* testspin_init(QSpinBox* spin, const luabind::object& table)
-{
-    lqwidget_init(spin, table);
-    return lq_general_init(spin, table, spin_set_map);
-}
 
 QLineEdit* testline_init(QLineEdit* line, const luabind::object& table)
 {
@@ -58,26 +50,9 @@ QLineEdit* testline_init(QLineEdit* line, const luabind::object& table)
     return lq_general_init(line, table, line_set_map);
 }
 
-void spinSetValue(QSpinBox* spin, int value)
-{
-    spin->setValue(value);
-}
-
 void lineSetText(QLineEdit* line, const QString& text)
 {
     line->setText(text);
-}
-
-luabind::scope testSpin()
-{
-    using namespace luabind;
-    return myclass_<QSpinBox, bases<QWidget>, lq_ptr<QSpinBox>>("Spin", &spin_set_map)
-        .def(constructor<>())
-        .def("__call", &testspin_init, return_reference_to(_1))
-        .def("__init", &table_init_general<QSpinBox, &testspin_init>)
-        .def("setValue", &spinSetValue)
-        .property("value", &QSpinBox::value, &spinSetValue)
-        .property("valueChanged", &lqtestspin_get_valueChanged, &lqtestspin_set_valueChanged);
 }
 
 luabind::scope testLine()
@@ -170,12 +145,6 @@ public:
         return luabind::object_cast<T*>(eval(expression));
     }
 };
-
-// Connects the Lua target `target` to `signature` of a value wrapped for Lua.
-luabind::object heldTarget(Script& s, const QString& expression)
-{
-    return s.eval(expression);
-}
 
 void deferredDeletes()
 {
