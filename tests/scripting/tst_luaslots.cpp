@@ -623,16 +623,27 @@ void TestLuaSlots::closedStateIsNeverCalled()
 
 void TestLuaSlots::destroyedDuringCloseCallsNothing()
 {
+    // The marker outlives the state and counts the calls that got through.
+    QSpinBox marker;
     Script s;
-    QCOMPARE(s.run("w = Widget(); o = Object()\n"
-                   "connect(w, 'destroyed()', f); connect(o, 'destroyed(QObject*)', f)"),
+    s.setGlobal("marker", &marker);
+    QCOMPARE(s.run("function hit() marker.value = marker.value + 1 end\n"
+                   "w = Widget(); connect(w, 'destroyed()', hit)\n"
+                   "gone = Spin(); connect(gone, 'destroyed()', hit)\n"
+                   "hit()"),
         QString());
+    QCOMPARE(marker.value(), 1);
+    // Collected: deleted by its finaliser, where no script code may run.
+    QCOMPARE(s.run("gone = nil; collectgarbage(); collectgarbage()"), QString());
+    QCOMPARE(marker.value(), 1);
+
     QPointer<QWidget> w = s.object<QWidget>("w");
     QPointer<QLuaSlot> slot = get_slot(w.data(), "destroyed()");
     QVERIFY(slot);
     s.close();
     QVERIFY(!w);
     QVERIFY(!slot);
+    QCOMPARE(marker.value(), 1);
 }
 
 void TestLuaSlots::oneShotSlotAfterClose()
@@ -660,12 +671,16 @@ void TestLuaSlots::slotOverwritingItsOwnProperty()
     Script s;
     QCOMPARE(s.run("o = Spin()\n"
                    "o.valueChanged = function(v) o:setProperty('valueChanged(int)', 1); "
-                   "collectgarbage(); after = v end\n"
-                   "o.value = 3"),
+                   "collectgarbage(); after = v end"),
         QString());
+    auto* spin = s.object<QSpinBox>("o");
+    QPointer<QLuaSlot> slot = get_slot(spin, "valueChanged(int)");
+    spin->setValue(3);
     QCOMPARE(s.number("after"), 3);
     QCOMPARE(s.text("o.valueChanged"), QString("nil"));
+    QVERIFY(slot); // released inside its own call: it goes afterwards
     deferredDeletes();
+    QVERIFY(!slot);
     QCOMPARE(s.run("o.value = 4"), QString());
     QCOMPARE(s.number("after"), 3);
 }
