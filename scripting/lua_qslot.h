@@ -218,7 +218,7 @@ void lq_signal_set(QObject* obj, const luabind::object& value, const char* signa
 // Defines lq<prefix>_get_<name> and lq<prefix>_set_<name> for the signal
 // `signature` of class T; registered with myclass_::property they make
 // `name` a table key that takes any Lua value.
-#define LQ_SIGNAL_PROPERTY(prefix, T, name, signature)                                            \
+#define LQ_SIGNAL_PROPERTY(prefix, T, name, signature)                                             \
     inline luabind::object lq##prefix##_get_##name(lua_State* L, const T* obj)                     \
     {                                                                                              \
         return lq_signal_get(L, obj, signature);                                                   \

@@ -222,16 +222,36 @@ void TestLuaSlots::argumentsArriveConverted()
     s.setGlobal("e", &e);
     QCOMPARE(s.text(QString("connect(e, '%1', f)").arg(signature)), QString("true"));
     switch (kind) {
-    case 0: emit e.big((qint64(1) << 32) + 5); break;
-    case 1: emit e.bigPair(qint64(1) << 31, (qint64(3) << 32) + 7); break;
-    case 2: emit e.small(char(0xff)); break;
-    case 3: emit e.text(QString::fromLatin1("a\0b", 3)); break;
-    case 4: emit e.widget(nullptr); break;
-    case 5: emit e.size(QSize(3, 4)); break;
-    case 6: emit e.orientation(Qt::Vertical); break;
-    case 7: emit e.item(nullptr); break;
-    case 8: emit e.real(2.5); break;
-    case 9: emit e.pair(3, "x"); break;
+    case 0:
+        emit e.big((qint64(1) << 32) + 5);
+        break;
+    case 1:
+        emit e.bigPair(qint64(1) << 31, (qint64(3) << 32) + 7);
+        break;
+    case 2:
+        emit e.small(char(0xff));
+        break;
+    case 3:
+        emit e.text(QString::fromLatin1("a\0b", 3));
+        break;
+    case 4:
+        emit e.widget(nullptr);
+        break;
+    case 5:
+        emit e.size(QSize(3, 4));
+        break;
+    case 6:
+        emit e.orientation(Qt::Vertical);
+        break;
+    case 7:
+        emit e.item(nullptr);
+        break;
+    case 8:
+        emit e.real(2.5);
+        break;
+    case 9:
+        emit e.pair(3, "x");
+        break;
     case 10: {
         QMouseEvent event(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
             Qt::LeftButton, Qt::NoModifier);
@@ -240,8 +260,12 @@ void TestLuaSlots::argumentsArriveConverted()
         QVERIFY(s.run("return args[1].type").contains("filter"));
         break;
     }
-    case 11: emit e.mouse(nullptr); break;
-    case 12: emit e.date(QDate(2020, 1, 2)); break; // no Date class: the call is dropped
+    case 11:
+        emit e.mouse(nullptr);
+        break;
+    case 12:
+        emit e.date(QDate(2020, 1, 2));
+        break; // no Date class: the call is dropped
     }
     QCOMPARE(s.text("got"), expected);
     QCOMPARE(s.number("calls"), expected == "nil" ? 0 : 1);
@@ -252,14 +276,22 @@ void TestLuaSlots::tableTargets_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("value");
-    QTest::newRow("function only") << "{ f }" << "nil" << 0;
-    QTest::newRow("object only") << "{ w }" << "nil" << 0;
-    QTest::newRow("object and function") << "{ w, f }" << "Spin,number:5" << 0;
-    QTest::newRow("keys are ignored") << "{ a = f, b = w }" << "Spin,number:5" << 0;
-    QTest::newRow("object and method name") << "{ w, 'setValue' }" << "nil" << 5;
-    QTest::newRow("later function wins") << "{ w, f, g }" << "nil" << 0;
-    QTest::newRow("later object wins") << "{ Spin(), f, w }" << "Spin,number:5" << 0;
-    QTest::newRow("numbers are skipped") << "{ 1, w, 2, f, 3 }" << "Spin,number:5" << 0;
+    QTest::newRow("function only") << "{ f }"
+                                   << "nil" << 0;
+    QTest::newRow("object only") << "{ w }"
+                                 << "nil" << 0;
+    QTest::newRow("object and function") << "{ w, f }"
+                                         << "Spin,number:5" << 0;
+    QTest::newRow("keys are ignored") << "{ a = f, b = w }"
+                                      << "Spin,number:5" << 0;
+    QTest::newRow("object and method name") << "{ w, 'setValue' }"
+                                            << "nil" << 5;
+    QTest::newRow("later function wins") << "{ w, f, g }"
+                                         << "nil" << 0;
+    QTest::newRow("later object wins") << "{ Spin(), f, w }"
+                                       << "Spin,number:5" << 0;
+    QTest::newRow("numbers are skipped") << "{ 1, w, 2, f, 3 }"
+                                         << "Spin,number:5" << 0;
 }
 
 void TestLuaSlots::tableTargets()
@@ -271,7 +303,7 @@ void TestLuaSlots::tableTargets()
     QCOMPARE(s.run("w = Spin(); s = Spin(); gs = 0\n"
                    "function g(o, v) gs = gs + 1; same = rawequal(o, w) and v end\n"
                    "ok = connect(s, 'valueChanged(int)', "
-            + target + ")"),
+                 + target + ")"),
         QString());
     QCOMPARE(s.text("ok"), QString("true"));
     QCOMPARE(s.run("s:setValue(5)"), QString());
@@ -327,12 +359,18 @@ void TestLuaSlots::slotAndSignalTexts_data()
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("signal");
     QTest::addColumn<QString>("name");
-    QTest::newRow("with arguments") << "valueChanged(int)" << "1general_slot(int)"
-                                    << "2general_signal(int)" << "valueChanged";
+    QTest::newRow("with arguments") << "valueChanged(int)"
+                                    << "1general_slot(int)"
+                                    << "2general_signal(int)"
+                                    << "valueChanged";
     QTest::newRow("text argument") << "linkActivated(const QString&)"
                                    << "1general_slot(const QString&)"
-                                   << "2general_signal(const QString&)" << "linkActivated";
-    QTest::newRow("without parenthesis") << "x" << "1general_slotx" << "2general_signalx" << "x";
+                                   << "2general_signal(const QString&)"
+                                   << "linkActivated";
+    QTest::newRow("without parenthesis") << "x"
+                                         << "1general_slotx"
+                                         << "2general_signalx"
+                                         << "x";
 }
 
 void TestLuaSlots::slotAndSignalTexts()
@@ -395,8 +433,9 @@ void TestLuaSlots::tableInitialisersConnect()
 void TestLuaSlots::connectAddsConnections()
 {
     Script s;
-    QCOMPARE(s.run("gs = 0; function g() gs = gs + 1 end; o = Spin()\n"
-                   "a = connect(o, 'valueChanged(int)', f); b = connect(o, 'valueChanged(int)', g)"),
+    QCOMPARE(
+        s.run("gs = 0; function g() gs = gs + 1 end; o = Spin()\n"
+              "a = connect(o, 'valueChanged(int)', f); b = connect(o, 'valueChanged(int)', g)"),
         QString());
     QCOMPARE(s.text("a and b"), QString("true"));
     QCOMPARE(s.run("o.value = 1"), QString());
@@ -419,7 +458,8 @@ void TestLuaSlots::normalisedSignaturesShareOneEntry()
     QCOMPARE(s.text("slots(l)"), QString("textChanged(QString)"));
     auto* line = s.object<QLineEdit>("l");
     QVERIFY(get_slot(line, "textChanged(const QString&)"));
-    QCOMPARE(get_slot(line, "textChanged(const QString&)"), get_slot(line, "textChanged( QString )"));
+    QCOMPARE(
+        get_slot(line, "textChanged(const QString&)"), get_slot(line, "textChanged( QString )"));
 }
 
 void TestLuaSlots::foreignPropertyIsNoEntry()
@@ -457,9 +497,10 @@ void TestLuaSlots::scriptSignals()
     QCOMPARE(s.run("emit_signal(obj, 'done(int)', 2.75)"), QString());
     QCOMPARE(s.text("got"), QString("number:2"));
     QCOMPARE(s.number("calls"), 2);
-    for (const char* code : { "emit_signal(obj, 'done(int)')", "emit_signal(obj, 'done(int)', true)",
-             "emit_signal(obj, 'done(int)', 5, 6)", "emit_signal(obj, 'done(int)', 5, 6, 7)",
-             "emit_signal(obj, 'other(int)', 5)", "emit_signal(obj, nil)" })
+    for (const char* code :
+        { "emit_signal(obj, 'done(int)')", "emit_signal(obj, 'done(int)', true)",
+            "emit_signal(obj, 'done(int)', 5, 6)", "emit_signal(obj, 'done(int)', 5, 6, 7)",
+            "emit_signal(obj, 'other(int)', 5)", "emit_signal(obj, nil)" })
         QCOMPARE(s.run(code), QString());
     QCOMPARE(s.number("calls"), 2);
     QVERIFY(!s.run("emit_signal(obj, 5)").isEmpty());
@@ -478,7 +519,8 @@ void TestLuaSlots::scriptSignals()
     QCOMPARE(s.text("connect(obj, 'done(double)', f)"), QString("false"));
     QCOMPARE(s.text("slots(obj)"), QString("done(int),done(QString),done(),done(double)"));
     // A toolkit signal's slot has nothing on its general_signal.
-    QCOMPARE(s.run("calls = 0; sp = Spin{ valueChanged = f }; emit_signal(sp, 'valueChanged(int)', 3)"),
+    QCOMPARE(
+        s.run("calls = 0; sp = Spin{ valueChanged = f }; emit_signal(sp, 'valueChanged(int)', 3)"),
         QString());
     QCOMPARE(s.number("calls"), 0);
 }
@@ -487,9 +529,12 @@ void TestLuaSlots::scriptSignalChecks_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("error");
-    QTest::newRow("no member") << "" << "member: done not defined";
-    QTest::newRow("false member") << "obj.done = false" << "member: done not defined";
-    QTest::newRow("number member") << "obj.done = 5" << "member: done is not function";
+    QTest::newRow("no member") << ""
+                               << "member: done not defined";
+    QTest::newRow("false member") << "obj.done = false"
+                                  << "member: done not defined";
+    QTest::newRow("number member") << "obj.done = 5"
+                                   << "member: done is not function";
 }
 
 void TestLuaSlots::scriptSignalChecks()
@@ -500,9 +545,10 @@ void TestLuaSlots::scriptSignalChecks()
     QCOMPARE(s.run("class 'Plain' (Object)\n"
                    "function Plain:__init() Object.__init(self) end\n"
                    "obj = Plain()\n"
-            + setup),
+                 + setup),
         QString());
-    QVERIFY2(s.run("connect(obj, 'done(int)', f)").contains(error), qPrintable(s.run("connect(obj, 'done(int)', f)")));
+    QVERIFY2(s.run("connect(obj, 'done(int)', f)").contains(error),
+        qPrintable(s.run("connect(obj, 'done(int)', f)")));
     QCOMPARE(s.text("slots(obj)"), QString());
 }
 
@@ -552,14 +598,18 @@ void TestLuaSlots::nullObjectsRaise_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("error");
-    QTest::newRow("connect nil") << "connect(nil, 'clicked()', f)" << "parameter 1 is not a valid object";
-    QTest::newRow("connect number") << "connect(5, 'clicked()', f)" << "parameter 1 is not a valid object";
-    QTest::newRow("emit nil") << "emit_signal(nil, 'done()')" << "parameter 1 is not a valid object";
+    QTest::newRow("connect nil") << "connect(nil, 'clicked()', f)"
+                                 << "parameter 1 is not a valid object";
+    QTest::newRow("connect number") << "connect(5, 'clicked()', f)"
+                                    << "parameter 1 is not a valid object";
+    QTest::newRow("emit nil") << "emit_signal(nil, 'done()')"
+                              << "parameter 1 is not a valid object";
     QTest::newRow("sender nil") << "connect(nil, 'valueChanged(int)', s, 'setValue(int)')"
                                 << "parameter 1 is not a valid object";
     QTest::newRow("receiver nil") << "connect(s, 'valueChanged(int)', nil, 'setValue(int)')"
                                   << "parameter 3 is not a valid object";
-    QTest::newRow("deleted object") << "connect(d, 'valueChanged(int)', f)" << "deleted";
+    QTest::newRow("deleted object") << "connect(d, 'valueChanged(int)', f)"
+                                    << "deleted";
 }
 
 void TestLuaSlots::nullObjectsRaise()
@@ -701,8 +751,9 @@ void TestLuaSlots::slotCollectingItsEmitter()
     QVERIFY(!spin);
 
     // An event filter collecting its own widget: the same.
-    QCOMPARE(s.run("v = Widget()\n"
-                   "v.eventFilter = function(o, e) n = 1; v = nil; collectgarbage(); return false end"),
+    QCOMPARE(
+        s.run("v = Widget()\n"
+              "v.eventFilter = function(o, e) n = 1; v = nil; collectgarbage(); return false end"),
         QString());
     QPointer<QWidget> watched = s.object<QWidget>("v");
     QTest::mousePress(watched.data(), Qt::LeftButton);
