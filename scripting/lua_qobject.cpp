@@ -24,6 +24,8 @@ namespace {
 // Deleting an owned object from a finaliser sends it (and its parent) events;
 // the filters of scripts let those pass.
 int finalising = 0;
+// Lua calls of slots and filters in progress.
+int scriptCalls = 0;
 
 lua_State* mainOf(lua_State* L)
 {
@@ -59,33 +61,6 @@ private:
 template<class V> const V* get_pointer(const lq_view<V>& v)
 {
     return v.get();
-}
-
-// The event given to a filter: the toolkit frees it after delivery, so a
-// script that keeps the value gets a Lua error instead of the freed event.
-class lq_event_ref
-{
-public:
-    lq_event_ref(QEvent* event, std::shared_ptr<bool> valid)
-        : m_event(event)
-        , m_valid(std::move(valid))
-    {
-    }
-    QEvent* get() const
-    {
-        if (!*m_valid)
-            throw std::runtime_error("an event can be used only while its filter runs");
-        return m_event;
-    }
-
-private:
-    QEvent* m_event;
-    std::shared_ptr<bool> m_valid;
-};
-
-QEvent* get_pointer(const lq_event_ref& r)
-{
-    return r.get();
 }
 
 // What one event filter call needs inside the protected call.
@@ -165,8 +140,27 @@ void lq_deleted_object()
     throw std::runtime_error("the toolkit object of this value has been deleted");
 }
 
+bool lq_finalising()
+{
+    return finalising > 0;
+}
+
+lq_script_call::lq_script_call()
+{
+    ++scriptCalls;
+}
+
+lq_script_call::~lq_script_call()
+{
+    --scriptCalls;
+}
+
 void lq_delete_owned(QObject* object)
 {
+    if (scriptCalls > 0 && !finalising) {
+        object->deleteLater();
+        return;
+    }
     ++finalising;
     delete object;
     --finalising;
@@ -266,6 +260,7 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
     FilterCall call { m_ref, watched, event, std::make_shared<bool>(true) };
     // Every failure (an error, a missing member, a result that is no
     // boolean) is dropped and the event passes.
+    lq_script_call inCall;
     const bool ok = lua_cpcall(L, &runFilter, &call) == 0;
     *call.valid = false;
     lua_settop(L, top);

@@ -17,6 +17,7 @@
 
 #include "lua_binding.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -47,7 +48,52 @@ std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object);
 // Deletes an owned object, with the event filters of scripts passing every
 // event meanwhile: a finaliser may run inside lua_close, where no script code
 // can be called any more.
+// While a slot's or a filter's Lua call runs, the deletion is deferred to
+// the event loop instead: the object may be the one emitting the signal or
+// receiving the event.
 void lq_delete_owned(QObject* object);
+
+// True while lq_delete_owned deletes an object: its destruction may come
+// from a finaliser, so no script code may run then.
+bool lq_finalising();
+
+// Marks a Lua call made from a toolkit signal or event for its lifetime.
+class lq_script_call
+{
+public:
+    lq_script_call();
+    ~lq_script_call();
+    lq_script_call(const lq_script_call&) = delete;
+    lq_script_call& operator=(const lq_script_call&) = delete;
+};
+
+// The event given to script code (a filter's, a slot's): the toolkit frees
+// it after delivery, so a script that keeps the value gets a Lua error
+// instead of the freed event.
+class lq_event_ref
+{
+public:
+    lq_event_ref(QEvent* event, std::shared_ptr<bool> valid)
+        : m_event(event)
+        , m_valid(std::move(valid))
+    {
+    }
+    QEvent* get() const
+    {
+        if (!*m_valid)
+            throw std::runtime_error("an event can be used only while its filter runs");
+        return m_event;
+    }
+
+private:
+    QEvent* m_event;
+    std::shared_ptr<bool> m_valid;
+};
+
+inline QEvent* get_pointer(const lq_event_ref& r)
+{
+    return r.get();
+}
 
 // The holder of every Lua value of a toolkit object.
 template<class T> class lq_ptr

@@ -2,6 +2,7 @@
 
 #include "lua_qobject.h"
 #include "lua_qrect.h"
+#include "lua_qslot.h"
 #include "lua_util.h"
 #include "script.h"
 
@@ -90,6 +91,7 @@ void register_classes(lua_State* L)
     luabind::bind_class_info(L);
     luabind::module(L)[lqobject(), lqwidget(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
         lqcolor(), lqbrush(), lqfont(), lqmargins(), lqregexp(), lqutil(), lqvariant_wrapper(),
+        lqslot_globals(),
         def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),
         def("fromString", &fromString), def("bit_and", &my_and), def("bit_or", &my_or),
         def("bit_xor", &my_xor), def("rgb", &lq_rgb), def("rgba", &lq_rgba), def("red", &lq_red),

@@ -144,6 +144,11 @@ bool QLuaHeldValue::isAlive() const
     return d && d->life->open;
 }
 
+lua_State* QLuaHeldValue::state() const
+{
+    return isAlive() ? d->life->main : nullptr;
+}
+
 void QLuaHeldValue::push(lua_State* L) const
 {
     if (isAlive() && mainThread(L) == d->life->main)

@@ -58,6 +58,9 @@ public:
 
     // The state is still open (false for the empty value).
     bool isAlive() const;
+    // The main thread of the value's state while it is open; null once it
+    // is closed, and for the empty value.
+    lua_State* state() const;
     // Pushes the value onto `L`; nil when its state is closed or `L` belongs
     // to another state.
     void push(lua_State* L) const;

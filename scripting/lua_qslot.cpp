@@ -1,0 +1,612 @@
+#include "lua_qslot.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <luabind/detail/make_instance.hpp>
+#include <stdexcept>
+
+namespace {
+
+// The text before the first "(" (the whole text without one).
+QByteArray nameOf(const QByteArray& signature)
+{
+    const int paren = signature.indexOf('(');
+    return paren < 0 ? signature : signature.left(paren);
+}
+
+// The signature from its first "(" on (the whole text without one).
+QString argumentsOf(const QString& signature)
+{
+    const qsizetype paren = signature.indexOf(QLatin1Char('('));
+    return paren < 0 ? signature : signature.mid(paren);
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+
+int indexValue(lua_State* L)
+{
+    lua_gettable(L, 1);
+    return 1;
+}
+
+// Pushes value[key] for the values at `value` and `key`; false (nothing
+// pushed) when indexing failed.
+bool pushMember(lua_State* L, int value, int key)
+{
+    lua_pushcfunction(L, &indexValue);
+    lua_pushvalue(L, value);
+    lua_pushvalue(L, key);
+    if (lua_pcall(L, 2, 1, 0) != 0) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+// Pushes what to call for the target at `t` and, for a method, its receiver;
+// returns how many values were pushed (0: nothing to call).
+int pushCallee(lua_State* L, int t, const QByteArray& name)
+{
+    switch (lua_type(L, t)) {
+    case LUA_TFUNCTION:
+        lua_pushvalue(L, t);
+        return 1;
+    case LUA_TTABLE: {
+        // Values only: the last object and the last function or name win.
+        lua_pushnil(L);
+        const int receiver = lua_gettop(L);
+        lua_pushnil(L);
+        const int handler = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, t)) {
+            const int kind = lua_type(L, -1);
+            if (kind == LUA_TUSERDATA)
+                lua_replace(L, receiver);
+            else if (kind == LUA_TFUNCTION || kind == LUA_TSTRING)
+                lua_replace(L, handler);
+            else
+                lua_pop(L, 1);
+        }
+        if (lua_isnil(L, receiver) || lua_isnil(L, handler))
+            return 0;
+        if (lua_type(L, handler) == LUA_TFUNCTION)
+            lua_pushvalue(L, handler);
+        else if (!pushMember(L, receiver, handler))
+            return 0;
+        lua_pushvalue(L, receiver);
+        return 2;
+    }
+    default: {
+        // target:name(...)
+        lua_pushlstring(L, name.constData(), size_t(name.size()));
+        if (!pushMember(L, t, lua_gettop(L)))
+            return 0;
+        lua_pushvalue(L, t);
+        return 2;
+    }
+    }
+}
+
+// Turns one signal argument into one Lua value.
+struct ArgPusher {
+    lua_State* L;
+    std::shared_ptr<bool> eventValid;
+
+    void operator()(char v) const { lua_pushinteger(L, static_cast<signed char>(v)); }
+    void operator()(short v) const { lua_pushinteger(L, v); }
+    void operator()(int v) const { lua_pushinteger(L, v); }
+    // Only the low 32 bits, read as signed.
+    void operator()(qint64 v) const { lua_pushinteger(L, int(quint32(quint64(v)))); }
+    void operator()(double v) const { lua_pushnumber(L, v); }
+    void operator()(bool v) const { lua_pushboolean(L, v); }
+    void operator()(Qt::Orientation v) const { lua_pushinteger(L, int(v)); }
+    // Text crosses as a Latin-1 C string: it ends at the first zero.
+    void operator()(const QString& v) const { lua_pushstring(L, v.toLatin1().constData()); }
+    void operator()(QWidget* v) const { lq_detail::push_object<QWidget>(L, v); }
+    // Valid only while the call runs.
+    void operator()(const QMouseEvent* v)
+    {
+        if (!v) {
+            lua_pushnil(L);
+            return;
+        }
+        if (!eventValid)
+            eventValid = std::make_shared<bool>(true);
+        luabind::detail::make_instance(L, lq_event_ref(const_cast<QMouseEvent*>(v), eventValid));
+    }
+    // Items, dates, times and sizes: as their bound classes say. An
+    // unregistered class raises, and the call is dropped.
+    template<class T> void operator()(const T& v) const { luabind::object(L, v).push(L); }
+};
+
+// Restores the stack of the target's state whatever happens.
+struct StackLevel {
+    lua_State* L;
+    int top;
+    ~StackLevel() { lua_settop(L, top); }
+};
+
+// The Latin-1 bytes of a signal or slot text.
+QByteArray bytesOf(const QString& text)
+{
+    return text.toLatin1();
+}
+
+QByteArray keyOf(const char* signature)
+{
+    return QMetaObject::normalizedSignature(signature);
+}
+
+QMetaType autoSlotType()
+{
+    // Registered on first use under its interface name.
+    static const int id = qRegisterMetaType<auto_slot>("auto_slot");
+    return QMetaType(id);
+}
+
+QLuaSlot* storedSlot(const QObject* obj, const QByteArray& key)
+{
+    const QVariant v = obj->property(key.constData());
+    if (v.metaType() != autoSlotType())
+        return nullptr;
+    return static_cast<const auto_slot*>(v.constData())->get();
+}
+
+QLuaSlot* store(QObject* obj, const QByteArray& key, QLuaSlot* slot)
+{
+    autoSlotType();
+    obj->setProperty(key.constData(), QVariant::fromValue(auto_slot(slot)));
+    return slot;
+}
+
+QObject* objectOf(const luabind::object& value, int position)
+{
+    QObject* object = nullptr;
+    if (luabind::type(value) == LUA_TUSERDATA) {
+        if (auto cast = luabind::object_cast_nothrow<QObject*>(value))
+            object = *cast;
+    }
+    if (!object)
+        throw std::runtime_error(
+            QStringLiteral("parameter %1 is not a valid object").arg(position).toStdString());
+    return object;
+}
+
+bool connected(const QMetaObject::Connection& c)
+{
+    return bool(c);
+}
+
+} // namespace
+
+QLuaHeldValue lq_hold(const luabind::object& value)
+{
+    lua_State* L = value.interpreter();
+    if (!L)
+        return QLuaHeldValue();
+    value.push(L);
+    QLuaHeldValue held(L, -1);
+    lua_pop(L, 1);
+    return held;
+}
+
+// ---------------------------------------------------------------------------
+// QLuaSlot
+
+QLuaSlot::QLuaSlot(const QString& signature, bool deleteAfterCall)
+    : m_signature(signature)
+    , m_deleteAfterCall(deleteAfterCall)
+{
+}
+
+QLuaSlot::QLuaSlot(const QLuaHeldValue& target, const QString& signature, bool deleteAfterCall)
+    : m_target(target)
+    , m_name(nameOf(bytesOf(signature)))
+    , m_signature(signature)
+    , m_deleteAfterCall(deleteAfterCall)
+{
+}
+
+// The held value releases its reference only while its state is open.
+QLuaSlot::~QLuaSlot() = default;
+
+QByteArray QLuaSlot::slot() const
+{
+    return bytesOf(QStringLiteral("1general_slot%1").arg(argumentsOf(m_signature)));
+}
+
+QByteArray QLuaSlot::signal() const
+{
+    return bytesOf(QStringLiteral("2general_signal%1").arg(argumentsOf(m_signature)));
+}
+
+void QLuaSlot::emit_gen_signal()
+{
+    emit general_signal();
+}
+
+void QLuaSlot::emit_gen_signal(const QString& value)
+{
+    emit general_signal(value);
+}
+
+void QLuaSlot::emit_gen_signal(int value)
+{
+    emit general_signal(value);
+}
+
+template<class... A> void QLuaSlot::invoke(const A&... args)
+{
+    // The Lua code may drop the last reference to this slot or delete the
+    // emitter; both are deferred while the call runs, and afterwards the
+    // slot reaches itself only through `self`.
+    QPointer<QLuaSlot> self(this);
+    ++m_calls;
+    {
+        lq_script_call inCall;
+        try {
+            dispatch(args...);
+        } catch (...) {
+            // A failing handler is the script's own affair.
+        }
+    }
+    if (!self)
+        return;
+    --m_calls;
+    if (m_deleteAfterCall)
+        deleteLater();
+}
+
+template<class... A> void QLuaSlot::dispatch(const A&... args)
+{
+    lua_State* L = m_target.state();
+    if (!L || lq_finalising())
+        return;
+    if (!lua_checkstack(L, 8 + int(sizeof...(A))))
+        return;
+    const QLuaHeldValue target = m_target; // the slot's target may change meanwhile
+    const QByteArray name = m_name;
+    StackLevel level { L, lua_gettop(L) };
+    target.push(L);
+    const int callee = pushCallee(L, lua_gettop(L), name);
+    if (!callee)
+        return;
+    ArgPusher push { L, nullptr };
+    (push(args), ...);
+    lua_pcall(L, callee - 1 + int(sizeof...(A)), 0, 0);
+    if (push.eventValid)
+        *push.eventValid = false;
+}
+
+void QLuaSlot::general_slot()
+{
+    invoke();
+}
+void QLuaSlot::general_slot(char a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(short a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(int a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(double a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(bool a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(const QString& a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(QListWidgetItem* a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(QListWidgetItem* a, QListWidgetItem* b)
+{
+    invoke(a, b);
+}
+void QLuaSlot::general_slot(QTreeWidgetItem* a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(QTreeWidgetItem* a, QTreeWidgetItem* b)
+{
+    invoke(a, b);
+}
+void QLuaSlot::general_slot(QTreeWidgetItem* a, int b)
+{
+    invoke(a, b);
+}
+void QLuaSlot::general_slot(int a, int b)
+{
+    invoke(a, b);
+}
+void QLuaSlot::general_slot(int a, int b, int c, int d)
+{
+    invoke(a, b, c, d);
+}
+void QLuaSlot::general_slot(QTableWidgetItem* a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(QTableWidgetItem* a, QTableWidgetItem* b)
+{
+    invoke(a, b);
+}
+void QLuaSlot::general_slot(qint64 a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(const QDate& a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(const QTime& a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(const QDateTime& a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(QWidget* a, QWidget* b)
+{
+    invoke(a, b);
+}
+void QLuaSlot::general_slot(QWidget* a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(int a, bool b)
+{
+    invoke(a, b);
+}
+void QLuaSlot::general_slot(qint64 a, qint64 b)
+{
+    invoke(a, b);
+}
+void QLuaSlot::general_slot(int a, const QString& b)
+{
+    invoke(a, b);
+}
+void QLuaSlot::general_slot(const QSize& a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(Qt::Orientation a)
+{
+    invoke(a);
+}
+void QLuaSlot::general_slot(const QMouseEvent* a)
+{
+    invoke(a);
+}
+
+// ---------------------------------------------------------------------------
+// The store
+
+QLuaSlot* get_slot(const QObject* obj, const char* signature)
+{
+    return storedSlot(obj, keyOf(signature));
+}
+
+QLuaSlot* get_slot(QObject* obj, const luabind::object& receiver, const char* signature)
+{
+    const QByteArray key = keyOf(signature);
+    if (QLuaSlot* slot = storedSlot(obj, key))
+        return slot;
+    return store(obj, key, new QLuaSlot(lq_hold(receiver), QString::fromLatin1(signature), false));
+}
+
+QLuaSlot* get_slot(const luabind::object& target)
+{
+    return new QLuaSlot(lq_hold(target), QStringLiteral("dummy()"), false);
+}
+
+QLuaSlot* set_slot(QObject* obj, const luabind::object& target, const char* signature)
+{
+    const QByteArray key = keyOf(signature);
+    if (QLuaSlot* slot = storedSlot(obj, key)) {
+        slot->setTarget(lq_hold(target));
+        return slot;
+    }
+    return store(obj, key, new QLuaSlot(lq_hold(target), QString::fromLatin1(signature), false));
+}
+
+QLuaSlot* get_signal(QObject* obj, const char* signature)
+{
+    const QByteArray key = keyOf(signature);
+    if (QLuaSlot* slot = storedSlot(obj, key))
+        return slot;
+    return store(obj, key, new QLuaSlot(QString::fromLatin1(signature), false));
+}
+
+bool checkMember(const luabind::object& value, int position, const char* name)
+{
+    if (luabind::type(value) != LUA_TUSERDATA)
+        throw std::runtime_error(
+            QStringLiteral("parameter %1 is not a valid object").arg(position).toStdString());
+    // With metamethods: methods and properties of the bound class and of a
+    // Lua class derived from it.
+    const luabind::object member = value[name];
+    const int kind = luabind::type(member);
+    if (kind == LUA_TNIL || (kind == LUA_TBOOLEAN && !luabind::object_cast<bool>(member)))
+        throw std::runtime_error(
+            QStringLiteral("member: %1 not defined").arg(QString::fromLatin1(name)).toStdString());
+    if (kind != LUA_TFUNCTION)
+        throw std::runtime_error(QStringLiteral("member: %1 is not function")
+                                     .arg(QString::fromLatin1(name))
+                                     .toStdString());
+    return true;
+}
+
+bool sigfunc_connect(
+    QObject* obj, const luabind::object& self, const char* signal, const luabind::object& target)
+{
+    const QByteArray signalText = "2" + QByteArray(signal);
+    const bool known = obj->metaObject()->indexOfSignal(keyOf(signal).constData()) >= 0;
+    const int kind = luabind::type(target);
+    if (kind != LUA_TFUNCTION && kind != LUA_TTABLE)
+        return false;
+    if (known) {
+        QLuaSlot* s = set_slot(obj, target, signal);
+        return connected(QObject::connect(obj, signalText.constData(), s, s->slot().constData()));
+    }
+    // A signal the script declares: its object must have a method of that
+    // name. The slot's own signal drives its own slot.
+    checkMember(self, 1, nameOf(QByteArray(signal)).constData());
+    QLuaSlot* g = get_signal(obj, signal);
+    set_slot(obj, target, signal);
+    return connected(QObject::connect(g, g->signal().constData(), g, g->slot().constData()));
+}
+
+namespace {
+
+bool lq_connect(const luabind::object& object, const QString& signal, const luabind::object& target)
+{
+    QObject* obj = objectOf(object, 1);
+    return sigfunc_connect(obj, object, bytesOf(signal).constData(), target);
+}
+
+bool sigslot_connect(const luabind::object& senderValue, const QString& signalText,
+    const luabind::object& receiverValue, const QString& slotText)
+{
+    QObject* sender = objectOf(senderValue, 1);
+    QObject* receiver = objectOf(receiverValue, 3);
+    const QByteArray signal = bytesOf(signalText);
+    const QByteArray slot = bytesOf(slotText);
+    const bool signalFound = sender->metaObject()->indexOfSignal(keyOf(signal).constData()) >= 0;
+    const bool slotFound = receiver->metaObject()->indexOfSlot(keyOf(slot).constData()) >= 0;
+
+    QObject* from = sender;
+    QByteArray fromText = "2" + signal;
+    QObject* to = receiver;
+    QByteArray toText = "1" + slot;
+    if (!signalFound)
+        checkMember(senderValue, 1, nameOf(signal).constData());
+    if (!slotFound)
+        checkMember(receiverValue, 3, nameOf(slot).constData());
+    if (!signalFound) {
+        QLuaSlot* g = get_signal(sender, signal.constData());
+        from = g;
+        fromText = g->signal();
+    }
+    if (!slotFound) {
+        // A script method: its slot calls receiver:name(...).
+        QLuaSlot* r = get_slot(receiver, receiverValue, slot.constData());
+        to = r;
+        toText = r->slot();
+    }
+    return connected(QObject::connect(from, fromText.constData(), to, toText.constData()));
+}
+
+// Emits a signal a script declared: () without a value, (int) for a number,
+// (QString) for a string; anything else, or more values, emits nothing.
+void emitWith(const luabind::object& object, const luabind::object& signal, int count,
+    const luabind::object* value)
+{
+    QObject* obj = objectOf(object, 1);
+    QByteArray name;
+    switch (luabind::type(signal)) {
+    case LUA_TSTRING:
+        name = bytesOf(luabind::object_cast<QString>(signal));
+        break;
+    case LUA_TNIL:
+        break;
+    default:
+        throw std::runtime_error("emit_signal: the signal must be a string");
+    }
+    QLuaSlot* slot = get_slot(obj, name.constData());
+    if (!slot)
+        return;
+    if (count == 2) {
+        slot->emit_gen_signal();
+    } else if (count == 3) {
+        lua_State* L = value->interpreter();
+        const int kind = luabind::type(*value);
+        if (kind == LUA_TSTRING) {
+            slot->emit_gen_signal(luabind::object_cast<QString>(*value));
+        } else if (kind == LUA_TNUMBER) {
+            value->push(L);
+            const int n = int(lua_tointeger(L, -1));
+            lua_pop(L, 1);
+            slot->emit_gen_signal(n);
+        }
+    }
+}
+
+void emit_signal2(const luabind::object& object, const luabind::object& signal)
+{
+    emitWith(object, signal, 2, nullptr);
+}
+
+void emit_signal3(
+    const luabind::object& object, const luabind::object& signal, const luabind::object& value)
+{
+    emitWith(object, signal, 3, &value);
+}
+
+void emit_signal4(const luabind::object& object, const luabind::object& signal,
+    const luabind::object& value, const luabind::object&)
+{
+    emitWith(object, signal, 4, &value);
+}
+
+void emit_signal5(const luabind::object& object, const luabind::object& signal,
+    const luabind::object& value, const luabind::object&, const luabind::object&)
+{
+    emitWith(object, signal, 5, &value);
+}
+
+} // namespace
+
+luabind::scope lqslot_globals()
+{
+    using luabind::def;
+    return def("connect", &sigslot_connect), def("connect", &lq_connect),
+           def("emit_signal", &emit_signal2), def("emit_signal", &emit_signal3),
+           def("emit_signal", &emit_signal4), def("emit_signal", &emit_signal5);
+}
+
+// ---------------------------------------------------------------------------
+// Signal properties
+
+luabind::object lq_signal_get(lua_State* L, const QObject* obj, const char* signature)
+{
+    const QLuaSlot* slot = get_slot(obj, signature);
+    if (slot)
+        slot->target().push(L);
+    else
+        lua_pushnil(L);
+    luabind::object value(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    return value;
+}
+
+void lq_signal_set(QObject* obj, const luabind::object& value, const char* signature)
+{
+    if (QLuaSlot* slot = get_slot(obj, signature)) {
+        slot->setTarget(lq_hold(value));
+        return;
+    }
+    lua_State* L = value.interpreter();
+    if (!L)
+        return;
+    // The object's own value, in case the signature names no signal of its
+    // class and the connection asks for a script method.
+    lq_detail::push_object<QObject>(L, obj);
+    const luabind::object self(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    sigfunc_connect(obj, self, signature, value);
+}
