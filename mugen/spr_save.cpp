@@ -468,6 +468,19 @@ bool QSprites::toFile(const QString& path, uint newVersion, bool asCopy)
         saveMessage(tr("SFF version '%1' not supported").arg(sffVersionText(target)));
         return false;
     }
+    // A copy leaves the archive's own version, name and modified flag alone;
+    // the writer reads the version it writes from the archive meanwhile.
+    const uint ownVersion = version;
+    struct KeepVersion {
+        QSprites* sprites;
+        uint version;
+        bool active;
+        ~KeepVersion()
+        {
+            if (active)
+                sprites->version = version;
+        }
+    } keepVersion { this, ownVersion, asCopy };
     version = target;
     const bool character = !project() || project()->type() == QProjectCharacter;
     if (!fixVersion(character))
@@ -491,9 +504,10 @@ bool QSprites::toFile(const QString& path, uint newVersion, bool asCopy)
     }
     if (!commitWhole(file))
         return false;
-    if (!asCopy)
+    if (!asCopy) {
         m_fileName = path;
-    setModified(false);
+        setModified(false);
+    }
     return true;
 }
 

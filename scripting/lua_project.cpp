@@ -289,16 +289,6 @@ bool sprites_fromFile(QSprites& s, const QString& path, bool /*character*/)
     return s.fromFile(path);
 }
 
-bool sprites_toFile(QSprites& s, const QString& path, unsigned int version, bool copy)
-{
-    const unsigned int kept = s.getVersion();
-    const bool ok = s.toFile(path, version, copy);
-    // A copy leaves the archive as it was, its version included.
-    if (copy)
-        s.setVersion(kept);
-    return ok;
-}
-
 void sprites_remove(QSprites& s, unsigned int i)
 {
     s.remove(i);
@@ -352,7 +342,7 @@ luabind::scope lqsprites()
         .property("isModified", &sprites_isModified)
         .property("count", &sprites_count)
         .def("fromFile", &sprites_fromFile)
-        .def("toFile", &sprites_toFile)
+        .def("toFile", &QSprites::toFile)
         .def("at", &QSprites::at)
         .def("add", &QSprites::add)
         .def("insert", &QSprites::insert)
