@@ -275,16 +275,15 @@ unsigned int sprites_count(const QSprites& s)
     return unsigned(s.count());
 }
 
-// The archive is emptied before the reader knows the file: only a file that
-// opens and starts as an SFF reaches it.
+// The archive is emptied before the reader knows whether the file reads:
+// only a file that reads into a scratch archive reaches it.
 bool sprites_fromFile(QSprites& s, const QString& path, bool /*character*/)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.read(12) != QByteArray("ElecbyteSpr\0", 12))
-        return false;
-    file.close();
+    {
+        QSprites scratch(nullptr, QStreamCacheMemory, false, -1);
+        if (!scratch.fromFile(path))
+            return false;
+    }
     // The archive asks its project what kind of project it belongs to.
     return s.fromFile(path);
 }

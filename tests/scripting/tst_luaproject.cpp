@@ -466,6 +466,16 @@ void TestLuaProject::readsThatFailChangeNothing()
         QStringLiteral("false"));
     QCOMPARE(run("return tostring(project().sprites:fromFile('" + png.toLatin1() + "', true))"),
         QStringLiteral("false"));
+    // An archive whose header reads but whose sprites are cut off.
+    QFile sff(folder + QStringLiteral("/kfm.sff"));
+    QVERIFY(sff.open(QIODevice::ReadOnly));
+    const QString cut = tmp.path() + QStringLiteral("/cut.sff");
+    QFile out(cut);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(sff.read(700));
+    out.close();
+    QCOMPARE(run("return tostring(project().sprites:fromFile('" + cut.toLatin1() + "', true))"),
+        QStringLiteral("false"));
     QCOMPARE(run("return tostring(project().sprites:paletteAt(0):fromFile('" + missing + "'))"),
         QStringLiteral("false"));
     QCOMPARE(run("return tostring(project().definitions:fromFile('" + missing + "', 0, false))"),
