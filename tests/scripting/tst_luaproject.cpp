@@ -261,6 +261,14 @@ void TestLuaProject::editsUndoLikeAnEditors()
     s->undoStack()->undo();
     QCOMPARE(s->count(), count);
 
+    const uint width = s->at(0)->imageInfo().width;
+    QCOMPARE(run("local s = project().sprites:at(0) "
+                 "s:setImage(Image(4, 3, 3), Sprite.NoShare, false, Sprite.Ignore) "
+                 "local i = s.imageProperties return i.width .. 'x' .. i.height"),
+        QStringLiteral("4x3"));
+    s->undoStack()->undo();
+    QCOMPARE(uint(s->at(0)->imageInfo().width), width);
+
     QSyntaxTextEditor* air = kfm->animationText();
     const QString text = air->toString();
     QCOMPARE(run("local f = project().animations:at(0):frameAt(0) f.time = 77 return f.time"),
