@@ -229,10 +229,16 @@ template<class T> struct object_pointer_converter : luabind::detail::pointer_con
 
 } // namespace lq_detail
 
+// Whether pointers of a toolkit object class cross as guarded references;
+// classes whose objects are reused rather than deleted opt out and bring a
+// converter of their own.
+template<class T, class = void> struct lq_guarded_object : std::is_base_of<QObject, T> {
+};
+
 namespace luabind {
 // Every toolkit object class, those bound later included.
 template<class T>
-struct default_converter<T*, std::enable_if_t<std::is_base_of_v<QObject, T> && !std::is_const_v<T>>>
+struct default_converter<T*, std::enable_if_t<lq_guarded_object<T>::value && !std::is_const_v<T>>>
     : lq_detail::object_pointer_converter<T> {
 };
 } // namespace luabind

@@ -1,5 +1,6 @@
 #include "script.h"
 
+#include "lua_project.h"
 #include "lua_qobject.h"
 #include "lua_register.h"
 #include "luabind_tq.h"
@@ -165,6 +166,7 @@ void QScript::close()
 
 void QScript::registerBindings()
 {
+    registerProjectBindings(L);
     if (extraBindings)
         extraBindings(L);
 }

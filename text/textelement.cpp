@@ -109,6 +109,7 @@ void QTextElement::remove(bool all)
 
 void QTextElement::release()
 {
+    ++uses;
     clean();
     if (prevElement)
         prevElement->nextElement = nextElement;

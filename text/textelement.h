@@ -120,6 +120,9 @@ public:
     QTextElement* nextElement = nullptr;
     QTextBlock block;
     bool valid = true; // cleared once the element is reported removed
+    // Counts the returns to the pool: a reference kept outside the model (a
+    // script's value) that noted the count sees that its element was reused.
+    unsigned int uses = 0;
 };
 
 // One entry of a change batch.

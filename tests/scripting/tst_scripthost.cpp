@@ -49,12 +49,6 @@ QString globalText(lua_State* L, const char* name)
     return text;
 }
 
-// The template under test sees the project as a class of its own.
-void bindTestProject(lua_State* L)
-{
-    luabind::module(L)[luabind::class_<QProject, QObject>("Project")];
-}
-
 QString chosenTemplate;
 
 // How Lua names a script file in its messages: the path, or "..." and its
@@ -332,14 +326,14 @@ void TestScriptHost::templates_data()
                                  << "lua runtime error - attempt to call a nil value";
     QTest::newRow("error") << QByteArray("function template(p) error('bad') end") << false
                            << "lua runtime error - #:1: bad";
-    // The refused project goes after the state, with what the script made
-    // under it and the reference it kept.
+    // The refused project goes after the state, with what the script added
+    // to it and the references it kept.
     QTest::newRow("refused with a child")
-        << QByteArray("function template(p) kept = p; child = Object(p); Object(p) "
-                      "collectgarbage() return false end")
+        << QByteArray("function template(p) kept = p; child = p.sprites:add(); "
+                      "palette = p.sprites:addPalette({}, 0, 1, 1) collectgarbage() return false end")
         << false << QString();
     QTest::newRow("kept with a child")
-        << QByteArray("function template(p) Object(p).objectName = 'tmp' return true end")
+        << QByteArray("function template(p) p.sprites:add() return p.sprites.count == 1 end")
         << true << QString();
 }
 
@@ -350,7 +344,6 @@ void TestScriptHost::templates()
     QFETCH(QString, box);
     const QString path = scriptPath(QStringLiteral("project/Char"));
     write(path, script);
-    QScript::extraBindings = bindTestProject;
     chosenTemplate = QStringLiteral("Char");
     QInterface::chooseTemplate = [](QWidget*, QString& script) {
         script = chosenTemplate;

@@ -1,0 +1,546 @@
+// The project interface of scripts over a copy of a real character: the
+// globals, edits that undo like an editor's, positions past the end, the
+// checks that turn a number or name the files cannot hold into a Lua error
+// with nothing changed, references to removed sprites, palettes and text
+// lines, and reads and copies that leave the project as it was when they
+// fail.
+
+#include "../app/shellfixture.h"
+#include "corpus.h"
+#include "promptrecorder.h"
+
+#include "foundation/configman.h"
+#include "foundation/txtutils.h"
+#include "managers/scriptman.h"
+#include "mugen/anim.h"
+#include "mugen/cmd.h"
+#include "mugen/def.h"
+#include "mugen/proj.h"
+#include "mugen/spr.h"
+#include "mugen/startup.h"
+#include "scripting/script.h"
+#include "text/syntaxeditor.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTranslator>
+#include <QUndoStack>
+
+#include <luabind/luabind.hpp>
+#include <memory>
+
+namespace {
+
+bool copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + QLatin1Char('/') + it.fileName();
+        if (!QDir().mkpath(to) || !QFile::copy(src, dst))
+            return false;
+        QFile(dst).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return true;
+}
+
+// Stands in for the image class of the widget bindings.
+void bindTestImage(lua_State* L)
+{
+    luabind::module(L)[luabind::class_<QImage>("Image")
+            .def(luabind::constructor<int, int, QImage::Format>())
+            .property("width", &QImage::width)];
+}
+
+// Runs `code` in a fresh state: what it returned, as text, or "error: " and
+// Lua's message.
+QString run(const QByteArray& code)
+{
+    QScript s;
+    try {
+        s.fromString(QString::fromLatin1(code));
+    } catch (const std::exception&) {
+        return QStringLiteral("error: ") + s.errorMessage();
+    }
+    return s.errorMessage();
+}
+
+// Answers one text of one script.
+class ScriptTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* source, const char* comment,
+        int) const override
+    {
+        if (qstrcmp(context, "QScriptManager") == 0 && qstrcmp(source, "Hello") == 0
+            && qstrcmp(comment, "tool/Greeter") == 0)
+            return QStringLiteral("Bonjour");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
+class TestLuaProject : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+    QConfigManager config;
+    std::unique_ptr<PromptRecorder> prompts;
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<QProject> kfm;
+    std::unique_ptr<QProject> other;
+    QString folder;
+
+    // What a failed call must leave as it was.
+    QString snapshot() const
+    {
+        QStringList out;
+        out << kfm->definitions()->toString() << kfm->animationText()->toString()
+            << kfm->commands()->toString();
+        QSprites* s = kfm->sprites();
+        out << QString::number(s->count()) << QString::number(s->undoStack()->count())
+            << QString::number(s->isModified()) << QString::number(s->index())
+            << QString::number(kfm->animations()->index()) << QString::number(kfm->type())
+            << QString::number(s->getVersion())
+            << QString::number(kfm->animationText()->document()->availableUndoSteps())
+            << QString::number(kfm->commands()->document()->availableUndoSteps());
+        for (int i = 0; i < s->count(); ++i) {
+            QSprite* sp = s->at(uint(i));
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                       .arg(sp->itemGroup())
+                       .arg(sp->itemIndex())
+                       .arg(sp->offsetX())
+                       .arg(sp->offsetY())
+                       .arg(quintptr(sp->palette()))
+                       .arg(sp->imageInfo().width);
+        }
+        for (int i = 0; i < s->paletteCount(); ++i)
+            out << QStringLiteral("%1 %2").arg(s->paletteAt(uint(i))->itemGroup()).arg(
+                s->paletteAt(uint(i))->itemIndex());
+        return out.join(QLatin1Char('\n'));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        configMan = &config;
+        config.loadDefaults();
+        initCodecs();
+        initDocuments(QStringLiteral(TQ_SOURCE_DIR "/data"));
+        // One controller for the whole run: its end releases the decoders of
+        // every sprite archive.
+        shell = std::make_unique<Shell>();
+    }
+    void cleanupTestCase()
+    {
+        shell.reset();
+        configMan = nullptr;
+        releaseDocuments();
+    }
+    void init()
+    {
+        prompts = std::make_unique<PromptRecorder>();
+        QScript::extraBindings = bindTestImage;
+        QScriptManager::scriptMsgs.clear();
+        other = std::make_unique<QProject>();
+        other->sprites()->addPalette(QVector<QRgb>(256, 0xff000000u), 0, 1, 1);
+        if (!QFileInfo::exists(corpusPath(QStringLiteral("mugen11a/chars/kfm/kfm.def"))))
+            return;
+        static int n = 0;
+        folder = tmp.path() + QStringLiteral("/kfm%1").arg(++n);
+        QVERIFY(copyTree(corpusPath(QStringLiteral("mugen11a/chars/kfm")), folder));
+        kfm = std::make_unique<QProject>();
+        QVERIFY(kfm->open(folder + QStringLiteral("/kfm.def"), 0, false, false));
+        shell->controller->setProjectsForTest({ kfm.get(), other.get() }, kfm.get());
+    }
+    void cleanup()
+    {
+        shell->controller->setProjectsForTest({}, nullptr);
+        QScript::extraBindings = nullptr;
+        kfm.reset();
+        other.reset();
+        prompts.reset();
+    }
+
+    void globals();
+    void printAndTranslate();
+    void constants();
+    void editsUndoLikeAnEditors();
+    void positionsPastTheEnd();
+    void readsOfTheModel();
+    void checks_data();
+    void checks();
+    void staleReferences_data();
+    void staleReferences();
+    void readsThatFailChangeNothing();
+    void openingOnlyIntoAnEmptyProject();
+    void copiesLeaveTheArchive();
+    void longMoveReturnsAtOnce();
+};
+
+void TestLuaProject::globals()
+{
+    QProject first;
+    QProject second;
+    first.definitions()->setName(QStringLiteral("A"));
+    second.definitions()->setName(QStringLiteral("B"));
+    shell->controller->setProjectsForTest({ &first, &second }, &second);
+    QCOMPARE(run("return projectCount()"), QStringLiteral("2"));
+    QCOMPARE(run("local t = {} for _, p in ipairs({ project(0), project(1), project(2), "
+                 "project(-5), project() }) do t[#t + 1] = p.definitions.name end "
+                 "return table.concat(t, ',')"),
+        QStringLiteral("A,B,B,B,B"));
+    // Without the controller there is no project.
+    QInterface* kept = intf;
+    intf = nullptr;
+    QCOMPARE(run("return tostring(project()) .. tostring(project(0)) .. projectCount()"),
+        QStringLiteral("nilnil0"));
+    intf = kept;
+}
+
+void TestLuaProject::printAndTranslate()
+{
+    QCOMPARE(run("print('x') return 'ok'"), QStringLiteral("ok"));
+    QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
+    const QMsg& m = QScriptManager::scriptMsgs.at(0);
+    QCOMPARE(m.type, QMsgInfo);
+    QCOMPARE(m.text, QStringLiteral("x"));
+    QCOMPARE(m.index, -1);
+    QCOMPARE(m.line, 0);
+    // One string only.
+    QVERIFY(run("print(5)").contains(QStringLiteral("No matching overload")));
+    QVERIFY(run("print('a', 'b')").contains(QStringLiteral("No matching overload")));
+    QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
+
+    ScriptTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QCOMPARE(run("_SCRIPT = 'tool/Greeter' return translate('Hello')"), QStringLiteral("Bonjour"));
+    QCOMPARE(run("_SCRIPT = 'tool/Other' return translate('Hello')"), QStringLiteral("Hello"));
+    QCOMPARE(run("return translate('Hello')"), QStringLiteral("Hello"));
+    // Untranslated text comes back byte for byte.
+    QCOMPARE(run("return string.byte(translate('\\233'))"), QStringLiteral("233"));
+    QCoreApplication::removeTranslator(&translator);
+}
+
+void TestLuaProject::constants()
+{
+    QCOMPARE(run("return Sprites.Version_201 .. ',' .. AnimationFrame.Both .. ',' .. "
+                 "Definitions.EndOfLine .. ',' .. Commands.Files .. ',' .. HitBoxes.CollisionDefault "
+                 ".. ',' .. Project.FightFX .. ',' .. Sprite.SwapPalette .. ',' .. "
+                 "SpritePalette.AskToShare"),
+        QStringLiteral("33554688,3,15,17,3,64,3,2"));
+    QCOMPARE(run("local b = BlendTarget() local c = BlendTarget(70000, 1) "
+                 "return b.source .. ',' .. b.destination .. ',' .. c.source .. ',' .. "
+                 "c.destination"),
+        QStringLiteral("256,256,4464,1"));
+}
+
+void TestLuaProject::editsUndoLikeAnEditors()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    QSprites* s = kfm->sprites();
+    const int group = s->at(0)->itemGroup();
+    QCOMPARE(run("project().sprites:at(0).itemGroup = 5 return project().sprites:at(0).itemGroup"),
+        QStringLiteral("5"));
+    QVERIFY(s->isModified());
+    s->undoStack()->undo();
+    QCOMPARE(s->at(0)->itemGroup(), group);
+
+    const int count = s->count();
+    QCOMPARE(run("return project().sprites:add().index"), QString::number(count));
+    QCOMPARE(s->count(), count + 1);
+    s->undoStack()->undo();
+    QCOMPARE(s->count(), count);
+
+    const uint width = s->at(0)->imageInfo().width;
+    QCOMPARE(run("local s = project().sprites:at(0) "
+                 "s:setImage(Image(4, 3, 3), Sprite.NoShare, false, Sprite.Ignore) "
+                 "local i = s.imageProperties return i.width .. 'x' .. i.height"),
+        QStringLiteral("4x3"));
+    s->undoStack()->undo();
+    QCOMPARE(uint(s->at(0)->imageInfo().width), width);
+
+    QSyntaxTextEditor* air = kfm->animationText();
+    const QString text = air->toString();
+    QCOMPARE(run("local f = project().animations:at(0):frameAt(0) f.time = 77 return f.time"),
+        QStringLiteral("77"));
+    QVERIFY(air->toString() != text);
+    QVERIFY(air->isModified());
+    while (air->toString() != text && air->document()->isUndoAvailable())
+        air->document()->undo();
+    QCOMPARE(air->toString(), text);
+
+    QCOMPARE(run("local f = project().animations:at(0):frameAt(0) "
+                 "local before = f:hitBoxes(HitBoxes.Attack) "
+                 "local b = f:insertBox(HitBoxes.Attack, Rect(1, 2, 10, 20)) "
+                 "return tostring(before) .. ',' .. f:hitBoxes(HitBoxes.Attack).count .. ',' .. "
+                 "b.parent.type .. ',' .. b.index"),
+        QStringLiteral("nil,1,0,0"));
+    QVERIFY(air->toString().contains(QStringLiteral("Clsn1:")));
+    while (air->toString() != text && air->document()->isUndoAvailable())
+        air->document()->undo();
+    QCOMPARE(air->toString(), text);
+}
+
+void TestLuaProject::positionsPastTheEnd()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    const QString before = snapshot();
+    QCOMPARE(run("local p = project() local s = p.sprites local a = p.animations "
+                 "local c = p.commands local g = p.definitions:singletonGroup(Definitions.Files) "
+                 "s:remove(s.count) s:move(0, 0) s:move(0, s.count) a:remove(a.count) "
+                 "a:move(0, a.count + 5) c:remove(c.count) c:duplicate(c.count) "
+                 "return tostring(s:at(s.count)) .. tostring(p:states(p.statesCount)) .. "
+                 "tostring(p:states(-1)) .. tostring(s:paletteAt(s.paletteCount)) .. "
+                 "tostring(a:at(a.count)) .. tostring(c:at(c.count)) .. "
+                 "tostring(a:at(0):frameAt(a:at(0).frameCount)) .. tostring(g:at(g.count)) .. "
+                 "tostring(g:at(-1)) .. s:find(s.count, 0, 0) .. s:find(-1, 0, 0) .. "
+                 "s:findPalette(s.paletteCount, 1, 1) .. a:findByNumber(a.count, 0) .. "
+                 "a:findByName(a.count, '0') .. c:find(c.count, 'x') .. "
+                 "tostring(a:at(0):frameAt(0):hitBoxes(7))"),
+        QStringLiteral("nilnilnilnilnilnilnilnilnil-1-1-1-1-1-1nil"));
+    QCOMPARE(snapshot(), before);
+}
+
+void TestLuaProject::readsOfTheModel()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    QCOMPARE(run("return project().definitions:singletonGroup(Definitions.Files)"
+                 ":findByName('sprite').value"),
+        QStringLiteral("kfm.sff"));
+    QCOMPARE(run("return tostring(project(1).definitions:singletonGroup(Definitions.Files))"),
+        QStringLiteral("nil"));
+    QCOMPARE(run("return project().animations:at(0).name"), QStringLiteral("Standing Animation"));
+    QCOMPARE(run("local a = project().animations:at(0) a.name = '' return '[' .. a.name .. ']'"),
+        QStringLiteral("[]"));
+    QVERIFY(!kfm->animationText()->toString().contains(QStringLiteral("; Standing Animation")));
+    QCOMPARE(run("local c = project().commands:at(0) return c.name .. ',' .. c.length"),
+        QStringLiteral("TripleKFPalm,7"));
+    QCOMPARE(run("local c = project().commands:at(0) c.name = 'y' return c.name"),
+        QStringLiteral("y"));
+    QVERIFY(kfm->commands()->toString().contains(QStringLiteral("name = \"y\"")));
+    // A read-only member refuses a write.
+    QVERIFY(run("project().sprites:at(0).index = 3")
+                .contains(QStringLiteral("property 'index' is read only")));
+    // Image information; sizes of the first sprite.
+    QSprite* first = kfm->sprites()->at(0);
+    QCOMPARE(run("local i = project().sprites:at(0).imageProperties "
+                 "return i.width .. 'x' .. i.height .. ',' .. i.format"),
+        QStringLiteral("%1x%2,%3")
+            .arg(first->imageInfo().width)
+            .arg(first->imageInfo().height)
+            .arg(int(first->imageInfo().format)));
+    QCOMPARE(run("local i = project().sprites:add().imageProperties "
+                 "return i.width .. 'x' .. i.height .. ',' .. i.format"),
+        QStringLiteral("0x0,0"));
+    QCOMPARE(run("return project().sprites:at(0):image(Sprite.Default).width"),
+        QString::number(first->imageInfo().width));
+}
+
+void TestLuaProject::checks_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    const char* frame = "local f = project().animations:at(0):frameAt(0) ";
+    const char* sprite = "local s = project().sprites:at(0) ";
+    QTest::newRow("group 65536") << (QByteArray(sprite) + "s.itemGroup = 65536");
+    QTest::newRow("group -1") << (QByteArray(sprite) + "s.itemGroup = -1");
+    QTest::newRow("index 70000") << (QByteArray(sprite) + "s.itemIndex = 70000");
+    QTest::newRow("axis 40000") << (QByteArray(sprite) + "s.offsetX = 40000");
+    QTest::newRow("axis -40000") << (QByteArray(sprite) + "s.offsetY = -40000");
+    QTest::newRow("palette group") << QByteArray(
+        "local p = project().sprites:paletteAt(0) p.itemGroup = 65536");
+    QTest::newRow("added palette group")
+        << QByteArray("project().sprites:addPalette({}, 0, 70000, 0)");
+    QTest::newRow("flip 4") << (QByteArray(frame) + "f.flip = 4");
+    QTest::newRow("blend 3") << (QByteArray(frame) + "f.blend = 3");
+    QTest::newRow("setBlend -1") << (QByteArray(frame) + "f:setBlend(-1, BlendTarget())");
+    QTest::newRow("scale 0/0") << (QByteArray(frame) + "f.scaleX = 0/0");
+    QTest::newRow("angle inf") << (QByteArray(frame) + "f.angle = 1/0");
+    QTest::newRow("box type 4") << (QByteArray(frame) + "f:insertBox(4, Rect(0, 0, 1, 1))");
+    QTest::newRow("name with a line break")
+        << QByteArray("project().animations:at(0).name = 'a\\nb'");
+    QTest::newRow("command name with a line break")
+        << QByteArray("project().commands:at(0).name = 'a\\rb'");
+    QTest::newRow("command name with a quote")
+        << QByteArray("project().commands:at(0).name = 'a\"b'");
+    QTest::newRow("share mode 3")
+        << (QByteArray(sprite) + "s:setImage(Image(2, 2, 3), 3, false, 0)");
+    QTest::newRow("palette share mode 3")
+        << QByteArray("project().sprites:paletteAt(0):setColors({}, 3)");
+    QTest::newRow("project type 3") << QByteArray("project().type = 3");
+    QTest::newRow("another project's palette")
+        << (QByteArray(sprite) + "s.palette = project(1).sprites:paletteAt(0)");
+    QTest::newRow("sprites current past the end")
+        << QByteArray("local s = project().sprites s.currentIndex = s.count");
+    QTest::newRow("animations current past the end")
+        << QByteArray("local a = project().animations a.currentIndex = a.count");
+    QTest::newRow("frame current past the end")
+        << QByteArray("local a = project().animations:at(0) a.currentFrameIndex = a.frameCount");
+    QTest::newRow("image 70000 wide")
+        << (QByteArray(sprite) + "s:setImage(Image(70000, 1, 3), 0, false, 0)");
+    QTest::newRow("image 70000 high, five arguments")
+        << (QByteArray(sprite) + "s:setImage(Image(1, 70000, 3), 1, false, 2, 1, 0)");
+}
+
+void TestLuaProject::checks()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    QFETCH(QByteArray, code);
+    const QString before = snapshot();
+    const QString result = run(code);
+    QVERIFY2(result.startsWith(QStringLiteral("error: ")), qPrintable(result));
+    QVERIFY2(!result.contains(QStringLiteral("No matching")), qPrintable(result));
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(prompts->count(), 0);
+}
+
+void TestLuaProject::staleReferences_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QString>("message");
+    const QString removed = QStringLiteral("the text element of this value has been removed");
+    const QString deleted = QStringLiteral("the toolkit object of this value has been deleted");
+    QTest::newRow("frame over remove")
+        << QByteArray("local a = project().animations local f = a:at(0):frameAt(0) a:remove(0) "
+                      "f.time = 12345")
+        << removed;
+    QTest::newRow("frame over move")
+        << QByteArray("local a = project().animations local f = a:at(0):frameAt(0) a:move(0, 3) "
+                      "f.time = 12345")
+        << removed;
+    QTest::newRow("box over clear")
+        << QByteArray("local a = project().animations local b = a:at(0):frameAt(0)"
+                      ":hitBoxes(HitBoxes.CollisionDefault) local x = b:at(0) b:clear() "
+                      "x.rect = Rect(12345, 0, 1, 1)")
+        << removed;
+    QTest::newRow("animation over clear")
+        << QByteArray("local a = project().animations local x = a:at(0) a:clear() x.number = 12345")
+        << removed;
+    QTest::newRow("command over insertText")
+        << QByteArray("local c = project().commands local x = c:at(0) c.position = 0 "
+                      "c:movePosition(TextDocument.End, TextDocument.KeepAnchor, 1) "
+                      "c:insertText('[Command]\\nname = \"a\"\\n') x.name = '12345'")
+        << removed;
+    QTest::newRow("parameter over remove")
+        << QByteArray("local c = project().commands local x = c:at(0):at(0) c:remove(0) "
+                      "return x.name .. '12345'")
+        << removed;
+    QTest::newRow("sprite over remove")
+        << QByteArray("local s = project().sprites local x = s:at(0) s:remove(0) x.itemGroup = 12345")
+        << deleted;
+    QTest::newRow("palette over removePalette")
+        << QByteArray("local s = project().sprites local x = s:paletteAt(0) s:removePalette(0) "
+                      "x.itemGroup = 12345")
+        << deleted;
+}
+
+void TestLuaProject::staleReferences()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    QFETCH(QByteArray, code);
+    QFETCH(QString, message);
+    const QString result = run(code);
+    QVERIFY2(result.startsWith(QStringLiteral("error: ")) && result.contains(message),
+        qPrintable(result));
+    // The write reached no other line, in any document.
+    for (QSyntaxTextEditor* d : { static_cast<QSyntaxTextEditor*>(kfm->definitions()),
+             kfm->animationText(), static_cast<QSyntaxTextEditor*>(kfm->commands()) })
+        QVERIFY(!d->toString().contains(QStringLiteral("12345")));
+    for (int i = 0; i < kfm->sprites()->count(); ++i)
+        QVERIFY(kfm->sprites()->at(uint(i))->itemGroup() != 12345);
+}
+
+void TestLuaProject::readsThatFailChangeNothing()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    const QString png = tmp.path() + QStringLiteral("/x.png");
+    QImage(4, 4, QImage::Format_ARGB32).save(png);
+    // An edit first, so that an emptied undo history would show.
+    QCOMPARE(run("project().sprites:at(0).itemGroup = 7 "
+                 "project().animations:at(0):frameAt(0).time = 9 return 1"),
+        QStringLiteral("1"));
+    const QString before = snapshot();
+    const QByteArray missing = (folder + QStringLiteral("/missing.air")).toLatin1();
+    QCOMPARE(run("return tostring(project().animations:fromFile('" + missing + "', 0, false))"),
+        QStringLiteral("false"));
+    QCOMPARE(run("return tostring(project().sprites:fromFile('" + png.toLatin1() + "', true))"),
+        QStringLiteral("false"));
+    // An archive whose header reads but whose sprites are cut off.
+    QFile sff(folder + QStringLiteral("/kfm.sff"));
+    QVERIFY(sff.open(QIODevice::ReadOnly));
+    const QString cut = tmp.path() + QStringLiteral("/cut.sff");
+    QFile out(cut);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(sff.read(700));
+    out.close();
+    QCOMPARE(run("return tostring(project().sprites:fromFile('" + cut.toLatin1() + "', true))"),
+        QStringLiteral("false"));
+    QCOMPARE(run("return tostring(project().sprites:paletteAt(0):fromFile('" + missing + "'))"),
+        QStringLiteral("false"));
+    QCOMPARE(run("return tostring(project().definitions:fromFile('" + missing + "', 0, false))"),
+        QStringLiteral("false"));
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(kfm->definitions()->baseDirectory(), QFileInfo(folder).absoluteFilePath());
+}
+
+void TestLuaProject::openingOnlyIntoAnEmptyProject()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    const QByteArray def = (folder + QStringLiteral("/kfm.def")).toLatin1();
+    const QString before = snapshot();
+    const QString refused = run("return project():fromFile('" + def + "', 0, false, false)");
+    QVERIFY2(refused.startsWith(QStringLiteral("error: ")), qPrintable(refused));
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(kfm->statesCount(), 1);
+
+    QProject empty;
+    shell->controller->setProjectsForTest({ &empty }, &empty);
+    QCOMPARE(run("local p = project() return tostring(p:fromFile('" + def
+                 + "', 0, false, false)) .. p.statesCount .. p.animations.count"),
+        QStringLiteral("true1%1").arg(kfm->animations()->count()));
+}
+
+void TestLuaProject::copiesLeaveTheArchive()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    QSprites* s = kfm->sprites();
+    QCOMPARE(run("project().sprites:at(0).offsetX = 3 return 1"), QStringLiteral("1"));
+    const QString name = s->fileName();
+    const uint version = s->getVersion();
+    QVERIFY(version != SFFVersion101);
+    const QByteArray copy = (tmp.path() + QStringLiteral("/copy.sff")).toLatin1();
+    QCOMPARE(run("return tostring(project().sprites:toFile('" + copy
+                 + "', Sprites.Version_101, true))"),
+        QStringLiteral("true"));
+    QVERIFY(s->isModified());
+    QCOMPARE(s->fileName(), name);
+    QCOMPARE(s->getVersion(), version);
+    // The copy reads back.
+    QProject back;
+    QVERIFY(back.sprites()->fromFile(QString::fromLatin1(copy)));
+    QCOMPARE(back.sprites()->count(), s->count());
+}
+
+void TestLuaProject::longMoveReturnsAtOnce()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    // Unbounded, the toolkit would repeat the empty move for minutes.
+    QCOMPARE(run("local c = project().commands c.position = 0 "
+                 "c:movePosition(TextDocument.NoMove, TextDocument.MoveAnchor, 2^31 - 1) "
+                 "c:movePosition(TextDocument.NextCharacter, TextDocument.MoveAnchor, 2^31 - 1) "
+                 "return tostring(c.atEnd)"),
+        QStringLiteral("true"));
+}
+
+QTEST_MAIN(TestLuaProject)
+#include "tests/app/moc_shellfixture.cpp"
+#include "tst_luaproject.moc"
