@@ -54,6 +54,7 @@ int main(int argc, char* argv[])
     shellFactories().errorDialog = [](QWidget* parent) -> QWidget* { return new ErrorDlg(parent); };
     shellFactories().palFX = runPalFXDlg;
     shellFactories().offset = runOffsetDlg;
+    shellFactories().throwCreator = runThrowDlg;
     // The SFF version asked when saving: the real dialog, 0 when cancelled.
     QInterface::chooseSpritesVersion = [](QWidget* parent, quint32 version) -> quint32 {
         return QEditDialogs::instance()->saveSpr(parent, version).value_or(0u);

@@ -1,5 +1,7 @@
 #include "editdlgs.h"
 
+#include "animalign.h"
+#include "spralign.h"
 #include "sprsheet.h"
 
 namespace {
@@ -13,6 +15,21 @@ auto run(Dialog& dialog, Read read) -> std::optional<decltype(read(dialog))>
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return read(dialog);
+}
+
+// Runs an alignment tool over a list, `update` called after each Apply that
+// changed something; nothing without a list.
+template<typename Tool, typename List>
+void runAlignTool(QWidget* parent, List* list, const std::function<void()>& update)
+{
+    if (!list)
+        return;
+    Tool d(parent, list);
+    QObject::connect(&d, &Tool::update, &d, [&update] {
+        if (update)
+            update();
+    });
+    d.exec();
 }
 
 } // namespace
@@ -134,6 +151,14 @@ void QEditDialogs::sprSheet(QWidget* parent)
     d.exec();
 }
 
-void QEditDialogs::alignAnimations(QWidget*, QAnimations*, const std::function<void()>&) {}
+void QEditDialogs::alignAnimations(QWidget* parent, QAnimations* animations,
+                                   const std::function<void()>& update)
+{
+    runAlignTool<AnimAlign>(parent, animations, update);
+}
 
-void QEditDialogs::alignSprites(QWidget*, QSprites*, const std::function<void()>&) {}
+void QEditDialogs::alignSprites(QWidget* parent, QSprites* sprites,
+                                const std::function<void()>& update)
+{
+    runAlignTool<SprAlign>(parent, sprites, update);
+}
