@@ -7,12 +7,14 @@
 #include "../mugen/animfixture.h"
 #include "corpus.h"
 #include "dialogs/animalign.h"
+#include "dialogs/editdlgs.h"
 #include "dialogs/spralign.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 #include "mugen/startup.h"
 #include "promptrecorder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListView>
 #include <QPushButton>
@@ -118,6 +120,7 @@ private slots:
     void animationsWithoutSelection();
     void resultsStayInside32Bits_data();
     void resultsStayInside32Bits();
+    void noListRunsNothing();
     void sampleCharacter();
 };
 
@@ -382,6 +385,15 @@ void TestAlignTools::resultsStayInside32Bits()
     selectRows(e, { 0 });
     apply(e, 30000, -30000, 0);
     QCOMPARE(boxLines(frames.model.at(0)).at(0), QStringLiteral("frame 2147483647,-2147483648"));
+}
+
+void TestAlignTools::noListRunsNothing()
+{
+    int updates = 0;
+    QEditDialogs::instance()->alignSprites(nullptr, nullptr, [&updates] { ++updates; });
+    QEditDialogs::instance()->alignAnimations(nullptr, nullptr, [&updates] { ++updates; });
+    QCOMPARE(updates, 0);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 void TestAlignTools::sampleCharacter()
