@@ -12,6 +12,7 @@
 #include "mugen/anim.h"
 #include "mugen/proj.h"
 #include "mugen/startup.h"
+#include "modalanswer.h"
 #include "promptrecorder.h"
 
 #include <QApplication>
@@ -22,9 +23,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -82,16 +81,6 @@ QString fieldsText(QWidget& d)
         .arg(child<QDoubleSpinBox>(d, "bindX")->value())
         .arg(child<QDoubleSpinBox>(d, "bindY")->value())
         .arg(child<QSpinBox>(d, "bindPriority")->value());
-}
-
-// Runs `act` on the modal dialog once it is up.
-void onModal(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        QWidget* w = QApplication::activeModalWidget();
-        QVERIFY(w);
-        act(w);
-    });
 }
 
 } // namespace

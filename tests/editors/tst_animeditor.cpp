@@ -22,6 +22,7 @@
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 #include "mugen/startup.h"
+#include "modalanswer.h"
 #include "promptrecorder.h"
 #include "render/sprrender.h"
 #include "text/syntaxeditor.h"
@@ -432,8 +433,8 @@ private slots:
         Editor e;
         e.select(1, 2);
         int shownWhileOpen = 0;
-        QTimer::singleShot(0, [&] {
-            auto* tool = qobject_cast<AnimAlign*>(QApplication::activeModalWidget());
+        onModal([&](QWidget* w) {
+            auto* tool = qobject_cast<AnimAlign*>(w);
             QVERIFY(tool);
             auto* list = tool->findChild<QListView*>("list");
             QCOMPARE(list->model(), e.anims());

@@ -17,6 +17,7 @@
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 #include "mugen/startup.h"
+#include "modalanswer.h"
 #include "promptrecorder.h"
 #include "render/clklabel.h"
 #include "render/panwidget.h"
@@ -24,7 +25,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListView>
@@ -35,7 +35,6 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUndoStack>
 #include <QXmlStreamReader>
 
@@ -504,8 +503,8 @@ private slots:
         const int x = e.spin("spr_xaxis")->value();
         const int y = e.spin("spr_yaxis")->value();
         int shownWhileOpen = 0;
-        QTimer::singleShot(0, [&] {
-            auto* tool = qobject_cast<SprAlign*>(QApplication::activeModalWidget());
+        onModal([&](QWidget* w) {
+            auto* tool = qobject_cast<SprAlign*>(w);
             QVERIFY(tool);
             auto* list = tool->findChild<QListView*>("list");
             QCOMPARE(list->model(), e.sprites());

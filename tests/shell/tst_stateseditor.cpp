@@ -14,6 +14,7 @@
 #include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
+#include "modalanswer.h"
 #include "promptrecorder.h"
 #include "shell/mainwin.h"
 #include "text/syncolors.h"
@@ -581,9 +582,8 @@ private slots:
         QAction* tool = intf->actionManager()->fromName(QStringLiteral("st_throw"));
         const QString before = editor->document()->toPlainText();
         const auto press = [](const char* button) {
-            QTimer::singleShot(0, [button] {
-                QWidget* w = QApplication::activeModalWidget();
-                QVERIFY(w && w->inherits("ThrwDlg"));
+            onModal([button](QWidget* w) {
+                QVERIFY(w->inherits("ThrwDlg"));
                 child<QPushButton>(w, button)->click();
             });
         };
