@@ -94,6 +94,12 @@ Bind* ThrwDlg::currentBind()
     return position >= 0 && position < binds.size() ? &binds[position] : nullptr;
 }
 
+void ThrwDlg::showBind(const Bind& bind)
+{
+    render.setOffset(float(bind.x), float(bind.y));
+    render.updatePos();
+}
+
 void ThrwDlg::on_p1Anim_currentIndexChanged(int index)
 {
     render.setAnim(0, uint(index));
@@ -128,8 +134,7 @@ void ThrwDlg::on_horizontalSlider_sliderMoved(int position)
     render.setFrame(1, uint(position));
     render.setFlip(true, false);
     const Bind& b = binds.at(position);
-    render.setOffset(float(b.x), float(b.y));
-    render.updatePos();
+    showBind(b);
 
     updatesEnabled = false;
     ui->bindX->setValue(b.x);
@@ -148,22 +153,18 @@ void ThrwDlg::on_horizontalSlider_valueChanged(int position)
 
 void ThrwDlg::on_bindX_valueChanged(double arg1)
 {
-    Bind* b = updatesEnabled ? currentBind() : nullptr;
-    if (!b)
-        return;
-    b->x = arg1;
-    render.setOffset(float(b->x), float(b->y));
-    render.updatePos();
+    if (Bind* b = updatesEnabled ? currentBind() : nullptr) {
+        b->x = arg1;
+        showBind(*b);
+    }
 }
 
 void ThrwDlg::on_bindY_valueChanged(double arg1)
 {
-    Bind* b = updatesEnabled ? currentBind() : nullptr;
-    if (!b)
-        return;
-    b->y = arg1;
-    render.setOffset(float(b->x), float(b->y));
-    render.updatePos();
+    if (Bind* b = updatesEnabled ? currentBind() : nullptr) {
+        b->y = arg1;
+        showBind(*b);
+    }
 }
 
 void ThrwDlg::on_bindPriority_valueChanged(int arg1)

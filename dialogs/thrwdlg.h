@@ -55,6 +55,8 @@ protected:
 private:
     // The bind of the slider's position; null when that frame has none.
     Bind* currentBind();
+    // Places the thrown opponent at a bind's offset in the preview.
+    void showBind(const Bind& bind);
     // The action number of the animation a list has chosen; 0 for none.
     int chosenNumber(int index) const;
 
