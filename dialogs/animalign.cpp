@@ -38,8 +38,8 @@ QRect alignedBox(QRect box, int mode, int x, int y)
         break;
     }
     // Built from the corners: a reversed box must stay as it is.
-    return QRect(QPoint(clampToInt(n[0]), clampToInt(n[1])),
-        QPoint(clampToInt(n[2]), clampToInt(n[3])));
+    return QRect(
+        QPoint(clampToInt(n[0]), clampToInt(n[1])), QPoint(clampToInt(n[2]), clampToInt(n[3])));
 }
 
 AnimAlign::AnimAlign(QWidget* parent, QAnimations* animations)
@@ -75,8 +75,8 @@ void AnimAlign::on_pushButton_clicked()
                 continue;
             const int mode = ui->mode->currentIndex();
             if (mode == QAlignOffsetAxis) {
-                f->setOffset(QPoint(clampToInt(qint64(f->offsetX()) + x),
-                    clampToInt(qint64(f->offsetY()) + y)));
+                f->setOffset(QPoint(
+                    clampToInt(qint64(f->offsetX()) + x), clampToInt(qint64(f->offsetY()) + y)));
                 continue;
             }
             for (QCollisionBoxType type : types) {

@@ -58,8 +58,8 @@ void BenchThrowAlign::throwCreatorOpens()
     }
     qInfo("throw creator opening and showing on kfm: %s (budget 150 ms)",
         qPrintable(minMedianMax(ns)));
-    QTest::setBenchmarkResult(double(*std::min_element(ns.begin(), ns.end())) / 1e6,
-        QTest::WalltimeMilliseconds);
+    QTest::setBenchmarkResult(
+        double(*std::min_element(ns.begin(), ns.end())) / 1e6, QTest::WalltimeMilliseconds);
 }
 
 void BenchThrowAlign::sliderStep()
@@ -108,10 +108,10 @@ void BenchThrowAlign::boxesOfEveryAnimation()
         ns.push_back(timer.nsecsElapsed());
         QVERIFY(air.doc.document()->isUndoAvailable());
     }
-    qInfo("Offset CLSNs over every kfm animation: %s (budget 500 ms)",
-        qPrintable(minMedianMax(ns)));
-    QTest::setBenchmarkResult(double(*std::min_element(ns.begin(), ns.end())) / 1e6,
-        QTest::WalltimeMilliseconds);
+    qInfo(
+        "Offset CLSNs over every kfm animation: %s (budget 500 ms)", qPrintable(minMedianMax(ns)));
+    QTest::setBenchmarkResult(
+        double(*std::min_element(ns.begin(), ns.end())) / 1e6, QTest::WalltimeMilliseconds);
 }
 
 QTEST_MAIN(BenchThrowAlign)

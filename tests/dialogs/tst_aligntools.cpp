@@ -88,9 +88,9 @@ QStringList boxLines(const QAnimation* a)
 QString boxAir(const QString& box = QStringLiteral("-10, -20, 10, 0"))
 {
     return QStringList({ "[Begin Action 0]", "Clsn2Default: 1", " Clsn2[0] = " + box, "Clsn1: 1",
-               " Clsn1[0] = " + box, "1,0, 5,6, 5", "Clsn2: 1", " Clsn2[0] = " + box,
-               "1,1, 5,6, 5", "1,2, 5,6, 5", "", "[Begin Action 1]", "Clsn1: 1",
-               " Clsn1[0] = " + box, "2,0, 5,6, 5" })
+                           " Clsn1[0] = " + box, "1,0, 5,6, 5", "Clsn2: 1", " Clsn2[0] = " + box,
+                           "1,1, 5,6, 5", "1,2, 5,6, 5", "", "[Begin Action 1]", "Clsn1: 1",
+                           " Clsn1[0] = " + box, "2,0, 5,6, 5" })
         .join('\n');
 }
 
@@ -304,8 +304,8 @@ void TestAlignTools::boxesAndOffsets()
     selectRows(d, { 0 });
     apply(d, x, y, mode);
     QCOMPARE(boxLines(air.model.at(0)),
-        QStringList({ "frame " + offset, "Clsn1[0] = " + box, "Clsn2[0] = " + box, "frame " + offset,
-            "Clsn2[0] = " + box, "frame " + offset }));
+        QStringList({ "frame " + offset, "Clsn1[0] = " + box, "Clsn2[0] = " + box,
+            "frame " + offset, "Clsn2[0] = " + box, "frame " + offset }));
     QCOMPARE(boxLines(air.model.at(1)), untouched);
     QCOMPARE(updates.count(), 1);
     air.doc.document()->undo();
@@ -349,15 +349,15 @@ void TestAlignTools::resultsStayInside32Bits_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("scale 30000") << "2000000, 0, 2000010, 10" << 4 << 30000 << 100 << 1
                                  << "600000000, 0, 600003299, 10";
-    QTest::newRow("scale 30000 twice") << "2000000, 0, 2000010, 10" << 4 << 30000 << 100 << 2
-                                       << "2147483647, 0, 2147483647, 10";
+    QTest::newRow("scale 30000 twice")
+        << "2000000, 0, 2000010, 10" << 4 << 30000 << 100 << 2 << "2147483647, 0, 2147483647, 10";
     QTest::newRow("scale 30000 twice, left of the axis")
         << "-2000010, 0, -2000000, 10" << 4 << 30000 << 100 << 2
         << "-2147483648, 0, -2147483648, 10";
-    QTest::newRow("offset past the top") << "2147470000, 0, 2147480000, 10" << 1 << 30000 << 0
-                                         << 1 << "2147483647, 0, 2147483647, 10";
-    QTest::newRow("grow past the bottom") << "-2147480000, 0, 10, 10" << 2 << 30000 << 0 << 3
-                                          << "-2147483648, 0, 10, 10";
+    QTest::newRow("offset past the top") << "2147470000, 0, 2147480000, 10" << 1 << 30000 << 0 << 1
+                                         << "2147483647, 0, 2147483647, 10";
+    QTest::newRow("grow past the bottom")
+        << "-2147480000, 0, 10, 10" << 2 << 30000 << 0 << 3 << "-2147483648, 0, 10, 10";
 }
 
 // Applies accumulate: a result past the 32-bit range stops at its limit

@@ -9,10 +9,10 @@
 #include "dialogs/statetools.h"
 #include "dialogs/thrwdlg.h"
 #include "foundation/txtutils.h"
+#include "modalanswer.h"
 #include "mugen/anim.h"
 #include "mugen/proj.h"
 #include "mugen/startup.h"
-#include "modalanswer.h"
 #include "promptrecorder.h"
 
 #include <QApplication>
