@@ -1,8 +1,29 @@
 #include "editdlgs.h"
 
+#include "animalign.h"
+#include "spralign.h"
 #include "sprsheet.h"
 
 #include "foundation/dialogseam.h"
+
+namespace {
+
+// Runs an alignment tool over a list, `update` called after each Apply that
+// changed something; nothing without a list.
+template<typename Tool, typename List>
+void runAlignTool(QWidget* parent, List* list, const std::function<void()>& update)
+{
+    if (!list)
+        return;
+    Tool d(parent, list);
+    QObject::connect(&d, &Tool::update, &d, [&update] {
+        if (update)
+            update();
+    });
+    d.exec();
+}
+
+} // namespace
 
 QEditDialogs* QEditDialogs::instance()
 {
@@ -119,6 +140,14 @@ QList<QImage> QEditDialogs::sprSheet(QWidget* parent)
     return d.sprites();
 }
 
-void QEditDialogs::alignAnimations(QWidget*, QAnimations*, const std::function<void()>&) {}
+void QEditDialogs::alignAnimations(QWidget* parent, QAnimations* animations,
+                                   const std::function<void()>& update)
+{
+    runAlignTool<AnimAlign>(parent, animations, update);
+}
 
-void QEditDialogs::alignSprites(QWidget*, QSprites*, const std::function<void()>&) {}
+void QEditDialogs::alignSprites(QWidget* parent, QSprites* sprites,
+                                const std::function<void()>& update)
+{
+    runAlignTool<SprAlign>(parent, sprites, update);
+}

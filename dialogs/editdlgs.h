@@ -55,9 +55,9 @@ public:
     // with the sheet's colours.
     virtual QList<QImage> sprSheet(QWidget* parent);
     // The alignment tools over many animations or sprites of a project: they
-    // change the project themselves and call `update` so that the editor
-    // redraws its current item. The program has no such tools yet, so by
-    // default nothing runs.
+    // change the project themselves and call `update` after each Apply that
+    // changed something, so that the editor redraws its current item. Without
+    // a list nothing runs.
     virtual void alignAnimations(QWidget* parent, QAnimations* animations,
                                  const std::function<void()>& update);
     virtual void alignSprites(QWidget* parent, QSprites* sprites,

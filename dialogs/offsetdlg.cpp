@@ -9,6 +9,7 @@
 #include "text/syntaxeditor.h"
 #include "ui_offsetdlg.h"
 
+#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -33,12 +34,6 @@ QVariant setting(const char* key)
 QColor colour(const char* name)
 {
     return colorMan ? colorMan->colors.value(QLatin1String(name)).color : QColor(Qt::black);
-}
-
-QSize desktopSize()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->virtualSize() : QSize(1024, 768);
 }
 
 // A scale value as a decimal number with a point; anything else reads as 0.
@@ -72,24 +67,60 @@ QString animationListText(const QAnimation* animation)
     return text;
 }
 
+QSize previewDesktopSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualSize() : QSize(1024, 768);
+}
+
+QWidget* setUpPreview(QSprOffRender& render, QWidget* parent, QBoxLayout* layout)
+{
+    QWidget* host = nullptr;
+    if (setting("use_opengl").toBool())
+        host = new QOGLRenderWidget(&render, parent);
+    else
+        host = new QRenderWidget(&render, parent);
+    host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->insertWidget(0, host);
+    render.setBackground(colour("back_start"), colour("back_end"),
+        uchar(setting("background_type").toInt()), setting("background_file").toString());
+    render.setCrossHair(uchar(setting("crosshair_type").toInt()),
+        setting("crosshair_animation").toString(), setting("crosshair_extra").toString());
+    return host;
+}
+
+void scalePreviewSlot(QSprOffRender& render, uchar slot, QProject* source, QProject* own)
+{
+    if (!source)
+        return;
+    float xscale = 1.0f;
+    float yscale = 1.0f;
+    for (int i = 0; i < source->statesCount(); ++i) {
+        QSyntaxTextEditor* states = source->states(i);
+        if (!states)
+            continue;
+        const QString x = states->findValue(QStringLiteral("size"), QStringLiteral("xscale"));
+        if (!x.isEmpty())
+            xscale = scaleValue(x);
+        const QString y = states->findValue(QStringLiteral("size"), QStringLiteral("yscale"));
+        if (!y.isEmpty())
+            yscale = scaleValue(y);
+    }
+    QPoint localCoord = source->definitions() ? source->definitions()->localCoord() : QPoint();
+    if (localCoord.isNull())
+        localCoord = QPoint(320, 240);
+    const bool version = own && own->definitions() && own->definitions()->version() != 0;
+    render.setLocalCoordScale(slot, localCoord, xscale, yscale, version);
+}
+
 OffsetDlg::OffsetDlg(QWidget* parent, QProject* project)
     : QDialog(parent)
     , ui(new Ui_OffsetDlg)
     , project(project)
 {
     ui->setupUi(this);
-    if (setting("use_opengl").toBool())
-        host = new QOGLRenderWidget(&render, this);
-    else
-        host = new QRenderWidget(&render, this);
-    host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    ui->verticalLayout->insertWidget(0, host);
+    host = setUpPreview(render, this, ui->verticalLayout);
     connect(&render, &QSprOffRender::offsetChanged, this, &OffsetDlg::offsetChanged);
-
-    render.setBackground(colour("back_start"), colour("back_end"),
-        uchar(setting("background_type").toInt()), setting("background_file").toString());
-    render.setCrossHair(uchar(setting("crosshair_type").toInt()),
-        setting("crosshair_animation").toString(), setting("crosshair_extra").toString());
 
     render.setOffset(100, 0);
     render.setSprites(0, project ? project->sprites() : nullptr);
@@ -141,25 +172,7 @@ void OffsetDlg::setLocalCoordScale(uchar slot, QProject* source)
 {
     if (!source)
         return;
-    float xscale = 1.0f;
-    float yscale = 1.0f;
-    for (int i = 0; i < source->statesCount(); ++i) {
-        QSyntaxTextEditor* states = source->states(i);
-        if (!states)
-            continue;
-        const QString x = states->findValue(QStringLiteral("size"), QStringLiteral("xscale"));
-        if (!x.isEmpty())
-            xscale = scaleValue(x);
-        const QString y = states->findValue(QStringLiteral("size"), QStringLiteral("yscale"));
-        if (!y.isEmpty())
-            yscale = scaleValue(y);
-    }
-    QPoint localCoord = source->definitions() ? source->definitions()->localCoord() : QPoint();
-    if (localCoord.isNull())
-        localCoord = QPoint(320, 240);
-    const bool version
-        = project && project->definitions() && project->definitions()->version() != 0;
-    render.setLocalCoordScale(slot, localCoord, xscale, yscale, version);
+    scalePreviewSlot(render, slot, source, project);
     render.updatePos();
 }
 
@@ -179,7 +192,7 @@ void OffsetDlg::on_res_currentIndexChanged(int index)
     setLocalCoordScale(0, project);
     if (second)
         setLocalCoordScale(1, second);
-    resize(offsetDialogSize(index, desktopSize()));
+    resize(offsetDialogSize(index, previewDesktopSize()));
     render.updatePos();
 }
 

@@ -7,6 +7,7 @@
 #include <QSize>
 
 class QAnimation;
+class QBoxLayout;
 class QProject;
 class Ui_OffsetDlg;
 
@@ -29,6 +30,19 @@ QSize offsetDialogSize(int index, QSize desktop);
 // How an animation is listed: its number, then " - " and its name whenever
 // it has a name comment (also an empty one).
 QString animationListText(const QAnimation* animation);
+
+// What the two-slot previews share.
+// The desktop a preview dialog keeps inside: the primary screen's virtual
+// desktop.
+QSize previewDesktopSize();
+// Creates the host view over `render` (an OpenGL one when the settings ask
+// for it) as a child of `parent`, puts it at the top of `layout` and gives the
+// renderer the background and cross-hairs of the settings.
+QWidget* setUpPreview(QSprOffRender& render, QWidget* parent, QBoxLayout* layout);
+// Sets a slot's drawing scale from `source`: the last state file's [Size]
+// scales and its localcoord (320 x 240 when none), with the version flag of
+// `own`, the dialog's own project. Does not repaint.
+void scalePreviewSlot(QSprOffRender& render, uchar slot, QProject* source, QProject* own);
 
 // Shows a frame of the project beside a frame of any open project as they
 // stand on the game screen, and their offset. Hands nothing back and changes

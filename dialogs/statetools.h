@@ -15,3 +15,5 @@ std::optional<QPalFXValues> runPalFXDlg(
     QWidget* parent, QSprites* sprites, const QString& templatesFolder);
 // The offset viewer, which hands nothing back.
 void runOffsetDlg(QWidget* parent, QProject* project);
+// The throw creator; the throw laid out when the user chose "Insert".
+std::optional<ThrowInfo> runThrowDlg(QWidget* parent, QProject* project);

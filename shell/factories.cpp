@@ -21,6 +21,7 @@ QShellFactories programFactories()
     f.errorDialog = [](QWidget* parent) -> QWidget* { return new ErrorDlg(parent); };
     f.palFX = runPalFXDlg;
     f.offset = runOffsetDlg;
+    f.throwCreator = runThrowDlg;
     // Scripts run in the script host, each in a fresh Lua state.
     f.toolScript = makeToolScriptHost;
     f.throwScript = makeThrowScriptHost;

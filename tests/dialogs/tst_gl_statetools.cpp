@@ -1,10 +1,11 @@
-// With "use_opengl" on, the offset viewer and the sprite sheet importer host
-// their renderers on an OpenGL surface that paints what the plain host
+// With "use_opengl" on, the offset viewer, the throw creator and the sprite
+// sheet importer host their renderers on an OpenGL surface that paints what the plain host
 // paints.
 
 #include "dialogrecorder.h"
 #include "dialogs/offsetdlg.h"
 #include "dialogs/sprsheet.h"
+#include "dialogs/thrwdlg.h"
 #include "foundation/configman.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
@@ -67,6 +68,7 @@ private slots:
     void cleanup() { configMan = nullptr; }
 
     void offsetViewer();
+    void throwCreator();
     void sheetImporter();
 };
 
@@ -88,6 +90,25 @@ void TestGlStateTools::offsetViewer()
         shots[gl] = grabHost(d.view());
     }
     QCOMPARE(shots[1].size(), QSize(300, 200));
+    QVERIFY(differing(shots[0], shots[1]) < 0.01);
+}
+
+void TestGlStateTools::throwCreator()
+{
+    if (!haveGL)
+        QSKIP("no OpenGL context available");
+    QProject project;
+    QImage shots[2];
+    for (int gl = 0; gl < 2; ++gl) {
+        useOpenGL(gl == 1);
+        ThrwDlg d(nullptr, &project);
+        QCOMPARE(qobject_cast<QOpenGLWidget*>(d.view()) != nullptr, gl == 1);
+        QCOMPARE(d.renderer().hostWidget(), d.view());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        shots[gl] = grabHost(d.view());
+    }
+    QVERIFY(!shots[1].isNull());
     QVERIFY(differing(shots[0], shots[1]) < 0.01);
 }
 

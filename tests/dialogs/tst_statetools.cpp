@@ -9,29 +9,13 @@
 #include "mugen/anim.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
+#include "modalanswer.h"
 #include "promptrecorder.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
-
-namespace {
-
-// Runs `act` on the modal dialog once it is up.
-void onModal(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        QWidget* w = QApplication::activeModalWidget();
-        QVERIFY(w);
-        act(w);
-    });
-}
-
-} // namespace
 
 class TestStateTools : public QObject
 {

@@ -6,6 +6,7 @@
 #include "animeditfixture.h"
 #include "corpus.h"
 #include "dialogrecorder.h"
+#include "dialogs/animalign.h"
 #include "dialogs/animedittxt.h"
 #include "dialogs/editdlgs.h"
 #include "dialogs/projimport.h"
@@ -21,6 +22,7 @@
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 #include "mugen/startup.h"
+#include "modalanswer.h"
 #include "promptrecorder.h"
 #include "render/sprrender.h"
 #include "text/syntaxeditor.h"
@@ -34,6 +36,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -419,6 +422,30 @@ private slots:
         QCOMPARE(answer.parent, e.shell.controller->mainWindow());
         QCOMPARE(e.label("air_frame_sel_lb"), QStringLiteral("3 / 5 - 14 ticks"));
         QCOMPARE(e.get<QSpinBox>("air_frame_xaxis")->value(), 7);
+        QCOMPARE(e.render()->currentFrame(), e.frame(1, 2));
+        QVERIFY(e.text().contains(QStringLiteral("1,0, 7,0, 2")));
+    }
+
+    // The real tool: Apply shifts the chosen animation's frames and redraws
+    // the current frame while the tool is still open.
+    void alignmentToolItself()
+    {
+        Editor e;
+        e.select(1, 2);
+        int shownWhileOpen = 0;
+        onModal([&](QWidget* w) {
+            auto* tool = qobject_cast<AnimAlign*>(w);
+            QVERIFY(tool);
+            auto* list = tool->findChild<QListView*>("list");
+            QCOMPARE(list->model(), e.anims());
+            list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select);
+            tool->findChild<QSpinBox*>("xVal")->setValue(7);
+            tool->findChild<QPushButton*>("pushButton")->click();
+            shownWhileOpen = e.get<QSpinBox>("air_frame_xaxis")->value();
+            tool->findChild<QPushButton*>("pushButton_2")->click();
+        });
+        e.trigger("air_frame_align");
+        QCOMPARE(shownWhileOpen, 7);
         QCOMPARE(e.render()->currentFrame(), e.frame(1, 2));
         QVERIFY(e.text().contains(QStringLiteral("1,0, 7,0, 2")));
     }

@@ -6,6 +6,7 @@
 #include "dialogrecorder.h"
 #include "spreditfixture.h"
 #include "corpus.h"
+#include "dialogs/spralign.h"
 #include "editors/intf_org.h"
 #include "editors/intf_spr.h"
 #include "editors/work_animspr.h"
@@ -16,6 +17,7 @@
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 #include "mugen/startup.h"
+#include "modalanswer.h"
 #include "promptrecorder.h"
 #include "render/clklabel.h"
 #include "render/panwidget.h"
@@ -28,6 +30,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -513,6 +516,33 @@ private slots:
         QCOMPARE(e.label("spr_sel_lb"), QStringLiteral("4 / 12"));
         QCOMPARE(e.spin("spr_xaxis")->value(), x + 5);
         QCOMPARE(std::abs(e.spin("spr_yaxis")->value() - y), 2);
+    }
+
+    // The real tool: Apply moves the chosen sprites and redraws the current
+    // one while the tool is still open.
+    void alignmentToolItself()
+    {
+        Editor e;
+        e.bar("spr_sel")->setValue(3);
+        const int x = e.spin("spr_xaxis")->value();
+        const int y = e.spin("spr_yaxis")->value();
+        int shownWhileOpen = 0;
+        onModal([&](QWidget* w) {
+            auto* tool = qobject_cast<SprAlign*>(w);
+            QVERIFY(tool);
+            auto* list = tool->findChild<QListView*>("list");
+            QCOMPARE(list->model(), e.sprites());
+            list->selectionModel()->select(list->model()->index(3, 0), QItemSelectionModel::Select);
+            tool->findChild<QSpinBox*>("xVal")->setValue(4);
+            tool->findChild<QSpinBox*>("yVal")->setValue(-1);
+            tool->findChild<QPushButton*>("pushButton")->click();
+            shownWhileOpen = e.spin("spr_xaxis")->value();
+            tool->findChild<QPushButton*>("pushButton_2")->click();
+        });
+        e.action("spr_align")->trigger();
+        QCOMPARE(shownWhileOpen, x + 4);
+        QCOMPARE(e.spin("spr_yaxis")->value(), y - 1);
+        QCOMPARE(e.undo()->count(), 1);
     }
 
     void onionSkin()

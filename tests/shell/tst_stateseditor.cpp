@@ -7,6 +7,7 @@
 #include "app/intf.h"
 #include "app/shellfactories.h"
 #include "corpus.h"
+#include "dialogs/statetools.h"
 #include "dialogrecorder.h"
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
@@ -15,6 +16,7 @@
 #include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
+#include "modalanswer.h"
 #include "promptrecorder.h"
 #include "scripting/script.h"
 #include "shell/mainwin.h"
@@ -31,6 +33,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -641,6 +644,54 @@ private slots:
         QCOMPARE(prompts.count(), 2);
         QCOMPARE(prompts.last().text, QStringLiteral("no makeThrow - no makeThrow"));
         QCOMPARE(w.shownText(), before);
+    }
+
+    // The throw creator itself on the sample character: Insert hands the
+    // script the whole throw and inserts its text, Close writes nothing, and
+    // with the stand-in script host one box and nothing inserted.
+    void throwCreatorDialog()
+    {
+        TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+        shellFactories().throwCreator = runThrowDlg;
+        QTemporaryDir user;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        intf->openProject(corpusPath(QStringLiteral("mugen11a/chars/kfm/kfm.def")));
+        intf->switchEditor(QEditorStates);
+        QTextEditor* editor
+            = qobject_cast<QTextWorkspace*>(intf->workspace(QWorkspaceText))->editor;
+        QAction* tool = intf->actionManager()->fromName(QStringLiteral("st_throw"));
+        const QString before = editor->document()->toPlainText();
+        const auto press = [](const char* button) {
+            onModal([button](QWidget* w) {
+                QVERIFY(w->inherits("ThrwDlg"));
+                child<QPushButton>(w, button)->click();
+            });
+        };
+
+        press("ins");
+        tool->trigger();
+        QCOMPARE(throwRuns, 1);
+        QCOMPARE(lastThrow.p1AnimStart, 800);
+        QCOMPARE(lastThrow.p1Anim, 810);
+        QCOMPARE(lastThrow.p2Anim, 820);
+        QCOMPARE(lastThrow.binds.size(), 13);
+        QCOMPARE(lastThrow.binds.at(12).x, 75.0);
+        QCOMPARE(editor->document()->toPlainText(), QStringLiteral("[State 0, Throw]\n") + before);
+        editor->undo();
+        QCOMPARE(editor->document()->toPlainText(), before);
+
+        press("close");
+        tool->trigger();
+        QCOMPARE(throwRuns, 1);
+        QCOMPARE(editor->document()->toPlainText(), before);
+
+        shellFactories().throwScript = standInFactories().throwScript;
+        PromptRecorder prompts;
+        press("ins");
+        tool->trigger();
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().title, QStringLiteral("Throw script error"));
+        QCOMPARE(editor->document()->toPlainText(), before);
     }
 
     // Until its dialog is built, the throw creator says so and writes nothing;
