@@ -39,8 +39,7 @@ void mark(const QString& text)
 
 void bindTestProject(lua_State* L)
 {
-    luabind::module(L)[luabind::class_<QProject, QObject>("Project"),
-        luabind::def("mark", &mark)];
+    luabind::module(L)[luabind::def("mark", &mark)];
 }
 
 QListWidget* listOf(QTabWidget* tabs, int i)

@@ -53,18 +53,16 @@ int tempFiles()
 QPointer<QObject> watched;
 bool handed = false;
 
-void watch(QObject* object)
+void watch(QProject* project)
 {
-    watched = object;
-    handed = object != nullptr;
+    watched = project;
+    handed = project != nullptr;
 }
 
-// The template under test sees the project as a class of its own, and
-// can hand it to the test to watch.
+// The template under test can hand its project to the test to watch.
 void bindTestProject(lua_State* L)
 {
-    luabind::module(L)[luabind::class_<QProject, QObject>("Project"),
-        luabind::def("watch", &watch)];
+    luabind::module(L)[luabind::def("watch", &watch)];
 }
 
 QAction* action(ScriptEd& dlg, const char* name)
@@ -311,7 +309,7 @@ void TestScriptEd::templateRunsOnATrialProject_data()
     QTest::newRow("raises") << QStringLiteral("function template(p) watch(p) error('bad') end")
                             << true;
     QTest::newRow("keeps a child")
-        << QStringLiteral("function template(p) watch(p) kept = Object(p) error('bad') end")
+        << QStringLiteral("function template(p) watch(p) kept = p.sprites:add() error('bad') end")
         << true;
 }
 
