@@ -16,9 +16,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON -DTQ_S
 # compiler's progress lines start, so that a quiet terminal is not taken for
 # a hang; the count is the build tool's own.
 if [ ! -f "$build/.ninja_log" ]; then
-  steps=$(cmake --build "$build" -- -n 2>/dev/null | grep -c '^\[' || true)
+  steps=$(ninja -C "$build" -t commands 2>/dev/null | wc -l)
   echo "test: first build of every test with ASan/UBSan in $build on $(nproc) core(s):" \
-       "$steps steps (see the README for times); later runs only rebuild what changed" >&2
+       "about $steps steps (see the README for times); later runs only rebuild what changed" >&2
 fi
 cmake --build "$build" --parallel "$(nproc)"
 
