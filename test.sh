@@ -8,8 +8,12 @@ luabind_dir=$(./tools/setup.sh | sed -n 's/^LUABIND_SOURCE_DIR=//p')
 build=${TQ_TEST_BUILD_DIR:-build/test}
 
 # The libraries are shared in the test build: each of the test programs
-# would otherwise carry its own copy of every library below it.
+# would otherwise carry its own copy of every library below it. Debug
+# information is line tables only: the sanitizers' reports keep their files
+# and lines, and the build takes a fifth less time. The benchmarks are built
+# in Release (see the README), not here.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON -DTQ_SHARED_LIBS=ON \
+      -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTQ_BENCHMARKS=OFF \
       -DLUABIND_SOURCE_DIR="$luabind_dir" >/dev/null
 # The build is the long step: the first one compiles everything with the
 # sanitizers; later ones only what changed. Say how much before the
