@@ -57,6 +57,8 @@ private:
         config.settings.insert(QStringLiteral("use_opengl"), on);
         configMan = &config;
     }
+    template<typename Dialog, typename Settle>
+    void compareHosts(QImage (&shots)[2], Settle settle);
 
 private slots:
     void initTestCase()
@@ -72,23 +74,35 @@ private slots:
     void sheetImporter();
 };
 
-void TestGlStateTools::offsetViewer()
+// The dialog's preview drawn on a plain host and on an OpenGL one; `settle`
+// runs on each shown dialog before the grab.
+template<typename Dialog, typename Settle>
+void TestGlStateTools::compareHosts(QImage (&shots)[2], Settle settle)
 {
-    if (!haveGL)
-        QSKIP("no OpenGL context available");
     QProject project;
-    QImage shots[2];
     for (int gl = 0; gl < 2; ++gl) {
         useOpenGL(gl == 1);
-        OffsetDlg d(nullptr, &project);
+        Dialog d(nullptr, &project);
         QCOMPARE(qobject_cast<QOpenGLWidget*>(d.view()) != nullptr, gl == 1);
         QCOMPARE(d.renderer().hostWidget(), d.view());
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.view()->setFixedSize(300, 200);
-        QTest::qWait(50);
+        settle(d);
         shots[gl] = grabHost(d.view());
     }
+}
+
+void TestGlStateTools::offsetViewer()
+{
+    if (!haveGL)
+        QSKIP("no OpenGL context available");
+    QImage shots[2];
+    compareHosts<OffsetDlg>(shots, [](OffsetDlg& d) {
+        d.view()->setFixedSize(300, 200);
+        QTest::qWait(50);
+    });
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(shots[1].size(), QSize(300, 200));
     QVERIFY(differing(shots[0], shots[1]) < 0.01);
 }
@@ -97,17 +111,10 @@ void TestGlStateTools::throwCreator()
 {
     if (!haveGL)
         QSKIP("no OpenGL context available");
-    QProject project;
     QImage shots[2];
-    for (int gl = 0; gl < 2; ++gl) {
-        useOpenGL(gl == 1);
-        ThrwDlg d(nullptr, &project);
-        QCOMPARE(qobject_cast<QOpenGLWidget*>(d.view()) != nullptr, gl == 1);
-        QCOMPARE(d.renderer().hostWidget(), d.view());
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
-        shots[gl] = grabHost(d.view());
-    }
+    compareHosts<ThrwDlg>(shots, [](ThrwDlg&) {});
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!shots[1].isNull());
     QVERIFY(differing(shots[0], shots[1]) < 0.01);
 }
