@@ -1,5 +1,6 @@
 #include "lua_register.h"
 
+#include "lua_qdialog.h"
 #include "lua_qobject.h"
 #include "lua_qrect.h"
 #include "lua_qslot.h"
@@ -89,7 +90,7 @@ void register_classes(lua_State* L)
     using luabind::def;
     __pL = L;
     luabind::bind_class_info(L);
-    luabind::module(L)[lqobject(), lqwidget(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
+    luabind::module(L)[lqobject(), lqwidget(), lqframe(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
         lqcolor(), lqbrush(), lqfont(), lqmargins(), lqregexp(), lqutil(), lqvariant_wrapper(),
         lqslot_globals(),
         def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),

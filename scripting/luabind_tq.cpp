@@ -1,5 +1,7 @@
 #include "luabind_tq.h"
 
+#include "lua_qobject.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -17,11 +19,20 @@
 
 namespace {
 
+} // namespace
+
 // Whether a state is still open, shared by every value held from it.
-struct StateLife {
+struct lq_state_life {
     lua_State* main = nullptr;
     bool open = true;
+    // The first failure caught in a call from the toolkit and not yet raised.
+    std::string pending;
+    bool hasPending = false;
 };
+
+namespace {
+
+using StateLife = lq_state_life;
 
 // Kept in the registry of each state that needs it; the registry holds it
 // until lua_close, whose finalisers run while the state is still whole.
@@ -118,6 +129,69 @@ bool isSmallInteger(int type)
 void lq_at_close(lua_State* L, std::function<void()> hook)
 {
     guardOf(L).hooks.push_back(std::move(hook));
+}
+
+lq_state_token::lq_state_token(lua_State* L)
+    : m_life(guardOf(L).life)
+{
+}
+
+bool lq_state_token::callable() const
+{
+    return m_life && m_life->open && !lq_finalising();
+}
+
+lua_State* lq_state_token::state() const
+{
+    return m_life && m_life->open ? m_life->main : nullptr;
+}
+
+void lq_keep_error(lua_State* L, const std::string& message)
+{
+    StateLife& life = *guardOf(L).life;
+    if (life.hasPending)
+        return;
+    life.pending = message;
+    life.hasPending = true;
+}
+
+bool lq_has_pending(lua_State* L)
+{
+    return guardOf(L).life->hasPending;
+}
+
+void lq_raise_pending(lua_State* L)
+{
+    StateLife& life = *guardOf(L).life;
+    if (!life.hasPending)
+        return;
+    std::string message = std::move(life.pending);
+    life.pending.clear();
+    life.hasPending = false;
+    throw std::runtime_error(message);
+}
+
+std::string lq_failure_text(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const luabind::error& e) {
+        // luabind leaves the Lua error value on the stack of its state.
+        lua_State* s = e.state();
+        std::string text;
+        if (s && lua_gettop(s) > 0) {
+            const char* message = lua_tostring(s, -1);
+            text = message ? message : "(error object is not a string)";
+            lua_pop(s, 1);
+        } else {
+            text = e.what();
+        }
+        return text;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
 }
 
 struct QLuaHeldValue::Ref {

@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <exception>
 #include <functional>
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
@@ -44,6 +45,55 @@ class QWidget;
 // whatever keeps Lua values beyond that (toolkit objects, item data) learns
 // of it here.
 void lq_at_close(lua_State* L, std::function<void()> hook);
+
+// Whether a state is still open, learnt without touching it: what a toolkit
+// object that calls into a script keeps of the script's state.
+struct lq_state_life;
+
+class lq_state_token
+{
+public:
+    lq_state_token() = default;
+    explicit lq_state_token(lua_State* L);
+    // The state is open and no finaliser of its closing is running, so
+    // script code may be called.
+    bool callable() const;
+    // The main thread of the state while it is open, else null.
+    lua_State* state() const;
+
+private:
+    std::shared_ptr<const lq_state_life> m_life;
+};
+
+// Script code called from inside the toolkit (a paint, an item's data, a
+// layout's size) must not let a Lua error unwind through the toolkit's
+// frames, which are not written for exceptions. Such a call runs through
+// lq_call_from_toolkit: a failure is caught and its message kept, the first
+// one per state, and the script's own call into the toolkit raises it when
+// it returns (lq_raise_pending).
+
+// Keeps `message` as the state's pending error unless one is kept already.
+void lq_keep_error(lua_State* L, const std::string& message);
+// Whether the state has a pending error.
+bool lq_has_pending(lua_State* L);
+// Raises the state's pending error, if any, as a Lua error of the caller and
+// forgets it.
+void lq_raise_pending(lua_State* L);
+// The text of a failure caught around a call into Lua.
+std::string lq_failure_text(std::exception_ptr failure);
+
+// Runs `call` (which calls into the Lua state `L`); every failure is kept as
+// the state's pending error. True when it ran to its end.
+template<class F> bool lq_call_from_toolkit(lua_State* L, F&& call)
+{
+    try {
+        call();
+        return true;
+    } catch (...) {
+        lq_keep_error(L, lq_failure_text(std::current_exception()));
+        return false;
+    }
+}
 
 // A Lua value kept in a variant: the registry reference of one value of one
 // state, released when the last copy goes. Once its state is closed it reads
@@ -271,10 +321,25 @@ template<> struct default_converter<QByteArray const&> : default_converter<QByte
 template<> struct default_converter<QByteArray const> : default_converter<QByteArray> {
 };
 
-// Text lists go to Lua only.
+// Text lists: to Lua an array; from Lua only a table, whose string values
+// are taken in traversal order, keys ignored and other values skipped.
 template<> struct default_converter<QStringList> : native_converter_base<QStringList> {
-    static int compute_score(lua_State*, int) { return -1; }
-    QStringList from(lua_State*, int) { return {}; }
+    static int compute_score(lua_State* L, int index)
+    {
+        return lua_type(L, index) == LUA_TTABLE ? 0 : -1;
+    }
+    QStringList from(lua_State* L, int index)
+    {
+        QStringList list;
+        const int t = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+        lua_pushnil(L);
+        while (lua_next(L, t)) {
+            if (lua_type(L, -1) == LUA_TSTRING)
+                list.append(lq_detail::text_at(L, -1));
+            lua_pop(L, 1);
+        }
+        return list;
+    }
     void to(lua_State* L, const QStringList& value)
     {
         lua_createtable(L, int(value.size()), 0);

@@ -49,6 +49,21 @@ QString echoText(const QString& t)
     gotText = t;
     return t;
 }
+QStringList gotList;
+void takeList(const QStringList& l)
+{
+    gotList = l;
+}
+// A toolkit callback: calls the global Lua function `f` the way a virtual
+// called by the toolkit does.
+bool callFromToolkit(lua_State* L)
+{
+    return lq_call_from_toolkit(L, [L] { luabind::call_function<void>(L, "f"); });
+}
+void raisePending(lua_State* L)
+{
+    lq_raise_pending(L);
+}
 QStringList giveList()
 {
     return { "a", "", QString::fromUtf8("\xe2\x82\xac") };
@@ -110,7 +125,8 @@ public:
         add(lqvariant_wrapper());
         add((def("takeBytes", &takeBytes), def("giveBytes", &giveBytes),
             def("takeColors", &takeColors), def("echoColors", &echoColors),
-            def("echoText", &echoText), def("giveList", &giveList), def("takeRects", &takeRects),
+            def("echoText", &echoText), def("giveList", &giveList), def("takeList", &takeList),
+            def("callFromToolkit", &callFromToolkit), def("raisePending", &raisePending), def("takeRects", &takeRects),
             def("takePoints", &takePoints), def("echo", &echoVariant), def("give", &giveVariant),
             def("isLayout", &isLayout), def("isText", &isText), def("isNumber", &isNumber),
             def("isWidget", &isWidget), def("isPoint", &isPoint), def("nameOf", &nameOf)));
@@ -147,6 +163,9 @@ private slots:
     void colorTables();
     void textIsLatin1UpToZero();
     void textListToTable();
+    void textListFromTable();
+    void failureInToolkitCallIsRaisedLater();
+    void stateTokenKnowsTheClose();
     void corpusTextKeepsItsBytes();
     void wrongTypesMatchNoOverload_data();
     void wrongTypesMatchNoOverload();
@@ -235,6 +254,56 @@ void TestLuaConvert::textListToTable()
     Converters lua;
     QCOMPARE(textOf(lua.eval("#giveList() .. ':' .. giveList()[1] .. ':' .. giveList()[2] .. ':'")),
         QStringLiteral("3:a::"));
+}
+
+void TestLuaConvert::textListFromTable()
+{
+    Converters lua;
+    QCOMPARE(lua.run("takeList({ 'a', 5, {}, 'b', x = 'c' })"), QString());
+    // The array part first, in order; the hash part's strings after it.
+    QCOMPARE(gotList, QStringList({ "a", "b", "c" }));
+    QCOMPARE(lua.run("takeList({})"), QString());
+    QVERIFY(gotList.isEmpty());
+    QVERIFY(lua.run("takeList('a')").contains("No matching overload found"));
+}
+
+void TestLuaConvert::failureInToolkitCallIsRaisedLater()
+{
+    Converters lua;
+    // A call that fails keeps its message; only the first one counts, and
+    // the script's next call into the toolkit raises it once.
+    QCOMPARE(lua.run("n = 0 function f() n = n + 1 error('first ' .. n) end\n"
+                     "ok1 = callFromToolkit() ok2 = callFromToolkit()"),
+        QString());
+    QCOMPARE(textOf(lua.eval("tostring(ok1) .. tostring(ok2) .. n")), QStringLiteral("falsefalse2"));
+    QVERIFY(lq_has_pending(lua.L));
+    const QString error = lua.run("raisePending()");
+    QVERIFY2(error.contains("first 1") && !error.contains("first 2"), qPrintable(error));
+    QVERIFY(!lq_has_pending(lua.L));
+    QCOMPARE(lua.run("raisePending()"), QString());
+    // A successful call keeps nothing; the stack is left as it was.
+    const int top = lua_gettop(lua.L);
+    QCOMPARE(lua.run("function f() end ok = callFromToolkit()"), QString());
+    QCOMPARE(textOf(lua.eval("tostring(ok)")), QStringLiteral("true"));
+    QVERIFY(!lq_has_pending(lua.L));
+    // A non-string error value still gives a message.
+    QCOMPARE(lua.run("function f() error({}) end callFromToolkit()"), QString());
+    QVERIFY(!lua.run("raisePending()").isEmpty());
+    QCOMPARE(lua_gettop(lua.L), top);
+}
+
+void TestLuaConvert::stateTokenKnowsTheClose()
+{
+    lq_state_token token;
+    QVERIFY(!token.callable());
+    {
+        Converters lua;
+        token = lq_state_token(lua.L);
+        QVERIFY(token.callable());
+        QCOMPARE(token.state(), lua.L);
+    }
+    QVERIFY(!token.callable());
+    QCOMPARE(token.state(), nullptr);
 }
 
 // Users' texts come in any 8-bit encoding; they cross as bytes.

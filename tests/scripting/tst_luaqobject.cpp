@@ -3,6 +3,7 @@
 // keys and geometry; and toolkit objects that are deleted exactly once and
 // never reached after deletion or after their state is closed.
 #include "luafixture.h"
+#include "scripting/lua_qdialog.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
 
@@ -63,6 +64,7 @@ public:
         add(testMouseEvent());
         add(lqobject());
         add(lqwidget());
+        add(lqframe());
     }
     // Makes `object` the global `name` as a value that does not own it.
     template<class T> void setGlobal(const char* name, T* object)
@@ -132,6 +134,7 @@ private slots:
     void widgetParentMustBeAWidget();
     void scriptMadeChildLivesWithItsParent();
     void tableMadeObjectLivesWithItsParent();
+    void frameTakesWidgetKeysOnly();
 };
 
 void TestLuaQObject::functionFilterConsumesOnlyOnTrue()
@@ -589,32 +592,46 @@ void TestLuaQObject::scriptMadeChildLivesWithItsParent()
     QCOMPARE(holder.children().size(), 0);
 }
 
-namespace {
-
-QFrame* testFrameInit(QFrame* f, const luabind::object& table)
-{
-    lqwidget_init(f, table);
-    return f;
-}
-
-} // namespace
-
 // `Class{ ... }` makes toolkit objects under the same rule.
 void TestLuaQObject::tableMadeObjectLivesWithItsParent()
 {
     Script s;
-    s.add(luabind::class_<QFrame, QWidget, lq_ptr<QFrame>>("TestFrame")
-              .def("__init", &table_init_general<QFrame, &testFrameInit>));
-    QCOMPARE(s.run("p = Widget(); f = TestFrame{ title = 'framed' }; f.parent = p; f = nil\n"
+    QCOMPARE(s.run("p = Widget(); f = Frame{ title = 'framed' }; f.parent = p; f = nil\n"
                    "collectgarbage(); collectgarbage()"),
         QString());
     QWidget* p = s.widget("p");
     QCOMPARE(p->findChildren<QWidget*>().size(), 1);
     QCOMPARE(p->findChildren<QWidget*>().at(0)->windowTitle(), QStringLiteral("framed"));
-    QPointer<QWidget> solo = s.widget("TestFrame{}");
+    QPointer<QWidget> solo = s.widget("Frame{}");
     QVERIFY(solo);
     QCOMPARE(s.run("collectgarbage(); collectgarbage()"), QString());
     QVERIFY(solo.isNull());
+}
+
+void TestLuaQObject::frameTakesWidgetKeysOnly()
+{
+    Script s;
+    QCOMPARE(s.run("f = Frame{ enabled = false, TITLE = 't', lineWidth = 3 }"), QString());
+    auto* f = qobject_cast<QFrame*>(s.widget("f"));
+    QVERIFY(f);
+    QVERIFY(!f->isEnabled());
+    QCOMPARE(f->windowTitle(), QStringLiteral("t"));
+    QCOMPARE(f->lineWidth(), 1);
+    // The call form applies the same keys and gives the frame back.
+    QCOMPARE(s.run("same = rawequal(f{ enabled = true }, f)"), QString());
+    QCOMPARE(s.text("same"), QStringLiteral("true"));
+    QVERIFY(f->isEnabled());
+    // A parent; the flags form matches nothing.
+    QCOMPARE(s.run("w = Widget() c = Frame(w)"), QString());
+    QCOMPARE(s.widget("c")->parentWidget(), s.widget("w"));
+    QVERIFY(s.run("Frame(w, 0)").contains("No matching overload found"));
+    // A table-made frame given a parent goes with it, once.
+    QCOMPARE(s.run("t = Frame{} t.parent = w c = nil"), QString());
+    QPointer<QWidget> child = s.widget("t");
+    delete s.widget("w");
+    QVERIFY(child.isNull());
+    QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
+    QVERIFY(s.run("t:show()").contains("deleted"));
 }
 
 QTEST_MAIN(TestLuaQObject)
