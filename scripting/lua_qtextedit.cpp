@@ -1,0 +1,553 @@
+#include "lua_qtextedit.h"
+
+#include "lua_qslot.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSize>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+#include <luabind/detail/object_rep.hpp>
+#include <luabind/return_reference_to_policy.hpp>
+#include <stdexcept>
+
+setter_map<QLabel> lqlabel_set_map;
+setter_map<QTextEdit> lqtextedit_set_map;
+setter_map<QPlainTextEdit> lqplaintextedit_set_map;
+setter_map<QLineEdit> lqlineedit_set_map;
+
+LQ_SIGNAL_PROPERTY(label, QLabel, linkActivated, "linkActivated(const QString&)")
+LQ_SIGNAL_PROPERTY(label, QLabel, linkHovered, "linkHovered(const QString&)")
+
+LQ_SIGNAL_PROPERTY(textedit, QTextEdit, textChanged, "textChanged()")
+LQ_SIGNAL_PROPERTY(textedit, QTextEdit, copyAvailable, "copyAvailable(bool)")
+LQ_SIGNAL_PROPERTY(textedit, QTextEdit, cursorPositionChanged, "cursorPositionChanged()")
+LQ_SIGNAL_PROPERTY(textedit, QTextEdit, redoAvailable, "redoAvailable(bool)")
+LQ_SIGNAL_PROPERTY(textedit, QTextEdit, undoAvailable, "undoAvailable(bool)")
+LQ_SIGNAL_PROPERTY(textedit, QTextEdit, selectionChanged, "selectionChanged()")
+
+LQ_SIGNAL_PROPERTY(plaintextedit, QPlainTextEdit, textChanged, "textChanged()")
+LQ_SIGNAL_PROPERTY(plaintextedit, QPlainTextEdit, copyAvailable, "copyAvailable(bool)")
+LQ_SIGNAL_PROPERTY(plaintextedit, QPlainTextEdit, cursorPositionChanged, "cursorPositionChanged()")
+LQ_SIGNAL_PROPERTY(plaintextedit, QPlainTextEdit, redoAvailable, "redoAvailable(bool)")
+LQ_SIGNAL_PROPERTY(plaintextedit, QPlainTextEdit, undoAvailable, "undoAvailable(bool)")
+LQ_SIGNAL_PROPERTY(plaintextedit, QPlainTextEdit, selectionChanged, "selectionChanged()")
+LQ_SIGNAL_PROPERTY(plaintextedit, QPlainTextEdit, blockCountChanged, "blockCountChanged(int)")
+
+LQ_SIGNAL_PROPERTY(lineedit, QLineEdit, textChanged, "textChanged(const QString&)")
+LQ_SIGNAL_PROPERTY(lineedit, QLineEdit, textEdited, "textEdited(const QString&)")
+LQ_SIGNAL_PROPERTY(lineedit, QLineEdit, cursorPositionChanged, "cursorPositionChanged(int,int)")
+LQ_SIGNAL_PROPERTY(lineedit, QLineEdit, editingFinished, "editingFinished()")
+LQ_SIGNAL_PROPERTY(lineedit, QLineEdit, returnPressed, "returnPressed()")
+LQ_SIGNAL_PROPERTY(lineedit, QLineEdit, selectionChanged, "selectionChanged()")
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Label
+
+int lqlabel_textFormat(QLabel* label)
+{
+    return int(label->textFormat());
+}
+
+void lqlabel_setTextFormat(QLabel* label, int format)
+{
+    label->setTextFormat(Qt::TextFormat(format));
+}
+
+void lqlabel_setNum(QLabel* label, double number)
+{
+    label->setNum(number);
+}
+
+// The toolkit gives the pixmap by value; scripts have no pixmap class, so a
+// label with one raises the binding library's unregistered-class error.
+luabind::object lqlabel_pixmap(lua_State* L, const QLabel* label)
+{
+    const QPixmap pixmap = label->pixmap();
+    if (pixmap.isNull())
+        return luabind::object();
+    return luabind::object(L, pixmap);
+}
+
+// ---------------------------------------------------------------------------
+// AbstractScrollArea
+
+int QAbstractScrollArea_verticalScrollBarPolicy(QAbstractScrollArea* area)
+{
+    return int(area->verticalScrollBarPolicy());
+}
+
+void QAbstractScrollArea_setVerticalScrollBarPolicy(QAbstractScrollArea* area, int policy)
+{
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarPolicy(policy));
+}
+
+int QAbstractScrollArea_horizontalScrollBarPolicy(QAbstractScrollArea* area)
+{
+    return int(area->horizontalScrollBarPolicy());
+}
+
+void QAbstractScrollArea_setHorizontalScrollBarPolicy(QAbstractScrollArea* area, int policy)
+{
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarPolicy(policy));
+}
+
+// The widget of `value` (null for nil); anything else is an error.
+template<class W> W* widgetOf(const luabind::object& value, const char* property)
+{
+    const boost::optional<W*> widget = luabind::object_cast_nothrow<W*>(value);
+    if (!widget)
+        throw std::runtime_error(std::string(property) + " takes a widget of its class or nil");
+    return *widget;
+}
+
+// The area keeps raw pointers to its bars, viewport and corner widget and
+// deletes them itself, so a widget a script made stops belonging to its Lua
+// value and to the state once the area has it: neither deletes it later,
+// while the value stays guarded.
+void handOver(const luabind::object& value)
+{
+    lua_State* L = value.interpreter();
+    if (!L)
+        return;
+    value.push(L);
+    if (luabind::detail::object_rep* rep = luabind::detail::get_instance(L, -1))
+        rep->release();
+    lua_pop(L, 1);
+}
+
+// The area deletes the bar it replaces: giving it its own bar again would
+// delete the new one, and a bar of another area would leave that area
+// pointing at a bar this one deletes.
+QScrollBar* barFor(const luabind::object& value, QScrollBar* current, const char* property)
+{
+    QScrollBar* bar = widgetOf<QScrollBar>(value, property);
+    if (!bar || bar == current)
+        return nullptr;
+    for (QWidget* w = bar->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* other = qobject_cast<QAbstractScrollArea*>(w)) {
+            if (other->verticalScrollBar() == bar || other->horizontalScrollBar() == bar)
+                throw std::runtime_error("a scroll bar of a scroll area cannot be given to another");
+            break;
+        }
+    }
+    return bar;
+}
+
+void lqarea_setVerticalScrollBar(QAbstractScrollArea* area, const luabind::object& value)
+{
+    if (QScrollBar* bar = barFor(value, area->verticalScrollBar(), "verticalScrollBar")) {
+        area->setVerticalScrollBar(bar);
+        handOver(value);
+    }
+}
+
+void lqarea_setHorizontalScrollBar(QAbstractScrollArea* area, const luabind::object& value)
+{
+    if (QScrollBar* bar = barFor(value, area->horizontalScrollBar(), "horizontalScrollBar")) {
+        area->setHorizontalScrollBar(bar);
+        handOver(value);
+    }
+}
+
+void lqarea_setCornerWidget(QAbstractScrollArea* area, const luabind::object& value)
+{
+    area->setCornerWidget(widgetOf<QWidget>(value, "cornerWidget"));
+    handOver(value);
+}
+
+void lqarea_setViewport(QAbstractScrollArea* area, const luabind::object& value)
+{
+    area->setViewport(widgetOf<QWidget>(value, "viewport"));
+    handOver(value);
+}
+
+// ---------------------------------------------------------------------------
+// TextEdit and PlainTextEdit
+
+int QTextEdit_lineWrapMode(QTextEdit* edit)
+{
+    return int(edit->lineWrapMode());
+}
+
+void QTextEdit_setLineWrapMode(QTextEdit* edit, int mode)
+{
+    edit->setLineWrapMode(QTextEdit::LineWrapMode(mode));
+}
+
+int QTextEdit_wordWrapMode(QTextEdit* edit)
+{
+    return int(edit->wordWrapMode());
+}
+
+void QTextEdit_setWordWrapMode(QTextEdit* edit, int mode)
+{
+    edit->setWordWrapMode(QTextOption::WrapMode(mode));
+}
+
+int QPlainTextEdit_lineWrapMode(QPlainTextEdit* edit)
+{
+    return int(edit->lineWrapMode());
+}
+
+void QPlainTextEdit_setLineWrapMode(QPlainTextEdit* edit, int mode)
+{
+    edit->setLineWrapMode(QPlainTextEdit::LineWrapMode(mode));
+}
+
+int QPlainTextEdit_wordWrapMode(QPlainTextEdit* edit)
+{
+    return int(edit->wordWrapMode());
+}
+
+void QPlainTextEdit_setWordWrapMode(QPlainTextEdit* edit, int mode)
+{
+    edit->setWordWrapMode(QTextOption::WrapMode(mode));
+}
+
+// The toolkit measures tab stops in fractional pixels now; scripts keep
+// whole ones.
+template<class E> int tabStopWidth(E* edit)
+{
+    return int(std::lround(edit->tabStopDistance()));
+}
+
+template<class E> void setTabStopWidth(E* edit, int width)
+{
+    edit->setTabStopDistance(width);
+}
+
+bool lqtextedit_find(QTextEdit* edit, const QString& text)
+{
+    return edit->find(text);
+}
+
+bool lqplaintextedit_find(QPlainTextEdit* edit, const QString& text)
+{
+    return edit->find(text);
+}
+
+QString lqtextedit_selected_text(QTextEdit* edit)
+{
+    return edit->textCursor().selectedText();
+}
+
+QString lqplaintextedit_selected_text(QPlainTextEdit* edit)
+{
+    return edit->textCursor().selectedText();
+}
+
+void QTextEdit_zoomIn(QTextEdit* edit)
+{
+    edit->zoomIn(1);
+}
+
+void QTextEdit_zoomOut(QTextEdit* edit)
+{
+    edit->zoomOut(1);
+}
+
+void QTextEdit_setFontWeight(QTextEdit* edit, int weight)
+{
+    edit->setFontWeight(weight);
+}
+
+void QTextEdit_setFontPointSize(QTextEdit* edit, double size)
+{
+    edit->setFontPointSize(size);
+}
+
+void QPlainTextEdit_append(QPlainTextEdit* edit, const QString& text)
+{
+    edit->appendPlainText(text);
+}
+
+// The menu is the caller's and scripts have no menu class: it goes at once,
+// and the call fails as for any value of an unregistered class.
+void lqplaintextedit_createStandardContextMenu(QPlainTextEdit* edit)
+{
+    delete edit->createStandardContextMenu();
+    throw std::runtime_error("Trying to use unregistered class");
+}
+
+QColor colorAt(const QTextCursor& cursor)
+{
+    return cursor.charFormat().foreground().color();
+}
+
+// ---------------------------------------------------------------------------
+// LineEdit
+
+int QLineEdit_echoMode(QLineEdit* edit)
+{
+    return int(edit->echoMode());
+}
+
+void QLineEdit_setEchoMode(QLineEdit* edit, int mode)
+{
+    edit->setEchoMode(QLineEdit::EchoMode(mode));
+}
+
+} // namespace
+
+QLabel* lqlabel_init(QLabel* label, const luabind::object& table)
+{
+    lqwidget_init(label, table);
+    return lq_general_init(label, table, lqlabel_set_map);
+}
+
+QTextEdit* lqtextedit_init(QTextEdit* edit, const luabind::object& table)
+{
+    lqwidget_init(edit, table);
+    return lq_general_init(edit, table, lqtextedit_set_map);
+}
+
+QPlainTextEdit* lqplaintextedit_init(QPlainTextEdit* edit, const luabind::object& table)
+{
+    lqwidget_init(edit, table);
+    return lq_general_init(edit, table, lqplaintextedit_set_map);
+}
+
+QLineEdit* lqlineedit_init(QLineEdit* edit, const luabind::object& table)
+{
+    lqwidget_init(edit, table);
+    return lq_general_init(edit, table, lqlineedit_set_map);
+}
+
+void look_text_corlor(QTextEdit* edit, const luabind::object& func)
+{
+    // The function may run an event loop or collect the edit's parent.
+    const QPointer<QTextEdit> alive(edit);
+    QTextCursor walk = edit->textCursor();
+    walk.movePosition(QTextCursor::Start);
+    QColor run = colorAt(walk);
+    const auto report = [&] { luabind::call_function<void>(func, edit, walk.selectedText(), run); };
+    while (walk.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor)) {
+        const QColor next = colorAt(walk);
+        if (next == run)
+            continue;
+        walk.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        report();
+        if (!alive)
+            return;
+        run = next;
+        walk.clearSelection();
+    }
+    report();
+}
+
+luabind::scope lqlabel()
+{
+    using namespace luabind;
+    using L = QLabel;
+    using keyless = class_<L, bases<QFrame>, lq_ptr<L>>;
+    return myclass_<L, bases<QFrame>, lq_ptr<L>>("Label", &lqlabel_set_map)
+        .def(constructor<>())
+        .def(constructor<const QString&>())
+        .def(constructor<const QString&, QWidget*>())
+        .def("__call", &lqlabel_init, return_reference_to(_1))
+        .def("__init", &table_init_general<L, &lqlabel_init>)
+        .def("setText", &L::setText)
+        .def("clear", &L::clear)
+        .def("setPixmap", &L::setPixmap)
+        .def("setNum", &lqlabel_setNum)
+        .property("text", &L::text, &L::setText)
+        .property("indent", &L::indent, &L::setIndent)
+        .property("margin", &L::margin, &L::setMargin)
+        .property("textFormat", &lqlabel_textFormat, &lqlabel_setTextFormat)
+        .property("scaledContents", &L::hasScaledContents, &L::setScaledContents)
+        .property("wordWrap", &L::wordWrap, &L::setWordWrap)
+        .property("openExternalLinks", &L::openExternalLinks, &L::setOpenExternalLinks)
+        .property("linkActivated", &lqlabel_get_linkActivated, &lqlabel_set_linkActivated)
+        .property("linkHovered", &lqlabel_get_linkHovered, &lqlabel_set_linkHovered)
+        // Read and write, but no table keys.
+        .keyless::property("buddy", &L::buddy, &L::setBuddy)
+        .keyless::property("pixmap", &lqlabel_pixmap, &L::setPixmap);
+}
+
+luabind::scope lqabstractscrollarea()
+{
+    using namespace luabind;
+    using A = QAbstractScrollArea;
+    return class_<A, bases<QFrame>, lq_ptr<A>>("AbstractScrollArea")
+        .def(constructor<>())
+        .def(constructor<QWidget*>())
+        .def("addScrollBarWidget", &A::addScrollBarWidget)
+        .property("verticalScrollBar", &A::verticalScrollBar, &lqarea_setVerticalScrollBar)
+        .property("verticalScrollBarPolicy", &QAbstractScrollArea_verticalScrollBarPolicy,
+            &QAbstractScrollArea_setVerticalScrollBarPolicy)
+        .property("horizontalScrollBar", &A::horizontalScrollBar, &lqarea_setHorizontalScrollBar)
+        .property("horizontalScrollBarPolicy", &QAbstractScrollArea_horizontalScrollBarPolicy,
+            &QAbstractScrollArea_setHorizontalScrollBarPolicy)
+        .property("cornerWidget", &A::cornerWidget, &lqarea_setCornerWidget)
+        .property("viewport", &A::viewport, &lqarea_setViewport)
+        .property("maximumViewportSize", &A::maximumViewportSize);
+}
+
+luabind::scope lqtextedit()
+{
+    using namespace luabind;
+    using E = QTextEdit;
+    return myclass_<E, bases<QAbstractScrollArea>, lq_ptr<E>>("TextEdit", &lqtextedit_set_map)
+        .def(constructor<>())
+        .def(constructor<const QString&>())
+        .def(constructor<const QString&, QWidget*>())
+        .def("__call", &lqtextedit_init, return_reference_to(_1))
+        .def("__init", &table_init_general<E, &lqtextedit_init>)
+        .def("clear", &E::clear)
+        .def("append", &E::append)
+        .def("copy", &E::copy)
+        .def("cut", &E::cut)
+        .def("find", static_cast<bool (E::*)(const QString&, QTextDocument::FindFlags)>(&E::find))
+        .def("find", &lqtextedit_find)
+        .def("insertHtml", &E::insertHtml)
+        .def("insertPlainText", &E::insertPlainText)
+        .def("paste", &E::paste)
+        .def("redo", &E::redo)
+        .def("scrollToAnchor", &E::scrollToAnchor)
+        .def("selectAll", &E::selectAll)
+        .def("setAlignment", &E::setAlignment)
+        .def("setCurrentFont", &E::setCurrentFont)
+        .def("setFontFamily", &E::setFontFamily)
+        .def("setFontItalic", &E::setFontItalic)
+        .def("setFontPointSize", &QTextEdit_setFontPointSize)
+        .def("setFontUnderline", &E::setFontUnderline)
+        .def("setFontWeight", &QTextEdit_setFontWeight)
+        .def("setHtml", &E::setHtml)
+        .def("setPlainText", &E::setPlainText)
+        .def("setText", &E::setText)
+        .def("setTextBackgroundColor", &E::setTextBackgroundColor)
+        .def("setTextColor", &E::setTextColor)
+        .def("undo", &E::undo)
+        .def("zoomIn", &E::zoomIn)
+        .def("zoomOut", &E::zoomOut)
+        .def("zoomIn", &QTextEdit_zoomIn)
+        .def("zoomOut", &QTextEdit_zoomOut)
+        .def("lookColor", &look_text_corlor)
+        .def("ensureCursorVisible", &E::ensureCursorVisible)
+        .property("selectedText", &lqtextedit_selected_text)
+        .property("text", &E::toPlainText, &E::setPlainText)
+        .property("plainText", &E::toPlainText, &E::setPlainText)
+        .property("html", &E::toHtml, &E::setHtml)
+        .property("readOnly", &E::isReadOnly, &E::setReadOnly)
+        .property("undoRedoEnabled", &E::isUndoRedoEnabled, &E::setUndoRedoEnabled)
+        .property("lineWrapMode", &QTextEdit_lineWrapMode, &QTextEdit_setLineWrapMode)
+        .property("documentTitle", &E::documentTitle, &E::setDocumentTitle)
+        .property("overwriteMode", &E::overwriteMode, &E::setOverwriteMode)
+        .property("cursorWidth", &E::cursorWidth, &E::setCursorWidth)
+        .property("tabChangesFocus", &E::tabChangesFocus, &E::setTabChangesFocus)
+        .property("tabStopWidth", &tabStopWidth<E>, &setTabStopWidth<E>)
+        .property("wordWrapMode", &QTextEdit_wordWrapMode, &QTextEdit_setWordWrapMode)
+        .property("textChanged", &lqtextedit_get_textChanged, &lqtextedit_set_textChanged)
+        .property("copyAvailable", &lqtextedit_get_copyAvailable, &lqtextedit_set_copyAvailable)
+        .property("cursorPositionChanged", &lqtextedit_get_cursorPositionChanged,
+            &lqtextedit_set_cursorPositionChanged)
+        .property("redoAvailable", &lqtextedit_get_redoAvailable, &lqtextedit_set_redoAvailable)
+        .property("undoAvailable", &lqtextedit_get_undoAvailable, &lqtextedit_set_undoAvailable)
+        .property("selectionChanged", &lqtextedit_get_selectionChanged,
+            &lqtextedit_set_selectionChanged);
+}
+
+luabind::scope lqplaintextedit()
+{
+    using namespace luabind;
+    using E = QPlainTextEdit;
+    return myclass_<E, bases<QAbstractScrollArea>, lq_ptr<E>>(
+        "PlainTextEdit", &lqplaintextedit_set_map)
+        .def(constructor<>())
+        .def(constructor<const QString&>())
+        .def(constructor<const QString&, QWidget*>())
+        .def("__call", &lqplaintextedit_init, return_reference_to(_1))
+        .def("__init", &table_init_general<E, &lqplaintextedit_init>)
+        .def("createStandardContextMenu", &lqplaintextedit_createStandardContextMenu)
+        .def("ensureCursorVisible", &E::ensureCursorVisible)
+        .def("appendHtml", &E::appendHtml)
+        .def("appendPlainText", &E::appendPlainText)
+        .def("append", &QPlainTextEdit_append)
+        .def("centerCursor", &E::centerCursor)
+        .def("clear", &E::clear)
+        .def("copy", &E::copy)
+        .def("cut", &E::cut)
+        .def("insertPlainText", &E::insertPlainText)
+        .def("paste", &E::paste)
+        .def("redo", &E::redo)
+        .def("selectAll", &E::selectAll)
+        .def("setPlainText", &E::setPlainText)
+        .def("undo", &E::undo)
+        .def("find", static_cast<bool (E::*)(const QString&, QTextDocument::FindFlags)>(&E::find))
+        .def("find", &lqplaintextedit_find)
+        .property("selectedText", &lqplaintextedit_selected_text)
+        .property("backgroundVisible", &E::backgroundVisible, &E::setBackgroundVisible)
+        .property("blockCount", &E::blockCount)
+        .property("canPaste", &E::canPaste)
+        .property("centerOnScroll", &E::centerOnScroll, &E::setCenterOnScroll)
+        .property("documentTitle", &E::documentTitle, &E::setDocumentTitle)
+        .property("readOnly", &E::isReadOnly, &E::setReadOnly)
+        .property("undoRedoEnabled", &E::isUndoRedoEnabled, &E::setUndoRedoEnabled)
+        .property("lineWrapMode", &QPlainTextEdit_lineWrapMode, &QPlainTextEdit_setLineWrapMode)
+        .property("maximumBlockCount", &E::maximumBlockCount, &E::setMaximumBlockCount)
+        .property("overwriteMode", &E::overwriteMode, &E::setOverwriteMode)
+        .property("cursorWidth", &E::cursorWidth, &E::setCursorWidth)
+        .property("tabChangesFocus", &E::tabChangesFocus, &E::setTabChangesFocus)
+        .property("tabStopWidth", &tabStopWidth<E>, &setTabStopWidth<E>)
+        .property("wordWrapMode", &QPlainTextEdit_wordWrapMode, &QPlainTextEdit_setWordWrapMode)
+        .property("plainText", &E::toPlainText, &E::setPlainText)
+        .property("textChanged", &lqplaintextedit_get_textChanged, &lqplaintextedit_set_textChanged)
+        .property("copyAvailable", &lqplaintextedit_get_copyAvailable,
+            &lqplaintextedit_set_copyAvailable)
+        .property("cursorPositionChanged", &lqplaintextedit_get_cursorPositionChanged,
+            &lqplaintextedit_set_cursorPositionChanged)
+        .property("redoAvailable", &lqplaintextedit_get_redoAvailable,
+            &lqplaintextedit_set_redoAvailable)
+        .property("undoAvailable", &lqplaintextedit_get_undoAvailable,
+            &lqplaintextedit_set_undoAvailable)
+        .property("selectionChanged", &lqplaintextedit_get_selectionChanged,
+            &lqplaintextedit_set_selectionChanged)
+        .property("blockCountChanged", &lqplaintextedit_get_blockCountChanged,
+            &lqplaintextedit_set_blockCountChanged);
+}
+
+luabind::scope lqlineedit()
+{
+    using namespace luabind;
+    using E = QLineEdit;
+    return myclass_<E, bases<QWidget>, lq_ptr<E>>("LineEdit", &lqlineedit_set_map)
+        .def(constructor<>())
+        .def(constructor<const QString&>())
+        .def(constructor<const QString&, QWidget*>())
+        .def("__call", &lqlineedit_init, return_reference_to(_1))
+        .def("__init", &table_init_general<E, &lqlineedit_init>)
+        .def("clear", &E::clear)
+        .def("cut", &E::cut)
+        .def("copy", &E::copy)
+        .def("paste", &E::paste)
+        .def("undo", &E::undo)
+        .def("redo", &E::redo)
+        .def("selectAll", &E::selectAll)
+        .def("setText", &E::setText)
+        .property("text", &E::text, &E::setText)
+        .property("inputMask", &E::inputMask, &E::setInputMask)
+        .property("hasSelectedText", &E::hasSelectedText)
+        .property("selectedText", &E::selectedText)
+        .property("modified", &E::isModified, &E::setModified)
+        .property("readOnly", &E::isReadOnly, &E::setReadOnly)
+        .property("echoMode", &QLineEdit_echoMode, &QLineEdit_setEchoMode)
+        .property("placeholderText", &E::placeholderText, &E::setPlaceholderText)
+        .property("textChanged", &lqlineedit_get_textChanged, &lqlineedit_set_textChanged)
+        .property("textEdited", &lqlineedit_get_textEdited, &lqlineedit_set_textEdited)
+        .property("cursorPositionChanged", &lqlineedit_get_cursorPositionChanged,
+            &lqlineedit_set_cursorPositionChanged)
+        .property("editingFinished", &lqlineedit_get_editingFinished,
+            &lqlineedit_set_editingFinished)
+        .property("returnPressed", &lqlineedit_get_returnPressed, &lqlineedit_set_returnPressed)
+        .property("selectionChanged", &lqlineedit_get_selectionChanged,
+            &lqlineedit_set_selectionChanged);
+}

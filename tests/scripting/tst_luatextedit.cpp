@@ -1,0 +1,598 @@
+// Labels, scroll areas, text edits and line edits for scripts: constructors
+// and table keys, signal properties, the rich-text members (search, zoom,
+// selection, the colour walk) and the widgets a scroll area takes over.
+#include "luafixture.h"
+#include "scripting/lua_qdialog.h"
+#include "scripting/lua_qobject.h"
+#include "scripting/lua_qrect.h"
+#include "scripting/lua_qtextedit.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+// Stands for the scroll bar class, which registers elsewhere: constructors
+// only.
+luabind::scope testScrollBar()
+{
+    using namespace luabind;
+    return class_<QScrollBar, bases<QWidget>, lq_ptr<QScrollBar>>("ScrollBar")
+        .def(constructor<>())
+        .def(constructor<QWidget*>());
+}
+
+class Script : public LuaFixture
+{
+public:
+    Script()
+    {
+        add(lqobject());
+        add(lqwidget());
+        add(lqframe());
+        add(testScrollBar());
+        add(lqpoint());
+        add(lqrect());
+        add(lqsize());
+        add(lqcolor());
+        add(lqfont());
+        add(lqmargins());
+        add(lqlabel());
+        add(lqabstractscrollarea());
+        add(lqtextedit());
+        add(lqplaintextedit());
+        add(lqlineedit());
+    }
+    // Makes `object` the global `name` as a value that does not own it.
+    void setGlobal(const char* name, QObject* object)
+    {
+        lq_detail::push_object<QObject>(L, object);
+        lua_setglobal(L, name);
+    }
+    // The value as tostring shows it; "nil:" and the error when it failed.
+    QString text(const QString& expression)
+    {
+        const luabind::object v = eval(expression);
+        if (luabind::type(v) == LUA_TNIL)
+            return "nil:" + lastError;
+        lua_getglobal(L, "tostring");
+        v.push(L);
+        lua_call(L, 1, 1);
+        const QString t = QString::fromLatin1(lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return t;
+    }
+    template<class W = QWidget> W* widget(const QString& expression)
+    {
+        return qobject_cast<W*>(luabind::object_cast<QWidget*>(eval(expression)));
+    }
+};
+
+QString longText()
+{
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("line %1 of a text long enough to scroll\n").arg(i);
+    return text;
+}
+
+} // namespace
+
+class TestLuaTextEdit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void expressions_data();
+    void expressions();
+    void keysOfEachClass();
+    void scrollBarPolicyKeepsTheBarShown();
+
+    void labelLinkSignals();
+    void lineEditSignals();
+    void textEditSignals();
+
+    void richAndPlainText();
+    void findIgnoresCaseAndStopsAtTheEnd();
+    void zoomByPoints();
+    void lookColor_data();
+    void lookColor();
+    void lookColorLeavesTheEditAlone();
+    void lookColorErrorReachesTheScript();
+    void lookColorStopsWhenTheEditGoes();
+    void contextMenuIsDeletedBeforeTheError();
+
+    void tableMadeWidgetGoesOnceWithItsParent_data();
+    void tableMadeWidgetGoesOnceWithItsParent();
+    void scrollBarBelongsToTheArea();
+    void areaOutlivingTheStateKeepsWhatItTook();
+    void scrollBarIsNotMovedOrGivenTwice();
+};
+
+// Each row is a Lua expression and what tostring makes of its value; "!" and
+// a text expect an error holding that text.
+void TestLuaTextEdit::expressions_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("expected");
+    auto row = [](const char* name, const char* e, const char* v) {
+        QTest::newRow(name) << QString::fromLatin1(e) << QString::fromLatin1(v);
+    };
+    // Label
+    row("label table", "(function() local l = Label{ text = 'x', wordWrap = true, TITLE = 't' }"
+                       " return l.text .. tostring(l.wordWrap) .. l.windowTitle end)()",
+        "xtruet");
+    row("number for text key", "Label{ text = 5 }.text", "");
+    row("key in upper case", "Label{ TEXT = 'y', MARGIN = 3 }.text .. Label{ MARGIN = 3 }.margin",
+        "y3");
+    row("property in upper case", "Label('z').TEXT", "nil:");
+    row("text constructor", "Label('z').text", "z");
+    row("number argument", "Label(5).text", "");
+    row("nil argument", "Label(nil).text", "");
+    row("widget argument makes no child", "Label(Widget()).parent", "nil:");
+    row("text and parent",
+        "(function() local w = Widget() return Label('a', w).parent == w end)()", "true");
+    row("setNum integer", "(function() local l = Label() l:setNum(5) return l.text end)()", "5");
+    row("setNum fraction", "(function() local l = Label() l:setNum(2.5) return l.text end)()",
+        "2.5");
+    row("setNum large", "(function() local l = Label() l:setNum(1e7) return l.text end)()",
+        "1e+07");
+    row("text format unchecked",
+        "(function() local l = Label() l.textFormat = 77 return l.textFormat end)()", "77");
+    row("no pixmap", "Label().pixmap", "nil:");
+    row("setPixmap has no pixmap", "Label():setPixmap(5)", "!No matching overload");
+    row("buddy is no key", "Label{ buddy = Widget() }.buddy", "nil:");
+    row("buddy property",
+        "(function() local l, w = Label(), Widget() l.buddy = w return l.buddy == w end)()",
+        "true");
+    row("setText wants text", "Label():setText(5)", "!No matching overload");
+    // Frame and AbstractScrollArea
+    row("frame table", "Frame{ enabled = false }.enabled", "false");
+    row("frame flags form", "Frame(Widget(), 0)", "!No matching overload");
+    row("area call is the frame's",
+        "(function() local a = AbstractScrollArea() a{ enabled = false } return a.enabled end)()",
+        "false");
+    row("area has no table constructor", "AbstractScrollArea{ enabled = false }",
+        "!No matching overload");
+    row("area parent",
+        "(function() local w = Widget() return AbstractScrollArea(w).parent == w end)()", "true");
+    row("maximumViewportSize is read-only",
+        "(function() AbstractScrollArea().maximumViewportSize = Size(1, 1) end)()", "!read only");
+    row("maximumViewportSize",
+        "(function() local s = AbstractScrollArea().maximumViewportSize return s.w >= 0 end)()",
+        "true");
+    row("alignment has no form", "AbstractScrollArea():addScrollBarWidget(Widget(), 1)",
+        "!No matching overload");
+    row("horizontal policy",
+        "(function() local a = AbstractScrollArea() a.horizontalScrollBarPolicy = 1"
+        " return a.horizontalScrollBarPolicy end)()",
+        "1");
+    row("corner widget", "AbstractScrollArea().cornerWidget", "nil:");
+    row("viewport", "AbstractScrollArea().viewport ~= nil", "true");
+    row("bar of no widget", "(function() AbstractScrollArea().verticalScrollBar = 5 end)()",
+        "!verticalScrollBar takes");
+    // TextEdit
+    row("text edit text is plain", "TextEdit{ text = '<b>x</b>' }.text", "<b>x</b>");
+    row("text edit constructor takes html", "TextEdit('<b>x</b>').text", "x");
+    row("text edit html key", "TextEdit{ html = '<i>y</i>' }.plainText", "y");
+    row("text edit number argument", "TextEdit(5).text", "");
+    row("tab stop width", "(function() local e = TextEdit() e.tabStopWidth = 33"
+                          " return e.tabStopWidth end)()",
+        "33");
+    row("line wrap mode", "TextEdit{ lineWrapMode = 0 }.lineWrapMode", "0");
+    row("word wrap mode", "TextEdit{ wordWrapMode = 1 }.wordWrapMode", "1");
+    row("italic wants a boolean", "TextEdit():setFontItalic(1)", "!No matching overload");
+    row("colour wants a Color", "TextEdit():setTextColor('red')", "!No matching overload");
+    row("text colour", "(function() local e = TextEdit() e:setTextColor(Color(255, 0, 0))"
+                       " e:insertPlainText('r') return e.html:find('#ff0000') ~= nil end)()",
+        "true");
+    row("find flags have no form", "TextEdit():find('x', 1)", "!No matching overload");
+    row("selected text is read-only", "(function() TextEdit().selectedText = 'x' end)()",
+        "!read only");
+    row("no selection", "TextEdit('abc').selectedText", "");
+    // PlainTextEdit
+    row("plain edit has no text key", "PlainTextEdit{ text = 'a' }.plainText", "");
+    row("plain edit plainText key", "PlainTextEdit{ plainText = 'a' }.plainText", "a");
+    row("plain edit has no text property", "PlainTextEdit('a').text", "nil:");
+    row("plain edit append", "(function() local e = PlainTextEdit('a') e:append('b')"
+                             " return e.blockCount end)()",
+        "2");
+    row("block count is read-only", "(function() PlainTextEdit().blockCount = 3 end)()",
+        "!read only");
+    row("can paste is read-only", "(function() PlainTextEdit().canPaste = true end)()",
+        "!read only");
+    row("plain tab stop width", "PlainTextEdit{ tabStopWidth = 40 }.tabStopWidth", "40");
+    row("maximum block count", "PlainTextEdit{ maximumBlockCount = 7 }.maximumBlockCount", "7");
+    // LineEdit
+    row("line edit text", "LineEdit('a').text", "a");
+    row("line edit number argument", "LineEdit(5).text", "");
+    row("line edit text and parent",
+        "(function() local w = Widget() return LineEdit('a', w).parent == w end)()", "true");
+    row("line edit modified in both maps",
+        "(function() local e = LineEdit{ modified = true }"
+        " return tostring(e.modified) .. tostring(e.windowModified) end)()",
+        "truetrue");
+    row("line edit setText wants text", "LineEdit():setText(5)", "!No matching overload");
+    row("line edit nothing selected",
+        "(function() local e = LineEdit('abc') return e.selectedText .. tostring(e.hasSelectedText)"
+        " end)()",
+        "false");
+    row("line edit selection", "(function() local e = LineEdit('abc') e:selectAll()"
+                               " return e.selectedText .. tostring(e.hasSelectedText) end)()",
+        "abctrue");
+    row("hasSelectedText is read-only", "(function() LineEdit().hasSelectedText = true end)()",
+        "!read only");
+    row("password mode", "(function() local e = LineEdit{ echoMode = 2, text = 'pw' }"
+                         " return e.echoMode .. e.text end)()",
+        "2pw");
+    row("placeholder", "LineEdit{ placeholderText = 'p', inputMask = '' }.placeholderText", "p");
+}
+
+void TestLuaTextEdit::expressions()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, expected);
+    Script s;
+    if (expected.startsWith('!')) {
+        QCOMPARE(s.run("local _ = " + expression).contains(expected.mid(1)), true);
+        return;
+    }
+    QCOMPARE(s.text(expression), expected);
+}
+
+void TestLuaTextEdit::keysOfEachClass()
+{
+    Script s; // registration fills the maps
+    auto keys = [](const auto& map) {
+        QStringList names;
+        for (const auto& entry : map)
+            names << entry.first;
+        names.sort(Qt::CaseInsensitive);
+        return names.join(' ');
+    };
+    QCOMPARE(keys(lqlabel_set_map),
+        QStringLiteral("indent linkActivated linkHovered margin openExternalLinks scaledContents "
+                       "text textFormat wordWrap"));
+    QCOMPARE(keys(lqtextedit_set_map),
+        QStringLiteral("copyAvailable cursorPositionChanged cursorWidth documentTitle html "
+                       "lineWrapMode overwriteMode plainText readOnly redoAvailable "
+                       "selectionChanged tabChangesFocus tabStopWidth text textChanged "
+                       "undoAvailable undoRedoEnabled wordWrapMode"));
+    QCOMPARE(keys(lqplaintextedit_set_map),
+        QStringLiteral("backgroundVisible blockCountChanged centerOnScroll copyAvailable "
+                       "cursorPositionChanged cursorWidth documentTitle lineWrapMode "
+                       "maximumBlockCount overwriteMode plainText readOnly redoAvailable "
+                       "selectionChanged tabChangesFocus tabStopWidth textChanged undoAvailable "
+                       "undoRedoEnabled wordWrapMode"));
+    QCOMPARE(keys(lqlineedit_set_map),
+        QStringLiteral("cursorPositionChanged echoMode editingFinished inputMask modified "
+                       "placeholderText readOnly returnPressed selectionChanged text textChanged "
+                       "textEdited"));
+}
+
+void TestLuaTextEdit::scrollBarPolicyKeepsTheBarShown()
+{
+    Script s;
+    QCOMPARE(s.run("a = TextEdit{ text = 'short' } a.verticalScrollBarPolicy = 2 a:show()"),
+        QString());
+    auto* edit = s.widget<QTextEdit>("a");
+    QVERIFY(edit);
+    QVERIFY(QTest::qWaitForWindowExposed(edit));
+    QVERIFY(edit->verticalScrollBar()->isVisible());
+    QCOMPARE(s.text("a.verticalScrollBarPolicy"), QStringLiteral("2"));
+}
+
+void TestLuaTextEdit::labelLinkSignals()
+{
+    Script s;
+    QCOMPARE(s.run("got = '' l = Label{ linkActivated = function(u) got = got .. 'f' .. u end }"),
+        QString());
+    auto* label = s.widget<QLabel>("l");
+    emit label->linkActivated(QStringLiteral("u"));
+    QCOMPARE(s.text("got"), QStringLiteral("fu"));
+    QCOMPARE(s.run("g = function(u) got = got .. 'g' .. u end l.linkActivated = g"), QString());
+    emit label->linkActivated(QStringLiteral("v"));
+    QCOMPARE(s.text("got"), QStringLiteral("fugv"));
+    QCOMPARE(s.text("rawequal(l.linkActivated, g)"), QStringLiteral("true"));
+    // A value that is no function or table connects nothing.
+    QCOMPARE(s.text("l.linkHovered"), QStringLiteral("nil:"));
+    QCOMPARE(s.run("l.linkHovered = nil l.linkHovered = 5"), QString());
+    QCOMPARE(s.text("l.linkHovered"), QStringLiteral("nil:"));
+    emit label->linkHovered(QStringLiteral("h"));
+    QCOMPARE(s.text("got"), QStringLiteral("fugv"));
+}
+
+void TestLuaTextEdit::lineEditSignals()
+{
+    Script s;
+    QCOMPARE(s.run("changed, edited, moves = '', '', ''\n"
+                   "e = LineEdit{ textChanged = function(t) changed = changed .. t .. ';' end,\n"
+                   "  textEdited = function(t) edited = edited .. t .. ';' end }\n"
+                   "e.text = 'a'"),
+        QString());
+    QCOMPARE(s.text("changed"), QStringLiteral("a;"));
+    QCOMPARE(s.text("edited"), QString());
+    auto* edit = s.widget<QLineEdit>("e");
+    edit->setCursorPosition(1);
+    QTest::keyClicks(edit, "bc");
+    QCOMPARE(s.text("changed"), QStringLiteral("a;ab;abc;"));
+    QCOMPARE(s.text("edited"), QStringLiteral("ab;abc;"));
+    QCOMPARE(
+        s.run("e.cursorPositionChanged = function(old, new) moves = moves .. old .. '>' .. new end"),
+        QString());
+    edit->setCursorPosition(1);
+    QCOMPARE(s.text("moves"), QStringLiteral("3>1"));
+    QCOMPARE(s.run("n = 0 e.returnPressed = function(...) n = n + 1 + select('#', ...) end"),
+        QString());
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(s.text("n"), QStringLiteral("1"));
+}
+
+void TestLuaTextEdit::textEditSignals()
+{
+    Script s;
+    QCOMPARE(s.run("log = ''\n"
+                   "t = TextEdit()\n"
+                   "t.textChanged = function(...) log = log .. 'c' .. select('#', ...) end\n"
+                   "t.copyAvailable = function(yes) log = log .. 'y' .. tostring(yes) end\n"
+                   "t.text = 'q'\n"
+                   "t:selectAll()"),
+        QString());
+    QCOMPARE(s.text("log"), QStringLiteral("c0ytrue"));
+    QCOMPARE(s.text("t.undoAvailable"), QStringLiteral("nil:"));
+    QCOMPARE(s.run("t.undoAvailable = nil"), QString());
+    QCOMPARE(s.text("t.undoAvailable"), QStringLiteral("nil:"));
+    // The block count after one line added to a line of text.
+    QCOMPARE(s.run("counts = ''\n"
+                   "p = PlainTextEdit{ plainText = 'a' }\n"
+                   "p.blockCountChanged = function(n) counts = counts .. n .. ';' end\n"
+                   "p:append('b')"),
+        QString());
+    QCOMPARE(s.text("counts"), QStringLiteral("2;"));
+}
+
+void TestLuaTextEdit::richAndPlainText()
+{
+    Script s;
+    QCOMPARE(s.run("t = TextEdit() t.text = '<b>x</b>'"), QString());
+    auto* edit = s.widget<QTextEdit>("t");
+    QCOMPARE(edit->toPlainText(), QStringLiteral("<b>x</b>"));
+    QCOMPARE(s.run("t:setText('<b>x</b>')"), QString());
+    QCOMPARE(s.text("t.text .. t.plainText"), QStringLiteral("xx"));
+    QTextCursor c(edit->document());
+    c.setPosition(1);
+    QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+    // A selection over two lines has the paragraph separator, which is no
+    // Latin-1 character.
+    QCOMPARE(s.run("t.text = 'ab\\ncd' t:selectAll()"), QString());
+    QCOMPARE(s.text("t.selectedText"), QStringLiteral("ab?cd"));
+    QCOMPARE(s.text("(function() local p = PlainTextEdit('ab') p:appendPlainText('cd')"
+                    " p:selectAll() return p.selectedText end)()"),
+        QStringLiteral("ab?cd"));
+}
+
+void TestLuaTextEdit::findIgnoresCaseAndStopsAtTheEnd()
+{
+    Script s;
+    QCOMPARE(s.run("t = TextEdit{ text = 'axbx' }"), QString());
+    QCOMPARE(s.text("t:find('X')"), QStringLiteral("true"));
+    QCOMPARE(s.text("t.selectedText"), QStringLiteral("x"));
+    QCOMPARE(s.widget<QTextEdit>("t")->textCursor().selectionStart(), 1);
+    QCOMPARE(s.text("t:find('X')"), QStringLiteral("true"));
+    QCOMPARE(s.text("t:find('X')"), QStringLiteral("false"));
+    QCOMPARE(s.widget<QTextEdit>("t")->textCursor().selectionStart(), 3);
+    QCOMPARE(s.text("PlainTextEdit('aXb'):find('x')"), QStringLiteral("true"));
+}
+
+void TestLuaTextEdit::zoomByPoints()
+{
+    Script s;
+    QCOMPARE(s.run("t = TextEdit{ text = 'z' }"), QString());
+    auto* edit = s.widget<QTextEdit>("t");
+    const int size = edit->font().pointSize();
+    QCOMPARE(s.run("t:zoomIn()"), QString());
+    QCOMPARE(edit->font().pointSize(), size + 1);
+    QCOMPARE(s.run("t:zoomIn(3)"), QString());
+    QCOMPARE(edit->font().pointSize(), size + 4);
+    QCOMPARE(s.run("t:zoomOut() t:zoomOut(2)"), QString());
+    QCOMPARE(edit->font().pointSize(), size + 1);
+}
+
+void TestLuaTextEdit::lookColor_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("calls");
+    QTest::newRow("empty") << "" << "|0,0,0;";
+    QTest::newRow("one colour") << "abc" << "abc|0,0,0;";
+    QTest::newRow("one colour, two lines") << "<p>ab</p><p>c</p>" << "ab?c|0,0,0;";
+    QTest::newRow("red then blue")
+        << "<span style='color:#ff0000'>a</span><span style='color:#0000ff'>b</span>"
+        << "a|255,0,0;b|0,0,255;";
+    QTest::newRow("red, default, red")
+        << "<span style='color:#ff0000'>ab</span>cd<span style='color:#ff0000'>e</span>"
+        << "ab|255,0,0;cd|0,0,0;e|255,0,0;";
+    QTest::newRow("blue across lines")
+        << "<p><span style='color:#0000ff'>a</span></p><p><span style='color:#0000ff'>b</span>c</p>"
+        << "a?b|0,0,255;c|0,0,0;";
+}
+
+void TestLuaTextEdit::lookColor()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, calls);
+    Script s;
+    QCOMPARE(s.run("t = TextEdit()"), QString());
+    s.widget<QTextEdit>("t")->setHtml(html);
+    QCOMPARE(s.run("calls = ''\n"
+                   "t:lookColor(function(e, text, c)\n"
+                   "  assert(rawequal(e, t) or e == t)\n"
+                   "  calls = calls .. text .. '|' .. c.red .. ',' .. c.green .. ',' .. c.blue .. ';'\n"
+                   "end)"),
+        QString());
+    QCOMPARE(s.text("calls"), calls);
+}
+
+void TestLuaTextEdit::lookColorLeavesTheEditAlone()
+{
+    Script s;
+    QCOMPARE(s.run("t = TextEdit()"), QString());
+    auto* edit = s.widget<QTextEdit>("t");
+    edit->setHtml("<span style='color:#ff0000'>ab</span>cd");
+    QTextCursor c = edit->textCursor();
+    c.setPosition(3);
+    c.setPosition(1, QTextCursor::KeepAnchor);
+    edit->setTextCursor(c);
+    QSignalSpy moved(edit, &QTextEdit::cursorPositionChanged);
+    QSignalSpy selected(edit, &QTextEdit::selectionChanged);
+    QCOMPARE(s.run("n = 0 t:lookColor(function() n = n + 1 end)"), QString());
+    QCOMPARE(s.text("n"), QStringLiteral("2"));
+    QCOMPARE(edit->textCursor().anchor(), 3);
+    QCOMPARE(edit->textCursor().position(), 1);
+    QCOMPARE(moved.count(), 0);
+    QCOMPARE(selected.count(), 0);
+}
+
+void TestLuaTextEdit::lookColorErrorReachesTheScript()
+{
+    Script s;
+    QCOMPARE(s.run("t = TextEdit()"), QString());
+    s.widget<QTextEdit>("t")->setHtml(
+        "<span style='color:#ff0000'>a</span><span style='color:#0000ff'>b</span>");
+    QCOMPARE(s.run("n = 0\n"
+                   "ok, err = pcall(function()\n"
+                   "  t:lookColor(function() n = n + 1 error('stop here') end) end)"),
+        QString());
+    QCOMPARE(s.text("ok"), QStringLiteral("false"));
+    QVERIFY(s.text("err").contains("stop here"));
+    QCOMPARE(s.text("n"), QStringLiteral("1"));
+    QVERIFY(!s.run("t:lookColor(5)").isEmpty());
+}
+
+void TestLuaTextEdit::lookColorStopsWhenTheEditGoes()
+{
+    Script s;
+    QCOMPARE(s.run("p = Widget() t = TextEdit('', p)"), QString());
+    QPointer<QTextEdit> edit = s.widget<QTextEdit>("t");
+    edit->setHtml("<span style='color:#ff0000'>a</span>b<span style='color:#ff0000'>c</span>");
+    // Collecting the parent deletes it with the edit while the walk goes on.
+    QCOMPARE(s.run("n = 0 t:lookColor(function() n = n + 1 p = nil"
+                   " collectgarbage() collectgarbage() end)"),
+        QString());
+    QVERIFY(edit.isNull());
+    QCOMPARE(s.text("n"), QStringLiteral("1"));
+    QVERIFY(s.run("t:clear()").contains("deleted"));
+}
+
+void TestLuaTextEdit::contextMenuIsDeletedBeforeTheError()
+{
+    Script s;
+    auto menus = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::allWidgets())
+            n += qobject_cast<QMenu*>(w) != nullptr;
+        return n;
+    };
+    const int before = menus();
+    QVERIFY(s.run("PlainTextEdit('a'):createStandardContextMenu()")
+                .contains("unregistered class"));
+    QCOMPARE(menus(), before);
+}
+
+void TestLuaTextEdit::tableMadeWidgetGoesOnceWithItsParent_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::newRow("label") << "Label{ text = 'x' }";
+    QTest::newRow("text edit") << "TextEdit{ text = 'x' }";
+    QTest::newRow("plain text edit") << "PlainTextEdit{ plainText = 'x' }";
+    QTest::newRow("line edit") << "LineEdit{ text = 'x' }";
+    QTest::newRow("area") << "AbstractScrollArea()";
+}
+
+void TestLuaTextEdit::tableMadeWidgetGoesOnceWithItsParent()
+{
+    QFETCH(QString, make);
+    Script s;
+    QCOMPARE(s.run("p = Widget() w = " + make + " w.parent = p"), QString());
+    QPointer<QWidget> child = s.widget("w");
+    QVERIFY(child);
+    delete s.widget("p");
+    QVERIFY(child.isNull());
+    QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
+    QVERIFY(s.run("w:show()").contains("deleted"));
+    QCOMPARE(s.run("w = nil p = nil collectgarbage() collectgarbage()"), QString());
+    s.close();
+}
+
+void TestLuaTextEdit::scrollBarBelongsToTheArea()
+{
+    Script s;
+    QCOMPARE(s.run("a = TextEdit() b = ScrollBar() a.verticalScrollBar = b"
+                   " h = ScrollBar() a.horizontalScrollBar = h"),
+        QString());
+    QPointer<QScrollBar> bar = s.widget<QScrollBar>("b");
+    QPointer<QScrollBar> hbar = s.widget<QScrollBar>("h");
+    QCOMPARE(s.run("b = nil h = nil collectgarbage() collectgarbage()"), QString());
+    auto* edit = s.widget<QTextEdit>("a");
+    QVERIFY(bar);
+    QVERIFY(hbar);
+    QCOMPARE(edit->verticalScrollBar(), bar.data());
+    QCOMPARE(edit->horizontalScrollBar(), hbar.data());
+    edit->setLineWrapMode(QTextEdit::NoWrap);
+    edit->setPlainText(longText() + QString(500, 'w'));
+    edit->resize(200, 100);
+    edit->show();
+    QVERIFY(QTest::qWaitForWindowExposed(edit));
+    QTRY_VERIFY(bar->maximum() > 0);
+    QVERIFY(hbar->maximum() > 0);
+    QCOMPARE(s.text("a.verticalScrollBar ~= nil"), QStringLiteral("true"));
+    // The bar goes with its area.
+    QCOMPARE(s.run("a = nil collectgarbage() collectgarbage()"), QString());
+    QVERIFY(bar.isNull());
+    QVERIFY(hbar.isNull());
+}
+
+void TestLuaTextEdit::areaOutlivingTheStateKeepsWhatItTook()
+{
+    QTextEdit edit;
+    {
+        Script s;
+        s.setGlobal("a", &edit);
+        QCOMPARE(s.run("a.verticalScrollBar = ScrollBar() a.viewport = Widget()"
+                       " a.cornerWidget = Widget() collectgarbage() collectgarbage()"),
+            QString());
+        s.close();
+    }
+    QVERIFY(edit.verticalScrollBar());
+    QVERIFY(edit.cornerWidget());
+    edit.setPlainText(longText());
+    edit.resize(200, 100);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QTRY_VERIFY(edit.verticalScrollBar()->maximum() > 0);
+}
+
+void TestLuaTextEdit::scrollBarIsNotMovedOrGivenTwice()
+{
+    Script s;
+    QCOMPARE(s.run("a = TextEdit() a.verticalScrollBar = a.verticalScrollBar"), QString());
+    auto* edit = s.widget<QTextEdit>("a");
+    QPointer<QScrollBar> bar = edit->verticalScrollBar();
+    QVERIFY(bar);
+    QVERIFY(s.run("other = TextEdit() other.verticalScrollBar = a.verticalScrollBar")
+                .contains("cannot be given to another"));
+    QCOMPARE(edit->verticalScrollBar(), bar.data());
+    QCOMPARE(bar->parentWidget()->parentWidget(), edit);
+    edit->setPlainText(longText());
+    edit->resize(200, 100);
+    edit->show();
+    QVERIFY(QTest::qWaitForWindowExposed(edit));
+    QTRY_VERIFY(bar->maximum() > 0);
+}
+
+QTEST_MAIN(TestLuaTextEdit)
+#include "tst_luatextedit.moc"
