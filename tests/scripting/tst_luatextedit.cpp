@@ -585,6 +585,7 @@ void TestLuaTextEdit::scrollBarIsNotMovedOrGivenTwice()
     QVERIFY(bar);
     QVERIFY(s.run("other = TextEdit() other.verticalScrollBar = a.verticalScrollBar")
                 .contains("cannot be given to another"));
+    QCOMPARE(s.run("other = nil collectgarbage() collectgarbage()"), QString());
     QCOMPARE(edit->verticalScrollBar(), bar.data());
     QCOMPARE(bar->parentWidget()->parentWidget(), edit);
     edit->setPlainText(longText());
