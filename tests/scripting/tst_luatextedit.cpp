@@ -6,6 +6,7 @@
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_qtextedit.h"
+#include "scripting/script.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -91,6 +92,7 @@ private slots:
     void expressions_data();
     void expressions();
     void keysOfEachClass();
+    void hostRegistersTheTextWidgets();
     void scrollBarPolicyKeepsTheBarShown();
 
     void labelLinkSignals();
@@ -273,6 +275,23 @@ void TestLuaTextEdit::keysOfEachClass()
         QStringLiteral("cursorPositionChanged echoMode editingFinished inputMask modified "
                        "placeholderText readOnly returnPressed selectionChanged text textChanged "
                        "textEdited"));
+}
+
+void TestLuaTextEdit::hostRegistersTheTextWidgets()
+{
+    {
+        QScript first;
+    }
+    QScript s;
+    QCOMPARE(int(lqlabel_set_map.size()), 9);
+    QCOMPARE(int(lqlineedit_set_map.size()), 12);
+    // Each class reaches the members of its bases, Frame's call included.
+    s.fromString("local a = AbstractScrollArea() a{ title = 'a' }\n"
+                 "local t = TextEdit{ text = 'x', title = 't' }\n"
+                 "return table.concat({ Label{ text = 'l' }.text, a.windowTitle, t.windowTitle,"
+                 " tostring(t.viewport ~= nil), PlainTextEdit{ plainText = 'p' }.plainText,"
+                 " LineEdit{ text = 'e' }.text, t.objectName }, ' ')");
+    QCOMPARE(s.errorMessage(), QStringLiteral("l a t true p e "));
 }
 
 void TestLuaTextEdit::scrollBarPolicyKeepsTheBarShown()
