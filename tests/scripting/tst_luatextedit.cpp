@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -94,6 +95,7 @@ private slots:
     void keysOfEachClass();
     void hostRegistersTheTextWidgets();
     void scrollBarPolicyKeepsTheBarShown();
+    void pixmapOfALabel();
 
     void labelLinkSignals();
     void lineEditSignals();
@@ -139,6 +141,7 @@ void TestLuaTextEdit::expressions_data()
     row("widget argument makes no child", "Label(Widget()).parent", "nil:");
     row("text and parent",
         "(function() local w = Widget() return Label('a', w).parent == w end)()", "true");
+    row("text and nil parent", "Label('a', nil).text", "a");
     row("setNum integer", "(function() local l = Label() l:setNum(5) return l.text end)()", "5");
     row("setNum fraction", "(function() local l = Label() l:setNum(2.5) return l.text end)()",
         "2.5");
@@ -182,6 +185,14 @@ void TestLuaTextEdit::expressions_data()
     row("text edit text is plain", "TextEdit{ text = '<b>x</b>' }.text", "<b>x</b>");
     row("text edit constructor takes html", "TextEdit('<b>x</b>').text", "x");
     row("text edit html key", "TextEdit{ html = '<i>y</i>' }.plainText", "y");
+    row("text edit text and parent",
+        "(function() local w = Widget() local e = TextEdit('t', w)"
+        " return e.text .. tostring(e.parent == w) end)()",
+        "ttrue");
+    row("plain edit text and parent",
+        "(function() local w = Widget() local e = PlainTextEdit('t', w)"
+        " return e.plainText .. tostring(e.parent == w) end)()",
+        "ttrue");
     row("text edit number argument", "TextEdit(5).text", "");
     row("tab stop width", "(function() local e = TextEdit() e.tabStopWidth = 33"
                           " return e.tabStopWidth end)()",
@@ -304,6 +315,19 @@ void TestLuaTextEdit::scrollBarPolicyKeepsTheBarShown()
     QVERIFY(QTest::qWaitForWindowExposed(edit));
     QVERIFY(edit->verticalScrollBar()->isVisible());
     QCOMPARE(s.text("a.verticalScrollBarPolicy"), QStringLiteral("2"));
+}
+
+void TestLuaTextEdit::pixmapOfALabel()
+{
+    Script s;
+    QCOMPARE(s.run("l = Label()"), QString());
+    QCOMPARE(s.text("l.pixmap"), QStringLiteral("nil:"));
+    // Scripts have no pixmap class: a label that has one cannot hand it over.
+    QPixmap pixmap(4, 4);
+    pixmap.fill(Qt::red);
+    s.widget<QLabel>("l")->setPixmap(pixmap);
+    QVERIFY(s.run("local p = l.pixmap").contains("unregistered class"));
+    QVERIFY(s.run("l.pixmap = 5").contains("No matching overload"));
 }
 
 void TestLuaTextEdit::labelLinkSignals()
