@@ -70,6 +70,21 @@ public:
         return result;
     }
 
+    // The value of `expression` as tostring shows it; "nil:" and the error
+    // when it is nil or failed.
+    QString shown(const QString& expression)
+    {
+        const luabind::object v = eval(expression);
+        if (luabind::type(v) == LUA_TNIL)
+            return "nil:" + lastError;
+        lua_getglobal(L, "tostring");
+        v.push(L);
+        lua_call(L, 1, 1);
+        const QString t = QString::fromLatin1(lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return t;
+    }
+
     lua_State* L;
     QString lastError;
 };

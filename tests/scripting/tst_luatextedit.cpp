@@ -57,19 +57,6 @@ public:
         lq_detail::push_object<QObject>(L, object);
         lua_setglobal(L, name);
     }
-    // The value as tostring shows it; "nil:" and the error when it failed.
-    QString text(const QString& expression)
-    {
-        const luabind::object v = eval(expression);
-        if (luabind::type(v) == LUA_TNIL)
-            return "nil:" + lastError;
-        lua_getglobal(L, "tostring");
-        v.push(L);
-        lua_call(L, 1, 1);
-        const QString t = QString::fromLatin1(lua_tostring(L, -1));
-        lua_pop(L, 1);
-        return t;
-    }
     template<class W = QWidget> W* widget(const QString& expression)
     {
         return qobject_cast<W*>(luabind::object_cast<QWidget*>(eval(expression)));
@@ -255,7 +242,7 @@ void TestLuaTextEdit::expressions()
         QCOMPARE(s.run("local _ = " + expression).contains(expected.mid(1)), true);
         return;
     }
-    QCOMPARE(s.text(expression), expected);
+    QCOMPARE(s.shown(expression), expected);
 }
 
 void TestLuaTextEdit::keysOfEachClass()
@@ -314,14 +301,14 @@ void TestLuaTextEdit::scrollBarPolicyKeepsTheBarShown()
     QVERIFY(edit);
     QVERIFY(QTest::qWaitForWindowExposed(edit));
     QVERIFY(edit->verticalScrollBar()->isVisible());
-    QCOMPARE(s.text("a.verticalScrollBarPolicy"), QStringLiteral("2"));
+    QCOMPARE(s.shown("a.verticalScrollBarPolicy"), QStringLiteral("2"));
 }
 
 void TestLuaTextEdit::pixmapOfALabel()
 {
     Script s;
     QCOMPARE(s.run("l = Label()"), QString());
-    QCOMPARE(s.text("l.pixmap"), QStringLiteral("nil:"));
+    QCOMPARE(s.shown("l.pixmap"), QStringLiteral("nil:"));
     // Scripts have no pixmap class: a label that has one cannot hand it over.
     QPixmap pixmap(4, 4);
     pixmap.fill(Qt::red);
@@ -337,17 +324,17 @@ void TestLuaTextEdit::labelLinkSignals()
         QString());
     auto* label = s.widget<QLabel>("l");
     emit label->linkActivated(QStringLiteral("u"));
-    QCOMPARE(s.text("got"), QStringLiteral("fu"));
+    QCOMPARE(s.shown("got"), QStringLiteral("fu"));
     QCOMPARE(s.run("g = function(u) got = got .. 'g' .. u end l.linkActivated = g"), QString());
     emit label->linkActivated(QStringLiteral("v"));
-    QCOMPARE(s.text("got"), QStringLiteral("fugv"));
-    QCOMPARE(s.text("rawequal(l.linkActivated, g)"), QStringLiteral("true"));
+    QCOMPARE(s.shown("got"), QStringLiteral("fugv"));
+    QCOMPARE(s.shown("rawequal(l.linkActivated, g)"), QStringLiteral("true"));
     // A value that is no function or table connects nothing.
-    QCOMPARE(s.text("l.linkHovered"), QStringLiteral("nil:"));
+    QCOMPARE(s.shown("l.linkHovered"), QStringLiteral("nil:"));
     QCOMPARE(s.run("l.linkHovered = nil l.linkHovered = 5"), QString());
-    QCOMPARE(s.text("l.linkHovered"), QStringLiteral("nil:"));
+    QCOMPARE(s.shown("l.linkHovered"), QStringLiteral("nil:"));
     emit label->linkHovered(QStringLiteral("h"));
-    QCOMPARE(s.text("got"), QStringLiteral("fugv"));
+    QCOMPARE(s.shown("got"), QStringLiteral("fugv"));
 }
 
 void TestLuaTextEdit::lineEditSignals()
@@ -358,22 +345,22 @@ void TestLuaTextEdit::lineEditSignals()
                    "  textEdited = function(t) edited = edited .. t .. ';' end }\n"
                    "e.text = 'a'"),
         QString());
-    QCOMPARE(s.text("changed"), QStringLiteral("a;"));
-    QCOMPARE(s.text("edited"), QString());
+    QCOMPARE(s.shown("changed"), QStringLiteral("a;"));
+    QCOMPARE(s.shown("edited"), QString());
     auto* edit = s.widget<QLineEdit>("e");
     edit->setCursorPosition(1);
     QTest::keyClicks(edit, "bc");
-    QCOMPARE(s.text("changed"), QStringLiteral("a;ab;abc;"));
-    QCOMPARE(s.text("edited"), QStringLiteral("ab;abc;"));
+    QCOMPARE(s.shown("changed"), QStringLiteral("a;ab;abc;"));
+    QCOMPARE(s.shown("edited"), QStringLiteral("ab;abc;"));
     QCOMPARE(
         s.run("e.cursorPositionChanged = function(old, new) moves = moves .. old .. '>' .. new end"),
         QString());
     edit->setCursorPosition(1);
-    QCOMPARE(s.text("moves"), QStringLiteral("3>1"));
+    QCOMPARE(s.shown("moves"), QStringLiteral("3>1"));
     QCOMPARE(s.run("n = 0 e.returnPressed = function(...) n = n + 1 + select('#', ...) end"),
         QString());
     QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(s.text("n"), QStringLiteral("1"));
+    QCOMPARE(s.shown("n"), QStringLiteral("1"));
 }
 
 void TestLuaTextEdit::textEditSignals()
@@ -386,17 +373,17 @@ void TestLuaTextEdit::textEditSignals()
                    "t.text = 'q'\n"
                    "t:selectAll()"),
         QString());
-    QCOMPARE(s.text("log"), QStringLiteral("c0ytrue"));
-    QCOMPARE(s.text("t.undoAvailable"), QStringLiteral("nil:"));
+    QCOMPARE(s.shown("log"), QStringLiteral("c0ytrue"));
+    QCOMPARE(s.shown("t.undoAvailable"), QStringLiteral("nil:"));
     QCOMPARE(s.run("t.undoAvailable = nil"), QString());
-    QCOMPARE(s.text("t.undoAvailable"), QStringLiteral("nil:"));
+    QCOMPARE(s.shown("t.undoAvailable"), QStringLiteral("nil:"));
     // The block count after one line added to a line of text.
     QCOMPARE(s.run("counts = ''\n"
                    "p = PlainTextEdit{ plainText = 'a' }\n"
                    "p.blockCountChanged = function(n) counts = counts .. n .. ';' end\n"
                    "p:append('b')"),
         QString());
-    QCOMPARE(s.text("counts"), QStringLiteral("2;"));
+    QCOMPARE(s.shown("counts"), QStringLiteral("2;"));
 }
 
 void TestLuaTextEdit::richAndPlainText()
@@ -406,15 +393,15 @@ void TestLuaTextEdit::richAndPlainText()
     auto* edit = s.widget<QTextEdit>("t");
     QCOMPARE(edit->toPlainText(), QStringLiteral("<b>x</b>"));
     QCOMPARE(s.run("t:setText('<b>x</b>')"), QString());
-    QCOMPARE(s.text("t.text .. t.plainText"), QStringLiteral("xx"));
+    QCOMPARE(s.shown("t.text .. t.plainText"), QStringLiteral("xx"));
     QTextCursor c(edit->document());
     c.setPosition(1);
     QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
     // A selection over two lines has the paragraph separator, which is no
     // Latin-1 character.
     QCOMPARE(s.run("t.text = 'ab\\ncd' t:selectAll()"), QString());
-    QCOMPARE(s.text("t.selectedText"), QStringLiteral("ab?cd"));
-    QCOMPARE(s.text("(function() local p = PlainTextEdit('ab') p:appendPlainText('cd')"
+    QCOMPARE(s.shown("t.selectedText"), QStringLiteral("ab?cd"));
+    QCOMPARE(s.shown("(function() local p = PlainTextEdit('ab') p:appendPlainText('cd')"
                     " p:selectAll() return p.selectedText end)()"),
         QStringLiteral("ab?cd"));
 }
@@ -423,13 +410,13 @@ void TestLuaTextEdit::findIgnoresCaseAndStopsAtTheEnd()
 {
     Script s;
     QCOMPARE(s.run("t = TextEdit{ text = 'axbx' }"), QString());
-    QCOMPARE(s.text("t:find('X')"), QStringLiteral("true"));
-    QCOMPARE(s.text("t.selectedText"), QStringLiteral("x"));
+    QCOMPARE(s.shown("t:find('X')"), QStringLiteral("true"));
+    QCOMPARE(s.shown("t.selectedText"), QStringLiteral("x"));
     QCOMPARE(s.widget<QTextEdit>("t")->textCursor().selectionStart(), 1);
-    QCOMPARE(s.text("t:find('X')"), QStringLiteral("true"));
-    QCOMPARE(s.text("t:find('X')"), QStringLiteral("false"));
+    QCOMPARE(s.shown("t:find('X')"), QStringLiteral("true"));
+    QCOMPARE(s.shown("t:find('X')"), QStringLiteral("false"));
     QCOMPARE(s.widget<QTextEdit>("t")->textCursor().selectionStart(), 3);
-    QCOMPARE(s.text("PlainTextEdit('aXb'):find('x')"), QStringLiteral("true"));
+    QCOMPARE(s.shown("PlainTextEdit('aXb'):find('x')"), QStringLiteral("true"));
 }
 
 void TestLuaTextEdit::zoomByPoints()
@@ -477,7 +464,7 @@ void TestLuaTextEdit::lookColor()
                    "  calls = calls .. text .. '|' .. c.red .. ',' .. c.green .. ',' .. c.blue .. ';'\n"
                    "end)"),
         QString());
-    QCOMPARE(s.text("calls"), calls);
+    QCOMPARE(s.shown("calls"), calls);
 }
 
 void TestLuaTextEdit::lookColorLeavesTheEditAlone()
@@ -493,7 +480,7 @@ void TestLuaTextEdit::lookColorLeavesTheEditAlone()
     QSignalSpy moved(edit, &QTextEdit::cursorPositionChanged);
     QSignalSpy selected(edit, &QTextEdit::selectionChanged);
     QCOMPARE(s.run("n = 0 t:lookColor(function() n = n + 1 end)"), QString());
-    QCOMPARE(s.text("n"), QStringLiteral("2"));
+    QCOMPARE(s.shown("n"), QStringLiteral("2"));
     QCOMPARE(edit->textCursor().anchor(), 3);
     QCOMPARE(edit->textCursor().position(), 1);
     QCOMPARE(moved.count(), 0);
@@ -510,9 +497,9 @@ void TestLuaTextEdit::lookColorErrorReachesTheScript()
                    "ok, err = pcall(function()\n"
                    "  t:lookColor(function() n = n + 1 error('stop here') end) end)"),
         QString());
-    QCOMPARE(s.text("ok"), QStringLiteral("false"));
-    QVERIFY(s.text("err").contains("stop here"));
-    QCOMPARE(s.text("n"), QStringLiteral("1"));
+    QCOMPARE(s.shown("ok"), QStringLiteral("false"));
+    QVERIFY(s.shown("err").contains("stop here"));
+    QCOMPARE(s.shown("n"), QStringLiteral("1"));
     QVERIFY(!s.run("t:lookColor(5)").isEmpty());
 }
 
@@ -527,7 +514,7 @@ void TestLuaTextEdit::lookColorStopsWhenTheEditGoes()
                    " collectgarbage() collectgarbage() end)"),
         QString());
     QVERIFY(edit.isNull());
-    QCOMPARE(s.text("n"), QStringLiteral("1"));
+    QCOMPARE(s.shown("n"), QStringLiteral("1"));
     QVERIFY(s.run("t:clear()").contains("deleted"));
 }
 
@@ -592,7 +579,7 @@ void TestLuaTextEdit::scrollBarBelongsToTheArea()
     QVERIFY(QTest::qWaitForWindowExposed(edit));
     QTRY_VERIFY(bar->maximum() > 0);
     QVERIFY(hbar->maximum() > 0);
-    QCOMPARE(s.text("a.verticalScrollBar ~= nil"), QStringLiteral("true"));
+    QCOMPARE(s.shown("a.verticalScrollBar ~= nil"), QStringLiteral("true"));
     // The bar goes with its area.
     QCOMPARE(s.run("a = nil collectgarbage() collectgarbage()"), QString());
     QVERIFY(bar.isNull());
