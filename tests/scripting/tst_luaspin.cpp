@@ -4,6 +4,7 @@
 // date formats scripts were written for.
 #include "luafixture.h"
 #include "scripting/lua_qspin.h"
+#include "scripting/script.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -72,6 +73,7 @@ private slots:
     void timeSpecOutsideZeroToThreeRaises();
     void timeWorksAsAStopwatch();
     void slotsHandDatesAsValues();
+    void everyScriptStateHasTheClasses();
 };
 
 void TestLuaSpin::tableKeys_data()
@@ -517,6 +519,19 @@ void TestLuaSpin::slotsHandDatesAsValues()
     QLuaSlot when(lq_hold(s.eval("f")), "dateTimeChanged(QDateTime)", false);
     when.general_slot(QDateTime(QDate(2012, 3, 4), QTime(5, 6), Qt::UTC));
     QCOMPARE(s.text("got:toTime_t()"), QStringLiteral("1330837560"));
+}
+
+void TestLuaSpin::everyScriptStateHasTheClasses()
+{
+    QScript script;
+    QCOMPARE(luaL_dostring(script.L,
+                 "ok = IntEdit{ MAX = 5 }.maximum == 5 and FloatEdit{ max = 2.5 }.max == 2.5"
+                 " and AbstractSpinBox{ wrapping = true }.wrapping and Date.isLeapYear(2012)"
+                 " and Time(1, 2).minute == 2 and DateTime(Date(2012, 3, 4)).isValid"),
+        0);
+    lua_getglobal(script.L, "ok");
+    QVERIFY(lua_toboolean(script.L, -1));
+    lua_pop(script.L, 1);
 }
 
 QTEST_MAIN(TestLuaSpin)
