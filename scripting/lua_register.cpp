@@ -4,6 +4,7 @@
 #include "lua_qobject.h"
 #include "lua_qrect.h"
 #include "lua_qslot.h"
+#include "lua_qspin.h"
 #include "lua_qtextedit.h"
 #include "lua_util.h"
 #include "script.h"
@@ -93,7 +94,8 @@ void register_classes(lua_State* L)
     luabind::bind_class_info(L);
     luabind::module(L)[lqobject(), lqwidget(), lqframe(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
         lqcolor(), lqbrush(), lqfont(), lqmargins(), lqlabel(), lqabstractscrollarea(), lqtextedit(),
-        lqplaintextedit(), lqlineedit(), lqregexp(), lqutil(), lqvariant_wrapper(),
+        lqplaintextedit(), lqlineedit(), lqabstractspinbox(), lqspinbox(),
+        lqdoublespinbox(), lqdate(), lqtime(), lqdatetime(), lqregexp(), lqutil(), lqvariant_wrapper(),
         lqslot_globals(),
         def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),
         def("fromString", &fromString), def("bit_and", &my_and), def("bit_or", &my_or),
