@@ -3,7 +3,9 @@
 #include "lua_qdialog.h"
 #include "lua_qobject.h"
 #include "lua_qrect.h"
+#include "lua_qslider.h"
 #include "lua_qslot.h"
+#include "lua_qtimer.h"
 #include "lua_util.h"
 #include "script.h"
 
@@ -91,7 +93,8 @@ void register_classes(lua_State* L)
     __pL = L;
     luabind::bind_class_info(L);
     luabind::module(L)[lqobject(), lqwidget(), lqframe(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
-        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqregexp(), lqutil(), lqvariant_wrapper(),
+        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqtimer(), lqabstractslider(), lqslider(),
+        lqscrollbar(), lqprogressbar(), lqregexp(), lqutil(), lqvariant_wrapper(),
         lqslot_globals(),
         def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),
         def("fromString", &fromString), def("bit_and", &my_and), def("bit_or", &my_or),
