@@ -122,16 +122,16 @@ luabind::scope lqabstractslider()
         ._property("value", &S::value, &S::setValue)
         .property("actionTriggered", &lqabstractslider_get_actionTriggered,
             &lqabstractslider_set_actionTriggered)
-        .property("rangeChanged", &lqabstractslider_get_rangeChanged,
-            &lqabstractslider_set_rangeChanged)
+        .property(
+            "rangeChanged", &lqabstractslider_get_rangeChanged, &lqabstractslider_set_rangeChanged)
         .property(
             "sliderMoved", &lqabstractslider_get_sliderMoved, &lqabstractslider_set_sliderMoved)
         .property("sliderPressed", &lqabstractslider_get_sliderPressed,
             &lqabstractslider_set_sliderPressed)
         .property("sliderReleased", &lqabstractslider_get_sliderReleased,
             &lqabstractslider_set_sliderReleased)
-        .property("valueChanged", &lqabstractslider_get_valueChanged,
-            &lqabstractslider_set_valueChanged);
+        .property(
+            "valueChanged", &lqabstractslider_get_valueChanged, &lqabstractslider_set_valueChanged);
 }
 
 luabind::scope lqslider()
