@@ -70,6 +70,40 @@ public:
         return result;
     }
 
+    // The value of `expression` as an integer; -99999 for any other value.
+    int number(const QString& expression)
+    {
+        const luabind::object v = eval(expression);
+        return luabind::type(v) == LUA_TNUMBER ? luabind::object_cast<int>(v) : -99999;
+    }
+
+    // True only for the boolean true.
+    bool truth(const QString& expression)
+    {
+        const luabind::object v = eval(expression);
+        return luabind::type(v) == LUA_TBOOLEAN && luabind::object_cast<bool>(v);
+    }
+
+    // Lua's tostring of the value, or "error:" and the message.
+    QString text(const QString& expression)
+    {
+        const luabind::object v = eval(expression);
+        if (!lastError.isEmpty())
+            return "error:" + lastError;
+        lua_getglobal(L, "tostring");
+        v.push(L);
+        lua_call(L, 1, 1);
+        const QString t = QString::fromLatin1(lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return t;
+    }
+
+    // The bound object that `expression` gives.
+    template<class T> T* object(const QString& expression)
+    {
+        return luabind::object_cast<T*>(eval(expression));
+    }
+
     lua_State* L;
     QString lastError;
 };

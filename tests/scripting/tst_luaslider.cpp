@@ -36,32 +36,6 @@ public:
         lq_detail::push_object<QObject>(L, object);
         lua_setglobal(L, name);
     }
-    int number(const QString& expression)
-    {
-        const luabind::object v = eval(expression);
-        return luabind::type(v) == LUA_TNUMBER ? luabind::object_cast<int>(v) : -99999;
-    }
-    QString text(const QString& expression)
-    {
-        const luabind::object v = eval(expression);
-        if (!lastError.isEmpty())
-            return "error:" + lastError;
-        lua_getglobal(L, "tostring");
-        v.push(L);
-        lua_call(L, 1, 1);
-        const QString t = QString::fromLatin1(lua_tostring(L, -1));
-        lua_pop(L, 1);
-        return t;
-    }
-    bool truth(const QString& expression)
-    {
-        const luabind::object v = eval(expression);
-        return luabind::type(v) == LUA_TBOOLEAN && luabind::object_cast<bool>(v);
-    }
-    template<class T> T* object(const QString& expression)
-    {
-        return luabind::object_cast<T*>(eval(expression));
-    }
 };
 
 } // namespace

@@ -35,20 +35,6 @@ public:
             // Holds a value without keeping it alive.
             "watch = setmetatable({}, { __mode = 'v' })");
     }
-    int number(const QString& expression)
-    {
-        const luabind::object v = eval(expression);
-        return luabind::type(v) == LUA_TNUMBER ? luabind::object_cast<int>(v) : -99999;
-    }
-    bool truth(const QString& expression)
-    {
-        const luabind::object v = eval(expression);
-        return luabind::type(v) == LUA_TBOOLEAN && luabind::object_cast<bool>(v);
-    }
-    template<class T> T* object(const QString& expression)
-    {
-        return luabind::object_cast<T*>(eval(expression));
-    }
 };
 
 void deferredDeletes()
