@@ -61,6 +61,7 @@ private slots:
     void secondHandlerRunsAloneAndOnce();
     void sliderSignals();
     void signalPropertiesReadWhatWasConnected();
+    void progressDialogCanceledPair();
 
     void tableMadeWidgetGoesWithItsParent_data();
     void tableMadeWidgetGoesWithItsParent();
@@ -373,6 +374,21 @@ void TestLuaSlider::signalPropertiesReadWhatWasConnected()
     // The global connect shares the property's slot.
     QCOMPARE(s.run("g = function() end; connect(s, 'sliderMoved(int)', g)"), QString());
     QVERIFY(s.truth("rawequal(s.sliderMoved, g)"));
+}
+
+// The pair the progress dialog's class registers, called directly here.
+void TestLuaSlider::progressDialogCanceledPair()
+{
+    Script s;
+    QProgressDialog dialog;
+    dialog.setMinimumDuration(1000000);
+    QVERIFY(luabind::type(lqprogressdialog_get_canceled(s.L, &dialog)) == LUA_TNIL);
+    lqprogressdialog_set_canceled(&dialog, s.eval("function() calls = calls + 10 end"));
+    lqprogressdialog_set_canceled(&dialog, s.eval("f"));
+    QVERIFY(lqprogressdialog_get_canceled(s.L, &dialog) == s.eval("f"));
+    QMetaObject::invokeMethod(&dialog, "canceled");
+    QCOMPARE(s.number("calls"), 1);
+    QCOMPARE(s.text("got"), QString());
 }
 
 void TestLuaSlider::tableMadeWidgetGoesWithItsParent_data()
