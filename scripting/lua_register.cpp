@@ -3,9 +3,11 @@
 #include "lua_qdialog.h"
 #include "lua_qobject.h"
 #include "lua_qrect.h"
+#include "lua_qslider.h"
 #include "lua_qslot.h"
 #include "lua_qspin.h"
 #include "lua_qtextedit.h"
+#include "lua_qtimer.h"
 #include "lua_util.h"
 #include "script.h"
 
@@ -95,7 +97,8 @@ void register_classes(lua_State* L)
     luabind::module(L)[lqobject(), lqwidget(), lqframe(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
         lqcolor(), lqbrush(), lqfont(), lqmargins(), lqlabel(), lqabstractscrollarea(), lqtextedit(),
         lqplaintextedit(), lqlineedit(), lqabstractspinbox(), lqspinbox(),
-        lqdoublespinbox(), lqdate(), lqtime(), lqdatetime(), lqregexp(), lqutil(), lqvariant_wrapper(),
+        lqdoublespinbox(), lqdate(), lqtime(), lqdatetime(), lqtimer(), lqabstractslider(), lqslider(),
+        lqscrollbar(), lqprogressbar(), lqregexp(), lqutil(), lqvariant_wrapper(),
         lqslot_globals(),
         def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),
         def("fromString", &fromString), def("bit_and", &my_and), def("bit_or", &my_or),

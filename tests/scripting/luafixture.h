@@ -77,6 +77,40 @@ public:
         const luabind::object v = eval(expression);
         if (luabind::type(v) == LUA_TNIL)
             return "nil:" + lastError;
+        return tostringOf(v);
+    }
+
+    // The value of `expression` as an integer; -99999 for any other value.
+    int number(const QString& expression)
+    {
+        const luabind::object v = eval(expression);
+        return luabind::type(v) == LUA_TNUMBER ? luabind::object_cast<int>(v) : -99999;
+    }
+
+    // True only for the boolean true.
+    bool truth(const QString& expression)
+    {
+        const luabind::object v = eval(expression);
+        return luabind::type(v) == LUA_TBOOLEAN && luabind::object_cast<bool>(v);
+    }
+
+    // Lua's tostring of the value, or "error:" and the message.
+    QString text(const QString& expression)
+    {
+        const luabind::object v = eval(expression);
+        if (!lastError.isEmpty())
+            return "error:" + lastError;
+        return tostringOf(v);
+    }
+
+    // The bound object that `expression` gives.
+    template<class T> T* object(const QString& expression)
+    {
+        return luabind::object_cast<T*>(eval(expression));
+    }
+
+    QString tostringOf(const luabind::object& v)
+    {
         lua_getglobal(L, "tostring");
         v.push(L);
         lua_call(L, 1, 1);

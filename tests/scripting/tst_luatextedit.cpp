@@ -5,6 +5,7 @@
 #include "scripting/lua_qdialog.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
+#include "scripting/lua_qslider.h"
 #include "scripting/lua_qtextedit.h"
 #include "scripting/script.h"
 
@@ -20,16 +21,6 @@
 
 namespace {
 
-// Stands for the scroll bar class, which registers elsewhere: constructors
-// only.
-luabind::scope testScrollBar()
-{
-    using namespace luabind;
-    return class_<QScrollBar, bases<QWidget>, lq_ptr<QScrollBar>>("ScrollBar")
-        .def(constructor<>())
-        .def(constructor<QWidget*>());
-}
-
 class Script : public LuaFixture
 {
 public:
@@ -38,7 +29,8 @@ public:
         add(lqobject());
         add(lqwidget());
         add(lqframe());
-        add(testScrollBar());
+        add(lqabstractslider());
+        add(lqscrollbar());
         add(lqpoint());
         add(lqrect());
         add(lqsize());
