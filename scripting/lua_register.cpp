@@ -1,6 +1,8 @@
 #include "lua_register.h"
 
 #include "lua_qdialog.h"
+#include "lua_qevent.h"
+#include "lua_qfile.h"
 #include "lua_qobject.h"
 #include "lua_qrect.h"
 #include "lua_qslot.h"
@@ -90,8 +92,11 @@ void register_classes(lua_State* L)
     using luabind::def;
     __pL = L;
     luabind::bind_class_info(L);
-    luabind::module(L)[lqobject(), lqwidget(), lqframe(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
-        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqregexp(), lqutil(), lqvariant_wrapper(),
+    luabind::module(L)[lqobject(), lqwidget(), lqevent(), lqinputevent(), lqkeyevent(),
+        lqmouseevent(), lqpaintevent(), lqtimerevent(), lqwheelevent(), lqresizeevent(),
+        lqshowevent(), lqhideevent(), lqframe(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
+        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqregexp(), lqfile(), lqtemporaryfile(),
+        lqdir(), lqfileinfo(), lqutil(), lqvariant_wrapper(),
         lqslot_globals(),
         def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),
         def("fromString", &fromString), def("bit_and", &my_and), def("bit_or", &my_or),
