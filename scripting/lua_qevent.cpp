@@ -213,19 +213,30 @@ luabind::scope lqkeyevent()
         .scope[def("filter", &event_filter<QKeyEvent>)];
 }
 
-luabind::scope lqmouseevent()
+namespace {
+
+// The position members that mouse and wheel events share.
+template<class E>
+luabind::class_<E, luabind::bases<QInputEvent>>& withPosition(
+    luabind::class_<E, luabind::bases<QInputEvent>>&& c)
 {
-    using namespace luabind;
-    using E = QMouseEvent;
-    return class_<E, bases<QInputEvent>>("MouseEvent")
-        .property("button", &lqmouseevent_button)
-        .property("buttons", &lqpointer_buttons<E>)
+    return c.property("buttons", &lqpointer_buttons<E>)
         .property("pos", &lqpointer_pos<E>)
         .property("globalPos", &lqpointer_globalPos<E>)
         .property("x", &lqpointer_x<E>)
         .property("y", &lqpointer_y<E>)
         .property("globalX", &lqpointer_globalX<E>)
-        .property("globalY", &lqpointer_globalY<E>)
+        .property("globalY", &lqpointer_globalY<E>);
+}
+
+} // namespace
+
+luabind::scope lqmouseevent()
+{
+    using namespace luabind;
+    using E = QMouseEvent;
+    return withPosition(class_<E, bases<QInputEvent>>("MouseEvent"))
+        .property("button", &lqmouseevent_button)
         .scope[def("filter", &event_filter<E>)];
 }
 
@@ -249,14 +260,7 @@ luabind::scope lqwheelevent()
 {
     using namespace luabind;
     using E = QWheelEvent;
-    return class_<E, bases<QInputEvent>>("WheelEvent")
-        .property("buttons", &lqpointer_buttons<E>)
-        .property("pos", &lqpointer_pos<E>)
-        .property("globalPos", &lqpointer_globalPos<E>)
-        .property("x", &lqpointer_x<E>)
-        .property("y", &lqpointer_y<E>)
-        .property("globalX", &lqpointer_globalX<E>)
-        .property("globalY", &lqpointer_globalY<E>)
+    return withPosition(class_<E, bases<QInputEvent>>("WheelEvent"))
         .property("orientation", &lqwheelevent_orientation)
         .scope[def("filter", &event_filter<E>)];
 }

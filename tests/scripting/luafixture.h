@@ -70,6 +70,21 @@ public:
         return result;
     }
 
+    // `expression` as Lua's tostring shows it; "nil:" and the error when it
+    // failed or gave nil.
+    QString text(const QString& expression)
+    {
+        const luabind::object v = eval(expression);
+        if (!v.is_valid() || luabind::type(v) == LUA_TNIL)
+            return "nil:" + lastError;
+        lua_getglobal(L, "tostring");
+        v.push(L);
+        lua_call(L, 1, 1);
+        const QString t = QString::fromLatin1(lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return t;
+    }
+
     lua_State* L;
     QString lastError;
 };

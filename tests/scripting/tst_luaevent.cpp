@@ -6,6 +6,7 @@
 #include "scripting/lua_qevent.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
+#include "scripting/lua_register.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -60,18 +61,6 @@ public:
     {
         lq_detail::push_object<QObject>(L, object);
         lua_setglobal(L, name);
-    }
-    QString text(const QString& expression)
-    {
-        const luabind::object v = eval(expression);
-        if (!v.is_valid() || luabind::type(v) == LUA_TNIL)
-            return "nil:" + lastError;
-        lua_getglobal(L, "tostring");
-        v.push(L);
-        lua_call(L, 1, 1);
-        const QString t = QString::fromLatin1(lua_tostring(L, -1));
-        lua_pop(L, 1);
-        return t;
     }
     QString className(const QString& expression) { return QString::fromStdString(obj_name(eval(expression))); }
 };
@@ -135,6 +124,7 @@ private slots:
     void inputFilterOnAShownWidget();
     void closedStateFilterCallsNothing();
     void filterWithParentGoesOnce();
+    void everyScriptHasTheClasses();
 };
 
 void TestLuaEvent::scriptMadeEvents()
@@ -529,6 +519,23 @@ void TestLuaEvent::filterWithParentGoesOnce()
         QCOMPARE(parent.children().size(), 1);
     }
     QCOMPARE(parent.children().size(), 0);
+}
+
+void TestLuaEvent::everyScriptHasTheClasses()
+{
+    LuaFixture s;
+    register_classes(s.L);
+    const luabind::object kinds = s.eval(
+        "type(Event.filter) .. type(InputEvent.filter) .. type(KeyEvent.filter)"
+        " .. type(MouseEvent.filter) .. type(PaintEvent.filter) .. type(TimerEvent.filter)"
+        " .. type(WheelEvent.filter) .. type(ResizeEvent.filter) .. type(ShowEvent.filter)"
+        " .. type(HideEvent.filter) .. type(File.copy) .. type(TemporaryFile.createLocalFile)"
+        " .. type(Directory.separator) .. type(FileInfo)");
+    QCOMPARE(QString::fromStdString(luabind::object_cast<std::string>(kinds)),
+        QString("function").repeated(13) + "userdata");
+    QCOMPARE(s.run("w = Widget(); w:installEventFilter(KeyEvent.filter(function() end))\n"
+                   "assert(Event(5).type == 5)"),
+        QString());
 }
 
 QTEST_MAIN(TestLuaEvent)

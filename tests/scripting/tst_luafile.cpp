@@ -61,18 +61,6 @@ public:
         lq_detail::push_object<QObject>(L, object);
         lua_setglobal(L, name);
     }
-    QString text(const QString& expression)
-    {
-        const luabind::object v = eval(expression);
-        if (!v.is_valid() || luabind::type(v) == LUA_TNIL)
-            return "nil:" + lastError;
-        lua_getglobal(L, "tostring");
-        v.push(L);
-        lua_call(L, 1, 1);
-        const QString t = QString::fromLatin1(lua_tostring(L, -1));
-        lua_pop(L, 1);
-        return t;
-    }
 };
 
 void writeFile(const QString& path, const QByteArray& bytes)
