@@ -204,7 +204,9 @@ void TestLuaEvent::mouseFilterConsumesThePressOnly()
     s.setGlobal("w", &probe);
     QCOMPARE(s.run("calls = 0\n"
                    "w:installEventFilter(MouseEvent.filter(function(o, e)\n"
-                   "  calls = calls + 1; same = o == w; return e.type == 2 end))"),
+                   "  calls = calls + 1; same = o == w; return e.type == 2 end))\n"
+                   // Its value owns nothing: the filter stays.
+                   "collectgarbage()"),
         QString());
     click(&probe);
     QCOMPARE(probe.presses, 0);

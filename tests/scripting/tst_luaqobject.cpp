@@ -58,18 +58,6 @@ public:
         const luabind::object v = eval(expression);
         return luabind::type(v) == LUA_TNUMBER ? luabind::object_cast<int>(v) : -99999;
     }
-    QString text(const QString& expression)
-    {
-        const luabind::object v = eval(expression);
-        if (luabind::type(v) == LUA_TNIL)
-            return "nil:" + lastError;
-        lua_getglobal(L, "tostring");
-        v.push(L);
-        lua_call(L, 1, 1);
-        const QString t = QString::fromLatin1(lua_tostring(L, -1));
-        lua_pop(L, 1);
-        return t;
-    }
     QWidget* widget(const QString& expression)
     {
         return luabind::object_cast<QWidget*>(eval(expression));
