@@ -65,6 +65,7 @@ template<class V> const V* get_pointer(const lq_view<V>& v)
 
 // What one event filter call needs inside the protected call.
 struct FilterCall {
+    const myFilter* filter;
     int ref;
     QObject* watched;
     QEvent* event;
@@ -74,9 +75,7 @@ struct FilterCall {
 
 void pushEvent(lua_State* L, const FilterCall* call)
 {
-    // The run-time class picks the Lua class (Event for one without its own);
-    // the value does not own the event.
-    luabind::detail::make_instance(L, lq_event_ref(call->event, call->valid));
+    call->filter->pushEvent(L, call->event, call->valid);
 }
 
 // Calls the function at the top of the stack with `args` arguments below it
@@ -257,7 +256,7 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     lua_State* L = m_main;
     const int top = lua_gettop(L);
-    FilterCall call { m_ref, watched, event, std::make_shared<bool>(true) };
+    FilterCall call { this, m_ref, watched, event, std::make_shared<bool>(true) };
     // Every failure (an error, a missing member, a result that is no
     // boolean) is dropped and the event passes.
     lq_script_call inCall;
@@ -265,6 +264,13 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
     *call.valid = false;
     lua_settop(L, top);
     return ok && call.consumed;
+}
+
+void myFilter::pushEvent(lua_State* L, QEvent* event, const std::shared_ptr<bool>& valid) const
+{
+    // The run-time class picks the Lua class (Event for one without its own);
+    // the value does not own the event.
+    luabind::detail::make_instance(L, lq_event_ref(event, valid));
 }
 
 void installEventFilter_x(QObject* object, QObject* filter)

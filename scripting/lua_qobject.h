@@ -259,6 +259,10 @@ public:
     void disarm();
     bool armed() const { return m_ref != LUA_NOREF; }
 
+    // Pushes the event handed to the Lua value, valid while `valid` holds:
+    // as its registered run-time class, else as an Event.
+    virtual void pushEvent(lua_State* L, QEvent* event, const std::shared_ptr<bool>& valid) const;
+
 private:
     lua_State* m_main = nullptr;
     int m_ref = LUA_NOREF;

@@ -1,6 +1,8 @@
 #include "lua_register.h"
 
 #include "lua_qdialog.h"
+#include "lua_qevent.h"
+#include "lua_qfile.h"
 #include "lua_qobject.h"
 #include "lua_qrect.h"
 #include "lua_qslider.h"
@@ -94,12 +96,14 @@ void register_classes(lua_State* L)
     using luabind::def;
     __pL = L;
     luabind::bind_class_info(L);
-    luabind::module(L)[lqobject(), lqwidget(), lqframe(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
-        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqlabel(), lqabstractscrollarea(), lqtextedit(),
-        lqplaintextedit(), lqlineedit(), lqabstractspinbox(), lqspinbox(),
-        lqdoublespinbox(), lqdate(), lqtime(), lqdatetime(), lqtimer(), lqabstractslider(), lqslider(),
-        lqscrollbar(), lqprogressbar(), lqregexp(), lqutil(), lqvariant_wrapper(),
-        lqslot_globals(),
+    luabind::module(L)[lqobject(), lqwidget(), lqevent(), lqinputevent(), lqkeyevent(),
+        lqmouseevent(), lqpaintevent(), lqtimerevent(), lqwheelevent(), lqresizeevent(),
+        lqshowevent(), lqhideevent(), lqframe(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
+        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqlabel(), lqabstractscrollarea(),
+        lqtextedit(), lqplaintextedit(), lqlineedit(), lqabstractspinbox(), lqspinbox(),
+        lqdoublespinbox(), lqdate(), lqtime(), lqdatetime(), lqtimer(), lqabstractslider(),
+        lqslider(), lqscrollbar(), lqprogressbar(), lqregexp(), lqfile(), lqtemporaryfile(),
+        lqdir(), lqfileinfo(), lqutil(), lqvariant_wrapper(), lqslot_globals(),
         def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),
         def("fromString", &fromString), def("bit_and", &my_and), def("bit_or", &my_or),
         def("bit_xor", &my_xor), def("rgb", &lq_rgb), def("rgba", &lq_rgba), def("red", &lq_red),

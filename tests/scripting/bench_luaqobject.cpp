@@ -1,6 +1,7 @@
 // What scripted widgets cost: events through a Lua filter function, and
 // widgets configured from tables.
 #include "luafixture.h"
+#include "scripting/lua_qevent.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
 
@@ -11,11 +12,6 @@
 
 namespace {
 
-int eventType(const QEvent* e)
-{
-    return int(e->type());
-}
-
 class Script : public LuaFixture
 {
 public:
@@ -25,9 +21,9 @@ public:
         add(lqsize());
         add(lqfont());
         add(lqvariant_wrapper());
-        add(luabind::class_<QEvent>("Event").property("type", &eventType));
         add(lqobject());
         add(lqwidget());
+        add(lqevent());
     }
 };
 

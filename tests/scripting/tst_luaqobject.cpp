@@ -4,6 +4,7 @@
 // never reached after deletion or after their state is closed.
 #include "luafixture.h"
 #include "scripting/lua_qdialog.h"
+#include "scripting/lua_qevent.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
 
@@ -14,27 +15,6 @@
 #include <QTest>
 
 namespace {
-
-int eventType(const QEvent* e)
-{
-    return int(e->type());
-}
-
-int mouseButton(const QMouseEvent* e)
-{
-    return int(e->button());
-}
-
-// Stand for the event classes, which register elsewhere.
-luabind::scope testEvent()
-{
-    return luabind::class_<QEvent>("Event").property("type", &eventType);
-}
-
-luabind::scope testMouseEvent()
-{
-    return luabind::class_<QMouseEvent, QEvent>("MouseEvent").property("button", &mouseButton);
-}
 
 // Counts what reaches the widget's own handlers.
 class Probe : public QWidget
@@ -60,10 +40,11 @@ public:
         add(lqmargins());
         add(lqfont());
         add(lqvariant_wrapper());
-        add(testEvent());
-        add(testMouseEvent());
         add(lqobject());
         add(lqwidget());
+        add(lqevent());
+        add(lqinputevent());
+        add(lqmouseevent());
         add(lqframe());
     }
     // Makes `object` the global `name` as a value that does not own it.
@@ -203,7 +184,7 @@ void TestLuaQObject::eventArrivesAsItsOwnClassForTheCallOnly()
     QCOMPARE(s.text("other"), QString("true"));
     // The toolkit freed the event after delivery.
     QVERIFY(s.run("return kept.type").contains("only while its filter runs"));
-    // A timer event has no class of its own here: it arrives as an Event.
+    // A timer event has no button.
     QCOMPARE(s.run("o = Object(); o.eventFilter = function(obj, e)\n"
                    "  if e.type == 1 then plain = e.button == nil end\n"
                    "  return false end\n"
