@@ -1,5 +1,6 @@
 #include "lua_register.h"
 
+#include "lua_qbutton.h"
 #include "lua_qdialog.h"
 #include "lua_qobject.h"
 #include "lua_qrect.h"
@@ -90,8 +91,10 @@ void register_classes(lua_State* L)
     using luabind::def;
     __pL = L;
     luabind::bind_class_info(L);
-    luabind::module(L)[lqobject(), lqwidget(), lqframe(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
-        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqregexp(), lqutil(), lqvariant_wrapper(),
+    luabind::module(L)[lqobject(), lqwidget(), lqdialog(), lqframe(), lqgroupbox(),
+        lqwizardpage(), lqwizard(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
+        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqabstractbutton(),
+        lqcheckbox(), lqpushbutton(), lqradionbutton(), lqbuttongroup(), lqkeysequence(), lqregexp(), lqutil(), lqvariant_wrapper(),
         lqslot_globals(),
         def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),
         def("fromString", &fromString), def("bit_and", &my_and), def("bit_or", &my_or),
