@@ -200,13 +200,14 @@ luabind::scope lqabstractbutton()
         ._property("checked", &B::isChecked, &B::setChecked)
         ._property("down", &B::isDown, &B::setDown)
         ._property("text", &B::text, &B::setText)
-        // A copy either way; no table key.
-        .luabind::class_<B, bases<QWidget>, QAbstractButtonWrap, lq_ptr<B>>::property(
-            "shortcut", &B::shortcut, &B::setShortcut)
         .property("clicked", &lqab_get_clicked, &lqab_set_clicked)
         .property("pressed", &lqab_get_pressed, &lqab_set_pressed)
         .property("released", &lqab_get_released, &lqab_set_released)
-        .property("toggled", &lqab_get_toggled, &lqab_set_toggled);
+        .property("toggled", &lqab_get_toggled, &lqab_set_toggled)
+        // A copy either way; no table key (and so last: the chain goes on
+        // as luabind's own class).
+        .luabind::class_<B, bases<QWidget>, QAbstractButtonWrap, lq_ptr<B>>::property(
+            "shortcut", &B::shortcut, &B::setShortcut);
 }
 
 luabind::scope lqcheckbox()

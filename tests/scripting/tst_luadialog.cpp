@@ -39,6 +39,7 @@ class TestLuaDialog : public QObject
 private slots:
     void constructorForms_data();
     void constructorForms();
+    void setterMapsHoldTheKeys();
     void dialogKeysAfterWidgetKeys();
     void titleIsAWidgetKeyToo();
     void signalPropertyHoldsOneHandler();
@@ -98,6 +99,23 @@ void TestLuaDialog::constructorForms()
     }
     QCOMPARE(got, QString());
     QCOMPARE(s.text(check), QStringLiteral("true"));
+}
+
+void TestLuaDialog::setterMapsHoldTheKeys()
+{
+    Script s;
+    auto keys = [](const auto& map) {
+        QStringList names;
+        for (const auto& entry : map)
+            names << entry.first;
+        return names.join(',');
+    };
+    QCOMPARE(keys(lqdialog_set_map),
+        QStringLiteral("accepted,finished,modal,rejected,result,sizeGripEnabled"));
+    QCOMPARE(keys(lqgroupbox_set_map), QStringLiteral("checkable,checked,clicked,flat,title,toggled"));
+    QCOMPARE(keys(lqwizardpage_set_map), QStringLiteral("completeChanged,subTitle,title"));
+    QCOMPARE(keys(lqwizard_set_map),
+        QStringLiteral("currentIdChanged,pageAdded,pageRemoved,startId"));
 }
 
 void TestLuaDialog::dialogKeysAfterWidgetKeys()
