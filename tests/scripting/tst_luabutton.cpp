@@ -274,6 +274,15 @@ void TestLuaButton::groupGivesScriptButtonsBack()
         QString());
     QCOMPARE(s.text("rawequal(g:buttonAt(0), p) and g:buttonAt(0).tag"), QStringLiteral("mine"));
     QCOMPARE(s.text("g:buttonAt(1).text"), QString());
+    // Its instance collected while a parent keeps the button, the button
+    // comes back as a plain AbstractButton.
+    QCOMPARE(s.run("w = Widget() q = Painted(w) q.text = 'kept' g:addButton(q)\n"
+                   "q = nil collectgarbage() collectgarbage()"),
+        QString());
+    // The unreferenced AbstractButton went with its value.
+    QCOMPARE(s.number("g:buttonCount()"), 2);
+    QCOMPARE(s.text("g:buttonAt(1).text"), QStringLiteral("kept"));
+    QVERIFY(s.text("g:buttonAt(1).paints").startsWith("nil:"));
 }
 
 void TestLuaButton::scriptClassPaintsTheButton()

@@ -26,13 +26,13 @@ public:
     int number(const QString& expression)
     {
         const luabind::object v = eval(expression);
-        return luabind::type(v) == LUA_TNUMBER ? luabind::object_cast<int>(v) : -99999;
+        return v.is_valid() && luabind::type(v) == LUA_TNUMBER ? luabind::object_cast<int>(v) : -99999;
     }
     // tostring of the value; "nil:" and the error when it failed or is nil.
     QString text(const QString& expression)
     {
         const luabind::object v = eval(expression);
-        if (luabind::type(v) == LUA_TNIL)
+        if (!v.is_valid() || luabind::type(v) == LUA_TNIL)
             return "nil:" + lastError;
         lua_getglobal(L, "tostring");
         v.push(L);
