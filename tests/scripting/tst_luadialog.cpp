@@ -3,6 +3,7 @@
 // as long as their wizard whatever becomes of their Lua values.
 #include "scripting/lua_qdialog.h"
 #include "scripting/lua_qslot.h"
+#include "scripting/lua_register.h"
 #include "widgetscript.h"
 
 #include <QGroupBox>
@@ -54,6 +55,7 @@ private slots:
     void pageIsHeldByOneWizardUnderOneId();
     void wizardDeletedBeforeItsPagesValues();
     void tableMadeDialogsLiveWithTheirParent();
+    void everyScriptStateHasTheClasses();
 };
 
 void TestLuaDialog::constructorForms_data()
@@ -393,6 +395,24 @@ void TestLuaDialog::tableMadeDialogsLiveWithTheirParent()
     QVERIFY(d.isNull());
     QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
     QVERIFY(s.run("d:show()").contains("deleted"));
+}
+
+// The host's registration: every class after its base, so a wizard runs
+// modally as a dialog does and a script class derives from AbstractButton.
+void TestLuaDialog::everyScriptStateHasTheClasses()
+{
+    LuaFixture s;
+    register_classes(s.L);
+    QCOMPARE(s.run("for _, n in ipairs({ 'Dialog', 'Frame', 'GroupBox', 'WizardPage', 'Wizard',\n"
+                   "  'AbstractButton', 'CheckBox', 'PushButton', 'RadioButton', 'ButtonGroup',\n"
+                   "  'KeySequence' }) do assert(type(_G[n]) == 'userdata', n) end\n"
+                   "z = Wizard{ modal = true } b = PushButton{ text = 'b', clicked = function() end }\n"
+                   "c = CheckBox{ tristate = true } g = ButtonGroup{ c, b }\n"
+                   "class 'Own' (AbstractButton)\n"
+                   "function Own:__init() AbstractButton.__init(self) end\n"
+                   "o = Own() o.checkable = true\n"
+                   "assert(z.exec and z.modal and g:buttonCount() == 2 and o.checkable)"),
+        QString());
 }
 
 QTEST_MAIN(TestLuaDialog)
