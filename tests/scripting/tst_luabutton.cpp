@@ -134,8 +134,7 @@ void TestLuaButton::tableKeysOfButtons()
     QFETCH(QString, code);
     QFETCH(QString, check);
     Script s;
-    QCOMPARE(s.run(code), QString());
-    QCOMPARE(s.text(check), QStringLiteral("true"));
+    QCOMPARE(s.outcome(code, check, QString()), QString());
 }
 
 void TestLuaButton::constructorForms_data()
@@ -161,13 +160,7 @@ void TestLuaButton::constructorForms()
     QFETCH(QString, error);
     Script s;
     QCOMPARE(s.run("w = Widget()"), QString());
-    const QString got = s.run(code);
-    if (!error.isEmpty()) {
-        QVERIFY2(got.contains(error), qPrintable(got));
-        return;
-    }
-    QCOMPARE(got, QString());
-    QCOMPARE(s.text(check), QStringLiteral("true"));
+    QCOMPARE(s.outcome(code, check, error), QString());
 }
 
 void TestLuaButton::clickRunsTheHandler()
@@ -328,18 +321,12 @@ void TestLuaButton::paintLooksInTheClassOnly()
 void TestLuaButton::setterMapsHoldTheKeys()
 {
     Script s;
-    auto keys = [](const auto& map) {
-        QStringList names;
-        for (const auto& entry : map)
-            names << entry.first;
-        return names.join(',');
-    };
-    QCOMPARE(keys(lqab_set_map),
+    QCOMPARE(setterKeys(lqab_set_map),
         QStringLiteral("autoExclusive,checkable,checked,clicked,down,pressed,released,text,toggled"));
-    QCOMPARE(keys(lqpb_set_map), QStringLiteral("autoDefault,default,flat"));
-    QCOMPARE(keys(lqrb_set_map), QString());
-    QCOMPARE(keys(lqcb_set_map), QStringLiteral("tristate"));
-    QCOMPARE(keys(lqbg_set_map), QStringLiteral("exclusive"));
+    QCOMPARE(setterKeys(lqpb_set_map), QStringLiteral("autoDefault,default,flat"));
+    QCOMPARE(setterKeys(lqrb_set_map), QString());
+    QCOMPARE(setterKeys(lqcb_set_map), QStringLiteral("tristate"));
+    QCOMPARE(setterKeys(lqbg_set_map), QStringLiteral("exclusive"));
 }
 
 void TestLuaButton::failedPaintIsRaisedWhenExecReturns()

@@ -94,29 +94,17 @@ void TestLuaDialog::constructorForms()
     QFETCH(QString, error);
     Script s;
     QCOMPARE(s.run("w = Widget()"), QString());
-    const QString got = s.run(code);
-    if (!error.isEmpty()) {
-        QVERIFY2(got.contains(error), qPrintable(got));
-        return;
-    }
-    QCOMPARE(got, QString());
-    QCOMPARE(s.text(check), QStringLiteral("true"));
+    QCOMPARE(s.outcome(code, check, error), QString());
 }
 
 void TestLuaDialog::setterMapsHoldTheKeys()
 {
     Script s;
-    auto keys = [](const auto& map) {
-        QStringList names;
-        for (const auto& entry : map)
-            names << entry.first;
-        return names.join(',');
-    };
-    QCOMPARE(keys(lqdialog_set_map),
+    QCOMPARE(setterKeys(lqdialog_set_map),
         QStringLiteral("accepted,finished,modal,rejected,result,sizeGripEnabled"));
-    QCOMPARE(keys(lqgroupbox_set_map), QStringLiteral("checkable,checked,clicked,flat,title,toggled"));
-    QCOMPARE(keys(lqwizardpage_set_map), QStringLiteral("completeChanged,subTitle,title"));
-    QCOMPARE(keys(lqwizard_set_map),
+    QCOMPARE(setterKeys(lqgroupbox_set_map), QStringLiteral("checkable,checked,clicked,flat,title,toggled"));
+    QCOMPARE(setterKeys(lqwizardpage_set_map), QStringLiteral("completeChanged,subTitle,title"));
+    QCOMPARE(setterKeys(lqwizard_set_map),
         QStringLiteral("currentIdChanged,pageAdded,pageRemoved,startId"));
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -46,7 +47,30 @@ public:
         return luabind::object_cast<T*>(eval(expression));
     }
     QWidget* widget(const QString& expression) { return object<QWidget>(expression); }
+
+    // Runs `code`: with `error` empty it must run and leave `check` true,
+    // else its error must contain `error`. Empty when it went so, else what
+    // went otherwise.
+    QString outcome(const QString& code, const QString& check, const QString& error)
+    {
+        const QString got = run(code);
+        if (!error.isEmpty())
+            return got.contains(error) ? QString() : "error: " + got;
+        if (!got.isEmpty())
+            return "error: " + got;
+        const QString value = text(check);
+        return value == QLatin1String("true") ? QString() : "check: " + value;
+    }
 };
+
+// The keys of a setter map, joined by commas in the map's order.
+template<class Map> QString setterKeys(const Map& map)
+{
+    QStringList names;
+    for (const auto& entry : map)
+        names << entry.first;
+    return names.join(',');
+}
 
 // Once the event loop runs (inside a script's modal exec), hands the active
 // modal dialog to `answer`; records which dialog that was.
