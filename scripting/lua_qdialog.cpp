@@ -91,6 +91,56 @@ bool mayTake(QWizard* wizard, int id, QWizardPage* page)
     return page && id != -1 && !wizard->page(id) && !holdingWizard(page);
 }
 
+// A script can still take a held page out of its wizard (`page.parent =
+// nil`) and have it collected; the wizard lets go of a page as soon as it is
+// moved out of it, while the page is whole.
+class PageWatch : public QObject
+{
+public:
+    explicit PageWatch(QWizard* wizard)
+        : QObject(wizard)
+        , m_wizard(wizard)
+    {
+    }
+
+    static void watch(QWizard* wizard, QWizardPage* page)
+    {
+        PageWatch* watch = nullptr;
+        for (QObject* child : wizard->children()) {
+            if ((watch = dynamic_cast<PageWatch*>(child)))
+                break;
+        }
+        if (!watch)
+            watch = new PageWatch(wizard);
+        page->installEventFilter(watch);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ParentChange)
+            return false;
+        auto* page = static_cast<QWizardPage*>(watched);
+        if (m_wizard->isAncestorOf(page))
+            return false;
+        page->removeEventFilter(this);
+        const QList<int> ids = m_wizard->pageIds();
+        for (int id : ids) {
+            if (m_wizard->page(id) == page)
+                m_wizard->removePage(id);
+        }
+        return false;
+    }
+
+private:
+    QWizard* m_wizard;
+};
+
+void take(QWizard* wizard, int id, QWizardPage* page)
+{
+    wizard->setPage(id, page);
+    PageWatch::watch(wizard, page);
+}
+
 // The id given to the page; -1 when the page is refused.
 int lqwizard_addPage(QWizard* wizard, QWizardPage* page)
 {
@@ -98,13 +148,14 @@ int lqwizard_addPage(QWizard* wizard, QWizardPage* page)
     const int id = ids.isEmpty() ? 0 : ids.last() + 1;
     if (!mayTake(wizard, id, page))
         return -1;
-    return wizard->addPage(page);
+    take(wizard, id, page);
+    return id;
 }
 
 void lqwizard_setPage(QWizard* wizard, int id, QWizardPage* page)
 {
     if (mayTake(wizard, id, page))
-        wizard->setPage(id, page);
+        take(wizard, id, page);
 }
 
 // Pages visited, in the order of visiting.

@@ -53,6 +53,7 @@ private slots:
     void wizardFieldsAreNotRegistered();
     void droppedPageStaysWithItsWizard();
     void pageIsHeldByOneWizardUnderOneId();
+    void pageMovedOutLeavesItsWizard();
     void wizardDeletedBeforeItsPagesValues();
     void tableMadeDialogsLiveWithTheirParent();
     void everyScriptStateHasTheClasses();
@@ -352,6 +353,28 @@ void TestLuaDialog::pageIsHeldByOneWizardUnderOneId()
     QCOMPARE(s.run("z:removePage(3) moved = y:addPage(p)"), QString());
     QCOMPARE(s.number("moved"), 0);
     QCOMPARE(s.text("y:page(0) == p"), QStringLiteral("true"));
+}
+
+// Taken out of its wizard, a page is the script's own again, and the
+// wizard no longer refers to it.
+void TestLuaDialog::pageMovedOutLeavesItsWizard()
+{
+    Script s;
+    QCOMPARE(s.run("log = ''\n"
+                   "z = Wizard{ pageRemoved = function(id) log = log .. id end }\n"
+                   "p = WizardPage() z:addPage(p) z:addPage(WizardPage()) z:setPage(5, WizardPage())\n"
+                   "z:restart() w = Widget() z:page(1).parent = w\n"
+                   "p.parent = nil p = nil collectgarbage() collectgarbage()\n"
+                   "z:restart() z:next()"),
+        QString());
+    QCOMPARE(s.text("log"), QStringLiteral("10"));
+    QCOMPARE(s.number("z.currentId"), 5);
+    QCOMPARE(s.text("z:page(0)"), QStringLiteral("nil:"));
+    QCOMPARE(s.text("z:page(1)"), QStringLiteral("nil:"));
+    QCOMPARE(s.object<QWizard>("z")->pageIds(), QList<int>({ 5 }));
+    // Moved within the wizard (into a page's layout, say) it stays held.
+    QCOMPARE(s.run("q = WizardPage() z:setPage(7, q) q.parent = z:page(5)"), QString());
+    QCOMPARE(s.text("z:page(7) == q"), QStringLiteral("true"));
 }
 
 void TestLuaDialog::wizardDeletedBeforeItsPagesValues()
