@@ -1,12 +1,212 @@
 #include "lua_qdialog.h"
 
+#include "lua_qslot.h"
+
 #include <luabind/return_reference_to_policy.hpp>
+
+setter_map<QDialog> lqdialog_set_map;
+setter_map<QGroupBox> lqgroupbox_set_map;
+setter_map<QWizardPage> lqwizardpage_set_map;
+setter_map<QWizard> lqwizard_set_map;
+
+LQ_SIGNAL_PROPERTY(dialog, QDialog, accepted, "accepted()")
+LQ_SIGNAL_PROPERTY(dialog, QDialog, finished, "finished(int)")
+LQ_SIGNAL_PROPERTY(dialog, QDialog, rejected, "rejected()")
+LQ_SIGNAL_PROPERTY(groupbox, QGroupBox, clicked, "clicked(bool)")
+LQ_SIGNAL_PROPERTY(groupbox, QGroupBox, toggled, "toggled(bool)")
+LQ_SIGNAL_PROPERTY(wizardpage, QWizardPage, completeChanged, "completeChanged()")
+LQ_SIGNAL_PROPERTY(wizard, QWizard, currentIdChanged, "currentIdChanged(int)")
+LQ_SIGNAL_PROPERTY(wizard, QWizard, pageAdded, "pageAdded(int)")
+LQ_SIGNAL_PROPERTY(wizard, QWizard, pageRemoved, "pageRemoved(int)")
 
 QFrame* lqframe_init(QFrame* frame, const luabind::object& table)
 {
     lqwidget_init(frame, table);
     return frame;
 }
+
+QDialog* lqdialog_init(QDialog* dialog, const luabind::object& table)
+{
+    lqwidget_init(dialog, table);
+    return lq_general_init(dialog, table, lqdialog_set_map);
+}
+
+// `title` is a key of Widget too: the window title is set first, then the
+// box's or the page's own.
+QGroupBox* lqgroupbox_init(QGroupBox* box, const luabind::object& table)
+{
+    lqwidget_init(box, table);
+    return lq_general_init(box, table, lqgroupbox_set_map);
+}
+
+QWizardPage* lqwizardpage_init(QWizardPage* page, const luabind::object& table)
+{
+    lqwidget_init(page, table);
+    return lq_general_init(page, table, lqwizardpage_set_map);
+}
+
+QWizard* lqwizard_init(QWizard* wizard, const luabind::object& table)
+{
+    lqdialog_init(wizard, table);
+    return lq_general_init(wizard, table, lqwizard_set_map);
+}
+
+int lqdialog_exec(QDialog* dialog, lua_State* L)
+{
+    const int result = dialog->exec();
+    lq_raise_pending(L);
+    return result;
+}
+
+namespace {
+
+void lqdialog_open(QDialog* dialog, lua_State* L)
+{
+    dialog->open();
+    lq_raise_pending(L);
+}
+
+// The wizard holding `page` among its pages, if any.
+QWizard* holdingWizard(QWizardPage* page)
+{
+    for (QObject* p = page->parent(); p; p = p->parent()) {
+        if (auto* wizard = qobject_cast<QWizard*>(p)) {
+            const QList<int> ids = wizard->pageIds();
+            for (int id : ids) {
+                if (wizard->page(id) == page)
+                    return wizard;
+            }
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// The wizard keeps plain pointers to its pages, and a page it holds becomes
+// its child, so the page lives as long as the wizard whatever becomes of the
+// page's Lua value. A page is therefore held by one wizard under one id at
+// most: a page some wizard holds already, and an id in use, are refused.
+bool mayTake(QWizard* wizard, int id, QWizardPage* page)
+{
+    return page && id != -1 && !wizard->page(id) && !holdingWizard(page);
+}
+
+// A script can still take a held page out of its wizard (`page.parent =
+// nil`) and have it collected; the wizard lets go of a page as soon as it is
+// moved out of it, while the page is whole.
+class PageWatch : public QObject
+{
+public:
+    explicit PageWatch(QWizard* wizard)
+        : QObject(wizard)
+        , m_wizard(wizard)
+    {
+    }
+
+    static void watch(QWizard* wizard, QWizardPage* page)
+    {
+        PageWatch* watch = nullptr;
+        for (QObject* child : wizard->children()) {
+            if ((watch = dynamic_cast<PageWatch*>(child)))
+                break;
+        }
+        if (!watch)
+            watch = new PageWatch(wizard);
+        page->installEventFilter(watch);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ParentChange)
+            return false;
+        auto* page = static_cast<QWizardPage*>(watched);
+        if (m_wizard->isAncestorOf(page))
+            return false;
+        page->removeEventFilter(this);
+        const QList<int> ids = m_wizard->pageIds();
+        for (int id : ids) {
+            if (m_wizard->page(id) == page)
+                m_wizard->removePage(id);
+        }
+        return false;
+    }
+
+private:
+    QWizard* m_wizard;
+};
+
+void take(QWizard* wizard, int id, QWizardPage* page)
+{
+    wizard->setPage(id, page);
+    PageWatch::watch(wizard, page);
+}
+
+// The id given to the page; -1 when the page is refused.
+int lqwizard_addPage(QWizard* wizard, QWizardPage* page)
+{
+    const QList<int> ids = wizard->pageIds();
+    const int id = ids.isEmpty() ? 0 : ids.last() + 1;
+    if (!mayTake(wizard, id, page))
+        return -1;
+    take(wizard, id, page);
+    return id;
+}
+
+void lqwizard_setPage(QWizard* wizard, int id, QWizardPage* page)
+{
+    if (mayTake(wizard, id, page))
+        take(wizard, id, page);
+}
+
+// Pages visited, in the order of visiting.
+luabind::object lqwizard_visitedPages(QWizard* wizard, lua_State* L)
+{
+    const QList<int> ids = wizard->visitedIds();
+    luabind::object table = luabind::newtable(L);
+    for (int i = 0; i < ids.size(); ++i)
+        table[i + 1] = ids.at(i);
+    return table;
+}
+
+QVariant lqwizard_field(QWizard* wizard, const QString& name)
+{
+    return wizard->field(name);
+}
+
+void lqwizard_setField(QWizard* wizard, const QString& name, const QVariant& value)
+{
+    wizard->setField(name, value);
+}
+
+void lqwizard_next(QWizard* wizard, lua_State* L)
+{
+    wizard->next();
+    lq_raise_pending(L);
+}
+
+void lqwizard_back(QWizard* wizard, lua_State* L)
+{
+    wizard->back();
+    lq_raise_pending(L);
+}
+
+void lqwizard_restart(QWizard* wizard, lua_State* L)
+{
+    wizard->restart();
+    lq_raise_pending(L);
+}
+
+int lqwizard_nextId(const QWizard* wizard)
+{
+    return wizard->nextId();
+}
+
+int lqwizardpage_nextId(const QWizardPage* page)
+{
+    return page->nextId();
+}
+
+} // namespace
 
 luabind::scope lqframe()
 {
@@ -19,4 +219,97 @@ luabind::scope lqframe()
         .def(constructor<QWidget*, Qt::WindowFlags>())
         .def("__call", &lqframe_init, return_reference_to(_1))
         .def("__init", &table_init_general<QFrame, &lqframe_init>);
+}
+
+luabind::scope lqdialog()
+{
+    using namespace luabind;
+    using D = QDialog;
+    return myclass_<D, bases<QWidget>, lq_ptr<D>>("Dialog", &lqdialog_set_map)
+        .def(constructor<>())
+        .def(constructor<QWidget*>())
+        .def(constructor<QWidget*, Qt::WindowFlags>())
+        .def("__call", &lqdialog_init, return_reference_to(_1))
+        .def("__init", &table_init_general<D, &lqdialog_init>)
+        .def("exec", &lqdialog_exec)
+        .def("accept", &D::accept)
+        .def("reject", &D::reject)
+        .def("done", &D::done)
+        .def("open", &lqdialog_open)
+        ._property("result", &D::result, &D::setResult)
+        ._property("modal", &D::isModal, &D::setModal)
+        ._property("sizeGripEnabled", &D::isSizeGripEnabled, &D::setSizeGripEnabled)
+        .property("accepted", &lqdialog_get_accepted, &lqdialog_set_accepted)
+        .property("finished", &lqdialog_get_finished, &lqdialog_set_finished)
+        .property("rejected", &lqdialog_get_rejected, &lqdialog_set_rejected);
+}
+
+luabind::scope lqgroupbox()
+{
+    using namespace luabind;
+    using G = QGroupBox;
+    // A single string is the title; any other single value but a widget or
+    // nil goes to the table constructor.
+    return myclass_<G, bases<QWidget>, lq_ptr<G>>("GroupBox", &lqgroupbox_set_map)
+        .def(constructor<>())
+        .def(constructor<QWidget*>())
+        .def(constructor<const QString&>())
+        .def(constructor<const QString&, QWidget*>())
+        .def("__call", &lqgroupbox_init, return_reference_to(_1))
+        .def("__init", &table_init_general<G, &lqgroupbox_init>)
+        ._property("flat", &G::isFlat, &G::setFlat)
+        ._property("checkable", &G::isCheckable, &G::setCheckable)
+        ._property("checked", &G::isChecked, &G::setChecked)
+        ._property("title", &G::title, &G::setTitle)
+        .property("clicked", &lqgroupbox_get_clicked, &lqgroupbox_set_clicked)
+        .property("toggled", &lqgroupbox_get_toggled, &lqgroupbox_set_toggled);
+}
+
+luabind::scope lqwizardpage()
+{
+    using namespace luabind;
+    using P = QWizardPage;
+    return myclass_<P, bases<QWidget>, lq_ptr<P>>("WizardPage", &lqwizardpage_set_map)
+        .def(constructor<>())
+        .def(constructor<QWidget*>())
+        .def("__call", &lqwizardpage_init, return_reference_to(_1))
+        .def("__init", &table_init_general<P, &lqwizardpage_init>)
+        .def("nextId", &lqwizardpage_nextId)
+        ._property("title", &P::title, &P::setTitle)
+        ._property("subTitle", &P::subTitle, &P::setSubTitle)
+        .property("completeChanged", &lqwizardpage_get_completeChanged,
+            &lqwizardpage_set_completeChanged);
+}
+
+luabind::scope lqwizard()
+{
+    using namespace luabind;
+    using W = QWizard;
+    return myclass_<W, bases<QDialog>, lq_ptr<W>>("Wizard", &lqwizard_set_map)
+        .def(constructor<>())
+        .def(constructor<QWidget*>())
+        .def(constructor<QWidget*, Qt::WindowFlags>())
+        .def("__call", &lqwizard_init, return_reference_to(_1))
+        .def("__init", &table_init_general<W, &lqwizard_init>)
+        .def("addPage", &lqwizard_addPage)
+        .def("setPage", &lqwizard_setPage)
+        .def("removePage", &W::removePage)
+        .def("page", &W::page)
+        // Not the list of ids its name suggests: the page of one id.
+        .def("pageIds", &W::page)
+        .def("visitedPages", &lqwizard_visitedPages)
+        .def("hasVisitedPage", &W::hasVisitedPage)
+        .def("field", &lqwizard_field)
+        .def("setField", &lqwizard_setField)
+        .def("back", &lqwizard_back)
+        .def("next", &lqwizard_next)
+        .def("restart", &lqwizard_restart)
+        ._property("startId", &W::startId, &W::setStartId)
+        .property("currentId", &W::currentId)
+        .property("nextId", &lqwizard_nextId)
+        .property("currentPage", &W::currentPage)
+        .property("currentIdChanged", &lqwizard_get_currentIdChanged,
+            &lqwizard_set_currentIdChanged)
+        .property("pageAdded", &lqwizard_get_pageAdded, &lqwizard_set_pageAdded)
+        .property("pageRemoved", &lqwizard_get_pageRemoved, &lqwizard_set_pageRemoved);
 }

@@ -215,8 +215,13 @@ template<class T> void push_object(lua_State* L, T* object)
         lua_pushnil(L);
         return;
     }
-    if (luabind::get_back_reference(L, object))
-        return;
+    if (luabind::get_back_reference(L, object)) {
+        // The script's instance may have been collected while a parent kept
+        // the object: a plain reference then.
+        if (!lua_isnil(L, -1))
+            return;
+        lua_pop(L, 1);
+    }
     luabind::detail::make_instance(L, lq_ptr<T>::reference(object));
 }
 

@@ -1,5 +1,6 @@
 #include "lua_register.h"
 
+#include "lua_qbutton.h"
 #include "lua_qdialog.h"
 #include "lua_qevent.h"
 #include "lua_qfile.h"
@@ -98,12 +99,14 @@ void register_classes(lua_State* L)
     luabind::bind_class_info(L);
     luabind::module(L)[lqobject(), lqwidget(), lqevent(), lqinputevent(), lqkeyevent(),
         lqmouseevent(), lqpaintevent(), lqtimerevent(), lqwheelevent(), lqresizeevent(),
-        lqshowevent(), lqhideevent(), lqframe(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
-        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqlabel(), lqabstractscrollarea(),
-        lqtextedit(), lqplaintextedit(), lqlineedit(), lqabstractspinbox(), lqspinbox(),
-        lqdoublespinbox(), lqdate(), lqtime(), lqdatetime(), lqtimer(), lqabstractslider(),
-        lqslider(), lqscrollbar(), lqprogressbar(), lqregexp(), lqfile(), lqtemporaryfile(),
-        lqdir(), lqfileinfo(), lqutil(), lqvariant_wrapper(), lqslot_globals(),
+        lqshowevent(), lqhideevent(), lqdialog(), lqframe(), lqgroupbox(), lqwizardpage(),
+        lqwizard(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(), lqcolor(), lqbrush(),
+        lqfont(), lqmargins(), lqlabel(), lqabstractscrollarea(), lqtextedit(), lqplaintextedit(),
+        lqlineedit(), lqabstractbutton(), lqcheckbox(), lqpushbutton(), lqradionbutton(),
+        lqbuttongroup(), lqkeysequence(), lqabstractspinbox(), lqspinbox(), lqdoublespinbox(),
+        lqdate(), lqtime(), lqdatetime(), lqtimer(), lqabstractslider(), lqslider(), lqscrollbar(),
+        lqprogressbar(), lqregexp(), lqfile(), lqtemporaryfile(), lqdir(), lqfileinfo(), lqutil(),
+        lqvariant_wrapper(), lqslot_globals(),
         def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),
         def("fromString", &fromString), def("bit_and", &my_and), def("bit_or", &my_or),
         def("bit_xor", &my_xor), def("rgb", &lq_rgb), def("rgba", &lq_rgba), def("red", &lq_red),

@@ -1,0 +1,451 @@
+// Buttons, button groups and key sequences for scripts: table keys and
+// constructor forms, signal properties, groups filled from tables, and
+// buttons that script classes paint, whose failures never cross the toolkit
+// and reach the script when its own call returns.
+#include "scripting/lua_qbutton.h"
+#include "scripting/lua_qevent.h"
+#include "scripting/lua_qdialog.h"
+#include "scripting/lua_qrect.h"
+#include "scripting/lua_qslot.h"
+#include "widgetscript.h"
+
+#include <QCheckBox>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <luabind/class.hpp>
+
+namespace {
+
+class Script : public WidgetScript
+{
+public:
+    Script()
+    {
+        add(lqvariant_wrapper());
+        add(lqrect());
+        add(lqevent());
+        add(lqpaintevent());
+        add(lqobject());
+        add(lqwidget());
+        add(lqdialog());
+        add(lqabstractbutton());
+        add(lqcheckbox());
+        add(lqpushbutton());
+        add(lqradionbutton());
+        add(lqbuttongroup());
+        add(lqkeysequence());
+        add(lqslot_globals());
+    }
+};
+
+// A script class that paints its buttons: counts the calls and keeps what
+// it saw of the event.
+const char* paintedClass = "class 'Painted' (AbstractButton)\n"
+                           "function Painted:__init(parent)\n"
+                           "  if parent then AbstractButton.__init(self, parent)\n"
+                           "  else AbstractButton.__init(self) end\n"
+                           "  self.paints = 0\n"
+                           "end\n"
+                           "function Painted:paintEvent(e)\n"
+                           "  self.paints = self.paints + 1\n"
+                           "  seenType, seenWidth, kept = e.type, e.rect.width, e\n"
+                           "end\n";
+
+} // namespace
+
+class TestLuaButton : public QObject
+{
+    Q_OBJECT
+private slots:
+    void setterMapsHoldTheKeys();
+    void tableKeysOfButtons_data();
+    void tableKeysOfButtons();
+    void constructorForms_data();
+    void constructorForms();
+    void clickRunsTheHandler();
+    void checkStateIsANumber();
+    void pushButtonMenuHasNoLuaClass();
+    void groupTakesTheButtonsOfItsTable();
+    void groupMethods();
+    void groupGivesScriptButtonsBack();
+
+    void scriptClassPaintsTheButton();
+    void paintLooksInTheClassOnly();
+    void failedPaintIsRaisedWhenExecReturns();
+    void paintAfterTheValueOrStateIsGone();
+    void scriptButtonTakesWidgetKeysOnly();
+
+    void keySequenceForms();
+    void shortcutIsACopy();
+    void tableMadeButtonsLiveWithTheirParent();
+};
+
+void TestLuaButton::tableKeysOfButtons_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("check");
+    QTest::newRow("check box tristate")
+        << "b = CheckBox{ text = 'a', tristate = true }" << "b.text == 'a' and b.tristate";
+    QTest::newRow("check box plain") << "b = CheckBox{ text = 'a' }" << "not b.tristate";
+    QTest::newRow("check state is no key")
+        << "b = CheckBox{ tristate = true, checkState = 1 }" << "b.checkState == 0";
+    QTest::newRow("push button keys")
+        << "b = PushButton{ text = 'OK', default = true, FLAT = true, autoDefault = false }"
+        << "b.text == 'OK' and b.default and b.flat and not b.autoDefault";
+    QTest::newRow("button and widget keys")
+        << "b = RadioButton{ text = 'r', checked = true, autoExclusive = false, title = 't' }"
+        << "b.checked and not b.autoExclusive and b.windowTitle == 't'";
+    // The Widget keys come second: disabling the button lets it up again.
+    QTest::newRow("button keys first") << "b = PushButton{ down = true, enabled = false }"
+                                       << "not b.down and not b.enabled";
+    QTest::newRow("down stays") << "b = PushButton{ down = true }" << "b.down";
+    QTest::newRow("radio button has no push keys")
+        << "b = RadioButton{ default = true, flat = true }" << "b.default == nil";
+    QTest::newRow("wrong types skipped")
+        << "b = PushButton{ text = 5, default = 'yes' }" << "b.text == '' and not b.default";
+    QTest::newRow("call form") << "b = CheckBox() same = b{ tristate = true, text = 'x' }"
+                               << "rawequal(same, b) and b.tristate and b.text == 'x'";
+}
+
+void TestLuaButton::tableKeysOfButtons()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, check);
+    Script s;
+    QCOMPARE(s.outcome(code, check, QString()), QString());
+}
+
+void TestLuaButton::constructorForms_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("text") << "b = PushButton('go')" << "b.text == 'go' and b.parent == nil" << "";
+    QTest::newRow("text parent") << "b = RadioButton('go', w)" << "b.text == 'go' and b.parent == w"
+                                 << "";
+    QTest::newRow("parent") << "b = CheckBox(w)" << "b.parent == w" << "";
+    QTest::newRow("abstract") << "b = AbstractButton(w)" << "b.parent == w and b.text == ''" << "";
+    QTest::newRow("abstract table") << "b = AbstractButton{ text = 'x' }" << ""
+                                    << "No matching overload found";
+    QTest::newRow("group parent") << "b = ButtonGroup(w)" << "b.parent == w" << "";
+    QTest::newRow("group wrong parent") << "b = ButtonGroup('w')" << "b:buttonCount() == 0" << "";
+}
+
+void TestLuaButton::constructorForms()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, check);
+    QFETCH(QString, error);
+    Script s;
+    QCOMPARE(s.run("w = Widget()"), QString());
+    QCOMPARE(s.outcome(code, check, error), QString());
+}
+
+void TestLuaButton::clickRunsTheHandler()
+{
+    Script s;
+    QCOMPARE(s.run("n, m = 0, 0 f = function() n = n + 1 end\n"
+                   "b = PushButton{ text = 'OK', clicked = f }\n"
+                   "b.pressed = function() pressed = true end\n"
+                   "b.released = function() released = true end"),
+        QString());
+    auto* b = s.object<QPushButton>("b");
+    b->resize(40, 20);
+    b->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b));
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(s.number("n"), 1);
+    QCOMPARE(s.text("b.clicked == f and pressed and released"), QStringLiteral("true"));
+    QCOMPARE(s.text("b.toggled"), QStringLiteral("nil:"));
+    // Another handler replaces the first.
+    QCOMPARE(s.run("b.clicked = function() m = m + 1 end b.checkable = true\n"
+                   "b.toggled = function(on) state = on end"),
+        QString());
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(s.text("n .. m .. tostring(state)"), QStringLiteral("11true"));
+}
+
+void TestLuaButton::checkStateIsANumber()
+{
+    Script s;
+    QCOMPARE(s.run("b = CheckBox{ tristate = true } b.checkState = 1"), QString());
+    QCOMPARE(s.object<QCheckBox>("b")->checkState(), Qt::PartiallyChecked);
+    s.object<QCheckBox>("b")->setCheckState(Qt::Checked);
+    QCOMPARE(s.number("b.checkState"), 2);
+}
+
+void TestLuaButton::pushButtonMenuHasNoLuaClass()
+{
+    Script s;
+    QCOMPARE(s.run("b = PushButton() none = b.menu b.menu = nil"), QString());
+    QCOMPARE(s.text("none"), QStringLiteral("nil:"));
+    auto* b = s.object<QPushButton>("b");
+    QMenu menu;
+    b->setMenu(&menu);
+    QVERIFY(s.run("m = b.menu").contains("Trying to use unregistered class"));
+    QCOMPARE(s.run("b.menu = nil"), QString());
+    QVERIFY(!b->menu());
+}
+
+void TestLuaButton::groupTakesTheButtonsOfItsTable()
+{
+    Script s;
+    QCOMPARE(s.run("r1 = RadioButton('1') r2 = RadioButton('2') label = Widget()\n"
+                   "gone = CheckBox() c = CheckBox()"),
+        QString());
+    delete s.widget("gone");
+    QCOMPARE(s.run("g = ButtonGroup{ exclusive = false, r1, r2, label, 5, 'x', {}, gone,\n"
+                   "  named = c }"),
+        QString());
+    auto* g = s.object<QButtonGroup>("g");
+    QVERIFY(!g->exclusive());
+    QCOMPARE(s.number("g:buttonCount()"), 3);
+    QCOMPARE(s.text("g:buttonAt(0) == r1 and g:buttonAt(1) == r2 and g:buttonAt(2) == c"),
+        QStringLiteral("true"));
+    QCOMPARE(s.text("g:buttonAt(3)"), QStringLiteral("nil:"));
+    QCOMPARE(s.text("g:buttonAt(-1)"), QStringLiteral("nil:"));
+    // Not exclusive: both radio buttons stay checked.
+    QCOMPARE(s.run("r1.checked = true r2.checked = true"), QString());
+    QCOMPARE(s.text("r1.checked and r2.checked"), QStringLiteral("true"));
+    // The issue's own group: two radio buttons and a label.
+    QCOMPARE(s.run("h = ButtonGroup{ exclusive = false, RadioButton(), RadioButton(), Widget() }"),
+        QString());
+    QCOMPARE(s.number("h:buttonCount()"), 2);
+    QCOMPARE(s.text("h:buttonAt(2)"), QStringLiteral("nil:"));
+    // The call form adds to what is there.
+    QCOMPARE(s.run("same = h{ exclusive = true, RadioButton() }"), QString());
+    QCOMPARE(s.text("rawequal(same, h) and h.exclusive and h:buttonCount() == 3"),
+        QStringLiteral("true"));
+}
+
+void TestLuaButton::groupMethods()
+{
+    Script s;
+    QCOMPARE(s.run("g = ButtonGroup() a = RadioButton() b = RadioButton()\n"
+                   "g:addButton(a, 4) g:addButton(b) g:setId(b, 9)"),
+        QString());
+    QCOMPARE(s.text("g:id(a) .. ',' .. g:id(b) .. ',' .. g:checkedId()"), QStringLiteral("4,9,-1"));
+    QCOMPARE(s.text("g:button(9) == b"), QStringLiteral("true"));
+    QCOMPARE(s.text("g:button(5)"), QStringLiteral("nil:"));
+    QCOMPARE(s.text("g:checkedButton()"), QStringLiteral("nil:"));
+    QCOMPARE(s.run("a.checked = true"), QString());
+    QCOMPARE(s.text("g:checkedButton() == a and g:checkedId() == 4"), QStringLiteral("true"));
+    QCOMPARE(s.run("g:removeButton(a)"), QString());
+    QCOMPARE(s.number("g:buttonCount()"), 1);
+    // A deleted button leaves its group.
+    delete s.widget("b");
+    QCOMPARE(s.number("g:buttonCount()"), 0);
+}
+
+void TestLuaButton::groupGivesScriptButtonsBack()
+{
+    Script s;
+    QCOMPARE(s.run(QString::fromLatin1(paintedClass)
+                 + "p = Painted() p.tag = 'mine' g = ButtonGroup{ p, AbstractButton() }"),
+        QString());
+    QCOMPARE(s.text("rawequal(g:buttonAt(0), p) and g:buttonAt(0).tag"), QStringLiteral("mine"));
+    QCOMPARE(s.text("g:buttonAt(1).text"), QString());
+    // Its instance collected while a parent keeps the button, the button
+    // comes back as a plain AbstractButton.
+    QCOMPARE(s.run("w = Widget() q = Painted(w) q.text = 'kept' g:addButton(q)\n"
+                   "q = nil collectgarbage() collectgarbage()"),
+        QString());
+    // The unreferenced AbstractButton went with its value.
+    QCOMPARE(s.number("g:buttonCount()"), 2);
+    QCOMPARE(s.text("g:buttonAt(1).text"), QStringLiteral("kept"));
+    QVERIFY(s.text("g:buttonAt(1).paints").startsWith("nil:"));
+}
+
+void TestLuaButton::scriptClassPaintsTheButton()
+{
+    Script s;
+    QCOMPARE(s.run(QString::fromLatin1(paintedClass) + "b = Painted() b:resize(30, 10)"),
+        QString());
+    auto* b = s.object<QAbstractButton>("b");
+    QVERIFY(dynamic_cast<QAbstractButtonWrap*>(b));
+    b->grab();
+    QCOMPARE(s.number("b.paints"), 1);
+    QCOMPARE(s.number("seenType"), int(QEvent::Paint));
+    QCOMPARE(s.number("seenWidth"), 30);
+    QVERIFY(!lq_has_pending(s.L));
+    // The event lives for the call only.
+    QVERIFY(s.run("return kept.type").contains("only while"));
+    const int top = lua_gettop(s.L);
+    b->grab();
+    QCOMPARE(s.number("b.paints"), 2);
+    QCOMPARE(lua_gettop(s.L), top);
+}
+
+void TestLuaButton::paintLooksInTheClassOnly()
+{
+    Script s;
+    // A function stored on the object is no method; nor is AbstractButton's
+    // lack of one filled by anything.
+    QCOMPARE(s.run("b = AbstractButton() b:resize(10, 10)\n"
+                   "b.paintEvent = function() called = true end"),
+        QString());
+    s.widget("b")->grab();
+    QCOMPARE(s.text("called"), QStringLiteral("nil:"));
+    QVERIFY(lq_has_pending(s.L));
+    // Kept until the script's next call into the toolkit returns.
+    QCOMPARE(s.run("d = Dialog()"), QString());
+    QVERIFY(lq_has_pending(s.L));
+    answerModal(nullptr, [](QDialog* d) { d->reject(); });
+    const QString error = s.run("d:exec()");
+    QVERIFY2(error.contains("Attempt to call nonexistent function"), qPrintable(error));
+    QVERIFY(!lq_has_pending(s.L));
+}
+
+void TestLuaButton::setterMapsHoldTheKeys()
+{
+    Script s;
+    QCOMPARE(setterKeys(lqab_set_map),
+        QStringLiteral("autoExclusive,checkable,checked,clicked,down,pressed,released,text,toggled"));
+    QCOMPARE(setterKeys(lqpb_set_map), QStringLiteral("autoDefault,default,flat"));
+    QCOMPARE(setterKeys(lqrb_set_map), QString());
+    QCOMPARE(setterKeys(lqcb_set_map), QStringLiteral("tristate"));
+    QCOMPARE(setterKeys(lqbg_set_map), QStringLiteral("exclusive"));
+}
+
+void TestLuaButton::failedPaintIsRaisedWhenExecReturns()
+{
+    Script s;
+    QCOMPARE(s.run("class 'Broken' (AbstractButton)\n"
+                   "function Broken:__init(p) AbstractButton.__init(self, p) end\n"
+                   "function Broken:paintEvent(e) error('cannot paint') end\n"
+                   "d = Dialog() d:resize(60, 40)\n"
+                   "b = Broken(d) b:resize(20, 20)\n"
+                   "n = AbstractButton(d) n:resize(20, 20) n:move(30, 0)"),
+        QString());
+    auto paintAndClose = [](QDialog* dialog) {
+        dialog->grab(); // paints both buttons: two failures
+        dialog->reject();
+    };
+    QPointer<QDialog> seen;
+    answerModal(&seen, paintAndClose);
+    const QString error = s.run("d:exec() after = true");
+    QVERIFY(seen);
+    // The first failure of the run, once; the script stops there.
+    QVERIFY2(error.contains("cannot paint") || error.contains("Attempt to call nonexistent function"),
+        qPrintable(error));
+    QVERIFY(!error.contains("\n"));
+    QCOMPARE(s.text("after"), QStringLiteral("nil:"));
+    QVERIFY(!lq_has_pending(s.L));
+    // A run without a failure returns its code.
+    QCOMPARE(s.run("b.paintEvent = nil Broken.paintEvent = function() end n:hide()"), QString());
+    answerModal(nullptr, paintAndClose);
+    QCOMPARE(s.run("code = d:exec()"), QString());
+    QCOMPARE(s.number("code"), 0);
+}
+
+void TestLuaButton::paintAfterTheValueOrStateIsGone()
+{
+    QWidget host;
+    host.resize(50, 50);
+    QPointer<QAbstractButton> kept;
+    {
+        Script s;
+        s.setGlobal("host", &host);
+        QCOMPARE(s.run(QString::fromLatin1(paintedClass)
+                     + "do local b = Painted(host) b:resize(20, 20) end\n"
+                       "collectgarbage() collectgarbage()"),
+            QString());
+        // The value is gone, the button stays with its parent: it paints
+        // nothing and reports nothing.
+        QCOMPARE(host.findChildren<QAbstractButton*>().size(), 1);
+        kept = host.findChildren<QAbstractButton*>().at(0);
+        host.grab();
+        QVERIFY(!lq_has_pending(s.L));
+        QCOMPARE(s.run("b = Painted(host) b:resize(20, 20)"), QString());
+        host.grab();
+        QCOMPARE(s.number("b.paints"), 1);
+        s.close();
+    }
+    // The state's closing took its buttons along, parent or not.
+    QVERIFY(kept.isNull());
+    QVERIFY(host.findChildren<QAbstractButton*>().isEmpty());
+    host.grab();
+}
+
+void TestLuaButton::scriptButtonTakesWidgetKeysOnly()
+{
+    Script s;
+    QCOMPARE(s.run(QString::fromLatin1(paintedClass)
+                 + "b = Painted() same = b{ text = 'x', windowTitle = 't' }\n"
+                   "a = AbstractButton() a{ checkable = true, enabled = false }"),
+        QString());
+    QCOMPARE(s.text("b.text == '' and b.windowTitle == 't' and rawequal(same, b)"),
+        QStringLiteral("true"));
+    QCOMPARE(s.text("not a.checkable and not a.enabled"), QStringLiteral("true"));
+}
+
+void TestLuaButton::keySequenceForms()
+{
+    Script s;
+    const int ctrlK = int(Qt::CTRL | Qt::Key_K);
+    QCOMPARE(s.run(QStringLiteral("w = Widget() b = PushButton()\n"
+                                  "one = KeySequence(%1) two = KeySequence(%1, %2)\n"
+                                  "text = KeySequence('Ctrl+K') digit = KeySequence('5')\n"
+                                  "copy = KeySequence(two) empty = KeySequence()\n"
+                                  "four = KeySequence(%2, %2, %2, %1)")
+                       .arg(ctrlK)
+                       .arg(int(Qt::Key_A))),
+        QString());
+    auto sequence = [&s](const char* name) { return *s.object<QKeySequence>(name); };
+    QCOMPARE(sequence("one"), QKeySequence(Qt::CTRL | Qt::Key_K));
+    QCOMPARE(sequence("text"), QKeySequence(Qt::CTRL | Qt::Key_K));
+    QCOMPARE(sequence("two"), QKeySequence(ctrlK, Qt::Key_A));
+    QCOMPARE(sequence("copy"), sequence("two"));
+    QCOMPARE(sequence("digit"), QKeySequence(Qt::Key_5));
+    QVERIFY(sequence("empty").isEmpty());
+    QCOMPARE(sequence("four").count(), 4);
+    QVERIFY(s.number("w:grabShortcut(KeySequence('Ctrl+K'))") != 0);
+    QVERIFY(s.run("KeySequence({})").contains("No matching overload found"));
+}
+
+void TestLuaButton::shortcutIsACopy()
+{
+    Script s;
+    QCOMPARE(s.run(QStringLiteral("b = PushButton() k = KeySequence(%1, %2) b.shortcut = k\n"
+                                  "s1 = b.shortcut s2 = b.shortcut")
+                       .arg(int(Qt::CTRL | Qt::Key_K))
+                       .arg(int(Qt::Key_A))),
+        QString());
+    auto* b = s.object<QPushButton>("b");
+    QCOMPARE(b->shortcut(), QKeySequence(int(Qt::CTRL | Qt::Key_K), int(Qt::Key_A)));
+    QCOMPARE(s.text("rawequal(s1, s2) or rawequal(s1, k)"), QStringLiteral("false"));
+    // The table does not take it.
+    QCOMPARE(s.run("c = PushButton{ shortcut = k }"), QString());
+    QVERIFY(s.object<QPushButton>("c")->shortcut().isEmpty());
+    // The copies outlive the button.
+    delete b;
+    QCOMPARE(*s.object<QKeySequence>("s1"), QKeySequence(int(Qt::CTRL | Qt::Key_K), int(Qt::Key_A)));
+}
+
+void TestLuaButton::tableMadeButtonsLiveWithTheirParent()
+{
+    Script s;
+    QCOMPARE(s.run("w = Widget()\n"
+                   "p = PushButton{ text = 'p' } p.parent = w\n"
+                   "g = ButtonGroup{ p } g.parent = w\n"
+                   "c = CheckBox{} c.parent = w\n"
+                   "p, g, c = nil, nil, nil collectgarbage() collectgarbage()"),
+        QString());
+    QWidget* w = s.widget("w");
+    QCOMPARE(w->findChildren<QAbstractButton*>().size(), 2);
+    QCOMPARE(w->findChildren<QButtonGroup*>().size(), 1);
+    QCOMPARE(s.run("r = RadioButton{} r.parent = w q = ButtonGroup{ r } q.parent = w"), QString());
+    QPointer<QWidget> r = s.widget("r");
+    delete w;
+    QVERIFY(r.isNull());
+    QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
+    QVERIFY(s.run("r:show()").contains("deleted"));
+    QVERIFY(s.run("q:buttonCount()").contains("deleted"));
+}
+
+QTEST_MAIN(TestLuaButton)
+#include "tst_luabutton.moc"

@@ -1,0 +1,430 @@
+// Dialogs, group boxes and wizards for scripts: constructor forms, table keys
+// in their passes, signal properties, modal runs, and wizard pages that live
+// as long as their wizard whatever becomes of their Lua values.
+#include "scripting/lua_qdialog.h"
+#include "scripting/lua_qslot.h"
+#include "scripting/lua_register.h"
+#include "widgetscript.h"
+
+#include <QGroupBox>
+#include <QTest>
+#include <QWizard>
+#include <QWizardPage>
+
+#include <luabind/class.hpp>
+
+namespace {
+
+class Script : public WidgetScript
+{
+public:
+    Script()
+    {
+        add(lqvariant_wrapper());
+        add(lqobject());
+        add(lqwidget());
+        add(lqdialog());
+        add(lqframe());
+        add(lqgroupbox());
+        add(lqwizardpage());
+        add(lqwizard());
+        add(lqslot_globals());
+    }
+};
+
+} // namespace
+
+class TestLuaDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void constructorForms_data();
+    void constructorForms();
+    void setterMapsHoldTheKeys();
+    void dialogKeysAfterWidgetKeys();
+    void titleIsAWidgetKeyToo();
+    void signalPropertyHoldsOneHandler();
+    void signalKeyConnectsLikeTheProperty();
+    void groupBoxHandlerTables();
+    void execReturnsTheResultCode_data();
+    void execReturnsTheResultCode();
+    void wizardPagesAndIds();
+    void wizardKeysAndSignals();
+    void wizardFieldsAreNotRegistered();
+    void droppedPageStaysWithItsWizard();
+    void pageIsHeldByOneWizardUnderOneId();
+    void pageMovedOutLeavesItsWizard();
+    void wizardDeletedBeforeItsPagesValues();
+    void tableMadeDialogsLiveWithTheirParent();
+    void everyScriptStateHasTheClasses();
+};
+
+void TestLuaDialog::constructorForms_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("check"); // a Lua expression true on success
+    QTest::addColumn<QString>("error"); // a part of the error, or empty
+    QTest::newRow("dialog") << "o = Dialog()" << "o.parent == nil" << "";
+    QTest::newRow("dialog parent") << "o = Dialog(w)" << "o.parent == w" << "";
+    QTest::newRow("dialog nil parent") << "o = Dialog(nil)" << "o.parent == nil" << "";
+    QTest::newRow("dialog flags") << "o = Dialog(w, 0)" << "" << "No matching overload found";
+    QTest::newRow("dialog string") << "o = Dialog('x')" << "o.windowTitle == ''" << "";
+    QTest::newRow("group box title") << "o = GroupBox('Options')" << "o.title == 'Options'"
+                                     << "";
+    QTest::newRow("group box title parent")
+        << "o = GroupBox('Options', w)" << "o.title == 'Options' and o.parent == w" << "";
+    QTest::newRow("group box number") << "o = GroupBox(5)" << "o.title == ''" << "";
+    QTest::newRow("group box number parent") << "o = GroupBox(5, w)" << ""
+                                             << "No matching overload found";
+    QTest::newRow("page parent") << "o = WizardPage(w)" << "o.parent == w" << "";
+    QTest::newRow("wizard flags") << "o = Wizard(w, 0)" << "" << "No matching overload found";
+    QTest::newRow("frame ignores dialog keys")
+        << "o = Frame{ result = 1, enabled = false }" << "o.result == nil and not o.enabled"
+        << "";
+    QTest::newRow("call form gives the object")
+        << "o = Dialog() same = o{ modal = true }" << "rawequal(same, o) and o.modal" << "";
+    QTest::newRow("page ids without an id") << "o = Wizard() o:pageIds()" << ""
+                                            << "No matching overload found";
+    QTest::newRow("read-only current id") << "o = Wizard() o.currentId = 1" << "" << "property";
+}
+
+void TestLuaDialog::constructorForms()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, check);
+    QFETCH(QString, error);
+    Script s;
+    QCOMPARE(s.run("w = Widget()"), QString());
+    QCOMPARE(s.outcome(code, check, error), QString());
+}
+
+void TestLuaDialog::setterMapsHoldTheKeys()
+{
+    Script s;
+    QCOMPARE(setterKeys(lqdialog_set_map),
+        QStringLiteral("accepted,finished,modal,rejected,result,sizeGripEnabled"));
+    QCOMPARE(setterKeys(lqgroupbox_set_map), QStringLiteral("checkable,checked,clicked,flat,title,toggled"));
+    QCOMPARE(setterKeys(lqwizardpage_set_map), QStringLiteral("completeChanged,subTitle,title"));
+    QCOMPARE(setterKeys(lqwizard_set_map),
+        QStringLiteral("currentIdChanged,pageAdded,pageRemoved,startId"));
+}
+
+void TestLuaDialog::dialogKeysAfterWidgetKeys()
+{
+    Script s;
+    // The Widget pass shows the dialog, then the Dialog pass makes it modal;
+    // keys are found whatever their letter case, wrong types are skipped.
+    QCOMPARE(s.run("d = Dialog{ visible = true, MODAL = true, result = 3.0,\n"
+                   "  sizeGripEnabled = 1, windowTitle = 'dlg', nothing = 2 }"),
+        QString());
+    auto* d = s.object<QDialog>("d");
+    QVERIFY(d->isVisible());
+    QVERIFY(d->isModal());
+    QCOMPARE(d->result(), 3);
+    QVERIFY(!d->isSizeGripEnabled());
+    QCOMPARE(d->windowTitle(), QStringLiteral("dlg"));
+    QCOMPARE(s.run("d.sizeGripEnabled = true d.result = 7"), QString());
+    QVERIFY(d->isSizeGripEnabled());
+    QCOMPARE(s.number("d.result"), 7);
+    d->hide();
+    // Numbers are cut to integers as by every table key.
+    QCOMPARE(s.run("d{ result = 2.7 }"), QString());
+    QCOMPARE(d->result(), 2);
+    // Dialog's initialiser serves derived classes: the wizard takes Widget,
+    // Dialog and its own keys.
+    QCOMPARE(s.run("z = Wizard{ title = 'wz', modal = true, result = 4 }\n"
+                   "z:addPage(WizardPage()) z:addPage(WizardPage()) z{ startId = 1 }"),
+        QString());
+    auto* z = s.object<QWizard>("z");
+    QCOMPARE(z->windowTitle(), QStringLiteral("wz"));
+    QVERIFY(z->isModal());
+    QCOMPARE(z->result(), 4);
+    QCOMPARE(z->startId(), 1);
+}
+
+void TestLuaDialog::titleIsAWidgetKeyToo()
+{
+    Script s;
+    QCOMPARE(s.run("g = GroupBox{ title = 'Options', checkable = true, flat = true }\n"
+                   "p = WizardPage{ title = 'Page', subTitle = 'sub' }\n"
+                   "d = Dialog{ title = 'Window' }"),
+        QString());
+    auto* g = s.object<QGroupBox>("g");
+    QCOMPARE(g->title(), QStringLiteral("Options"));
+    QCOMPARE(g->windowTitle(), QStringLiteral("Options"));
+    QVERIFY(g->isCheckable() && g->isFlat());
+    auto* p = s.object<QWizardPage>("p");
+    QCOMPARE(p->title(), QStringLiteral("Page"));
+    QCOMPARE(p->windowTitle(), QStringLiteral("Page"));
+    QCOMPARE(p->subTitle(), QStringLiteral("sub"));
+    QCOMPARE(s.object<QDialog>("d")->windowTitle(), QStringLiteral("Window"));
+    // Reading gives the box's and the page's own title.
+    g->setWindowTitle("other");
+    p->setWindowTitle("other");
+    QCOMPARE(s.text("g.title .. p.title"), QStringLiteral("OptionsPage"));
+}
+
+void TestLuaDialog::signalPropertyHoldsOneHandler()
+{
+    Script s;
+    QCOMPARE(s.run("d = Dialog() before = d.accepted\n"
+                   "d.accepted = 5 afterNumber = d.accepted\n"
+                   "d.accepted = 'f' afterText = d.accepted\n"
+                   "nf, ng = 0, 0\n"
+                   "f = function() nf = nf + 1 end g = function() ng = ng + 1 end\n"
+                   "d.accepted = f d.accepted = g"),
+        QString());
+    QCOMPARE(s.text("tostring(before) .. tostring(afterNumber) .. tostring(afterText)"),
+        QStringLiteral("nilnilnil"));
+    QCOMPARE(s.text("d.accepted == g"), QStringLiteral("true"));
+    auto* d = s.object<QDialog>("d");
+    d->accept();
+    QCOMPARE(s.text("nf .. ',' .. ng"), QStringLiteral("0,1"));
+    // nil silences the handler; the property then reads nil.
+    QCOMPARE(s.run("d.accepted = nil"), QString());
+    d->accept();
+    QCOMPARE(s.text("nf .. ',' .. ng .. ',' .. tostring(d.accepted)"), QStringLiteral("0,1,nil"));
+    // A failing handler is dropped; the dialog and the script go on.
+    QCOMPARE(s.run("d.rejected = function() error('boom') end"), QString());
+    d->reject();
+    QCOMPARE(s.text("d.result"), QStringLiteral("0"));
+}
+
+void TestLuaDialog::signalKeyConnectsLikeTheProperty()
+{
+    Script s;
+    QCOMPARE(s.run("n = 0 d = Dialog{ accepted = function() n = n + 1 end }"), QString());
+    s.object<QDialog>("d")->accept();
+    QCOMPARE(s.number("n"), 1);
+    // The key and the global connect share the one handler.
+    QCOMPARE(s.run("h = function() end connect(d, 'accepted()', h)"), QString());
+    QCOMPARE(s.text("d.accepted == h"), QStringLiteral("true"));
+}
+
+void TestLuaDialog::groupBoxHandlerTables()
+{
+    Script s;
+    QCOMPARE(s.run("class 'Receiver'\n"
+                   "function Receiver:__init() self.log = '' end\n"
+                   "function Receiver:onToggle(on) self.log = self.log .. 'm' .. tostring(on) end\n"
+                   "r = Receiver()\n"
+                   "g = GroupBox{ checkable = true } g.checked = false\n"
+                   "fnLog = ''\n"
+                   "g.toggled = { r, 'onToggle' }"),
+        QString());
+    auto* g = s.object<QGroupBox>("g");
+    g->setChecked(true);
+    QCOMPARE(s.text("r.log"), QStringLiteral("mtrue"));
+    QCOMPARE(s.run("g.toggled = { r, function(self, on) fnLog = fnLog .. self.log .. tostring(on) end }"),
+        QString());
+    g->setChecked(false);
+    QCOMPARE(s.text("fnLog"), QStringLiteral("mtruefalse"));
+    // Without a receiver nothing is called.
+    QCOMPARE(s.run("g.toggled = { function() fnLog = 'called' end }"), QString());
+    g->setChecked(true);
+    QCOMPARE(s.text("fnLog"), QStringLiteral("mtruefalse"));
+    // clicked carries the checked state.
+    QCOMPARE(s.run("g.clicked = function(on) clicked = on end"), QString());
+    emit g->clicked(true);
+    QCOMPARE(s.text("clicked"), QStringLiteral("true"));
+}
+
+void TestLuaDialog::execReturnsTheResultCode_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("code");
+    QTest::newRow("done(5)") << "done" << 5;
+    QTest::newRow("reject") << "reject" << 0;
+    QTest::newRow("accept") << "accept" << 1;
+}
+
+void TestLuaDialog::execReturnsTheResultCode()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, code);
+    Script s;
+    QCOMPARE(s.run("d = Dialog() d.finished = function(c) got = c end"), QString());
+    QPointer<QDialog> seen;
+    answerModal(&seen, [answer](QDialog* d) {
+        if (answer == "done")
+            d->done(5);
+        else if (answer == "reject")
+            d->reject();
+        else
+            d->accept();
+    });
+    QCOMPARE(s.run("returned = d:exec()"), QString());
+    QCOMPARE(seen.data(), s.object<QDialog>("d"));
+    QCOMPARE(s.number("returned"), code);
+    QCOMPARE(s.number("got"), code);
+}
+
+void TestLuaDialog::wizardPagesAndIds()
+{
+    Script s;
+    QCOMPARE(s.run("z = Wizard()\n"
+                   "a = WizardPage{ title = 'A' } b = WizardPage{ title = 'B' }\n"
+                   "c = WizardPage{ title = 'C' }\n"
+                   "ia = z:addPage(a) ib = z:addPage(b) z:setPage(7, c)"),
+        QString());
+    QCOMPARE(s.text("ia .. ',' .. ib"), QStringLiteral("0,1"));
+    QCOMPARE(s.text("z:page(1) == b and z:pageIds(1) == b and z:page(7) == c"),
+        QStringLiteral("true"));
+    QCOMPARE(s.text("z:page(3)"), QStringLiteral("nil:"));
+    QCOMPARE(s.text("z.currentPage"), QStringLiteral("nil:"));
+    QCOMPARE(s.run("z:restart() z:next()"), QString());
+    QCOMPARE(s.number("z.currentId"), 1);
+    QCOMPARE(s.number("z.nextId"), 7);
+    QCOMPARE(s.number("b:nextId()"), 7);
+    QCOMPARE(s.text("z.currentPage.title"), QStringLiteral("B"));
+    QCOMPARE(s.text("table.concat(z:visitedPages(), ',')"), QStringLiteral("0,1"));
+    QCOMPARE(s.text("tostring(z:hasVisitedPage(0)) .. tostring(z:hasVisitedPage(7))"),
+        QStringLiteral("truefalse"));
+    QCOMPARE(s.run("z:back()"), QString());
+    QCOMPARE(s.number("z.currentId"), 0);
+    QCOMPARE(s.run("z:removePage(7)"), QString());
+    QCOMPARE(s.text("z:page(7)"), QStringLiteral("nil:"));
+    QVERIFY(s.run("z.nextId = 1").contains("property"));
+    QVERIFY(s.run("z.currentPage = a").contains("property"));
+}
+
+void TestLuaDialog::wizardKeysAndSignals()
+{
+    Script s;
+    QCOMPARE(s.run("log = ''\n"
+                   "z = Wizard{ pageAdded = function(id) log = log .. 'a' .. id end,\n"
+                   "  pageRemoved = function(id) log = log .. 'r' .. id end,\n"
+                   "  currentIdChanged = function(id) log = log .. 'c' .. id end,\n"
+                   "  accepted = function() log = log .. 'A' end }\n"
+                   "p = WizardPage{ completeChanged = function() log = log .. '!' end }\n"
+                   "z:addPage(p) z:addPage(WizardPage()) z:restart() z:removePage(1) z:accept()"),
+        QString());
+    emit s.object<QWizardPage>("p")->completeChanged();
+    QCOMPARE(s.text("log"), QStringLiteral("a0a1c0r1A!"));
+}
+
+void TestLuaDialog::wizardFieldsAreNotRegistered()
+{
+    Script s;
+    QCOMPARE(s.run("z = Wizard() z:addPage(WizardPage()) z:setField('name', 'x')\n"
+                   "v = z:field('name')"),
+        QString());
+    // No field: the value is whatever an invalid variant gives.
+    QCOMPARE(s.text("type(v) ~= 'string'"), QStringLiteral("true"));
+}
+
+// A wizard keeps plain pointers to its pages: a page deleted when its value
+// was collected would be used by the next step.
+void TestLuaDialog::droppedPageStaysWithItsWizard()
+{
+    Script s;
+    QCOMPARE(s.run("z = Wizard() z:addPage(WizardPage{ title = 'one' })\n"
+                   "do local p = WizardPage{ title = 'two' } z:addPage(p) end\n"
+                   "collectgarbage() collectgarbage()\n"
+                   "z:restart() z:next()"),
+        QString());
+    QCOMPARE(s.text("z.currentPage.title"), QStringLiteral("two"));
+    QCOMPARE(s.text("z:page(0).title"), QStringLiteral("one"));
+    // The state's closing deletes the wizard with its pages, once.
+    QPointer<QWizard> z = s.object<QWizard>("z");
+    QPointer<QWizardPage> page = s.object<QWizardPage>("z:page(1)");
+    s.close();
+    QVERIFY(z.isNull());
+    QVERIFY(page.isNull());
+}
+
+void TestLuaDialog::pageIsHeldByOneWizardUnderOneId()
+{
+    Script s;
+    QCOMPARE(s.run("z = Wizard() y = Wizard()\n"
+                   "p = WizardPage() q = WizardPage()\n"
+                   "z:setPage(3, p) z:setPage(3, q)\n"
+                   "again = z:addPage(p) other = y:addPage(p)"),
+        QString());
+    QCOMPARE(s.text("z:page(3) == p"), QStringLiteral("true"));
+    QCOMPARE(s.text("again .. ',' .. other"), QStringLiteral("-1,-1"));
+    QCOMPARE(s.text("#y:visitedPages() .. tostring(y:page(0))"), QStringLiteral("0nil"));
+    // The refused page stays the script's own: collected with its value.
+    QPointer<QWidget> q = s.widget("q");
+    QVERIFY(!q->parent());
+    QCOMPARE(s.run("q = nil collectgarbage() collectgarbage()"), QString());
+    QVERIFY(q.isNull());
+    // A page removed from its wizard may join another.
+    QCOMPARE(s.run("z:removePage(3) moved = y:addPage(p)"), QString());
+    QCOMPARE(s.number("moved"), 0);
+    QCOMPARE(s.text("y:page(0) == p"), QStringLiteral("true"));
+}
+
+// Taken out of its wizard, a page is the script's own again, and the
+// wizard no longer refers to it.
+void TestLuaDialog::pageMovedOutLeavesItsWizard()
+{
+    Script s;
+    QCOMPARE(s.run("log = ''\n"
+                   "z = Wizard{ pageRemoved = function(id) log = log .. id end }\n"
+                   "p = WizardPage() z:addPage(p) z:addPage(WizardPage()) z:setPage(5, WizardPage())\n"
+                   "z:restart() w = Widget() z:page(1).parent = w\n"
+                   "p.parent = nil p = nil collectgarbage() collectgarbage()\n"
+                   "z:restart() z:next()"),
+        QString());
+    QCOMPARE(s.text("log"), QStringLiteral("10"));
+    QCOMPARE(s.number("z.currentId"), 5);
+    QCOMPARE(s.text("z:page(0)"), QStringLiteral("nil:"));
+    QCOMPARE(s.text("z:page(1)"), QStringLiteral("nil:"));
+    QCOMPARE(s.object<QWizard>("z")->pageIds(), QList<int>({ 5 }));
+    // Moved within the wizard (into a page's layout, say) it stays held.
+    QCOMPARE(s.run("q = WizardPage() z:setPage(7, q) q.parent = z:page(5)"), QString());
+    QCOMPARE(s.text("z:page(7) == q"), QStringLiteral("true"));
+}
+
+void TestLuaDialog::wizardDeletedBeforeItsPagesValues()
+{
+    Script s;
+    QCOMPARE(s.run("z = Wizard() p = WizardPage() z:addPage(p) r = z:page(0)"), QString());
+    QPointer<QWidget> page = s.widget("p");
+    delete s.widget("z");
+    QVERIFY(page.isNull());
+    QVERIFY(s.run("p:show()").contains("deleted"));
+    QVERIFY(s.run("r:show()").contains("deleted"));
+    QCOMPARE(s.run("p = nil r = nil z = nil collectgarbage() collectgarbage()"), QString());
+}
+
+void TestLuaDialog::tableMadeDialogsLiveWithTheirParent()
+{
+    Script s;
+    QCOMPARE(s.run("w = Widget()\n"
+                   "d = Dialog{ title = 'd' } d.parent = w\n"
+                   "g = GroupBox{ title = 'g' } g.parent = w\n"
+                   "z = Wizard{} z.parent = w\n"
+                   "d, g, z = nil, nil, nil collectgarbage() collectgarbage()"),
+        QString());
+    QWidget* w = s.widget("w");
+    QCOMPARE(w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 3);
+    QCOMPARE(s.run("d = Dialog{} d.parent = w"), QString());
+    QPointer<QWidget> d = s.widget("d");
+    delete w;
+    QVERIFY(d.isNull());
+    QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
+    QVERIFY(s.run("d:show()").contains("deleted"));
+}
+
+// The host's registration: every class after its base, so a wizard runs
+// modally as a dialog does and a script class derives from AbstractButton.
+void TestLuaDialog::everyScriptStateHasTheClasses()
+{
+    LuaFixture s;
+    register_classes(s.L);
+    QCOMPARE(s.run("for _, n in ipairs({ 'Dialog', 'Frame', 'GroupBox', 'WizardPage', 'Wizard',\n"
+                   "  'AbstractButton', 'CheckBox', 'PushButton', 'RadioButton', 'ButtonGroup',\n"
+                   "  'KeySequence' }) do assert(type(_G[n]) == 'userdata', n) end\n"
+                   "z = Wizard{ modal = true } b = PushButton{ text = 'b', clicked = function() end }\n"
+                   "c = CheckBox{ tristate = true } g = ButtonGroup{ c, b }\n"
+                   "class 'Own' (AbstractButton)\n"
+                   "function Own:__init() AbstractButton.__init(self) end\n"
+                   "o = Own() o.checkable = true\n"
+                   "assert(z.exec and z.modal and g:buttonCount() == 2 and o.checkable)"),
+        QString());
+}
+
+QTEST_MAIN(TestLuaDialog)
+#include "tst_luadialog.moc"
