@@ -1,11 +1,14 @@
 #include "lua_qslider.h"
 
+#include "lua_qdialog.h"
+
 #include <luabind/return_reference_to_policy.hpp>
 
 setter_map<QAbstractSlider> lqas_set_map;
 setter_map<QSlider> lqslider_set_map;
 setter_map<QScrollBar> lqscroll_set_map;
 setter_map<QProgressBar> lqprogressbar_set_map;
+setter_map<QProgressDialog> lqprogressdlg_set_map;
 
 int QAbstractSlider_orientation(QAbstractSlider* slider)
 {
@@ -192,4 +195,39 @@ luabind::scope lqprogressbar()
         ._property("textVisible", &B::isTextVisible, &B::setTextVisible)
         ._property("value", &B::value, &B::setValue)
         .property("valueChanged", &lqprogressbar_get_valueChanged, &lqprogressbar_set_valueChanged);
+}
+
+QProgressDialog* lqprogressdialog_init(QProgressDialog* dialog, const luabind::object& table)
+{
+    lqdialog_init(dialog, table);
+    return lq_general_init(dialog, table, lqprogressdlg_set_map);
+}
+
+luabind::scope lqprogressdialog()
+{
+    using namespace luabind;
+    using D = QProgressDialog;
+    // The window-flags forms stay as the toolkit offers them; no Lua value
+    // converts to flags, so they never match.
+    return myclass_<D, bases<QDialog>, lq_ptr<D>>("ProgressDialog", &lqprogressdlg_set_map)
+        .def(constructor<>())
+        .def(constructor<QWidget*>())
+        .def(constructor<QWidget*, Qt::WindowFlags>())
+        .def(constructor<const QString&, const QString&, int, int>())
+        .def(constructor<const QString&, const QString&, int, int, QWidget*>())
+        .def(constructor<const QString&, const QString&, int, int, QWidget*, Qt::WindowFlags>())
+        .def("__call", &lqprogressdialog_init, return_reference_to(_1))
+        .def("__init", &table_init_general<D, &lqprogressdialog_init>)
+        ._property("autoClose", &D::autoClose, &D::setAutoClose)
+        ._property("autoReset", &D::autoReset, &D::setAutoReset)
+        ._property("labelText", &D::labelText, &D::setLabelText)
+        ._property("maximum", &D::maximum, &D::setMaximum)
+        ._property("max", &D::maximum, &D::setMaximum)
+        ._property("minimum", &D::minimum, &D::setMinimum)
+        ._property("min", &D::minimum, &D::setMinimum)
+        ._property("minimumDuration", &D::minimumDuration, &D::setMinimumDuration)
+        ._property("minDuration", &D::minimumDuration, &D::setMinimumDuration)
+        ._property("value", &D::value, &D::setValue)
+        .property("wasCanceled", &D::wasCanceled)
+        .property("canceled", &lqprogressdialog_get_canceled, &lqprogressdialog_set_canceled);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The range widgets for Lua: "AbstractSlider", "Slider", "ScrollBar" and
-// "ProgressBar", with their table keys, the integer forms of their
+// The range widgets for Lua: "AbstractSlider", "Slider", "ScrollBar",
+// "ProgressBar" and "ProgressDialog", with their table keys, the integer forms of their
 // enumerated properties and their signal properties.
 
 #include "lua_qobject.h"
@@ -18,6 +18,7 @@ extern setter_map<QSlider> lqslider_set_map;
 // ScrollBar has no keys of its own; the map stays empty.
 extern setter_map<QScrollBar> lqscroll_set_map;
 extern setter_map<QProgressBar> lqprogressbar_set_map;
+extern setter_map<QProgressDialog> lqprogressdlg_set_map;
 
 // Enumerations as their toolkit integers, passed on unchecked.
 int QAbstractSlider_orientation(QAbstractSlider* slider);
@@ -40,7 +41,6 @@ LQ_SIGNAL_PROPERTY(abstractslider, QAbstractSlider, sliderReleased, "sliderRelea
 LQ_SIGNAL_PROPERTY(abstractslider, QAbstractSlider, valueChanged, "valueChanged(int)")
 // The progress bar's own pair, with the same signature as the slider's.
 LQ_SIGNAL_PROPERTY(progressbar, QProgressBar, valueChanged, "valueChanged(int)")
-// For the progress dialog's class.
 LQ_SIGNAL_PROPERTY(progressdialog, QProgressDialog, canceled, "canceled()")
 
 // `obj{...}`: the keys of the class's Lua bases first, then its own; each
@@ -49,8 +49,11 @@ QAbstractSlider* lqas_init(QAbstractSlider* slider, const luabind::object& table
 QSlider* lqslider_init(QSlider* slider, const luabind::object& table);
 QScrollBar* lqscroll_init(QScrollBar* bar, const luabind::object& table);
 QProgressBar* lqprogressbar_init(QProgressBar* bar, const luabind::object& table);
+// The Widget and Dialog keys, then its own.
+QProgressDialog* lqprogressdialog_init(QProgressDialog* dialog, const luabind::object& table);
 
 luabind::scope lqabstractslider();
 luabind::scope lqslider();
 luabind::scope lqscrollbar();
 luabind::scope lqprogressbar();
+luabind::scope lqprogressdialog();

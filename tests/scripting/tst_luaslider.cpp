@@ -2,6 +2,7 @@
 // the keys each class's initialiser applies, enumerations as integers, the
 // signal properties, and table-made widgets that go with their parents.
 #include "luafixture.h"
+#include "scripting/lua_qdialog.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qslider.h"
 #include "scripting/lua_qslot.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <luabind/class_info.hpp>
@@ -23,10 +25,12 @@ public:
         luabind::bind_class_info(L);
         add(lqobject());
         add(lqwidget());
+        add(lqdialog());
         add(lqabstractslider());
         add(lqslider());
         add(lqscrollbar());
         add(lqprogressbar());
+        add(lqprogressdialog());
         add(lqslot_globals());
         run("calls = 0; got = ''\n"
             "function f(...) calls = calls + 1; got = table.concat({ ... }, ',') end");
@@ -62,6 +66,10 @@ private slots:
     void sliderSignals();
     void signalPropertiesReadWhatWasConnected();
     void progressDialogCanceledPair();
+    void progressDialogConstructorForms_data();
+    void progressDialogConstructorForms();
+    void progressDialogKeysAfterTheDialogKeys();
+    void progressDialogCanceledRunsOnCancel();
 
     void tableMadeWidgetGoesWithItsParent_data();
     void tableMadeWidgetGoesWithItsParent();
@@ -391,6 +399,91 @@ void TestLuaSlider::progressDialogCanceledPair()
     QCOMPARE(s.text("got"), QString());
 }
 
+void TestLuaSlider::progressDialogConstructorForms_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<bool>("parented");
+    QTest::newRow("()") << "ProgressDialog()" << QString() << 100 << false;
+    QTest::newRow("(p)") << "ProgressDialog(p)" << QString() << 100 << true;
+    QTest::newRow("(nil)") << "ProgressDialog(nil)" << QString() << 100 << false;
+    QTest::newRow("texts and range")
+        << "ProgressDialog('Copying', 'Stop', 1, 5)" << "Copying" << 5 << false;
+    QTest::newRow("texts, range and parent")
+        << "ProgressDialog('Copying', 'Stop', 1, 7, p)" << "Copying" << 7 << true;
+    QTest::newRow("one string") << "ProgressDialog('x')" << QString() << 100 << false;
+    QTest::newRow("flags") << "ProgressDialog(nil, 0)" << "!" << 0 << false;
+    QTest::newRow("parent and flags") << "ProgressDialog(p, 0)" << "!" << 0 << false;
+}
+
+void TestLuaSlider::progressDialogConstructorForms()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, label);
+    QFETCH(int, maximum);
+    QFETCH(bool, parented);
+    Script s;
+    QWidget parent;
+    s.setGlobal("p", &parent);
+    const QString error = s.run("o = " + code + "; o.minDuration = 1000000");
+    if (label == QLatin1String("!")) {
+        QVERIFY2(error.contains("No matching overload found"), qPrintable(error));
+        return;
+    }
+    QCOMPARE(error, QString());
+    QCOMPARE(s.text("class_info(o).name"), QStringLiteral("ProgressDialog"));
+    auto* dialog = s.object<QProgressDialog>("o");
+    QCOMPARE(dialog->labelText(), label);
+    QCOMPARE(dialog->maximum(), maximum);
+    QCOMPARE(dialog->parentWidget(), parented ? &parent : nullptr);
+    s.close();
+}
+
+// The Widget keys, then the Dialog keys, then its own; read-only
+// properties are no keys.
+void TestLuaSlider::progressDialogKeysAfterTheDialogKeys()
+{
+    Script s;
+    QCOMPARE(s.run("d = ProgressDialog{ labelText = 'Copying', max = 10, minDuration = 0,"
+                   " TITLE = 't', modal = true, wasCanceled = true, autoReset = false,"
+                   " MIN = 2, value = 4 }"),
+        QString());
+    auto* dialog = s.object<QProgressDialog>("d");
+    QCOMPARE(dialog->labelText(), QStringLiteral("Copying"));
+    QCOMPARE(dialog->maximum(), 10);
+    QCOMPARE(dialog->minimum(), 2);
+    QCOMPARE(dialog->minimumDuration(), 0);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("t"));
+    QVERIFY(dialog->isModal());
+    QVERIFY(!dialog->wasCanceled());
+    QVERIFY(!dialog->autoReset());
+    QCOMPARE(s.number("d.minimumDuration"), 0);
+    QCOMPARE(s.text("d.max .. ',' .. d.min .. ',' .. tostring(d.wasCanceled)"),
+        QStringLiteral("10,2,false"));
+    QCOMPARE(s.text("rawequal(d{ value = 3 }, d)"), QStringLiteral("true"));
+    QVERIFY(!s.run("d.wasCanceled = true").isEmpty());
+    s.close();
+}
+
+void TestLuaSlider::progressDialogCanceledRunsOnCancel()
+{
+    Script s;
+    QCOMPARE(s.run("d = ProgressDialog{ minDuration = 1000000, canceled = function() end }\n"
+                   "d.canceled = f"),
+        QString());
+    QCOMPARE(s.run("d:show()"), QString());
+    auto* dialog = s.object<QProgressDialog>("d");
+    // The user's cancel: the toolkit's cancel() itself emits nothing.
+    auto* button = dialog->findChild<QPushButton*>();
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(s.number("calls"), 1);
+    QCOMPARE(s.text("got"), QString());
+    QCOMPARE(s.text("tostring(d.wasCanceled)"), QStringLiteral("true"));
+    s.close();
+}
+
 void TestLuaSlider::tableMadeWidgetGoesWithItsParent_data()
 {
     QTest::addColumn<QString>("make");
@@ -398,6 +491,8 @@ void TestLuaSlider::tableMadeWidgetGoesWithItsParent_data()
     QTest::newRow("ScrollBar") << "ScrollBar{ orientation = 1, valueChanged = f }";
     QTest::newRow("AbstractSlider") << "AbstractSlider{ value = 3 }";
     QTest::newRow("ProgressBar") << "ProgressBar{ value = 5, valueChanged = f }";
+    QTest::newRow("ProgressDialog")
+        << "ProgressDialog{ value = 5, canceled = f, minDuration = 1000000 }";
 }
 
 // The parent deleted first, then the value collected and the state closed:
@@ -426,8 +521,9 @@ void TestLuaSlider::registeredByTheHost()
     QScript run;
     run.fromString("s = Slider{ maximum = 5 }; b = ScrollBar(1); p = ProgressBar{ value = 3 }\n"
                    "a = AbstractSlider(); t = Timer(); t.interval = 7\n"
+                   "d = ProgressDialog{ max = 4, minDuration = 1000000 }\n"
                    "ok = class_info(s).name == 'Slider' and s.maximum == 5 and b.orientation == 1 "
-                   "and p.value == 3 and a.maximum == 99 and t.interval == 7\n"
+                   "and p.value == 3 and a.maximum == 99 and t.interval == 7 and d.maximum == 4\n"
                    "  and type(Timer.singleShot) == 'function'");
     QCOMPARE(run.errorMessage(), QString());
     QCOMPARE(luabind::object_cast<bool>(luabind::globals(run.L)["ok"]), true);
