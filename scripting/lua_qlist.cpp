@@ -811,9 +811,16 @@ QVariant lqcombobox_itemData(QComboBox* combo, int index)
     return combo->itemData(index, Qt::UserRole);
 }
 
+// Scripts number the user roles from 32, where the toolkit used to begin
+// them; they begin at 256 now.
+int userRole(int role)
+{
+    return role >= 32 && role < Qt::UserRole ? role - 32 + Qt::UserRole : role;
+}
+
 QVariant lqcombobox_itemData2(QComboBox* combo, int index, int role)
 {
-    return combo->itemData(index, role);
+    return combo->itemData(index, userRole(role));
 }
 
 void lqcombobox_setItemData(QComboBox* combo, int index, const QVariant& data)
@@ -823,7 +830,7 @@ void lqcombobox_setItemData(QComboBox* combo, int index, const QVariant& data)
 
 void lqcombobox_setItemData2(QComboBox* combo, int index, const QVariant& data, int role)
 {
-    combo->setItemData(index, data, role);
+    combo->setItemData(index, data, userRole(role));
 }
 
 int lqcombobox_findText(QComboBox* combo, const QString& text)
@@ -844,12 +851,12 @@ int lqcombobox_findData(QComboBox* combo, const QVariant& data)
 
 int lqcombobox_findData2(QComboBox* combo, const QVariant& data, int role)
 {
-    return combo->findData(data, role, exactMatch);
+    return combo->findData(data, userRole(role), exactMatch);
 }
 
 int lqcombobox_findData3(QComboBox* combo, const QVariant& data, int role, int flags)
 {
-    return combo->findData(data, role, Qt::MatchFlags(flags));
+    return combo->findData(data, userRole(role), Qt::MatchFlags(flags));
 }
 
 } // namespace

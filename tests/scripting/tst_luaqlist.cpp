@@ -115,7 +115,7 @@ void TestLuaQList::comboFillsFromTables()
                    "found = e:findData(7)\n"
                    "e:insertItems(1, { k = 'v' })\n"
                    "caseless = e:findText('ALPHA')\n"
-                   "flagged = e:findText('ALPHA', 0)"),
+                   "flagged = e:findText('ALPHA', 8)"),
         QString());
     QCOMPARE(s.text("c.currentText"), QString("b"));
     QCOMPARE(s.text("d.count"), QString("2"));
@@ -124,9 +124,12 @@ void TestLuaQList::comboFillsFromTables()
     QCOMPARE(s.text("found"), QString("1"));
     QCOMPARE(s.text("e:itemText(1)"), QString("v"));
     QCOMPARE(s.text("caseless"), QString("-1"));
-    // Match flags cross as their integer: 0 is exact and without case.
+    // Match flags cross as their integer: 8 compares the text without case.
     QCOMPARE(s.text("flagged"), QString("0"));
+    // Role 32 is the user role, as scripts have always numbered it.
     QCOMPARE(s.text("e:itemData(2, 32) == e:itemData(2)"), QString("true"));
+    QCOMPARE(s.run("e:setItemData(0, 'd', 33)"), QString());
+    QCOMPARE(s.text("e:itemData(0, 33) .. e:findData('d', 33)"), QString("d0"));
     QVERIFY(s.run("e:addItem(5)").contains("No matching overload"));
     // The line edit of an editable combo box.
     QCOMPARE(s.text("e.lineEdit"), QString("nil:"));
