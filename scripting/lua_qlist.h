@@ -253,6 +253,19 @@ template<> struct default_converter<QTreeWidgetItem*> : lq_detail::item_pointer_
 };
 template<> struct default_converter<QTableWidgetItem*> : lq_detail::item_pointer_converter<QTableWidgetItem> {
 };
+// What a signal's item argument crosses as.
+template<> struct default_converter<QListWidgetItem* const> : default_converter<QListWidgetItem*> {
+};
+template<> struct default_converter<QListWidgetItem* const&> : default_converter<QListWidgetItem*> {
+};
+template<> struct default_converter<QTreeWidgetItem* const> : default_converter<QTreeWidgetItem*> {
+};
+template<> struct default_converter<QTreeWidgetItem* const&> : default_converter<QTreeWidgetItem*> {
+};
+template<> struct default_converter<QTableWidgetItem* const> : default_converter<QTableWidgetItem*> {
+};
+template<> struct default_converter<QTableWidgetItem* const&> : default_converter<QTableWidgetItem*> {
+};
 template<> struct default_converter<QList<QListWidgetItem*>> : lq_detail::item_list_converter<QListWidgetItem> {
 };
 template<> struct default_converter<QList<QTreeWidgetItem*>> : lq_detail::item_list_converter<QTreeWidgetItem> {

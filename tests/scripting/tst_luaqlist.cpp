@@ -90,6 +90,8 @@ private slots:
     void treeItemFormsAndTakeChildren();
     void tableHeadersAndRanges();
     void scriptableDataAnswersTheView();
+    void itemsReachScriptsAsTheirOwnValues();
+    void itemPropertiesThroughRoles();
     void scriptableSetDataSeesEveryChange();
     void scriptableLessSorts();
     void failingItemCodeEndsTheScriptCall_data();
@@ -279,6 +281,67 @@ void TestLuaQList::scriptableDataAnswersTheView()
     auto* item = luabind::object_cast<QListWidgetItem*>(n);
     QVERIFY(item->data(0).isValid());
     QCOMPARE(item->data(0).metaType(), QMetaType::fromType<QLuaHeldValue>());
+}
+
+void TestLuaQList::itemsReachScriptsAsTheirOwnValues()
+{
+    Script s;
+    QCOMPARE(s.run("class 'I' (ListWidgetItem)\n"
+                   "function I:__init(t) ListWidgetItem.__init(self, t) end\n"
+                   "function I:data(r) if r == 0 then return 'mine' end"
+                   " return ListWidgetItem.data(self, r) end\n"
+                   "lw = ListWidget{ {'t1'} }\n"
+                   "lw:addItem(I('x'))\n"
+                   "collectgarbage(); collectgarbage()\n"
+                   "lw.itemClicked = function(it) got = it end\n"
+                   "tw = TreeWidget{ columnCount = 3 }\n"
+                   "TreeWidgetItem(tw, {'a'})\n"
+                   "tw.itemClicked = function(it, c) tgot = it:text(0) .. c end\n"
+                   "t = TableWidget(2, 2); t:setItem(1, 0, TableWidgetItem('cell'))\n"
+                   "t.currentRowChanged = function(r, c, pr, pc) row = r end\n"
+                   "t.currentTextChanged = function(cur, prev) txt = cur and cur.text end"),
+        QString());
+    auto* list = s.object<QListWidget>("lw");
+    emit list->itemClicked(list->item(1));
+    // A view keeps a scriptable item's value, with its methods, alive.
+    QCOMPARE(s.text("got.text"), QString("mine"));
+    QCOMPARE(s.text("rawequal(got, lw:item(1))"), QString("true"));
+    QCOMPARE(s.text("rawequal(lw:item(0), lw:item(0))"), QString("false"));
+    QCOMPARE(s.run("lw:item(1).selected = true"), QString());
+    QCOMPARE(s.text("rawequal(lw:selectedItems()[1], got)"), QString("true"));
+    QCOMPARE(s.text("#lw:findItems('t', 1) .. #lw:findItems('T1', 0) .. #lw:findItems('t1', 0)"),
+        QString("101"));
+    QCOMPARE(s.text("#lw:findItems('zz', 0) .. got.row .. lw:row(got)"), QString("011"));
+    auto* tree = s.object<QTreeWidget>("tw");
+    emit tree->itemClicked(tree->topLevelItem(0), 2);
+    QCOMPARE(s.text("tgot"), QString("a2"));
+    // The table's two undeclared names follow the current cell and item.
+    QCOMPARE(s.run("t:setCurrentCell(1, 0)"), QString());
+    QCOMPARE(s.text("row .. txt"), QString("1cell"));
+}
+
+void TestLuaQList::itemPropertiesThroughRoles()
+{
+    Script s;
+    QCOMPARE(s.run("it = ListWidgetItem('a')\n"
+                   "it.hidden = true; it.selected = true\n"
+                   "it.backgroundColor = Color(255, 0, 0)\n"
+                   "it.textColor = Color(0, 0, 255)\n"
+                   "it{ toolTip = 'tip', textAlignment = 4, flags = 33 }\n"
+                   "ti = TreeWidgetItem()\n"
+                   "ti:setBackgroundColor(1, Color(0, 255, 0))\n"
+                   "bi = TableWidgetItem{ text = 'b' }"),
+        QString());
+    QCOMPARE(s.text("tostring(it.hidden) .. tostring(it.selected)"), QString("falsefalse"));
+    auto* item = luabind::object_cast<QListWidgetItem*>(s.eval("it"));
+    QCOMPARE(item->data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::red));
+    QCOMPARE(item->foreground().color(), QColor(Qt::blue));
+    QCOMPARE(item->toolTip(), QString("tip"));
+    QCOMPARE(item->data(Qt::TextAlignmentRole).toInt(), 4);
+    QCOMPARE(s.text("it.flags .. it.type .. it.row"), QString("330-1"));
+    auto* tree = luabind::object_cast<QTreeWidgetItem*>(s.eval("ti"));
+    QCOMPARE(tree->background(1).color(), QColor(Qt::green));
+    QCOMPARE(s.text("bi.type .. bi:data(0) .. bi.row"), QString("0b-1"));
 }
 
 void TestLuaQList::scriptableSetDataSeesEveryChange()
