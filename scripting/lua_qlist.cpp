@@ -325,6 +325,84 @@ template<auto F, class C, class R, class... A> struct rzi<F, R (C::*)(A...) cons
     }
 };
 
+// The members list, tree and table items share.
+template<class I> int itemFlags(const I* item)
+{
+    return int(item->flags());
+}
+template<class I> void setItemFlags(I* item, int flags)
+{
+    item->setFlags(Qt::ItemFlags(flags));
+}
+template<class I> int itemType(const I* item)
+{
+    return item->type();
+}
+
+// The role members of list and table items, which keep one value per role.
+// Setting the check state goes through the item's own setData.
+template<class I> int itemCheckState(const I* item)
+{
+    const int state = int(item->checkState());
+    raiseFor(item);
+    return state;
+}
+template<class I> void setItemCheckState(I* item, int state)
+{
+    item->setData(Qt::CheckStateRole, state);
+    raiseFor(item);
+}
+template<class I> int itemTextAlignment(const I* item)
+{
+    const int alignment = item->data(Qt::TextAlignmentRole).toInt();
+    raiseFor(item);
+    return alignment;
+}
+template<class I> void setItemTextAlignment(I* item, int alignment)
+{
+    item->setData(Qt::TextAlignmentRole, alignment);
+    raiseFor(item);
+}
+// The toolkit dropped the colour accessors: the colour of the brush of the
+// background (8) and foreground (9) roles.
+template<class I> QColor itemBackgroundColor(const I* item)
+{
+    const QColor color = item->background().color();
+    raiseFor(item);
+    return color;
+}
+template<class I> void setItemBackgroundColor(I* item, const QColor& color)
+{
+    item->setBackground(QBrush(color));
+    raiseFor(item);
+}
+template<class I> QColor itemTextColor(const I* item)
+{
+    const QColor color = item->foreground().color();
+    raiseFor(item);
+    return color;
+}
+template<class I> void setItemTextColor(I* item, const QColor& color)
+{
+    item->setForeground(QBrush(color));
+    raiseFor(item);
+}
+// The bound members are the toolkit's own: a script class that overrides
+// one reaches the toolkit's through its base class (`ListWidgetItem.data`).
+template<class W, class I> QVariant itemData(I* item, int role)
+{
+    return W::def_data(item, role);
+}
+template<class W, class I> void setItemData(I* item, int role, const QVariant& value)
+{
+    W::def_setData(item, role, value);
+    raiseFor(item);
+}
+template<class W, class I> bool itemLess(const I& a, const I& b)
+{
+    return W::def_lt(a, b);
+}
+
 constexpr Qt::MatchFlags exactMatch = Qt::MatchExactly | Qt::MatchCaseSensitive;
 
 } // namespace
@@ -1097,25 +1175,6 @@ void li_table(const luabind::argument& self, const luabind::object& table)
     lqlistwidgetitem_init(item, table);
 }
 
-int li_checkState(const QListWidgetItem* item)
-{
-    const int state = int(item->checkState());
-    raiseFor(item);
-    return state;
-}
-void li_setCheckState(QListWidgetItem* item, int state)
-{
-    item->setData(Qt::CheckStateRole, state);
-    raiseFor(item);
-}
-int li_flags(const QListWidgetItem* item)
-{
-    return int(item->flags());
-}
-void li_setFlags(QListWidgetItem* item, int flags)
-{
-    item->setFlags(Qt::ItemFlags(flags));
-}
 bool li_hidden(const QListWidgetItem* item)
 {
     return item->listWidget() && item->isHidden();
@@ -1134,67 +1193,13 @@ void li_setSelected(QListWidgetItem* item, bool on)
     if (item->listWidget())
         item->setSelected(on);
 }
-// The toolkit dropped the colour accessors: the colour of the brush of the
-// background (8) and foreground (9) roles.
-QColor li_backgroundColor(const QListWidgetItem* item)
-{
-    const QColor c = item->background().color();
-    raiseFor(item);
-    return c;
-}
-void li_setBackgroundColor(QListWidgetItem* item, const QColor& color)
-{
-    item->setBackground(QBrush(color));
-    raiseFor(item);
-}
-QColor li_textColor(const QListWidgetItem* item)
-{
-    const QColor c = item->foreground().color();
-    raiseFor(item);
-    return c;
-}
-void li_setTextColor(QListWidgetItem* item, const QColor& color)
-{
-    item->setForeground(QBrush(color));
-    raiseFor(item);
-}
-int li_textAlignment(const QListWidgetItem* item)
-{
-    const int a = item->data(Qt::TextAlignmentRole).toInt();
-    raiseFor(item);
-    return a;
-}
-void li_setTextAlignment(QListWidgetItem* item, int alignment)
-{
-    item->setData(Qt::TextAlignmentRole, alignment);
-    raiseFor(item);
-}
 int lqlistwidgetitem_row(const QListWidgetItem* item)
 {
     return item->listWidget() ? item->listWidget()->row(item) : -1;
 }
-int li_type(const QListWidgetItem* item)
-{
-    return item->type();
-}
 QListWidget* li_listWidget(const QListWidgetItem* item)
 {
     return item->listWidget();
-}
-// The bound members are the toolkit's own: a script class that overrides
-// one reaches the toolkit's through its base class (`ListWidgetItem.data`).
-QVariant li_data(QListWidgetItem* item, int role)
-{
-    return QListWidgetItem_wrap::def_data(item, role);
-}
-void li_setData(QListWidgetItem* item, int role, const QVariant& value)
-{
-    QListWidgetItem_wrap::def_setData(item, role, value);
-    raiseFor(item);
-}
-bool li_lt(const QListWidgetItem& a, const QListWidgetItem& b)
-{
-    return QListWidgetItem_wrap::def_lt(a, b);
 }
 
 } // namespace
@@ -1282,23 +1287,23 @@ luabind::scope lqlistwidgetitem()
         .def("__init", &li_table, &li_table)
         .def("__call", &lqlistwidgetitem_init, return_reference_to(_1))
         ._property("background", &rzi<&I::background>::call, &rzi<&I::setBackground>::call)
-        ._property("backgroundColor", &li_backgroundColor, &li_setBackgroundColor)
-        ._property("checkState", &li_checkState, &li_setCheckState)
-        ._property("flags", &li_flags, &li_setFlags)
+        ._property("backgroundColor", &itemBackgroundColor<I>, &setItemBackgroundColor<I>)
+        ._property("checkState", &itemCheckState<I>, &setItemCheckState<I>)
+        ._property("flags", &itemFlags<I>, &setItemFlags<I>)
         ._property("font", &rzi<&I::font>::call, &rzi<&I::setFont>::call)
         ._property("foreground", &rzi<&I::foreground>::call, &rzi<&I::setForeground>::call)
         ._property("hidden", &li_hidden, &li_setHidden)
         ._property("selected", &li_selected, &li_setSelected)
         ._property("text", &rzi<&I::text>::call, &rzi<&I::setText>::call)
-        ._property("textAlignment", &li_textAlignment, &li_setTextAlignment)
-        ._property("textColor", &li_textColor, &li_setTextColor)
+        ._property("textAlignment", &itemTextAlignment<I>, &setItemTextAlignment<I>)
+        ._property("textColor", &itemTextColor<I>, &setItemTextColor<I>)
         ._property("toolTip", &rzi<&I::toolTip>::call, &rzi<&I::setToolTip>::call)
         .property("listWidget", &li_listWidget)
-        .property("type", &li_type)
+        .property("type", &itemType<I>)
         .property("row", &lqlistwidgetitem_row)
-        .def("data", &li_data, &li_data)
-        .def("setData", &li_setData, &li_setData)
-        .def("__lt", &li_lt, &li_lt);
+        .def("data", &itemData<QListWidgetItem_wrap, I>, &itemData<QListWidgetItem_wrap, I>)
+        .def("setData", &setItemData<QListWidgetItem_wrap, I>, &setItemData<QListWidgetItem_wrap, I>)
+        .def("__lt", &itemLess<QListWidgetItem_wrap, I>, &itemLess<QListWidgetItem_wrap, I>);
 }
 
 // ---------------------------------------------------------------------------
@@ -1623,18 +1628,6 @@ void ti_table(const luabind::argument& self, const luabind::object& table)
     lqtreewidgetitem_init(item, table);
 }
 
-void lqtreewidgetitem_set_flags(TI* item, int flags)
-{
-    item->setFlags(Qt::ItemFlags(flags));
-}
-int ti_flags(const TI* item)
-{
-    return int(item->flags());
-}
-int ti_type_get(const TI* item)
-{
-    return item->type();
-}
 QTreeWidget* ti_treeWidget(const TI* item)
 {
     return item->treeWidget();
@@ -1947,9 +1940,9 @@ luabind::scope lqtreewidgetitem()
         ._property("selected", &TI::isSelected, &TI::setSelected)
         ._property("hidden", &TI::isHidden, &TI::setHidden)
         ._property("disabled", &TI::isDisabled, &TI::setDisabled)
-        ._property("flags", &ti_flags, &lqtreewidgetitem_set_flags)
+        ._property("flags", &itemFlags<TI>, &setItemFlags<TI>)
         .property("treeWidget", &ti_treeWidget)
-        .property("type", &ti_type_get)
+        .property("type", &itemType<TI>)
         .def("text", &ti_text)
         .def("setText", &ti_setText)
         .def("toolTip", &ti_toolTip)
@@ -2282,65 +2275,9 @@ void bi_table(const luabind::argument& self, const luabind::object& table)
     lqtablewidgetitem_init(item, table);
 }
 
-int bi_checkState(const BI* item)
-{
-    const int v = int(item->checkState());
-    raiseFor(item);
-    return v;
-}
-void lqtablewidgetitem_setCheckState(BI* item, int state)
-{
-    item->setData(Qt::CheckStateRole, state);
-    raiseFor(item);
-}
-int bi_flags(const BI* item)
-{
-    return int(item->flags());
-}
-void lqtablewidgetitem_setFlags(BI* item, int flags)
-{
-    item->setFlags(Qt::ItemFlags(flags));
-}
-int bi_textAlignment(const BI* item)
-{
-    const int v = item->data(Qt::TextAlignmentRole).toInt();
-    raiseFor(item);
-    return v;
-}
-void bi_setTextAlignment(BI* item, int alignment)
-{
-    item->setData(Qt::TextAlignmentRole, alignment);
-    raiseFor(item);
-}
-QColor bi_backgroundColor(const BI* item)
-{
-    const QColor c = item->background().color();
-    raiseFor(item);
-    return c;
-}
-void bi_setBackgroundColor(BI* item, const QColor& color)
-{
-    item->setBackground(QBrush(color));
-    raiseFor(item);
-}
-QColor bi_textColor(const BI* item)
-{
-    const QColor c = item->foreground().color();
-    raiseFor(item);
-    return c;
-}
-void bi_setTextColor(BI* item, const QColor& color)
-{
-    item->setForeground(QBrush(color));
-    raiseFor(item);
-}
 QTableWidget* bi_tableWidget(const BI* item)
 {
     return item->tableWidget();
-}
-int bi_type_get(const BI* item)
-{
-    return item->type();
 }
 int bi_row(const BI* item)
 {
@@ -2349,19 +2286,6 @@ int bi_row(const BI* item)
 int bi_column(const BI* item)
 {
     return item->column();
-}
-QVariant bi_data(BI* item, int role)
-{
-    return BW::def_data(item, role);
-}
-void bi_setData(BI* item, int role, const QVariant& value)
-{
-    BW::def_setData(item, role, value);
-    raiseFor(item);
-}
-bool bi_lt(const BI& a, const BI& b)
-{
-    return BW::def_lt(a, b);
 }
 
 } // namespace
@@ -2496,22 +2420,22 @@ luabind::scope lqtablewidgetitem()
         .def("__call", &lqtablewidgetitem_init, return_reference_to(_1))
         ._property("text", &rzi<&BI::text>::call, &rzi<&BI::setText>::call)
         ._property("toolTip", &rzi<&BI::toolTip>::call, &rzi<&BI::setToolTip>::call)
-        ._property("textAlignment", &bi_textAlignment, &bi_setTextAlignment)
-        ._property("checkState", &bi_checkState, &lqtablewidgetitem_setCheckState)
-        ._property("flags", &bi_flags, &lqtablewidgetitem_setFlags)
+        ._property("textAlignment", &itemTextAlignment<BI>, &setItemTextAlignment<BI>)
+        ._property("checkState", &itemCheckState<BI>, &setItemCheckState<BI>)
+        ._property("flags", &itemFlags<BI>, &setItemFlags<BI>)
         ._property("selected", &BI::isSelected, &BI::setSelected)
         ._property("background", &rzi<&BI::background>::call, &rzi<&BI::setBackground>::call)
         ._property("foreground", &rzi<&BI::foreground>::call, &rzi<&BI::setForeground>::call)
-        ._property("backgroundColor", &bi_backgroundColor, &bi_setBackgroundColor)
-        ._property("textColor", &bi_textColor, &bi_setTextColor)
+        ._property("backgroundColor", &itemBackgroundColor<BI>, &setItemBackgroundColor<BI>)
+        ._property("textColor", &itemTextColor<BI>, &setItemTextColor<BI>)
         ._property("font", &rzi<&BI::font>::call, &rzi<&BI::setFont>::call)
         .property("tableWidget", &bi_tableWidget)
-        .property("type", &bi_type_get)
+        .property("type", &itemType<BI>)
         .property("row", &bi_row)
         .property("column", &bi_column)
-        .def("data", &bi_data, &bi_data)
-        .def("setData", &bi_setData, &bi_setData)
-        .def("__lt", &bi_lt, &bi_lt);
+        .def("data", &itemData<BW, BI>, &itemData<BW, BI>)
+        .def("setData", &setItemData<BW, BI>, &setItemData<BW, BI>)
+        .def("__lt", &itemLess<BW, BI>, &itemLess<BW, BI>);
 }
 
 luabind::scope lqtablewidgetselectionrange()
