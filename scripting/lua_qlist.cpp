@@ -726,11 +726,7 @@ void QListWidgetItem_wrap::setData(int role, const QVariant& value)
 
 bool QListWidgetItem_wrap::operator<(const QListWidgetItem& other) const
 {
-    const int answer = scriptLess([&](lua_State* L) {
-        luabind::detail::make_instance(
-            L, lq_item_ptr<QListWidgetItem>::owning(new lq_list_item(other)));
-    });
-    return answer < 0 ? QListWidgetItem::operator<(other) : answer != 0;
+    return lessThan<lq_list_item>(static_cast<const QListWidgetItem&>(*this), other);
 }
 
 QVariant QListWidgetItem_wrap::def_data(QListWidgetItem* item, int role)
@@ -764,11 +760,7 @@ void QTreeWidgetItem_wrap::setData(int column, int role, const QVariant& value)
 
 bool QTreeWidgetItem_wrap::operator<(const QTreeWidgetItem& other) const
 {
-    const int answer = scriptLess([&](lua_State* L) {
-        luabind::detail::make_instance(
-            L, lq_item_ptr<QTreeWidgetItem>::owning(new lq_tree_item(other)));
-    });
-    return answer < 0 ? QTreeWidgetItem::operator<(other) : answer != 0;
+    return lessThan<lq_tree_item>(static_cast<const QTreeWidgetItem&>(*this), other);
 }
 
 QVariant QTreeWidgetItem_wrap::def_data(QTreeWidgetItem* item, int column, int role)
@@ -803,11 +795,7 @@ void QTableWidgetItem_wrap::setData(int role, const QVariant& value)
 
 bool QTableWidgetItem_wrap::operator<(const QTableWidgetItem& other) const
 {
-    const int answer = scriptLess([&](lua_State* L) {
-        luabind::detail::make_instance(
-            L, lq_item_ptr<QTableWidgetItem>::owning(new lq_table_item(other)));
-    });
-    return answer < 0 ? QTableWidgetItem::operator<(other) : answer != 0;
+    return lessThan<lq_table_item>(static_cast<const QTableWidgetItem&>(*this), other);
 }
 
 QVariant QTableWidgetItem_wrap::def_data(QTableWidgetItem* item, int role)

@@ -62,6 +62,8 @@ private:
     std::shared_ptr<lq_item_life> m_life;
 };
 
+template<class T> class lq_item_ptr;
+
 // The script side of a scriptable item: a weak reference to its own Lua
 // value and the state it calls. The state's closing drops both.
 class lq_item_script : public lq_item_tracked
@@ -98,6 +100,15 @@ protected:
     // The script's `__lt` against the value `pushOther` pushes: 1 or 0, or
     // -1 when the toolkit's order holds.
     int scriptLess(const std::function<void(lua_State*)>& pushOther) const;
+    // The script's `__lt` against a detached copy of `other` (a `Plain`,
+    // owned by its new Lua value), else the toolkit's order.
+    template<class Plain, class I> bool lessThan(const I& self, const I& other) const
+    {
+        const int answer = scriptLess([&](lua_State* L) {
+            luabind::detail::make_instance(L, lq_item_ptr<I>::owning(new Plain(other)));
+        });
+        return answer < 0 ? self.I::operator<(other) : answer != 0;
+    }
 
 private:
     luabind::weak_ref* m_self = nullptr;
