@@ -2093,7 +2093,8 @@ void lqtablewidget_setItem(lua_State* L, QTableWidget* table, int row, int colum
     if (heldByToolkit(item) || item->tableWidget())
         placedElsewhere();
     table->setItem(row, column, item);
-    if (table->item(row, column) == item)
+    // A sorting table may have moved it to another row.
+    if (item->tableWidget() == table && table->row(item) >= 0)
         handOver(item);
     lq_raise_pending(L);
 }

@@ -100,6 +100,7 @@ private slots:
     void clonesOfScriptablePrototypeAnswerDefaults();
     void ownershipSequencesEndClean_data();
     void ownershipSequencesEndClean();
+    void cellMovedBySortingStaysTheTables();
     void loopsAndHugeNumbersRaise_data();
     void loopsAndHugeNumbersRaise();
     void shownViewLeftToTheCloseCallsNoLua();
@@ -550,6 +551,17 @@ void TestLuaQList::ownershipSequencesEndClean()
     QCOMPARE(s.text("ok"), QString("true"));
     QCOMPARE(s.run("collectgarbage(); collectgarbage()"), QString());
     s.close();
+}
+
+void TestLuaQList::cellMovedBySortingStaysTheTables()
+{
+    Script s;
+    QCOMPARE(s.run("t = TableWidget(3, 1); t:setItem(0, 0, TableWidgetItem('m'))"), QString());
+    s.object<QTableWidget>("t")->setSortingEnabled(true);
+    QCOMPARE(s.run("b = TableWidgetItem('b'); t:setItem(2, 0, b)"), QString());
+    QCOMPARE(s.text("b.row ~= 2 and t:item(b.row, 0).text"), QString("b"));
+    QCOMPARE(s.run("b = nil; collectgarbage(); collectgarbage()"), QString());
+    QCOMPARE(s.text("t:findItems('b', 0)[1].text"), QString("b"));
 }
 
 void TestLuaQList::loopsAndHugeNumbersRaise_data()
