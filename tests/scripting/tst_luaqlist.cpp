@@ -489,6 +489,10 @@ void TestLuaQList::ownershipSequencesEndClean_data()
     QTest::newRow("the same header twice")
         << "tw = TreeWidget(); h = TreeWidgetItem({'H'}); tw.headerItem = h; tw.headerItem = h"
         << "" << "ok = tw.headerItem:text(0) == 'H' and rawequal(tw.headerItem, h)";
+    QTest::newRow("tree item held elsewhere cannot become the header")
+        << "tw = TreeWidget(); a = TreeWidgetItem(tw, {'a'}); b = TreeWidgetItem(a)" << ""
+        << "ok = not pcall(function() tw.headerItem = a end)"
+           " and not pcall(function() tw:setHeaderItem(b) end) and tw:topLevelItem(0):text(0) == 'a'";
     QTest::newRow("a new header frees the old one")
         << "tw = TreeWidget(); h = TreeWidgetItem({'H'}); tw:setHeaderItem(h)\n"
            "tw:setHeaderItem(TreeWidgetItem({'G'}))"
