@@ -1,4 +1,5 @@
 #include "lua_qslot.h"
+#include "lua_qlist.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include "lua_qdialog.h"
 #include "lua_qevent.h"
 #include "lua_qfile.h"
+#include "lua_qlist.h"
 #include "lua_qobject.h"
 #include "lua_qrect.h"
 #include "lua_qslider.h"
@@ -103,7 +104,9 @@ void register_classes(lua_State* L)
         lqwizard(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(), lqcolor(), lqbrush(),
         lqfont(), lqmargins(), lqlabel(), lqabstractscrollarea(), lqtextedit(), lqplaintextedit(),
         lqlineedit(), lqabstractbutton(), lqcheckbox(), lqpushbutton(), lqradionbutton(),
-        lqbuttongroup(), lqkeysequence(), lqabstractspinbox(), lqspinbox(), lqdoublespinbox(),
+        lqbuttongroup(), lqkeysequence(), lqcombobox(), lqlistwidgetitem(), lqlistwidget(),
+        lqtreewidgetitem(), lqtreewidget(), lqtablewidgetitem(), lqtablewidget(),
+        lqtablewidgetselectionrange(), lqabstractspinbox(), lqspinbox(), lqdoublespinbox(),
         lqdate(), lqtime(), lqdatetime(), lqtimer(), lqabstractslider(), lqslider(), lqscrollbar(),
         lqprogressbar(), lqprogressdialog(), lqregexp(), lqfile(), lqtemporaryfile(), lqdir(),
         lqfileinfo(), lqutil(), lqvariant_wrapper(), lqslot_globals(),

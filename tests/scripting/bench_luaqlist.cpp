@@ -1,0 +1,106 @@
+// What scripted item views cost: filling a list from Lua, sorting items by a
+// Lua comparison, and repainting rows whose items answer their data in Lua.
+#include "luafixture.h"
+#include "scripting/lua_qdialog.h"
+#include "scripting/lua_qlist.h"
+#include "scripting/lua_qobject.h"
+#include "scripting/lua_qrect.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+class Script : public LuaFixture
+{
+public:
+    Script()
+    {
+        add(lqrect());
+        add(lqsize());
+        add(lqcolor());
+        add(lqbrush());
+        add(lqfont());
+        add(lqvariant_wrapper());
+        add(lqobject());
+        add(lqwidget());
+        add(lqframe());
+        add(lqlistwidgetitem());
+        add(lqlistwidget());
+    }
+};
+
+double runTimed(Script& s, const QString& code)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString error = s.run(code);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!error.isEmpty())
+        qFatal("%s", qPrintable(error));
+    return ms;
+}
+
+} // namespace
+
+class BenchLuaQList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tenThousandAddedTexts();
+    void sortTenThousandByLuaLess();
+    void repaintHundredScriptableRows();
+};
+
+void BenchLuaQList::tenThousandAddedTexts()
+{
+    Script s;
+    QCOMPARE(s.run("lw = ListWidget()"), QString());
+    const double ms = runTimed(s, "for i = 1, 10000 do lw:addItem('item ' .. i) end");
+    qInfo("10,000 lw:addItem(text): %.1f ms (goal 50 ms)", ms);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+void BenchLuaQList::sortTenThousandByLuaLess()
+{
+    Script s;
+    QCOMPARE(s.run("class 'K' (ListWidgetItem)\n"
+                   "function K:__init(t) ListWidgetItem.__init(self, t) end\n"
+                   "function K:__lt(o) return self.text < o.text end\n"
+                   "lw = ListWidget()\n"
+                   "math.randomseed(7)\n"
+                   "for i = 1, 10000 do lw:addItem(K(string.format('%08d', math.random(1, 1e8)))) end"),
+        QString());
+    const double ms = runTimed(s, "lw:sortItems()");
+    qInfo("sorting 10,000 scriptable items by a Lua __lt: %.1f ms (goal 1000 ms)", ms);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+void BenchLuaQList::repaintHundredScriptableRows()
+{
+    Script s;
+    QCOMPARE(s.run("class 'D' (ListWidgetItem)\n"
+                   "function D:__init(t) ListWidgetItem.__init(self, t) end\n"
+                   "function D:data(r) if r == 0 then return 'row' end"
+                   " return ListWidgetItem.data(self, r) end\n"
+                   "lw = ListWidget()\n"
+                   "for i = 1, 100 do lw:addItem(D('x')) end\n"
+                   "lw:resize(300, 3000); lw:show()"),
+        QString());
+    auto* list = qobject_cast<QListWidget*>(luabind::object_cast<QWidget*>(s.eval("lw")));
+    QCoreApplication::processEvents();
+    list->grab();
+    QElapsedTimer timer;
+    timer.start();
+    const int rounds = 20;
+    for (int i = 0; i < rounds; ++i)
+        list->grab();
+    const double ms = double(timer.nsecsElapsed()) / 1e6 / rounds;
+    qInfo("repainting 100 scriptable rows: %.2f ms (goal 16 ms)", ms);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+QTEST_MAIN(BenchLuaQList)
+#include "bench_luaqlist.moc"

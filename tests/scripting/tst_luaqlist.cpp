@@ -1,0 +1,620 @@
+// The combo box and the item views for scripts: item lists from tables,
+// header keys, scriptable items answering data, setData and < in Lua, and
+// items that are deleted exactly once and never reached once deleted, with
+// Lua errors of item code raised in the script's own call.
+#include "luafixture.h"
+#include "scripting/lua_qdialog.h"
+#include "scripting/lua_qlist.h"
+#include "scripting/lua_qtextedit.h"
+#include "scripting/lua_qobject.h"
+#include "scripting/lua_qrect.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+int luaCalls = 0;
+
+void countCall()
+{
+    ++luaCalls;
+}
+
+class Script : public LuaFixture
+{
+public:
+    Script()
+    {
+        add(lqpoint());
+        add(lqrect());
+        add(lqsize());
+        add(lqcolor());
+        add(lqbrush());
+        add(lqfont());
+        add(lqvariant_wrapper());
+        add(lqobject());
+        add(lqwidget());
+        add(lqframe());
+        add(lqlineedit());
+        add(lqcombobox());
+        add(lqlistwidgetitem());
+        add(lqlistwidget());
+        add(lqtreewidgetitem());
+        add(lqtreewidget());
+        add(lqtablewidgetitem());
+        add(lqtablewidget());
+        add(lqtablewidgetselectionrange());
+        add(luabind::def("countCall", &countCall));
+    }
+    QString text(const QString& expression)
+    {
+        const luabind::object v = eval(expression);
+        if (luabind::type(v) == LUA_TNIL)
+            return "nil:" + lastError;
+        lua_getglobal(L, "tostring");
+        v.push(L);
+        lua_call(L, 1, 1);
+        const QString t = QString::fromLatin1(lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return t;
+    }
+    template<class T> T* object(const QString& expression)
+    {
+        return qobject_cast<T*>(luabind::object_cast<QWidget*>(eval(expression)));
+    }
+};
+
+} // namespace
+
+class TestLuaQList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void comboFillsFromTables();
+    void comboTextSignalsFollowTheirNewNames();
+    void viewsApplyKeysAfterItems();
+    void treeItemListsKeepOnlyTreeItems();
+    void treeItemFormsAndTakeChildren();
+    void tableHeadersAndRanges();
+    void scriptableDataAnswersTheView();
+    void itemsReachScriptsAsTheirOwnValues();
+    void itemPropertiesThroughRoles();
+    void scriptableSetDataSeesEveryChange();
+    void scriptableLessSorts();
+    void failingItemCodeEndsTheScriptCall_data();
+    void failingItemCodeEndsTheScriptCall();
+    void failureInPaintIsRaisedByTheNextCall();
+    void clonesOfScriptablePrototypeAnswerDefaults();
+    void ownershipSequencesEndClean_data();
+    void ownershipSequencesEndClean();
+    void cellMovedBySortingStaysTheTables();
+    void loopsAndHugeNumbersRaise_data();
+    void loopsAndHugeNumbersRaise();
+    void shownViewLeftToTheCloseCallsNoLua();
+};
+
+void TestLuaQList::comboFillsFromTables()
+{
+    Script s;
+    QCOMPARE(s.run("c = ComboBox{ {'a', 'b', 'c'}, currentIndex = 1 }\n"
+                   "d = ComboBox{ items = {'x', 5, 'y'} }\n"
+                   "e = ComboBox()\n"
+                   "e:addItems{ alpha = 7 }\n"
+                   "held, search = e:itemData(0), e:findData(7)\n"
+                   "e:addItem('z', 7)\n"
+                   "found = e:findData(7)\n"
+                   "e:insertItems(1, { k = 'v' })\n"
+                   "caseless = e:findText('ALPHA')\n"
+                   "flagged = e:findText('ALPHA', 8)"),
+        QString());
+    QCOMPARE(s.text("c.currentText"), QString("b"));
+    QCOMPARE(s.text("d.count"), QString("2"));
+    QCOMPARE(s.text("held"), QString("7"));
+    QCOMPARE(s.text("search"), QString("-1"));
+    QCOMPARE(s.text("found"), QString("1"));
+    QCOMPARE(s.text("e:itemText(1)"), QString("v"));
+    QCOMPARE(s.text("caseless"), QString("-1"));
+    // Match flags cross as their integer: 8 compares the text without case.
+    QCOMPARE(s.text("flagged"), QString("0"));
+    // Role 32 is the user role, as scripts have always numbered it.
+    QCOMPARE(s.text("e:itemData(2, 32) == e:itemData(2)"), QString("true"));
+    QCOMPARE(s.run("e:setItemData(0, 'd', 33)"), QString());
+    QCOMPARE(s.text("e:itemData(0, 33) .. e:findData('d', 33)"), QString("d0"));
+    QVERIFY(s.run("e:addItem(5)").contains("No matching overload"));
+    // The line edit of an editable combo box.
+    QCOMPARE(s.text("e.lineEdit"), QString("nil:"));
+    QCOMPARE(s.run("e.editable = true; e.currentText = 'typed'"), QString());
+    QCOMPARE(s.text("e.lineEdit ~= nil and e.currentText"), QString("typed"));
+}
+
+void TestLuaQList::comboTextSignalsFollowTheirNewNames()
+{
+    Script s;
+    QCOMPARE(s.run("c = ComboBox{ {'a', 'b'} }\n"
+                   "got = {}\n"
+                   "c.activatedString = function(t) got.activated = t end\n"
+                   "c.currentIndexChangedString = function(t) got.changed = t end\n"
+                   "c.highlightedString = function(t) got.highlighted = t end\n"
+                   "c.activated = function(i) got.index = i end"),
+        QString());
+    auto* combo = s.object<QComboBox>("c");
+    QVERIFY(combo);
+    emit combo->textActivated("b");
+    emit combo->activated(1);
+    emit combo->textHighlighted("a");
+    combo->setCurrentIndex(1);
+    QCOMPARE(s.text("got.activated"), QString("b"));
+    QCOMPARE(s.text("got.index"), QString("1"));
+    QCOMPARE(s.text("got.highlighted"), QString("a"));
+    QCOMPARE(s.text("got.changed"), QString("b"));
+    QCOMPARE(s.text("type(c.activatedString)"), QString("function"));
+}
+
+void TestLuaQList::viewsApplyKeysAfterItems()
+{
+    Script s;
+    QCOMPARE(s.run("lw = ListWidget{ {'a', 'b'}, currentRow = 1, other = { k = 'c' } }\n"
+                   "tw = TreeWidget{ header = {'A', 'B'}, columnCount = 1 }\n"
+                   "t = TableWidget{ hHeader = {'a', 'b'}, columnCount = 2, rowCount = 2,"
+                   " verticalheader = {'r1', 5, 'r2'} }\n"
+                   "u = TableWidget{ vorizontalHeader = {'x'}, columnCount = 1 }\n"
+                   "v = TableWidget{ horizontalHeader = {'x'}, columnCount = 1 }"),
+        QString());
+    auto* list = s.object<QListWidget>("lw");
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(list->item(2)->text(), QString("c"));
+    auto* tree = s.object<QTreeWidget>("tw");
+    QCOMPARE(tree->columnCount(), 2);
+    QCOMPARE(tree->headerItem()->text(1), QString("B"));
+    QCOMPARE(s.text("t.hHeader[2] .. t.vHeader[2]"), QString("br2"));
+    QCOMPARE(s.text("u.horizontalHeader[1]"), QString("x"));
+    QCOMPARE(s.text("v.horizontalHeader[1]"), QString(""));
+    QVERIFY(s.run("return t:currentRow()").contains("attempt to call"));
+    QCOMPARE(s.text("t.currentRow"), QString("-1"));
+}
+
+void TestLuaQList::treeItemListsKeepOnlyTreeItems()
+{
+    Script s;
+    QCOMPARE(s.run("class 'Mine' (TreeWidgetItem)\n"
+                   "function Mine:__init() TreeWidgetItem.__init(self) end\n"
+                   "tw = TreeWidget()\n"
+                   "a, b, c = TreeWidgetItem({'a'}), TreeWidgetItem({'b'}), TreeWidgetItem({'c'})\n"
+                   "m = Mine()\n"
+                   "tw:addTopLevelItems({a, 'x', {b}, m, c})\n"
+                   "tw:addTopLevelItems({})\n"
+                   "a:insertChildren(0, 'x')"),
+        QString());
+    QCOMPARE(s.text("tw:topLevelItemCount()"), QString("2"));
+    QCOMPARE(s.text("tw:topLevelItem(1):text(0)"), QString("c"));
+    QVERIFY(s.run("tw:addTopLevelItems('x')").contains("No matching overload"));
+    // Items placed by a list belong to the tree: the values may go.
+    QCOMPARE(s.run("a, c = nil, nil; collectgarbage(); collectgarbage()"), QString());
+    QCOMPARE(s.text("tw:topLevelItem(0):text(0)"), QString("a"));
+}
+
+void TestLuaQList::treeItemFormsAndTakeChildren()
+{
+    Script s;
+    QCOMPARE(s.run("x = TreeWidgetItem{'Name', 'Size', expanded = true}\n"
+                   "p = TreeWidgetItem('abc')\n"
+                   "it = TreeWidgetItem()\n"
+                   "c1, c2, c3 = TreeWidgetItem(it), TreeWidgetItem(it), TreeWidgetItem(it)\n"
+                   "c1:setText(0, 'one'); c3:setText(0, 'three')\n"
+                   "taken = it:takeChildren()\n"
+                   "none = TreeWidgetItem():takeChildren()\n"
+                   "it{ EXPANDED = true, flags = 33 }"),
+        QString());
+    QCOMPARE(s.text("x:text(0) .. x:text(1)"), QString("NameSize"));
+    QCOMPARE(s.text("x.expanded"), QString("false"));
+    QCOMPARE(s.text("p.type .. p:text(0)"), QString("0"));
+    QCOMPARE(s.text("#taken .. taken[1]:text(0) .. taken[3]:text(0)"), QString("3onethree"));
+    QCOMPARE(s.text("rawequal(taken[2], c2)"), QString("true"));
+    QCOMPARE(s.text("it:childCount() + #none"), QString("0"));
+    QCOMPARE(s.text("it.flags"), QString("33"));
+    // Taken children are their values' again: dropping them frees them.
+    QCOMPARE(s.run("taken, c1, c2, c3 = nil; collectgarbage(); collectgarbage()"), QString());
+}
+
+void TestLuaQList::tableHeadersAndRanges()
+{
+    Script s;
+    QCOMPARE(s.run("t = TableWidget(3, 2)\n"
+                   "t.hHeader = {'a', 'b'}\n"
+                   "r = TableWidgetSelectionRange(1, 2, 3, 5)\n"
+                   "t:setRangeSelected(TableWidgetSelectionRange(0, 0, 1, 1), true)\n"
+                   "sel = t:selectedRanges()\n"
+                   "e = TableWidget(5)\n"
+                   "plain = TableWidgetItem(true)\n"
+                   "it = TableWidgetItem{ text = 'a' }\n"
+                   "it.checkState = 2"),
+        QString());
+    QCOMPARE(s.text("t.hHeader[1] .. t.hHeader[2]"), QString("ab"));
+    QCOMPARE(s.text("#TableWidget().hHeader"), QString("0"));
+    QCOMPARE(s.text("r.row .. r.column"), QString("34"));
+    QCOMPARE(s.text("#sel .. sel[1].bottom"), QString("11"));
+    QCOMPARE(s.text("e.rowCount"), QString("0"));
+    QCOMPARE(s.text("plain.type .. it.type .. it.text"), QString("00a"));
+    QCOMPARE(s.text("it.checkState"), QString("2"));
+    QCOMPARE(s.text("t.itemPrototype"), QString("nil:"));
+}
+
+void TestLuaQList::scriptableDataAnswersTheView()
+{
+    Script s;
+    QCOMPARE(s.run("class 'X' (TreeWidgetItem)\n"
+                   "function X:__init(t) TreeWidgetItem.__init(self, t) end\n"
+                   "function X:data(c, r) if r == 0 then return 'x' end"
+                   " return TreeWidgetItem.data(self, c, r) end\n"
+                   "class 'N' (ListWidgetItem)\n"
+                   "function N:__init() ListWidgetItem.__init(self) end\n"
+                   "function N:data(r) end\n"
+                   "tw = TreeWidget{ columnCount = 3 }\n"
+                   "x = X({'a', 'b', 'c'})\n"
+                   "tw:addTopLevelItem(x)\n"
+                   "n = N()\n"
+                   "plain = TreeWidgetItem()\n"
+                   "plain:setData(0, 0, 'abc')"),
+        QString());
+    auto* tree = s.object<QTreeWidget>("tw");
+    for (int c = 0; c < 3; ++c)
+        QCOMPARE(tree->topLevelItem(0)->text(c), QString("x"));
+    QCOMPARE(s.text("x:text(2)"), QString("x"));
+    // The base member is the toolkit's own.
+    QCOMPARE(s.text("TreeWidgetItem.data(x, 1, 0)"), QString("b"));
+    QCOMPARE(s.text("plain:data(0, 0) .. plain:text(0)"), QString("abcabc"));
+    // Nothing answered is a held nil, no empty value.
+    luabind::object n = s.eval("n");
+    auto* item = luabind::object_cast<QListWidgetItem*>(n);
+    QVERIFY(item->data(0).isValid());
+    QCOMPARE(item->data(0).metaType(), QMetaType::fromType<QLuaHeldValue>());
+}
+
+void TestLuaQList::itemsReachScriptsAsTheirOwnValues()
+{
+    Script s;
+    QCOMPARE(s.run("class 'I' (ListWidgetItem)\n"
+                   "function I:__init(t) ListWidgetItem.__init(self, t) end\n"
+                   "function I:data(r) if r == 0 then return 'mine' end"
+                   " return ListWidgetItem.data(self, r) end\n"
+                   "lw = ListWidget{ {'t1'} }\n"
+                   "lw:addItem(I('x'))\n"
+                   "collectgarbage(); collectgarbage()\n"
+                   "lw.itemClicked = function(it) got = it end\n"
+                   "tw = TreeWidget{ columnCount = 3 }\n"
+                   "TreeWidgetItem(tw, {'a'})\n"
+                   "tw.itemClicked = function(it, c) tgot = it:text(0) .. c end\n"
+                   "t = TableWidget(2, 2); t:setItem(1, 0, TableWidgetItem('cell'))\n"
+                   "t.currentRowChanged = function(r, c, pr, pc) row = r end\n"
+                   "t.currentTextChanged = function(cur, prev) txt = cur and cur.text end"),
+        QString());
+    auto* list = s.object<QListWidget>("lw");
+    emit list->itemClicked(list->item(1));
+    // A view keeps a scriptable item's value, with its methods, alive.
+    QCOMPARE(s.text("got.text"), QString("mine"));
+    QCOMPARE(s.text("rawequal(got, lw:item(1))"), QString("true"));
+    QCOMPARE(s.text("rawequal(lw:item(0), lw:item(0))"), QString("false"));
+    QCOMPARE(s.run("lw:item(1).selected = true"), QString());
+    QCOMPARE(s.text("rawequal(lw:selectedItems()[1], got)"), QString("true"));
+    QCOMPARE(s.text("#lw:findItems('t', 1) .. #lw:findItems('T1', 0) .. #lw:findItems('t1', 0)"),
+        QString("101"));
+    QCOMPARE(s.text("#lw:findItems('zz', 0) .. got.row .. lw:row(got)"), QString("011"));
+    auto* tree = s.object<QTreeWidget>("tw");
+    emit tree->itemClicked(tree->topLevelItem(0), 2);
+    QCOMPARE(s.text("tgot"), QString("a2"));
+    // The table's two undeclared names follow the current cell and item.
+    QCOMPARE(s.run("t:setCurrentCell(1, 0)"), QString());
+    QCOMPARE(s.text("row .. txt"), QString("1cell"));
+}
+
+void TestLuaQList::itemPropertiesThroughRoles()
+{
+    Script s;
+    QCOMPARE(s.run("it = ListWidgetItem('a')\n"
+                   "it.hidden = true; it.selected = true\n"
+                   "it.backgroundColor = Color(255, 0, 0)\n"
+                   "it.textColor = Color(0, 0, 255)\n"
+                   "it{ toolTip = 'tip', textAlignment = 4, flags = 33 }\n"
+                   "ti = TreeWidgetItem()\n"
+                   "ti:setBackgroundColor(1, Color(0, 255, 0))\n"
+                   "bi = TableWidgetItem{ text = 'b' }"),
+        QString());
+    QCOMPARE(s.text("tostring(it.hidden) .. tostring(it.selected)"), QString("falsefalse"));
+    auto* item = luabind::object_cast<QListWidgetItem*>(s.eval("it"));
+    QCOMPARE(item->data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::red));
+    QCOMPARE(item->foreground().color(), QColor(Qt::blue));
+    QCOMPARE(item->toolTip(), QString("tip"));
+    QCOMPARE(item->data(Qt::TextAlignmentRole).toInt(), 4);
+    QCOMPARE(s.text("it.flags .. it.type .. it.row"), QString("330-1"));
+    auto* tree = luabind::object_cast<QTreeWidgetItem*>(s.eval("ti"));
+    QCOMPARE(tree->background(1).color(), QColor(Qt::green));
+    QCOMPARE(s.text("bi.type .. bi:data(0) .. bi.row"), QString("0b-1"));
+}
+
+void TestLuaQList::scriptableSetDataSeesEveryChange()
+{
+    Script s;
+    QCOMPARE(s.run("class 'S' (TreeWidgetItem)\n"
+                   "function S:__init() TreeWidgetItem.__init(self) end\n"
+                   "function S:setData(c, r, v) got = { same = rawequal(self, it), c = c, r = r, v = v } end\n"
+                   "it = S()\n"
+                   "it:setText(0, 'abc')\n"
+                   "first = got\n"
+                   "it:setCheckState(0, 2)\n"
+                   "class 'L' (ListWidgetItem)\n"
+                   "function L:__init() ListWidgetItem.__init(self) end\n"
+                   "function L:setData(r, v) lgot = r .. ':' .. tostring(v) end\n"
+                   "li = L()\n"
+                   "li.checkState = 2"),
+        QString());
+    QCOMPARE(s.text("it:text(0)"), QString(""));
+    QCOMPARE(s.text("tostring(first.same) .. first.c .. first.r .. first.v"), QString("true00abc"));
+    QCOMPARE(s.text("got.c .. got.r .. got.v"), QString("0102"));
+    QCOMPARE(s.text("lgot"), QString("10:2"));
+}
+
+void TestLuaQList::scriptableLessSorts()
+{
+    Script s;
+    QCOMPARE(s.run("class 'R' (ListWidgetItem)\n"
+                   "function R:__init(t) ListWidgetItem.__init(self, t) end\n"
+                   "function R:__lt(o) seenView = o.listWidget; return self.text > o.text end\n"
+                   "lw = ListWidget()\n"
+                   "for _, t in ipairs{'b', 'c', 'a'} do lw:addItem(R(t)) end\n"
+                   "lw:sortItems()\n"
+                   "class 'T' (TreeWidgetItem)\n"
+                   "function T:__init(t) TreeWidgetItem.__init(self, t) end\n"
+                   "function T:__lt(o) return self:text(0) < o:text(0) end\n"
+                   "tw = TreeWidget()\n"
+                   "for _, t in ipairs{'b', 'c', 'a'} do tw:addTopLevelItem(T({t})) end\n"
+                   "tw:sortItems(0, 1)"),
+        QString());
+    auto* list = s.object<QListWidget>("lw");
+    QCOMPARE(list->item(0)->text() + list->item(1)->text() + list->item(2)->text(), QString("cba"));
+    QCOMPARE(s.text("seenView"), QString("nil:"));
+    auto* tree = s.object<QTreeWidget>("tw");
+    QCOMPARE(tree->topLevelItem(0)->text(0) + tree->topLevelItem(2)->text(0), QString("ca"));
+}
+
+void TestLuaQList::failingItemCodeEndsTheScriptCall_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+    const QString lessNumber = "class 'R' (ListWidgetItem)\n"
+                               "function R:__init(t) ListWidgetItem.__init(self, t) end\n"
+                               "function R:__lt(o) return 1 end\n";
+    QTest::newRow("__lt answers a number") << lessNumber + "lw = ListWidget()\n"
+                                                          "lw:addItem(R('a')); lw:addItem(R('b'))\n"
+                                                          "lw:sortItems()"
+                                           << "unable to make cast";
+    QTest::newRow("__lt raises while a sorting list inserts")
+        << "class 'R' (ListWidgetItem)\n"
+           "function R:__init(t) ListWidgetItem.__init(self, t) end\n"
+           "function R:__lt(o) error('no order') end\n"
+           "lw = ListWidget{ sortingEnabled = true }\n"
+           "lw:addItem(R('a'))\n"
+           "lw:addItem(R('b'))"
+        << "no order";
+    QTest::newRow("setData raises in setText") << "class 'S' (TreeWidgetItem)\n"
+                                                  "function S:__init() TreeWidgetItem.__init(self) end\n"
+                                                  "function S:setData(c, r, v) error('refused') end\n"
+                                                  "S():setText(0, 'x')"
+                                               << "refused";
+    QTest::newRow("data raises in a property") << "class 'D' (TableWidgetItem)\n"
+                                                  "function D:__init() TableWidgetItem.__init(self) end\n"
+                                                  "function D:data(r) error('no data') end\n"
+                                                  "local x = D().text"
+                                               << "no data";
+}
+
+void TestLuaQList::failingItemCodeEndsTheScriptCall()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    Script s;
+    const QString error = s.run(script);
+    QVERIFY2(error.contains(message), qPrintable(error));
+    // Raised once: the next call runs clean.
+    QCOMPARE(s.run("local l = ListWidget(); l:sortItems()"), QString());
+}
+
+void TestLuaQList::failureInPaintIsRaisedByTheNextCall()
+{
+    Script s;
+    QCOMPARE(s.run("class 'P' (ListWidgetItem)\n"
+                   "function P:__init(t) ListWidgetItem.__init(self, t) end\n"
+                   "function P:data(r) if r == 0 then error('paint failed') end end\n"
+                   "lw = ListWidget(); lw:addItem(P('a')); lw:show()"),
+        QString());
+    auto* list = s.object<QListWidget>("lw");
+    // The list lays its items out from the event loop.
+    QCoreApplication::processEvents();
+    list->grab();
+    QVERIFY(s.run("lw:sortItems()").contains("paint failed"));
+    QCOMPARE(s.run("lw:sortItems()"), QString());
+}
+
+void TestLuaQList::clonesOfScriptablePrototypeAnswerDefaults()
+{
+    Script s;
+    QCOMPARE(s.run("class 'Q' (TableWidgetItem)\n"
+                   "function Q:__init(t) TableWidgetItem.__init(self, t) end\n"
+                   "function Q:data(r) if r == 0 then return 'proto' end end\n"
+                   "t = TableWidget(2, 2)\n"
+                   "p = Q('p')\n"
+                   "t.itemPrototype = p\n"
+                   "t.itemPrototype = p\n"
+                   "t.hHeader = {'h1', 'h2'}"),
+        QString());
+    QCOMPARE(s.text("rawequal(t.itemPrototype, p)"), QString("true"));
+    QCOMPARE(s.text("t.hHeader[1] .. t.hHeader[2]"), QString("h1h2"));
+    QCOMPARE(s.text("t:horizontalHeaderItem(0).type"), QString("0"));
+}
+
+void TestLuaQList::ownershipSequencesEndClean_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("after");
+    auto raises = [](const QString& use) {
+        return QString("not pcall(function() return %1 end)").arg(use);
+    };
+    QTest::newRow("list item made in a list, list cleared")
+        << "lw = ListWidget(); it = ListWidgetItem('a', lw); lw:clear()" << "" << "ok = " + raises("it.text");
+    QTest::newRow("list item made in a list outlives its value")
+        << "lw = ListWidget(); ListWidgetItem('a', lw); collectgarbage(); collectgarbage()" << ""
+        << "ok = lw:item(0).text == 'a'";
+    QTest::newRow("child whose parent's value goes first")
+        << "p = TreeWidgetItem({'p'}); c = TreeWidgetItem(p); p = nil\n"
+           "collectgarbage(); collectgarbage()"
+        << "" << "ok = " + raises("c:text(0)");
+    QTest::newRow("addChildren, tree deleted from C++")
+        << "tw = TreeWidget(); a = TreeWidgetItem({'a'}); tw:addTopLevelItem(a)\n"
+           "k = TreeWidgetItem({'k'}); a:addChildren({k})"
+        << "tw" << "ok = " + raises("k:text(0)") + " and " + raises("a:text(0)");
+    QTest::newRow("the same header twice")
+        << "tw = TreeWidget(); h = TreeWidgetItem({'H'}); tw.headerItem = h; tw.headerItem = h"
+        << "" << "ok = tw.headerItem:text(0) == 'H' and rawequal(tw.headerItem, h)";
+    QTest::newRow("tree item held elsewhere cannot become the header")
+        << "tw = TreeWidget(); a = TreeWidgetItem(tw, {'a'}); b = TreeWidgetItem(a)" << ""
+        << "ok = not pcall(function() tw.headerItem = a end)"
+           " and not pcall(function() tw:setHeaderItem(b) end) and tw:topLevelItem(0):text(0) == 'a'";
+    QTest::newRow("a new header frees the old one")
+        << "tw = TreeWidget(); h = TreeWidgetItem({'H'}); tw:setHeaderItem(h)\n"
+           "tw:setHeaderItem(TreeWidgetItem({'G'}))"
+        << "" << "ok = " + raises("h:text(0)");
+    QTest::newRow("itemPrototype, table deleted from C++")
+        << "t = TableWidget(2, 2); p = TableWidgetItem('p'); t.itemPrototype = p" << "t"
+        << "ok = " + raises("p.text");
+    QTest::newRow("taken list item dropped")
+        << "lw = ListWidget{ {'a', 'b'} }; x = lw:takeItem(0); x.text = 'z'" << ""
+        << "ok = x.text == 'z' and lw.count == 1; x = nil";
+    QTest::newRow("taken header labels dropped")
+        << "t = TableWidget(1, 2); t.hHeader = {'a', 'b'}; h = t:takeHorizontalHeaderItem(0)" << ""
+        << "ok = h.text == 'a'; h = nil";
+    QTest::newRow("scriptable item taken back and dropped")
+        << "class 'M' (TreeWidgetItem)\n"
+           "function M:__init() TreeWidgetItem.__init(self) end\n"
+           "tw = TreeWidget(); tw:addTopLevelItem(M()); collectgarbage()\n"
+           "m = tw:takeTopLevelItem(0)"
+        << "" << "ok = m.treeWidget == nil; m = nil";
+    QTest::newRow("cell removed with its row")
+        << "t = TableWidget(2, 2); a = TableWidgetItem('a'); t:setItem(0, 0, a); t:removeRow(0)"
+        << "" << "ok = " + raises("a.text");
+    QTest::newRow("cell replaced by setItem")
+        << "t = TableWidget(2, 2); b = TableWidgetItem('b'); t:setItem(0, 0, b)\n"
+           "t:setItem(0, 0, TableWidgetItem('c'))"
+        << "" << "ok = " + raises("b.text") + " and t:item(0, 0).text == 'c'";
+    QTest::newRow("cells of a cleared table")
+        << "t = TableWidget(1, 1); t:setItem(0, 0, TableWidgetItem('c')); c = t:item(0, 0); t:clear()"
+        << "" << "ok = " + raises("c.text");
+    QTest::newRow("cell outside the table stays the script's")
+        << "t = TableWidget(1, 1); a = TableWidgetItem('a'); t:setItem(5, 5, a)" << "t"
+        << "ok = a.tableWidget == nil and a.text == 'a'";
+    QTest::newRow("cell held elsewhere is refused")
+        << "t, u = TableWidget(1, 1), TableWidget(1, 1); a = TableWidgetItem('a'); t:setItem(0, 0, a)"
+        << ""
+        << "ok = not pcall(function() u:setItem(0, 0, a) end)"
+           " and not pcall(function() u.itemPrototype = a end)"
+           " and not pcall(function() u:setHorizontalHeaderItem(0, a) end)";
+    QTest::newRow("table-made widget with a parent, parent deleted first")
+        << "p = Widget(); l = ListWidget{ {'a'} }; l.parent = p; it = l:item(0)" << "p"
+        << "ok = " + raises("it.text");
+    QTest::newRow("invisible root checked against its tree")
+        << "tw = TreeWidget(); r = tw.invisibleRootItem; r:addChild(TreeWidgetItem({'a'}))" << "tw"
+        << "ok = " + raises("r:childCount()");
+}
+
+void TestLuaQList::ownershipSequencesEndClean()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, deleted);
+    QFETCH(QString, after);
+    Script s;
+    QCOMPARE(s.run(before), QString());
+    if (!deleted.isEmpty()) {
+        QPointer<QWidget> widget = s.object<QWidget>(deleted);
+        QVERIFY(widget);
+        delete widget.data();
+    }
+    QCOMPARE(s.run(after), QString());
+    QCOMPARE(s.text("ok"), QString("true"));
+    QCOMPARE(s.run("collectgarbage(); collectgarbage()"), QString());
+    s.close();
+}
+
+void TestLuaQList::cellMovedBySortingStaysTheTables()
+{
+    Script s;
+    QCOMPARE(s.run("t = TableWidget(3, 1); t:setItem(0, 0, TableWidgetItem('m'))"), QString());
+    s.object<QTableWidget>("t")->setSortingEnabled(true);
+    QCOMPARE(s.run("b = TableWidgetItem('b'); t:setItem(2, 0, b)"), QString());
+    QCOMPARE(s.text("b.row ~= 2 and t:item(b.row, 0).text"), QString("b"));
+    QCOMPARE(s.run("b = nil; collectgarbage(); collectgarbage()"), QString());
+    QCOMPARE(s.text("t:findItems('b', 0)[1].text"), QString("b"));
+}
+
+void TestLuaQList::loopsAndHugeNumbersRaise_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("child of itself") << "a = TreeWidgetItem(); a:addChild(a)" << "child of itself";
+    QTest::newRow("child of its child")
+        << "a, b = TreeWidgetItem(), TreeWidgetItem(); a:addChild(b); b:addChild(a)" << "descendant";
+    QTest::newRow("insertChild of a grandparent")
+        << "a = TreeWidgetItem(); b = TreeWidgetItem(a); c = TreeWidgetItem(b); c:insertChild(0, a)"
+        << "descendant";
+    QTest::newRow("addChildren of itself") << "a = TreeWidgetItem(); a:addChildren({a})" << "itself";
+    QTest::newRow("far column") << "it = TreeWidgetItem(); it:setText(100000000, 'x')" << "beyond";
+    QTest::newRow("column count") << "tw = TreeWidget(); tw.columnCount = 100000" << "out of range";
+    QTest::newRow("column count key") << "tw = TreeWidget{ columnCount = -1 }" << "out of range";
+    QTest::newRow("table size") << "t = TableWidget(100000, 100000)" << "too large";
+    QTest::newRow("negative rows") << "t = TableWidget(); t.rowCount = -1" << "negative";
+    QTest::newRow("columns of a large table")
+        << "t = TableWidget(10000, 10); t.columnCount = 2000" << "too large";
+    QTest::newRow("inserted column beyond the cells")
+        << "t = TableWidget(1000000, 10); t:insertColumn(0)" << "too large";
+}
+
+void TestLuaQList::loopsAndHugeNumbersRaise()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    Script s;
+    const QString error = s.run(script);
+    QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestLuaQList::shownViewLeftToTheCloseCallsNoLua()
+{
+    Script s;
+    QCOMPARE(s.run("class 'C' (ListWidgetItem)\n"
+                   "function C:__init(t) ListWidgetItem.__init(self, t) end\n"
+                   "function C:data(r) countCall(); return ListWidgetItem.data(self, r) end\n"
+                   "function C:__lt(o) countCall(); return false end\n"
+                   "lw = ListWidget()\n"
+                   "for i = 1, 20 do lw:addItem(C('i' .. i)) end\n"
+                   "mine = C('mine')\n"
+                   "t = TableWidget(2, 2); t:setItem(0, 0, TableWidgetItem('x'))\n"
+                   "lw:show(); t:show()"),
+        QString());
+    QPointer<QListWidget> list = s.object<QListWidget>("lw");
+    QCoreApplication::processEvents();
+    list->grab();
+    QVERIFY(luaCalls > 0);
+    const int before = luaCalls;
+    s.close();
+    QCOMPARE(luaCalls, before);
+    QVERIFY(list.isNull());
+}
+
+QTEST_MAIN(TestLuaQList)
+#include "tst_luaqlist.moc"
