@@ -2,6 +2,7 @@
 
 #include "lua_qdialog.h"
 #include "lua_qobject.h"
+#include "lua_qpainter.h"
 #include "lua_qrect.h"
 #include "lua_qslot.h"
 #include "lua_util.h"
@@ -91,8 +92,8 @@ void register_classes(lua_State* L)
     __pL = L;
     luabind::bind_class_info(L);
     luabind::module(L)[lqobject(), lqwidget(), lqframe(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
-        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqregexp(), lqutil(), lqvariant_wrapper(),
-        lqslot_globals(),
+        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqpainter(), lqimage(), lqregexp(), lqutil(),
+        lqvariant_wrapper(), lqslot_globals(),
         def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),
         def("fromString", &fromString), def("bit_and", &my_and), def("bit_or", &my_or),
         def("bit_xor", &my_xor), def("rgb", &lq_rgb), def("rgba", &lq_rgba), def("red", &lq_red),
