@@ -9,10 +9,13 @@
 #include "corpus.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QPainter>
 #include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -113,6 +116,8 @@ private slots:
     void polygonTablesKeepOnlyPoints();
     void drawLinesFollowsTheFirstEntry();
     void drawImageDefaults();
+    void drawingFormsPaintAsTheToolkit();
+    void otherImageMembers();
     void drawTextWithFlagsReturnsARect();
     void renderHintsOnlySwitchOn();
     void painterStateIsReadOnlyCopies();
@@ -470,6 +475,157 @@ void TestLuaPainter::drawImageDefaults()
         reference([&](QPainter& p) { p.drawImage(QRect(0, 0, 8, 8), source); }));
 }
 
+void TestLuaPainter::drawingFormsPaintAsTheToolkit()
+{
+    struct Form {
+        const char* lua;
+        std::function<void(QPainter&)> paint;
+    };
+    const QRect r(2, 3, 20, 14);
+    const Form forms[] = {
+        { "drawArc(Rect(2, 3, 20, 14), 0, 2880)", [&](QPainter& p) { p.drawArc(r, 0, 2880); } },
+        { "drawArc(2, 3, 20, 14, 160, 1000)", [](QPainter& p) { p.drawArc(2, 3, 20, 14, 160, 1000); } },
+        { "drawChord(Rect(2, 3, 20, 14), 0, 2880)", [&](QPainter& p) { p.drawChord(r, 0, 2880); } },
+        { "drawChord(2, 3, 20, 14, 0, 2880)", [](QPainter& p) { p.drawChord(2, 3, 20, 14, 0, 2880); } },
+        { "drawPie(Rect(2, 3, 20, 14), 0, 2000)", [&](QPainter& p) { p.drawPie(r, 0, 2000); } },
+        { "drawPie(2, 3, 20, 14, 0, 2000)", [](QPainter& p) { p.drawPie(2, 3, 20, 14, 0, 2000); } },
+        { "drawEllipse(Rect(2, 3, 20, 14))", [&](QPainter& p) { p.drawEllipse(r); } },
+        { "drawEllipse(2, 3, 20, 14)", [](QPainter& p) { p.drawEllipse(2, 3, 20, 14); } },
+        { "drawEllipse(Point(12, 12), 6, 4)",
+            [](QPainter& p) { p.drawEllipse(QPoint(12, 12), 6, 4); } },
+        { "drawLine(Line(1, 2, 20, 9))", [](QPainter& p) { p.drawLine(QLine(1, 2, 20, 9)); } },
+        { "drawLine(Point(1, 2), Point(20, 9))", [](QPainter& p) { p.drawLine(1, 2, 20, 9); } },
+        { "drawLine(1, 2, 20, 9)", [](QPainter& p) { p.drawLine(1, 2, 20, 9); } },
+        { "drawPoint(Point(4, 5))", [](QPainter& p) { p.drawPoint(4, 5); } },
+        { "drawPoint(4, 5)", [](QPainter& p) { p.drawPoint(4, 5); } },
+        { "drawRect(Rect(2, 3, 20, 14))", [&](QPainter& p) { p.drawRect(r); } },
+        { "drawRect(2, 3, 20, 14)", [&](QPainter& p) { p.drawRect(r); } },
+        { "drawRects({ Rect(1, 1, 4, 4), 5, Rect(10, 10, 3, 3) })",
+            [](QPainter& p) { p.drawRects(QList<QRect> { { 1, 1, 4, 4 }, { 10, 10, 3, 3 } }); } },
+        { "drawRoundedRect(Rect(2, 3, 20, 14), 4, 3)",
+            [&](QPainter& p) { p.drawRoundedRect(r, 4, 3); } },
+        { "drawRoundedRect(2, 3, 20, 14, 4.5, 3)",
+            [&](QPainter& p) { p.drawRoundedRect(r, 4.5, 3); } },
+        { "drawRoundedRect(Rect(2, 3, 20, 14), 40, 30, 1)",
+            [&](QPainter& p) { p.drawRoundedRect(r, 40, 30, Qt::RelativeSize); } },
+        { "drawRoundedRect(2, 3, 20, 14, 40, 30, 1)",
+            [&](QPainter& p) { p.drawRoundedRect(r, 40, 30, Qt::RelativeSize); } },
+        { "drawPolyline({ Point(1, 1), Point(20, 5), Point(3, 20) })",
+            [](QPainter& p) { p.drawPolyline(QPolygon({ { 1, 1 }, { 20, 5 }, { 3, 20 } })); } },
+        { "drawPolygon({ Point(1, 1), Point(20, 5), Point(3, 20), Point(20, 20) }, 1)",
+            [](QPainter& p) {
+                p.drawPolygon(QPolygon({ { 1, 1 }, { 20, 5 }, { 3, 20 }, { 20, 20 } }),
+                    Qt::WindingFill);
+            } },
+        { "drawConvexPolygon({ Point(1, 1), Point(20, 5), Point(3, 20) })",
+            [](QPainter& p) { p.drawConvexPolygon(QPolygon({ { 1, 1 }, { 20, 5 }, { 3, 20 } })); } },
+        { "drawPoints({ Point(1, 1), Point(20, 5) })",
+            [](QPainter& p) { p.drawPoints(QPolygon({ { 1, 1 }, { 20, 5 } })); } },
+        { "eraseRect(Rect(2, 3, 20, 14))", [&](QPainter& p) { p.eraseRect(r); } },
+        { "eraseRect(2, 3, 20, 14)", [&](QPainter& p) { p.eraseRect(r); } },
+        { "setPen(2) p:drawLine(1, 2, 20, 9)",
+            [](QPainter& p) { p.setPen(Qt::DashLine); p.drawLine(1, 2, 20, 9); } },
+        { "setBrush(Brush(Color(9, 8, 7))) p:drawRect(2, 3, 20, 14)",
+            [&](QPainter& p) { p.setBrush(QColor(9, 8, 7)); p.drawRect(r); } },
+        { "setBrush(3) p:drawRect(2, 3, 20, 14)",
+            [&](QPainter& p) { p.setBrush(Qt::Dense2Pattern); p.drawRect(r); } },
+        { "setBrush(3) p:setBrushOrigin(1, 2) p:drawRect(2, 3, 20, 14)",
+            [&](QPainter& p) {
+                p.setBrush(Qt::Dense2Pattern);
+                p.setBrushOrigin(1, 2);
+                p.drawRect(r);
+            } },
+        { "setBrush(3) p:setBrushOrigin(Point(1, 2)) p:drawRect(2, 3, 20, 14)",
+            [&](QPainter& p) {
+                p.setBrush(Qt::Dense2Pattern);
+                p.setBrushOrigin(1, 2);
+                p.drawRect(r);
+            } },
+        { "scale(2, 1.5) p:drawRect(2, 3, 5, 4)",
+            [](QPainter& p) { p.scale(2, 1.5); p.drawRect(2, 3, 5, 4); } },
+        { "save() p:setPen(Color(1, 2, 3)) p:restore() p:drawLine(1, 2, 20, 9)",
+            [](QPainter& p) { p.drawLine(1, 2, 20, 9); } },
+    };
+    Script s;
+    QStringList failed;
+    for (const Form& form : forms) {
+        const QString lua = QString::fromLatin1(form.lua);
+        QCOMPARE(s.run("img = Image(24, 24, 5) img:fill(4294967295) p = Painter(img)"
+                       " p:setPen(Color(200, 0, 0)) p:" + lua + " p:done()"),
+            QString());
+        QImage expected(24, 24, QImage::Format_ARGB32);
+        expected.fill(0xffffffffu);
+        QPainter p(&expected);
+        p.setPen(QColor(200, 0, 0));
+        form.paint(p);
+        p.end();
+        if (s.image("img") != expected)
+            failed << lua;
+    }
+    QCOMPARE(failed.join(" / "), QString());
+    QCOMPARE(s.run("p = Painter(Image(24, 24, 5))"
+                   " r = p:boundingRect(0, 0, 40, 20, 0x84, 'Hi')"
+                   " r2 = p:boundingRect(Rect(0, 0, 40, 20), 0x84, 'Hi')"),
+        QString());
+    QVERIFY(s.truth("r.width == r2.width and r.width > 0"));
+}
+
+void TestLuaPainter::otherImageMembers()
+{
+    Script s;
+    QCOMPARE(s.run("img = Image(2, 2, 5) img:fill(Color(10, 20, 30))"), QString());
+    QCOMPARE(s.number("img:pixel(1, 1)"), double(qRgb(10, 20, 30)));
+    QCOMPARE(s.run("img:invertPixels()"), QString());
+    QCOMPARE(s.number("img:pixel(0, 0)"), double(qRgb(245, 235, 225)));
+    QCOMPARE(s.run("img:invertPixels(1)"), QString());
+    QCOMPARE(s.number("img:pixel(0, 0)"), double(qRgba(10, 20, 30, 0)));
+    QVERIFY(!s.truth("img:isAllGray()") && !s.truth("img.allGray"));
+    QCOMPARE(s.number("img:createAlphaMask().format"), double(QImage::Format_MonoLSB));
+    QCOMPARE(s.number("img:createAlphaMask(0).width"), 2.0);
+    QCOMPARE(s.image("img:createMaskFromColor(img:pixel(0, 0), 1)"),
+        s.image("img").createMaskFromColor(qRgba(10, 20, 30, 0), Qt::MaskOutColor));
+    QCOMPARE(s.run("img:setText('Author', 'me') img:setText('Note', 'x')"), QString());
+    QCOMPARE(s.eval("img:text('Author')"), s.eval("'me'"));
+    QVERIFY(s.truth("img:text():find('Note: x') ~= nil"));
+    QCOMPARE(s.number("#img.textKeys"), 2.0);
+    QCOMPARE(s.run("img.offset = Point(3, 4) img.dotsPerMeterX = 1000 img.dotsPerMeterY = 2000"),
+        QString());
+    QCOMPARE(s.number("img.offset.y"), 4.0);
+    QCOMPARE(s.number("img.dotsPerMeterX + img.dotsPerMeterY"), 3000.0);
+    QVERIFY(s.number("img.cacheKey") != 0);
+    // Conversions, with and without a colour table.
+    QCOMPARE(s.number("img:convertToFormat(4).format"), 4.0);
+    QCOMPARE(s.number("img:convertToFormat(4, 0).format"), 4.0);
+    QCOMPARE(s.run("gray = Image(2, 1, 5) gray:setPixel(0, 0, 4278190080)"
+                   " gray:setPixel(1, 0, 4294967295)"
+                   " idx = gray:convertToFormat(3, { 4278190080, 4294967295 })"
+                   " idx2 = gray:convertToFormat(3, { 4294967295, 4278190080 }, 0)"),
+        QString());
+    QCOMPARE(s.number("idx:pixelIndex(1, 0)"), 1.0);
+    QCOMPARE(s.number("idx2:pixelIndex(Point(1, 0))"), 0.0);
+    QVERIFY(s.truth("idx.colorCount == 2 and idx:isAllGray()"));
+    // Loading from bytes: a PNG of the toolkit's own writing.
+    QCOMPARE(s.run("pngbytes = {}"), QString());
+    {
+        QImage small(3, 2, QImage::Format_ARGB32);
+        small.fill(qRgb(1, 2, 3));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        small.save(&buffer, "PNG");
+        for (int i = 0; i < png.size(); ++i)
+            s.run(QStringLiteral("pngbytes[%1] = %2").arg(i + 1).arg(int(static_cast<signed char>(png[i]))));
+    }
+    QCOMPARE(s.number("Image.fromData(pngbytes).width"), 3.0);
+    QCOMPARE(s.number("Image.fromData(pngbytes, 'PNG').height"), 2.0);
+    QVERIFY(s.truth("Image.fromData({ 1, 2, 3 }).null"));
+    QVERIFY(s.truth("Image():loadFromData(pngbytes)"));
+    QVERIFY(s.truth("Image():loadFromData(pngbytes, 'PNG')"));
+    QVERIFY(!s.truth("Image():loadFromData(pngbytes, 'BMP')"));
+    QVERIFY(!s.truth("Image():load('/nonexistent/x.png')"));
+    QVERIFY(s.truth("Image('/nonexistent/x.png').null"));
+}
+
 void TestLuaPainter::drawTextWithFlagsReturnsARect()
 {
     Script s;
@@ -540,6 +696,10 @@ void TestLuaPainter::painterHasNoTableConstructor()
     QVERIFY(s.run("Image{}").contains("No matching overload"));
     QVERIFY(!s.truth("Painter():begin(Image())"));
     QVERIFY(s.truth("Painter():begin(Image(2, 2, 5))"));
+    // Widgets are painted only from their paint events: the toolkit refuses.
+    QCOMPARE(s.run("w = Widget() wp = Painter(w)"), QString());
+    QVERIFY(!s.truth("Painter():begin(w)"));
+    QVERIFY(!s.truth("Painter():begin(Image(2, 2, 3))")); // indexed
 }
 
 void TestLuaPainter::painterOutlivingItsImage_data()
