@@ -175,8 +175,7 @@ int lqimage_format(const QImage& image)
     return int(image.format());
 }
 
-QImage convertChecked(
-    const QImage& image, int format, const QList<QRgb>* colorTable, int flags)
+QImage convertChecked(const QImage& image, int format, const QList<QRgb>* colorTable, int flags)
 {
     if (!formatKnown(format))
         return QImage();
@@ -655,8 +654,8 @@ void lqpainter_drawImage_point_src(
     p->drawImage(at, image, source);
 }
 
-void lqpainter_drawImage_xy7(QPainter* p, int x, int y, const QImage& image, int sx, int sy,
-    int sw, int sh, int flags)
+void lqpainter_drawImage_xy7(
+    QPainter* p, int x, int y, const QImage& image, int sx, int sy, int sw, int sh, int flags)
 {
     p->drawImage(x, y, image, sx, sy, sw, sh, Qt::ImageConversionFlags(flags));
 }

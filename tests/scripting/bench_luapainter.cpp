@@ -5,8 +5,8 @@
 #include "scripting/lua_qrect.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTest>
 
 #include <algorithm>

@@ -1,12 +1,13 @@
 // Images and painters as scripts see them: byte tables in and out, checked
 // rows, colours and sizes, drawing on the image a Lua value holds, and
 // painters that outlive their images.
+#include "corpus.h"
 #include "luafixture.h"
 #include "scripting/lua_qdialog.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qpainter.h"
 #include "scripting/lua_qrect.h"
-#include "corpus.h"
+#include "scripting/lua_register.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -125,6 +126,7 @@ private slots:
     void painterOutlivingItsImage_data();
     void painterOutlivingItsImage();
     void widgetRendersIntoImage();
+    void scriptStatesHavePainterAndImage();
 };
 
 void TestLuaPainter::byteConstructorsCopy_data()
@@ -160,8 +162,8 @@ void TestLuaPainter::byteConstructorsCopy()
     QFETCH(int, row);
     QFETCH(QList<int>, expected);
     Script s;
-    QCOMPARE(s.run("function seq(n) local t = {} for i = 1, n do t[i] = i end return t end"),
-        QString());
+    QCOMPARE(
+        s.run("function seq(n) local t = {} for i = 1, n do t[i] = i end return t end"), QString());
     const QImage image = s.image(code);
     QVERIFY(!image.isNull());
     QCOMPARE(signedBytes(image.constScanLine(row), int(expected.size())), expected);
@@ -233,8 +235,7 @@ void TestLuaPainter::sizesFromScriptsAreLimited_data()
     QTest::newRow("size") << "Image(Size(100000, 100000), 5)" << true;
     QTest::newRow("8193 squared") << "Image(Size(8193, 8193), 5)" << true;
     QTest::newRow("byte constructor") << "Image({ 1 }, 100000, 100000, 5)" << true;
-    QTest::newRow("byte constructor with stride")
-        << "Image({ 1 }, 100000, 100000, 4, 3)" << true;
+    QTest::newRow("byte constructor with stride") << "Image({ 1 }, 100000, 100000, 4, 3)" << true;
     QTest::newRow("scaled") << "Image(2, 2, 5):scaled(100000, 100000)" << true;
     QTest::newRow("scaled size") << "Image(2, 2, 5):scaled(Size(100000, 100000))" << true;
     QTest::newRow("scaled by expanding")
@@ -276,8 +277,7 @@ void TestLuaPainter::colourCountAbove256Raises()
 void TestLuaPainter::copyMirrorScaleDefaults()
 {
     Script s;
-    QCOMPARE(s.run("img = Image({ 1,0,0,-1, 2,0,0,-1, 3,0,0,-1, 4,0,0,-1 }, 2, 2, 5)"),
-        QString());
+    QCOMPARE(s.run("img = Image({ 1,0,0,-1, 2,0,0,-1, 3,0,0,-1, 4,0,0,-1 }, 2, 2, 5)"), QString());
     const QImage original = s.image("img");
     QCOMPARE(s.image("img:copy()"), original);
     QCOMPARE(s.image("Image(img)"), original);
@@ -461,8 +461,8 @@ void TestLuaPainter::drawImageDefaults()
         p.end();
         return expected;
     };
-    QCOMPARE(draw("drawImage(2, 3, src)"),
-        reference([&](QPainter& p) { p.drawImage(2, 3, source); }));
+    QCOMPARE(
+        draw("drawImage(2, 3, src)"), reference([&](QPainter& p) { p.drawImage(2, 3, source); }));
     QCOMPARE(draw("drawImage(2, 3, src, 10, 5)"),
         reference([&](QPainter& p) { p.drawImage(2, 3, source.copy(10, 5, 6, 11)); }));
     QCOMPARE(draw("drawImage(0, 0, src, 10)"),
@@ -484,9 +484,11 @@ void TestLuaPainter::drawingFormsPaintAsTheToolkit()
     const QRect r(2, 3, 20, 14);
     const Form forms[] = {
         { "drawArc(Rect(2, 3, 20, 14), 0, 2880)", [&](QPainter& p) { p.drawArc(r, 0, 2880); } },
-        { "drawArc(2, 3, 20, 14, 160, 1000)", [](QPainter& p) { p.drawArc(2, 3, 20, 14, 160, 1000); } },
+        { "drawArc(2, 3, 20, 14, 160, 1000)",
+            [](QPainter& p) { p.drawArc(2, 3, 20, 14, 160, 1000); } },
         { "drawChord(Rect(2, 3, 20, 14), 0, 2880)", [&](QPainter& p) { p.drawChord(r, 0, 2880); } },
-        { "drawChord(2, 3, 20, 14, 0, 2880)", [](QPainter& p) { p.drawChord(2, 3, 20, 14, 0, 2880); } },
+        { "drawChord(2, 3, 20, 14, 0, 2880)",
+            [](QPainter& p) { p.drawChord(2, 3, 20, 14, 0, 2880); } },
         { "drawPie(Rect(2, 3, 20, 14), 0, 2000)", [&](QPainter& p) { p.drawPie(r, 0, 2000); } },
         { "drawPie(2, 3, 20, 14, 0, 2000)", [](QPainter& p) { p.drawPie(2, 3, 20, 14, 0, 2000); } },
         { "drawEllipse(Rect(2, 3, 20, 14))", [&](QPainter& p) { p.drawEllipse(r); } },
@@ -501,7 +503,9 @@ void TestLuaPainter::drawingFormsPaintAsTheToolkit()
         { "drawRect(Rect(2, 3, 20, 14))", [&](QPainter& p) { p.drawRect(r); } },
         { "drawRect(2, 3, 20, 14)", [&](QPainter& p) { p.drawRect(r); } },
         { "drawRects({ Rect(1, 1, 4, 4), 5, Rect(10, 10, 3, 3) })",
-            [](QPainter& p) { p.drawRects(QList<QRect> { { 1, 1, 4, 4 }, { 10, 10, 3, 3 } }); } },
+            [](QPainter& p) {
+                p.drawRects(QList<QRect> { { 1, 1, 4, 4 }, { 10, 10, 3, 3 } });
+            } },
         { "drawRoundedRect(Rect(2, 3, 20, 14), 4, 3)",
             [&](QPainter& p) { p.drawRoundedRect(r, 4, 3); } },
         { "drawRoundedRect(2, 3, 20, 14, 4.5, 3)",
@@ -511,24 +515,39 @@ void TestLuaPainter::drawingFormsPaintAsTheToolkit()
         { "drawRoundedRect(2, 3, 20, 14, 40, 30, 1)",
             [&](QPainter& p) { p.drawRoundedRect(r, 40, 30, Qt::RelativeSize); } },
         { "drawPolyline({ Point(1, 1), Point(20, 5), Point(3, 20) })",
-            [](QPainter& p) { p.drawPolyline(QPolygon({ { 1, 1 }, { 20, 5 }, { 3, 20 } })); } },
+            [](QPainter& p) {
+                p.drawPolyline(QPolygon({ { 1, 1 }, { 20, 5 }, { 3, 20 } }));
+            } },
         { "drawPolygon({ Point(1, 1), Point(20, 5), Point(3, 20), Point(20, 20) }, 1)",
             [](QPainter& p) {
-                p.drawPolygon(QPolygon({ { 1, 1 }, { 20, 5 }, { 3, 20 }, { 20, 20 } }),
-                    Qt::WindingFill);
+                p.drawPolygon(
+                    QPolygon({ { 1, 1 }, { 20, 5 }, { 3, 20 }, { 20, 20 } }), Qt::WindingFill);
             } },
         { "drawConvexPolygon({ Point(1, 1), Point(20, 5), Point(3, 20) })",
-            [](QPainter& p) { p.drawConvexPolygon(QPolygon({ { 1, 1 }, { 20, 5 }, { 3, 20 } })); } },
+            [](QPainter& p) {
+                p.drawConvexPolygon(QPolygon({ { 1, 1 }, { 20, 5 }, { 3, 20 } }));
+            } },
         { "drawPoints({ Point(1, 1), Point(20, 5) })",
-            [](QPainter& p) { p.drawPoints(QPolygon({ { 1, 1 }, { 20, 5 } })); } },
+            [](QPainter& p) {
+                p.drawPoints(QPolygon({ { 1, 1 }, { 20, 5 } }));
+            } },
         { "eraseRect(Rect(2, 3, 20, 14))", [&](QPainter& p) { p.eraseRect(r); } },
         { "eraseRect(2, 3, 20, 14)", [&](QPainter& p) { p.eraseRect(r); } },
         { "setPen(2) p:drawLine(1, 2, 20, 9)",
-            [](QPainter& p) { p.setPen(Qt::DashLine); p.drawLine(1, 2, 20, 9); } },
+            [](QPainter& p) {
+                p.setPen(Qt::DashLine);
+                p.drawLine(1, 2, 20, 9);
+            } },
         { "setBrush(Brush(Color(9, 8, 7))) p:drawRect(2, 3, 20, 14)",
-            [&](QPainter& p) { p.setBrush(QColor(9, 8, 7)); p.drawRect(r); } },
+            [&](QPainter& p) {
+                p.setBrush(QColor(9, 8, 7));
+                p.drawRect(r);
+            } },
         { "setBrush(3) p:drawRect(2, 3, 20, 14)",
-            [&](QPainter& p) { p.setBrush(Qt::Dense2Pattern); p.drawRect(r); } },
+            [&](QPainter& p) {
+                p.setBrush(Qt::Dense2Pattern);
+                p.drawRect(r);
+            } },
         { "setBrush(3) p:setBrushOrigin(1, 2) p:drawRect(2, 3, 20, 14)",
             [&](QPainter& p) {
                 p.setBrush(Qt::Dense2Pattern);
@@ -542,7 +561,10 @@ void TestLuaPainter::drawingFormsPaintAsTheToolkit()
                 p.drawRect(r);
             } },
         { "scale(2, 1.5) p:drawRect(2, 3, 5, 4)",
-            [](QPainter& p) { p.scale(2, 1.5); p.drawRect(2, 3, 5, 4); } },
+            [](QPainter& p) {
+                p.scale(2, 1.5);
+                p.drawRect(2, 3, 5, 4);
+            } },
         { "save() p:setPen(Color(1, 2, 3)) p:restore() p:drawLine(1, 2, 20, 9)",
             [](QPainter& p) { p.drawLine(1, 2, 20, 9); } },
     };
@@ -551,7 +573,8 @@ void TestLuaPainter::drawingFormsPaintAsTheToolkit()
     for (const Form& form : forms) {
         const QString lua = QString::fromLatin1(form.lua);
         QCOMPARE(s.run("img = Image(24, 24, 5) img:fill(4294967295) p = Painter(img)"
-                       " p:setPen(Color(200, 0, 0)) p:" + lua + " p:done()"),
+                       " p:setPen(Color(200, 0, 0)) p:"
+                     + lua + " p:done()"),
             QString());
         QImage expected(24, 24, QImage::Format_ARGB32);
         expected.fill(0xffffffffu);
@@ -614,7 +637,9 @@ void TestLuaPainter::otherImageMembers()
         buffer.open(QIODevice::WriteOnly);
         small.save(&buffer, "PNG");
         for (int i = 0; i < png.size(); ++i)
-            s.run(QStringLiteral("pngbytes[%1] = %2").arg(i + 1).arg(int(static_cast<signed char>(png[i]))));
+            s.run(QStringLiteral("pngbytes[%1] = %2")
+                      .arg(i + 1)
+                      .arg(int(static_cast<signed char>(png[i]))));
     }
     QCOMPARE(s.number("Image.fromData(pngbytes).width"), 3.0);
     QCOMPARE(s.number("Image.fromData(pngbytes, 'PNG').height"), 2.0);
@@ -742,6 +767,16 @@ void TestLuaPainter::widgetRendersIntoImage()
     const QImage image = s.image("img");
     QWidget probe;
     QCOMPARE(QColor::fromRgba(image.pixel(5, 5)), probe.palette().color(QPalette::Window));
+}
+
+void TestLuaPainter::scriptStatesHavePainterAndImage()
+{
+    LuaFixture lua;
+    register_classes(lua.L);
+    QCOMPARE(lua.run("local img = Image(4, 4, 5) img:fill(0) local p = Painter(img)"
+                     " p:fillRect(Rect(0, 0, 4, 4), Brush(Image(2, 2, 5))) p:done()"
+                     " assert(img.width == 4 and Image.fromData({}).null)"),
+        QString());
 }
 
 QTEST_MAIN(TestLuaPainter)
