@@ -206,6 +206,10 @@ void TestLuaPainter::scanLinesAreCheckedRows()
     }
     QCOMPARE(s.image("img"), image);
     QCOMPARE(s.numbers("Image():scanLine(0)"), QList<int>());
+    // A copy shares the pixels until one side writes.
+    QCOMPARE(s.run("twin = Image(img) twin:setScanLine(0, { 7 })"), QString());
+    QCOMPARE(s.image("img"), image);
+    QCOMPARE(s.numbers("twin:scanLine(0)").value(0), 7);
 
     // A negative source row length copies nothing.
     QCOMPARE(s.run("neg = Image({ 1, 2, 3, 4, 5, 6 }, 3, 2, -3, 3)"), QString());
@@ -337,6 +341,10 @@ void TestLuaPainter::corpusIndexedImageLoadsAndSaves()
     QCOMPARE(s.image("img"), expected);
     QCOMPARE(s.number("img.colorCount"), double(expected.colorCount()));
     QCOMPARE(s.number("img:color(1)"), double(expected.color(1)));
+    QList<int> table;
+    for (QRgb c : expected.colorTable())
+        table << int(c);
+    QCOMPARE(s.numbers("img.colorTable"), table);
     QCOMPARE(s.number("img:pixelIndex(35, 35)"), double(expected.pixelIndex(35, 35)));
     QCOMPARE(s.numbers("img:scanLine(40)"),
         signedBytes(expected.constScanLine(40), int(expected.bytesPerLine())));
