@@ -66,7 +66,7 @@ void lqbrush_set_global_color(QBrush* b, int color)
 
 // A read-only copy: a reference into the brush would dangle once the brush
 // detaches its data or Lua collects it, and its components cannot be set.
-std::unique_ptr<const QColor> lqbrush_get_color(QBrush* b)
+std::unique_ptr<const QColor> lqbrush_get_color(const QBrush* b)
 {
     return std::make_unique<const QColor>(b->color());
 }
@@ -140,6 +140,11 @@ bool lqrect_contains_rect(const QRect& r, const QRect& other, bool proper)
 
 } // namespace
 
+Qt::GlobalColor lq_global_color(int n)
+{
+    return globalColor(n);
+}
+
 QPoint* lqpoint_init(QPoint* obj, const luabind::object& table)
 {
     return lq_general_init(obj, table, lqpoint_set_map);
@@ -180,7 +185,7 @@ QFont* lqfont_init(QFont* obj, const luabind::object& table)
     return lq_general_init(obj, table, lqfont_set_map);
 }
 
-int lqbursh_get_style(QBrush* brush)
+int lqbursh_get_style(const QBrush* brush)
 {
     return int(brush->style());
 }
@@ -190,7 +195,7 @@ void lqbursh_set_style(QBrush* brush, int style)
     brush->setStyle(Qt::BrushStyle(style));
 }
 
-int QPen_capStyle(QPen* pen)
+int QPen_capStyle(const QPen* pen)
 {
     return int(pen->capStyle());
 }
@@ -200,7 +205,7 @@ void QPen_setCapStyle(QPen* pen, int style)
     pen->setCapStyle(Qt::PenCapStyle(style));
 }
 
-int QPen_style(QPen* pen)
+int QPen_style(const QPen* pen)
 {
     return int(pen->style());
 }
@@ -210,7 +215,7 @@ void QPen_setStyle(QPen* pen, int style)
     pen->setStyle(Qt::PenStyle(style));
 }
 
-int QPen_joinStyle(QPen* pen)
+int QPen_joinStyle(const QPen* pen)
 {
     return int(pen->joinStyle());
 }
@@ -220,7 +225,7 @@ void QPen_setJoinStyle(QPen* pen, int style)
     pen->setJoinStyle(Qt::PenJoinStyle(style));
 }
 
-int lqfont_get_style(QFont* font)
+int lqfont_get_style(const QFont* font)
 {
     return int(font->style());
 }
@@ -230,7 +235,7 @@ void lqfont_set_style(QFont* font, int style)
     font->setStyle(QFont::Style(style));
 }
 
-int lqfont_get_cap(QFont* font)
+int lqfont_get_cap(const QFont* font)
 {
     return int(font->capitalization());
 }
@@ -240,7 +245,7 @@ void lqfont_set_cap(QFont* font, int cap)
     font->setCapitalization(QFont::Capitalization(cap));
 }
 
-int lqfont_get_weight(QFont* font)
+int lqfont_get_weight(const QFont* font)
 {
     return int(font->weight());
 }

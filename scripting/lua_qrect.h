@@ -45,19 +45,25 @@ QColor* lqcolor_init(QColor* obj, const luabind::object& table);
 QBrush* lqbrush_init(QBrush* obj, const luabind::object& table);
 QFont* lqfont_init(QFont* obj, const luabind::object& table);
 
-// Enumerations as integers, the toolkit's values, unchecked.
-int lqbursh_get_style(QBrush* brush);
+// A global colour by number; a Lua error outside the toolkit's table, which
+// the toolkit would read past.
+Qt::GlobalColor lq_global_color(int n);
+
+// Enumerations as integers, the toolkit's values, unchecked. The getters take
+// const objects, so that read-only copies (a painter's pen, brush and font)
+// can be read.
+int lqbursh_get_style(const QBrush* brush);
 void lqbursh_set_style(QBrush* brush, int style);
-int QPen_capStyle(QPen* pen);
+int QPen_capStyle(const QPen* pen);
 void QPen_setCapStyle(QPen* pen, int style);
-int QPen_style(QPen* pen);
+int QPen_style(const QPen* pen);
 void QPen_setStyle(QPen* pen, int style);
-int QPen_joinStyle(QPen* pen);
+int QPen_joinStyle(const QPen* pen);
 void QPen_setJoinStyle(QPen* pen, int style);
-int lqfont_get_style(QFont* font);
+int lqfont_get_style(const QFont* font);
 void lqfont_set_style(QFont* font, int style);
-int lqfont_get_cap(QFont* font);
+int lqfont_get_cap(const QFont* font);
 void lqfont_set_cap(QFont* font, int cap);
 // Font weights are Qt 6's, 1 to 1000 (400 normal, 700 bold).
-int lqfont_get_weight(QFont* font);
+int lqfont_get_weight(const QFont* font);
 void lqfont_set_weight(QFont* font, int weight);

@@ -6,6 +6,7 @@
 #include "lua_qfile.h"
 #include "lua_qlist.h"
 #include "lua_qobject.h"
+#include "lua_qpainter.h"
 #include "lua_qrect.h"
 #include "lua_qslider.h"
 #include "lua_qslot.h"
@@ -107,9 +108,9 @@ void register_classes(lua_State* L)
         lqbuttongroup(), lqkeysequence(), lqcombobox(), lqlistwidgetitem(), lqlistwidget(),
         lqtreewidgetitem(), lqtreewidget(), lqtablewidgetitem(), lqtablewidget(),
         lqtablewidgetselectionrange(), lqabstractspinbox(), lqspinbox(), lqdoublespinbox(),
-        lqdate(), lqtime(), lqdatetime(), lqtimer(), lqabstractslider(), lqslider(), lqscrollbar(),
-        lqprogressbar(), lqprogressdialog(), lqregexp(), lqfile(), lqtemporaryfile(), lqdir(),
-        lqfileinfo(), lqutil(), lqvariant_wrapper(), lqslot_globals(),
+        lqdate(), lqtime(), lqdatetime(), lqtimer(), lqpainter(), lqimage(), lqabstractslider(),
+        lqslider(), lqscrollbar(), lqprogressbar(), lqprogressdialog(), lqregexp(), lqfile(),
+        lqtemporaryfile(), lqdir(), lqfileinfo(), lqutil(), lqvariant_wrapper(), lqslot_globals(),
         def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),
         def("fromString", &fromString), def("bit_and", &my_and), def("bit_or", &my_or),
         def("bit_xor", &my_xor), def("rgb", &lq_rgb), def("rgba", &lq_rgba), def("red", &lq_red),

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QLine>
 #include <QSize>
 
 #include <cstring>
@@ -391,6 +392,11 @@ QVector<QRect> rects_at(lua_State* L, int index)
 QVector<QPoint> points_at(lua_State* L, int index)
 {
     return instancesAt<QPoint>(L, index);
+}
+
+QVector<QLine> lines_at(lua_State* L, int index)
+{
+    return instancesAt<QLine>(L, index);
 }
 
 } // namespace lq_detail

@@ -271,6 +271,7 @@ inline void push_text(lua_State* L, const QString& text)
 
 QVector<QRect> rects_at(lua_State* L, int index);
 QVector<QPoint> points_at(lua_State* L, int index);
+QVector<QLine> lines_at(lua_State* L, int index);
 
 } // namespace lq_detail
 

@@ -1,0 +1,1037 @@
+#include "lua_qpainter.h"
+
+#include "lua_qobject.h"
+#include "lua_qrect.h"
+#include "mugen/image_ops.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <luabind/detail/make_instance.hpp>
+#include <luabind/detail/object_rep.hpp>
+#include <stdexcept>
+#include <string>
+
+// ---------------------------------------------------------------------------
+// Image ownership
+
+void lq_end_painting_on(QImage* image)
+{
+    if (!image || !image->paintingActive())
+        return;
+    if (QPaintEngine* engine = image->paintEngine()) {
+        if (QPainter* painter = engine->painter())
+            painter->end();
+    }
+}
+
+void lq_image_delete::operator()(QImage* image) const
+{
+    lq_end_painting_on(image);
+    delete image;
+}
+
+void lq_push_image(lua_State* L, const QImage& image)
+{
+    luabind::detail::make_instance(L, lq_image_ptr(new QImage(image)));
+}
+
+namespace {
+
+// The image of the Lua instance `self`, being constructed, in the holder
+// that ends its painter.
+QImage* constructImage(const luabind::argument& self, QImage image)
+{
+    using namespace luabind::detail;
+    using holder_type = pointer_holder<lq_image_ptr, QImage>;
+    object_rep* rep = luabind::touserdata<object_rep>(self);
+    lq_image_ptr instance(new QImage(std::move(image)));
+    QImage* naked = instance.get();
+    void* storage = rep->allocate(sizeof(holder_type));
+    rep->set_instance(
+        new (storage) holder_type(std::move(instance), registered_class<QImage>::id, naked));
+    return naked;
+}
+
+// A script names any size it likes; the toolkit would try to allocate it.
+// Sizes beyond what the editor's own scaling builds give a null image, as a
+// size the toolkit refuses does.
+bool sizeAllowed(qint64 width, qint64 height)
+{
+    return width <= maxScaledImageSide && height <= maxScaledImageSide
+        && width * height <= maxScaledImagePixels;
+}
+
+bool sizeAllowed(const QSize& size)
+{
+    return sizeAllowed(size.width(), size.height());
+}
+
+// The toolkit indexes its format tables with the format unchecked.
+bool formatKnown(int format)
+{
+    return format > QImage::Format_Invalid && format < QImage::NImageFormats;
+}
+
+QImage newImage(int width, int height, int format)
+{
+    if (!formatKnown(format) || !sizeAllowed(width, height))
+        return QImage();
+    return QImage(width, height, QImage::Format(format));
+}
+
+// A format name for the toolkit's readers and writers: none when empty.
+QByteArray formatName(const QString& format)
+{
+    return format.toLatin1();
+}
+
+const char* formatOrNone(const QByteArray& name)
+{
+    return name.isEmpty() ? nullptr : name.constData();
+}
+
+void lqimage_construct(const luabind::argument& self)
+{
+    constructImage(self, QImage());
+}
+
+void lqimage_construct_size(const luabind::argument& self, const QSize& size, int format)
+{
+    constructImage(self, newImage(size.width(), size.height(), format));
+}
+
+void lqimage_construct_wh(const luabind::argument& self, int width, int height, int format)
+{
+    constructImage(self, newImage(width, height, format));
+}
+
+void lqimage_construct_file(const luabind::argument& self, const QString& fileName)
+{
+    constructImage(self, QImage(fileName));
+}
+
+void lqimage_construct_file_format(
+    const luabind::argument& self, const QString& fileName, const QString& format)
+{
+    const QByteArray name = formatName(format);
+    constructImage(self, QImage(fileName, formatOrNone(name)));
+}
+
+void lqimage_construct_copy(const luabind::argument& self, const QImage& other)
+{
+    constructImage(self, other);
+}
+
+QImage lqimage_fromData1(const QByteArray& bytes)
+{
+    return QImage::fromData(bytes);
+}
+
+QImage lqimage_fromData2(const QByteArray& bytes, const QString& format)
+{
+    const QByteArray name = formatName(format);
+    return QImage::fromData(bytes, formatOrNone(name));
+}
+
+bool lqimage_isNull(const QImage& image)
+{
+    return image.isNull();
+}
+
+bool lqimage_allGray(const QImage& image)
+{
+    return image.allGray();
+}
+
+qsizetype lqimage_byteCount(const QImage& image)
+{
+    return image.sizeInBytes();
+}
+
+// Outside the colour table there is no colour: 0.
+unsigned int lqimage_color(const QImage& image, int index)
+{
+    if (index < 0 || index >= image.colorCount())
+        return 0;
+    return image.color(index);
+}
+
+void lqimage_setColorCount(QImage* image, int count)
+{
+    // An indexed image has at most 256 colours; a larger count would only
+    // allocate a table nothing reads.
+    if (count < 0 || count > 256)
+        throw std::runtime_error("colorCount must be 0 to 256, not " + std::to_string(count));
+    image->setColorCount(count);
+}
+
+int lqimage_format(const QImage& image)
+{
+    return int(image.format());
+}
+
+QImage convertChecked(const QImage& image, int format, const QList<QRgb>* colorTable, int flags)
+{
+    if (!formatKnown(format))
+        return QImage();
+    const auto f = Qt::ImageConversionFlags(flags);
+    return colorTable ? image.convertToFormat(QImage::Format(format), *colorTable, f)
+                      : image.convertToFormat(QImage::Format(format), f);
+}
+
+QImage lqimage_convertToFormat(const QImage& image, int format, int flags)
+{
+    return convertChecked(image, format, nullptr, flags);
+}
+
+QImage lqimage_convertToFormat_table(
+    const QImage& image, int format, const QVector<unsigned int>& colorTable, int flags)
+{
+    return convertChecked(image, format, &colorTable, flags);
+}
+
+QImage lqimage_convertToFormat1(const QImage& image, int format)
+{
+    return convertChecked(image, format, nullptr, 0);
+}
+
+QImage lqimage_convertToFormat2(
+    const QImage& image, int format, const QVector<unsigned int>& colorTable)
+{
+    return convertChecked(image, format, &colorTable, 0);
+}
+
+QImage lqimage_copy_rect(const QImage& image, const QRect& rect)
+{
+    return sizeAllowed(rect.size()) ? image.copy(rect) : QImage();
+}
+
+QImage lqimage_copy_xywh(const QImage& image, int x, int y, int w, int h)
+{
+    return lqimage_copy_rect(image, QRect(x, y, w, h));
+}
+
+QImage lqimage_copy(const QImage& image)
+{
+    return image.copy();
+}
+
+QImage lqimage_createAlphaMask1(const QImage& image, int flags)
+{
+    return image.createAlphaMask(Qt::ImageConversionFlags(flags));
+}
+
+QImage lqimage_createAlphaMask0(const QImage& image)
+{
+    return image.createAlphaMask();
+}
+
+QImage lqimage_createHeuristicMask1(const QImage& image, bool clipTight)
+{
+    return image.createHeuristicMask(clipTight);
+}
+
+QImage lqimage_createHeuristicMask0(const QImage& image)
+{
+    return image.createHeuristicMask(true);
+}
+
+QImage lqimage_createMaskFromColor2(const QImage& image, unsigned int color, int mode)
+{
+    return image.createMaskFromColor(color, Qt::MaskMode(mode));
+}
+
+QImage lqimage_createMaskFromColor1(const QImage& image, unsigned int color)
+{
+    return image.createMaskFromColor(color, Qt::MaskInColor);
+}
+
+void lqimage_fill_pixel(QImage* image, unsigned int pixel)
+{
+    image->fill(pixel);
+}
+
+void lqimage_fill_color(QImage* image, const QColor& color)
+{
+    image->fill(color);
+}
+
+void lqimage_invertPixels1(QImage* image, int mode)
+{
+    image->invertPixels(QImage::InvertMode(mode));
+}
+
+void lqimage_invertPixels0(QImage* image)
+{
+    image->invertPixels();
+}
+
+// Loading replaces the image's data, and the data's paint engine with it.
+bool lqimage_load2(QImage* image, const QString& fileName, const QString& format)
+{
+    lq_end_painting_on(image);
+    const QByteArray name = formatName(format);
+    return image->load(fileName, formatOrNone(name));
+}
+
+bool lqimage_load1(QImage* image, const QString& fileName)
+{
+    lq_end_painting_on(image);
+    return image->load(fileName);
+}
+
+bool lqimage_loadFromData2(QImage* image, const QByteArray& bytes, const QString& format)
+{
+    lq_end_painting_on(image);
+    const QByteArray name = formatName(format);
+    return image->loadFromData(bytes, formatOrNone(name));
+}
+
+bool lqimage_loadFromData1(QImage* image, const QByteArray& bytes)
+{
+    lq_end_painting_on(image);
+    return image->loadFromData(bytes);
+}
+
+QImage lqimage_mirrored2(const QImage& image, bool horizontal, bool vertical)
+{
+    return image.mirrored(horizontal, vertical);
+}
+
+QImage lqimage_mirrored1(const QImage& image, bool horizontal)
+{
+    return image.mirrored(horizontal, true);
+}
+
+QImage lqimage_mirrored0(const QImage& image)
+{
+    return image.mirrored(false, true);
+}
+
+unsigned int lqimage_pixel_point(const QImage& image, const QPoint& p)
+{
+    return image.pixel(p);
+}
+
+unsigned int lqimage_pixel_xy(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y);
+}
+
+int lqimage_pixelIndex_point(const QImage& image, const QPoint& p)
+{
+    return image.pixelIndex(p);
+}
+
+int lqimage_pixelIndex_xy(const QImage& image, int x, int y)
+{
+    return image.pixelIndex(x, y);
+}
+
+QImage lqimage_rgbSwapped(const QImage& image)
+{
+    return image.rgbSwapped();
+}
+
+bool lqimage_save3(const QImage& image, const QString& fileName, const QString& format, int quality)
+{
+    const QByteArray name = formatName(format);
+    return image.save(fileName, formatOrNone(name), quality);
+}
+
+bool lqimage_save2(const QImage& image, const QString& fileName, const QString& format)
+{
+    return lqimage_save3(image, fileName, format, -1);
+}
+
+bool lqimage_save1(const QImage& image, const QString& fileName)
+{
+    return image.save(fileName);
+}
+
+QImage scaledChecked(const QImage& image, const QSize& size, int aspectMode, int transformMode)
+{
+    const auto aspect = Qt::AspectRatioMode(aspectMode);
+    if (image.isNull() || !sizeAllowed(image.size().scaled(size, aspect)))
+        return QImage();
+    return image.scaled(size, aspect, Qt::TransformationMode(transformMode));
+}
+
+QImage lqimage_scaled1(const QImage& image, const QSize& size)
+{
+    return scaledChecked(image, size, 0, 0);
+}
+
+QImage lqimage_scaled2(const QImage& image, const QSize& size, int aspectMode)
+{
+    return scaledChecked(image, size, aspectMode, 0);
+}
+
+QImage lqimage_scaled3(const QImage& image, const QSize& size, int aspectMode, int transformMode)
+{
+    return scaledChecked(image, size, aspectMode, transformMode);
+}
+
+QImage lqimage_scaled4(const QImage& image, int width, int height)
+{
+    return scaledChecked(image, QSize(width, height), 0, 0);
+}
+
+QImage lqimage_scaled5(const QImage& image, int width, int height, int aspectMode)
+{
+    return scaledChecked(image, QSize(width, height), aspectMode, 0);
+}
+
+QImage lqimage_scaled6(
+    const QImage& image, int width, int height, int aspectMode, int transformMode)
+{
+    return scaledChecked(image, QSize(width, height), aspectMode, transformMode);
+}
+
+// The other side follows the ratio; the result is checked like any size.
+QImage lqimage_scaledToHeight2(const QImage& image, int height, int mode)
+{
+    if (image.isNull() || height <= 0)
+        return QImage();
+    const double width = std::ceil(double(image.width()) * height / image.height());
+    if (width > double(maxScaledImageSide) || !sizeAllowed(qint64(width), height))
+        return QImage();
+    return image.scaledToHeight(height, Qt::TransformationMode(mode));
+}
+
+QImage lqimage_scaledToHeight1(const QImage& image, int height)
+{
+    return lqimage_scaledToHeight2(image, height, 0);
+}
+
+QImage lqimage_scaledToWidth2(const QImage& image, int width, int mode)
+{
+    if (image.isNull() || width <= 0)
+        return QImage();
+    const double height = std::ceil(double(image.height()) * width / image.width());
+    if (height > double(maxScaledImageSide) || !sizeAllowed(width, qint64(height)))
+        return QImage();
+    return image.scaledToWidth(width, Qt::TransformationMode(mode));
+}
+
+QImage lqimage_scaledToWidth1(const QImage& image, int width)
+{
+    return lqimage_scaledToWidth2(image, width, 0);
+}
+
+void lqimage_setColor(QImage* image, int index, unsigned int value)
+{
+    image->setColor(index, value);
+}
+
+void lqimage_setPixel_point(QImage* image, const QPoint& p, unsigned int value)
+{
+    image->setPixel(p, value);
+}
+
+void lqimage_setPixel_xy(QImage* image, int x, int y, unsigned int value)
+{
+    image->setPixel(x, y, value);
+}
+
+void lqimage_setText(QImage* image, const QString& key, const QString& text)
+{
+    image->setText(key, text);
+}
+
+QString lqimage_text1(const QImage& image, const QString& key)
+{
+    return image.text(key);
+}
+
+QString lqimage_text0(const QImage& image)
+{
+    return image.text();
+}
+
+bool lqimage_valid_point(const QImage& image, const QPoint& p)
+{
+    return image.valid(p);
+}
+
+bool lqimage_valid_xy(const QImage& image, int x, int y)
+{
+    return image.valid(x, y);
+}
+
+qsizetype lqimage_bytesPerLine(const QImage& image)
+{
+    return image.bytesPerLine();
+}
+
+double lqimage_cacheKey(const QImage& image)
+{
+    return double(image.cacheKey());
+}
+
+int lqimage_colorCount(const QImage& image)
+{
+    return image.colorCount();
+}
+
+QVector<unsigned int> lqimage_colorTable(const QImage& image)
+{
+    return image.colorTable();
+}
+
+void lqimage_setColorTable(QImage* image, const QVector<unsigned int>& table)
+{
+    image->setColorTable(table);
+}
+
+// ---------------------------------------------------------------------------
+// Painter
+
+void lqpainter_construct_widget(const luabind::argument& self, QWidget* widget)
+{
+    construct<QPainter>(self, widget);
+}
+
+void lqpainter_construct_image(const luabind::argument& self, QImage* image)
+{
+    construct<QPainter>(self, image);
+}
+
+// The painter's state is returned by reference and changes with restore()
+// or goes with the painter: scripts get read-only copies.
+std::unique_ptr<const QBrush> lqpainter_get_brush(QPainter* p)
+{
+    return std::make_unique<const QBrush>(p->brush());
+}
+
+std::unique_ptr<const QBrush> lqpainter_get_background(QPainter* p)
+{
+    return std::make_unique<const QBrush>(p->background());
+}
+
+std::unique_ptr<const QFont> lqpainter_get_font(QPainter* p)
+{
+    return std::make_unique<const QFont>(p->font());
+}
+
+std::unique_ptr<const QPen> lqpainter_get_pen(QPainter* p)
+{
+    return std::make_unique<const QPen>(p->pen());
+}
+
+int lqpainter_get_backgroundMode(QPainter* p)
+{
+    return int(p->backgroundMode());
+}
+
+void lqpainter_set_backgroundMode(QPainter* p, int mode)
+{
+    p->setBackgroundMode(Qt::BGMode(mode));
+}
+
+int lqpainter_get_renderHints(QPainter* p)
+{
+    return int(p->renderHints());
+}
+
+// Assigning only switches hints on.
+void lqpainter_set_renderHints(QPainter* p, int hints)
+{
+    p->setRenderHints(QPainter::RenderHints(hints), true);
+}
+
+void lqpainter_setRenderHints(QPainter* p, int hints, bool on)
+{
+    p->setRenderHints(QPainter::RenderHints(hints), on);
+}
+
+void lqpainter_setRenderHint2(QPainter* p, int hint, bool on)
+{
+    p->setRenderHint(QPainter::RenderHint(hint), on);
+}
+
+void lqpainter_setRenderHint1(QPainter* p, int hint)
+{
+    p->setRenderHint(QPainter::RenderHint(hint), true);
+}
+
+void lqpainter_setPen_style(QPainter* p, int style)
+{
+    p->setPen(Qt::PenStyle(style));
+}
+
+void lqpainter_setBrush_style(QPainter* p, int style)
+{
+    p->setBrush(Qt::BrushStyle(style));
+}
+
+void lqpainter_drawPolygon2(QPainter* p, const QPolygon& points, int fillRule)
+{
+    p->drawPolygon(points, Qt::FillRule(fillRule));
+}
+
+void lqpainter_drawPolygon1(QPainter* p, const QPolygon& points)
+{
+    p->drawPolygon(points, Qt::OddEvenFill);
+}
+
+void lqpainter_drawRoundedRect_rect_mode(
+    QPainter* p, const QRect& r, double xRadius, double yRadius, int mode)
+{
+    p->drawRoundedRect(r, xRadius, yRadius, Qt::SizeMode(mode));
+}
+
+void lqpainter_drawRoundedRect_xywh_mode(
+    QPainter* p, int x, int y, int w, int h, double xRadius, double yRadius, int mode)
+{
+    p->drawRoundedRect(x, y, w, h, xRadius, yRadius, Qt::SizeMode(mode));
+}
+
+void lqpainter_drawRoundedRect_rect(QPainter* p, const QRect& r, double xRadius, double yRadius)
+{
+    p->drawRoundedRect(r, xRadius, yRadius, Qt::AbsoluteSize);
+}
+
+void lqpainter_drawRoundedRect_xywh(
+    QPainter* p, int x, int y, int w, int h, double xRadius, double yRadius)
+{
+    p->drawRoundedRect(x, y, w, h, xRadius, yRadius, Qt::AbsoluteSize);
+}
+
+QRect lqpainter_drawText_rect(QPainter* p, const QRect& r, int flags, const QString& text)
+{
+    QRect bounds;
+    p->drawText(r, flags, text, &bounds);
+    return bounds;
+}
+
+QRect lqpainter_drawText_xywh(
+    QPainter* p, int x, int y, int w, int h, int flags, const QString& text)
+{
+    QRect bounds;
+    p->drawText(x, y, w, h, flags, text, &bounds);
+    return bounds;
+}
+
+// An integer colour is a global colour, as `Color(n)` and `Brush(n)` read
+// one; the brush-style reading is left out.
+void lqpainter_fillRect_global(QPainter* p, const QRect& r, int color)
+{
+    p->fillRect(r, lq_global_color(color));
+}
+
+void lqpainter_fillRect_xywh_global(QPainter* p, int x, int y, int w, int h, int color)
+{
+    p->fillRect(x, y, w, h, lq_global_color(color));
+}
+
+void lqpainter_drawImage_rect_src_flags(
+    QPainter* p, const QRect& r, const QImage& image, const QRect& source, int flags)
+{
+    p->drawImage(r, image, source, Qt::ImageConversionFlags(flags));
+}
+
+void lqpainter_drawImage_rect_src(
+    QPainter* p, const QRect& r, const QImage& image, const QRect& source)
+{
+    p->drawImage(r, image, source);
+}
+
+void lqpainter_drawImage_point_src_flags(
+    QPainter* p, const QPoint& at, const QImage& image, const QRect& source, int flags)
+{
+    p->drawImage(at, image, source, Qt::ImageConversionFlags(flags));
+}
+
+void lqpainter_drawImage_point_src(
+    QPainter* p, const QPoint& at, const QImage& image, const QRect& source)
+{
+    p->drawImage(at, image, source);
+}
+
+void lqpainter_drawImage_xy7(
+    QPainter* p, int x, int y, const QImage& image, int sx, int sy, int sw, int sh, int flags)
+{
+    p->drawImage(x, y, image, sx, sy, sw, sh, Qt::ImageConversionFlags(flags));
+}
+
+void lqpainter_drawImage_xy6(
+    QPainter* p, int x, int y, const QImage& image, int sx, int sy, int sw, int sh)
+{
+    lqpainter_drawImage_xy7(p, x, y, image, sx, sy, sw, sh, 0);
+}
+
+void lqpainter_drawImage_xy5(QPainter* p, int x, int y, const QImage& image, int sx, int sy, int sw)
+{
+    lqpainter_drawImage_xy7(p, x, y, image, sx, sy, sw, -1, 0);
+}
+
+void lqpainter_drawImage_xy4(QPainter* p, int x, int y, const QImage& image, int sx, int sy)
+{
+    lqpainter_drawImage_xy7(p, x, y, image, sx, sy, -1, -1, 0);
+}
+
+void lqpainter_drawImage_xy3(QPainter* p, int x, int y, const QImage& image, int sx)
+{
+    lqpainter_drawImage_xy7(p, x, y, image, sx, 0, -1, -1, 0);
+}
+
+void lqpainter_drawImage_xy2(QPainter* p, int x, int y, const QImage& image)
+{
+    lqpainter_drawImage_xy7(p, x, y, image, 0, 0, -1, -1, 0);
+}
+
+// The two readings of `drawLines`, told apart by the class of the table's
+// first `Point` or `Line` entry.
+struct lq_line_table {
+    bool pointPairs = false;
+    QVector<QPoint> points;
+    QVector<QLine> lines;
+};
+
+} // namespace
+
+namespace luabind {
+
+template<> struct default_converter<lq_line_table> : native_converter_base<lq_line_table> {
+    static int compute_score(lua_State* L, int index)
+    {
+        return lua_type(L, index) == LUA_TTABLE ? 0 : -1;
+    }
+    lq_line_table from(lua_State* L, int index)
+    {
+        lq_line_table result;
+        const int table = lq_detail::absolute(L, index);
+        lua_pushnil(L);
+        while (lua_next(L, table)) {
+            const bool point = is_class_at<QPoint>(L, -1);
+            if (point || is_class_at<QLine>(L, -1)) {
+                result.pointPairs = point;
+                lua_pop(L, 2);
+                break;
+            }
+            lua_pop(L, 1);
+        }
+        if (result.pointPairs)
+            result.points = lq_detail::points_at(L, table);
+        else
+            result.lines = lq_detail::lines_at(L, table);
+        return result;
+    }
+    void to(lua_State* L, const lq_line_table&) { lua_pushnil(L); }
+};
+template<> struct default_converter<lq_line_table const&> : default_converter<lq_line_table> {
+};
+
+} // namespace luabind
+
+namespace {
+
+void lqpainter_drawLines(QPainter* p, const lq_line_table& table)
+{
+    if (table.pointPairs)
+        p->drawLines(table.points);
+    else
+        p->drawLines(table.lines);
+}
+
+} // namespace
+
+bool lqpainter_begin(QPainter* painter, QWidget* widget)
+{
+    return painter->begin(widget);
+}
+
+bool lqpainter_begin2(QPainter* painter, QImage* image)
+{
+    return painter->begin(image);
+}
+
+void lqimage_init1(
+    const luabind::argument& self, const QByteArray& bytes, int width, int height, int format)
+{
+    QImage* image = constructImage(self, newImage(width, height, format));
+    const qsizetype n = std::min<qsizetype>(bytes.size(), image->sizeInBytes());
+    if (n > 0)
+        std::memcpy(image->bits(), bytes.constData(), size_t(n));
+}
+
+void lqimage_init2(const luabind::argument& self, const QByteArray& bytes, int width, int height,
+    int bytesPerLine, int format)
+{
+    QImage* image = constructImage(self, newImage(width, height, format));
+    if (image->height() == 0)
+        return;
+    const qsizetype stride = image->sizeInBytes() / image->height();
+    if (stride == bytesPerLine) {
+        const qsizetype n = std::min<qsizetype>(bytes.size(), image->sizeInBytes());
+        if (n > 0)
+            std::memcpy(image->bits(), bytes.constData(), size_t(n));
+        return;
+    }
+    // A negative row length copies nothing, as 0 does.
+    if (bytesPerLine <= 0)
+        return;
+    const qsizetype rowLength = std::min<qsizetype>(stride, bytesPerLine);
+    for (int r = 0; r < image->height(); ++r) {
+        const qint64 from = qint64(r) * bytesPerLine;
+        if (bytes.size() < from + rowLength)
+            break; // later rows start further on
+        std::memcpy(image->scanLine(r), bytes.constData() + from, size_t(rowLength));
+    }
+}
+
+QByteArray lqimage_bits(const QImage* image)
+{
+    if (image->isNull())
+        return QByteArray();
+    return QByteArray::fromRawData(
+        reinterpret_cast<const char*>(image->constBits()), image->sizeInBytes());
+}
+
+QByteArray lqimage_scanline(const QImage* image, int row)
+{
+    if (row < 0 || row >= image->height())
+        return QByteArray();
+    return QByteArray::fromRawData(
+        reinterpret_cast<const char*>(image->constScanLine(row)), image->bytesPerLine());
+}
+
+void lqimage_set_scanLine(QImage* image, int row, const QByteArray& bytes)
+{
+    if (row < 0 || row >= image->height())
+        return;
+    uchar* line = image->scanLine(row);
+    const qsizetype n = std::min<qsizetype>(image->bytesPerLine(), bytes.size());
+    if (line && n > 0)
+        std::memcpy(line, bytes.constData(), size_t(n));
+}
+
+namespace {
+
+QByteArray lqimage_getBits(const QImage& image)
+{
+    return lqimage_bits(&image);
+}
+
+} // namespace
+
+luabind::scope lqimage()
+{
+    using namespace luabind;
+    return myclass_<QImage>("Image", nullptr)
+        .def("__init", &lqimage_construct)
+        .def("__init", &lqimage_construct_size)
+        .def("__init", &lqimage_construct_wh)
+        .def("__init", &lqimage_construct_file)
+        .def("__init", &lqimage_construct_file_format)
+        .def("__init", &lqimage_construct_copy)
+        .def("__init", &lqimage_init1)
+        .def("__init", &lqimage_init2)
+        .def("isNull", &lqimage_isNull)
+        .def("isAllGray", &lqimage_allGray)
+        .def("getBits", &lqimage_getBits)
+        .def("getByteCount", &lqimage_byteCount)
+        .def("color", &lqimage_color)
+        .def("convertToFormat", &lqimage_convertToFormat)
+        .def("convertToFormat", &lqimage_convertToFormat_table)
+        .def("convertToFormat", &lqimage_convertToFormat1)
+        .def("convertToFormat", &lqimage_convertToFormat2)
+        .def("copy", &lqimage_copy_rect)
+        .def("copy", &lqimage_copy_xywh)
+        .def("copy", &lqimage_copy)
+        .def("createAlphaMask", &lqimage_createAlphaMask1)
+        .def("createAlphaMask", &lqimage_createAlphaMask0)
+        .def("createHeuristicMask", &lqimage_createHeuristicMask1)
+        .def("createHeuristicMask", &lqimage_createHeuristicMask0)
+        .def("createMaskFromColor", &lqimage_createMaskFromColor2)
+        .def("createMaskFromColor", &lqimage_createMaskFromColor1)
+        .def("fill", &lqimage_fill_pixel)
+        .def("fill", &lqimage_fill_color)
+        .def("invertPixels", &lqimage_invertPixels1)
+        .def("invertPixels", &lqimage_invertPixels0)
+        .def("load", &lqimage_load2)
+        .def("load", &lqimage_load1)
+        .def("loadFromData", &lqimage_loadFromData2)
+        .def("loadFromData", &lqimage_loadFromData1)
+        .def("mirrored", &lqimage_mirrored2)
+        .def("mirrored", &lqimage_mirrored1)
+        .def("mirrored", &lqimage_mirrored0)
+        .def("pixel", &lqimage_pixel_point)
+        .def("pixel", &lqimage_pixel_xy)
+        .def("pixelIndex", &lqimage_pixelIndex_point)
+        .def("pixelIndex", &lqimage_pixelIndex_xy)
+        .def("rgbSwapped", &lqimage_rgbSwapped)
+        .def("save", &lqimage_save3)
+        .def("save", &lqimage_save2)
+        .def("save", &lqimage_save1)
+        .def("scaled", &lqimage_scaled1)
+        .def("scaled", &lqimage_scaled2)
+        .def("scaled", &lqimage_scaled3)
+        .def("scaled", &lqimage_scaled4)
+        .def("scaled", &lqimage_scaled5)
+        .def("scaled", &lqimage_scaled6)
+        .def("scaledToHeight", &lqimage_scaledToHeight2)
+        .def("scaledToHeight", &lqimage_scaledToHeight1)
+        .def("scaledToWidth", &lqimage_scaledToWidth2)
+        .def("scaledToWidth", &lqimage_scaledToWidth1)
+        .def("scanLine", &lqimage_scanline)
+        .def("setScanLine", &lqimage_set_scanLine)
+        .def("setColor", &lqimage_setColor)
+        .def("setPixel", &lqimage_setPixel_point)
+        .def("setPixel", &lqimage_setPixel_xy)
+        .def("setText", &lqimage_setText)
+        .def("text", &lqimage_text1)
+        .def("text", &lqimage_text0)
+        .def("valid", &lqimage_valid_point)
+        .def("valid", &lqimage_valid_xy)
+        .property("null", &lqimage_isNull)
+        .property("allGray", &lqimage_allGray)
+        .property("bits", &lqimage_getBits)
+        .property("byteCount", &lqimage_byteCount)
+        .property("bytesPerLine", &lqimage_bytesPerLine)
+        .property("cacheKey", &lqimage_cacheKey)
+        .property("colorCount", &lqimage_colorCount, &lqimage_setColorCount)
+        .property("colorTable", &lqimage_colorTable, &lqimage_setColorTable)
+        .property("depth", &QImage::depth)
+        .property("dotsPerMeterX", &QImage::dotsPerMeterX, &QImage::setDotsPerMeterX)
+        .property("dotsPerMeterY", &QImage::dotsPerMeterY, &QImage::setDotsPerMeterY)
+        .property("format", &lqimage_format)
+        .property("hasAlphaChannel", &QImage::hasAlphaChannel)
+        .property("height", &QImage::height)
+        .property("width", &QImage::width)
+        .property("isGrayscale", &QImage::isGrayscale)
+        .property("offset", &QImage::offset, &QImage::setOffset)
+        .property("rect", &QImage::rect)
+        .property("textKeys", &QImage::textKeys)
+        .scope[def("fromData", &lqimage_fromData1), def("fromData", &lqimage_fromData2)];
+}
+
+luabind::scope lqpainter()
+{
+    using namespace luabind;
+    using P = QPainter;
+    void (P::*setBrush)(const QBrush&) = &P::setBrush;
+    void (P::*setPen)(const QPen&) = &P::setPen;
+    void (P::*setPenColor)(const QColor&) = &P::setPen;
+    void (P::*setBrushOrigin)(const QPoint&) = &P::setBrushOrigin;
+    void (P::*setBrushOriginXY)(int, int) = &P::setBrushOrigin;
+    QRect (P::*boundingRectXYWH)(int, int, int, int, int, const QString&) = &P::boundingRect;
+    QRect (P::*boundingRectRect)(const QRect&, int, const QString&) = &P::boundingRect;
+    void (P::*drawArcRect)(const QRect&, int, int) = &P::drawArc;
+    void (P::*drawArcXYWH)(int, int, int, int, int, int) = &P::drawArc;
+    void (P::*drawChordRect)(const QRect&, int, int) = &P::drawChord;
+    void (P::*drawChordXYWH)(int, int, int, int, int, int) = &P::drawChord;
+    void (P::*drawPieRect)(const QRect&, int, int) = &P::drawPie;
+    void (P::*drawPieXYWH)(int, int, int, int, int, int) = &P::drawPie;
+    void (P::*drawConvexPolygon)(const QPolygon&) = &P::drawConvexPolygon;
+    void (P::*drawPoints)(const QPolygon&) = &P::drawPoints;
+    void (P::*drawPolyline)(const QPolygon&) = &P::drawPolyline;
+    void (P::*drawEllipseRect)(const QRect&) = &P::drawEllipse;
+    void (P::*drawEllipseXYWH)(int, int, int, int) = &P::drawEllipse;
+    void (P::*drawEllipseCenter)(const QPoint&, int, int) = &P::drawEllipse;
+    void (P::*drawLineLine)(const QLine&) = &P::drawLine;
+    void (P::*drawLinePoints)(const QPoint&, const QPoint&) = &P::drawLine;
+    void (P::*drawLineXY)(int, int, int, int) = &P::drawLine;
+    void (P::*drawPointPoint)(const QPoint&) = &P::drawPoint;
+    void (P::*drawPointXY)(int, int) = &P::drawPoint;
+    void (P::*drawRectRect)(const QRect&) = &P::drawRect;
+    void (P::*drawRectXYWH)(int, int, int, int) = &P::drawRect;
+    void (P::*drawRects)(const QList<QRect>&) = &P::drawRects;
+    void (P::*drawTextPoint)(const QPoint&, const QString&) = &P::drawText;
+    void (P::*drawTextXY)(int, int, const QString&) = &P::drawText;
+    void (P::*eraseRectRect)(const QRect&) = &P::eraseRect;
+    void (P::*eraseRectXYWH)(int, int, int, int) = &P::eraseRect;
+    void (P::*fillRectBrush)(const QRect&, const QBrush&) = &P::fillRect;
+    void (P::*fillRectColor)(const QRect&, const QColor&) = &P::fillRect;
+    void (P::*fillRectXYWHBrush)(int, int, int, int, const QBrush&) = &P::fillRect;
+    void (P::*fillRectXYWHColor)(int, int, int, int, const QColor&) = &P::fillRect;
+    void (P::*drawImageRect)(const QRect&, const QImage&) = &P::drawImage;
+    void (P::*drawImagePoint)(const QPoint&, const QImage&) = &P::drawImage;
+    return myclass_<QPainter>("Painter", nullptr)
+        .def(constructor<>())
+        .def("__init", &lqpainter_construct_widget)
+        .def("__init", &lqpainter_construct_image)
+        .property("brush", &lqpainter_get_brush, setBrush)
+        .property("brushOrigin", &P::brushOrigin, setBrushOrigin)
+        .property("font", &lqpainter_get_font, &P::setFont)
+        .property("pen", &lqpainter_get_pen, setPen)
+        .property("background", &lqpainter_get_background, &P::setBackground)
+        .property("backgroundMode", &lqpainter_get_backgroundMode, &lqpainter_set_backgroundMode)
+        .property("opacity", &P::opacity, &P::setOpacity)
+        .property("renderHints", &lqpainter_get_renderHints, &lqpainter_set_renderHints)
+        .def("begin", &lqpainter_begin)
+        .def("begin", &lqpainter_begin2)
+        .def("done", &P::end)
+        .def("save", &P::save)
+        .def("restore", &P::restore)
+        .def("boundingRect", boundingRectXYWH)
+        .def("boundingRect", boundingRectRect)
+        .def("scale", &P::scale)
+        .def("setPen", setPen)
+        .def("setPen", setPenColor)
+        .def("setPen", &lqpainter_setPen_style)
+        .def("setBrush", setBrush)
+        .def("setBrush", &lqpainter_setBrush_style)
+        .def("setBrushOrigin", setBrushOrigin)
+        .def("setBrushOrigin", setBrushOriginXY)
+        .def("setRenderHints", &lqpainter_setRenderHints)
+        .def("setRenderHint", &lqpainter_setRenderHint2)
+        .def("setRenderHint", &lqpainter_setRenderHint1)
+        .def("drawArc", drawArcRect)
+        .def("drawArc", drawArcXYWH)
+        .def("drawChord", drawChordRect)
+        .def("drawChord", drawChordXYWH)
+        .def("drawPie", drawPieRect)
+        .def("drawPie", drawPieXYWH)
+        .def("drawConvexPolygon", drawConvexPolygon)
+        .def("drawPoints", drawPoints)
+        .def("drawPolyline", drawPolyline)
+        .def("drawPolygon", &lqpainter_drawPolygon2)
+        .def("drawPolygon", &lqpainter_drawPolygon1)
+        .def("drawEllipse", drawEllipseRect)
+        .def("drawEllipse", drawEllipseXYWH)
+        .def("drawEllipse", drawEllipseCenter)
+        .def("drawLine", drawLineLine)
+        .def("drawLine", drawLinePoints)
+        .def("drawLine", drawLineXY)
+        .def("drawLines", &lqpainter_drawLines)
+        .def("drawPoint", drawPointPoint)
+        .def("drawPoint", drawPointXY)
+        .def("drawRect", drawRectRect)
+        .def("drawRect", drawRectXYWH)
+        .def("drawRects", drawRects)
+        .def("drawRoundedRect", &lqpainter_drawRoundedRect_rect_mode)
+        .def("drawRoundedRect", &lqpainter_drawRoundedRect_xywh_mode)
+        .def("drawRoundedRect", &lqpainter_drawRoundedRect_rect)
+        .def("drawRoundedRect", &lqpainter_drawRoundedRect_xywh)
+        .def("drawText", drawTextPoint)
+        .def("drawText", drawTextXY)
+        .def("drawText", &lqpainter_drawText_rect)
+        .def("drawText", &lqpainter_drawText_xywh)
+        .def("eraseRect", eraseRectRect)
+        .def("eraseRect", eraseRectXYWH)
+        .def("fillRect", fillRectBrush)
+        .def("fillRect", fillRectColor)
+        .def("fillRect", fillRectXYWHBrush)
+        .def("fillRect", fillRectXYWHColor)
+        .def("fillRect", &lqpainter_fillRect_global)
+        .def("fillRect", &lqpainter_fillRect_xywh_global)
+        .def("drawImage", drawImageRect)
+        .def("drawImage", drawImagePoint)
+        .def("drawImage", &lqpainter_drawImage_rect_src_flags)
+        .def("drawImage", &lqpainter_drawImage_rect_src)
+        .def("drawImage", &lqpainter_drawImage_point_src_flags)
+        .def("drawImage", &lqpainter_drawImage_point_src)
+        .def("drawImage", &lqpainter_drawImage_xy7)
+        .def("drawImage", &lqpainter_drawImage_xy6)
+        .def("drawImage", &lqpainter_drawImage_xy5)
+        .def("drawImage", &lqpainter_drawImage_xy4)
+        .def("drawImage", &lqpainter_drawImage_xy3)
+        .def("drawImage", &lqpainter_drawImage_xy2);
+}
