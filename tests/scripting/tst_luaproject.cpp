@@ -48,12 +48,16 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
-// Stands in for the image class of the widget bindings.
+// Scripts cannot make an image above the binding's size limit; the
+// project's own checks of such images need one.
+QImage testImage(int width, int height, int format)
+{
+    return QImage(width, height, QImage::Format(format));
+}
+
 void bindTestImage(lua_State* L)
 {
-    luabind::module(L)[luabind::class_<QImage>("Image")
-            .def(luabind::constructor<int, int, QImage::Format>())
-            .property("width", &QImage::width)];
+    luabind::module(L)[luabind::def("testImage", &testImage)];
 }
 
 // Runs `code` in a fresh state: what it returned, as text, or "error: " and
@@ -386,9 +390,9 @@ void TestLuaProject::checks_data()
     QTest::newRow("frame current past the end")
         << QByteArray("local a = project().animations:at(0) a.currentFrameIndex = a.frameCount");
     QTest::newRow("image 70000 wide")
-        << (QByteArray(sprite) + "s:setImage(Image(70000, 1, 3), 0, false, 0)");
+        << (QByteArray(sprite) + "s:setImage(testImage(70000, 1, 3), 0, false, 0)");
     QTest::newRow("image 70000 high, five arguments")
-        << (QByteArray(sprite) + "s:setImage(Image(1, 70000, 3), 1, false, 2, 1, 0)");
+        << (QByteArray(sprite) + "s:setImage(testImage(1, 70000, 3), 1, false, 2, 1, 0)");
 }
 
 void TestLuaProject::checks()
