@@ -5,6 +5,7 @@
 #include "scripting/lua_qbutton.h"
 #include "scripting/lua_qevent.h"
 #include "scripting/lua_qdialog.h"
+#include "scripting/lua_qpainter.h"
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_qslot.h"
 #include "widgetscript.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -39,6 +41,8 @@ public:
         add(lqbuttongroup());
         add(lqkeysequence());
         add(lqslot_globals());
+        add(lqpainter());
+        add(lqimage());
     }
 };
 
@@ -55,7 +59,21 @@ const char* paintedClass = "class 'Painted' (AbstractButton)\n"
                            "  seenType, seenWidth, kept = e.type, e.rect.width, e\n"
                            "end\n";
 
+// A script class whose paint event leaves its painter in the global `kept`;
+// `%1` is the event's code.
+const char* keeperClass = "class 'Keeper' (AbstractButton)\n"
+                          "function Keeper:__init(parent)\n"
+                          "  if parent then AbstractButton.__init(self, parent)\n"
+                          "  else AbstractButton.__init(self) end\n"
+                          "end\n"
+                          "function Keeper:paintEvent(e) %1 end\n";
+
+// How the painted button goes once its painter is kept.
+enum class ButtonGoes { Stays, Deleted, WithItsParent, WithTheState };
+
 } // namespace
+
+Q_DECLARE_METATYPE(ButtonGoes)
 
 class TestLuaButton : public QObject
 {
@@ -78,6 +96,8 @@ private slots:
     void failedPaintIsRaisedWhenExecReturns();
     void paintAfterTheValueOrStateIsGone();
     void scriptButtonTakesWidgetKeysOnly();
+    void painterKeptPastThePaintEvent_data();
+    void painterKeptPastThePaintEvent();
 
     void keySequenceForms();
     void shortcutIsACopy();
@@ -369,6 +389,121 @@ void TestLuaButton::paintAfterTheValueOrStateIsGone()
     QVERIFY(kept.isNull());
     QVERIFY(host.findChildren<QAbstractButton*>().isEmpty());
     host.grab();
+}
+
+void TestLuaButton::painterKeptPastThePaintEvent_data()
+{
+    QTest::addColumn<QString>("before"); // run before the button is made
+    QTest::addColumn<QString>("paint"); // the paint event's code
+    QTest::addColumn<bool>("shown"); // painted on screen, else grabbed
+    QTest::addColumn<ButtonGoes>("goes");
+    QTest::addColumn<QString>("later"); // run once the button went
+
+    const struct {
+        const char* name;
+        const char* before;
+        const char* paint;
+    } forms[] = {
+        { "made on the button", "", "kept = Painter(self)" },
+        { "begun on the button", "kept = Painter()",
+            "kept = kept or Painter() began = kept:begin(self)" },
+    };
+    const struct {
+        const char* name;
+        ButtonGoes goes;
+    } endings[] = {
+        { "button stays", ButtonGoes::Stays },
+        { "button deleted", ButtonGoes::Deleted },
+        { "parent deleted", ButtonGoes::WithItsParent },
+    };
+    const struct {
+        const char* name;
+        const char* code;
+    } uses[] = {
+        { "then drawn with", "kept:drawLine(0, 0, 5, 5) kept:fillRect(0, 0, 9, 9, 0)" },
+        { "then collected", "kept = nil collectgarbage() collectgarbage()" },
+    };
+    for (const auto& form : forms) {
+        for (const bool shown : { false, true }) {
+            const QByteArray prefix
+                = QByteArray(form.name) + (shown ? ", shown, " : ", grabbed, ");
+            for (const auto& ending : endings) {
+                for (const auto& use : uses) {
+                    QTest::newRow(prefix + ending.name + ", " + use.name)
+                        << form.before << form.paint << shown << ending.goes << use.code;
+                }
+            }
+            // The state's closing deletes the button and collects the
+            // painter, in either order.
+            QTest::newRow(prefix + "state closed")
+                << form.before << form.paint << shown << ButtonGoes::WithTheState << QString();
+        }
+    }
+}
+
+// A painter a script began on a widget paints only during that widget's
+// paint event: what it painted on (the widget, the window's buffer, a grab's
+// pixmap) may go once the event returns.
+void TestLuaButton::painterKeptPastThePaintEvent()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, paint);
+    QFETCH(bool, shown);
+    QFETCH(ButtonGoes, goes);
+    QFETCH(QString, later);
+
+    QPointer<QWidget> host = new QWidget;
+    host->resize(40, 40);
+    Script s;
+    s.setGlobal("host", host.data());
+    const bool parented = goes == ButtonGoes::WithItsParent;
+    QCOMPARE(s.run(QString::fromLatin1(keeperClass).arg(paint) + before
+                 + (parented ? "\nb = Keeper(host)" : "\nb = Keeper()") + " b:resize(20, 20)"),
+        QString());
+    QPointer<QAbstractButton> b = s.object<QAbstractButton>("b");
+    QWidget* window = parented ? host.data() : b.data();
+    auto paintButton = [&] {
+        if (shown) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            b->repaint();
+        } else {
+            b->grab();
+        }
+    };
+    paintButton();
+    QVERIFY2(!lq_has_pending(s.L), "the paint event failed");
+    if (!before.isEmpty())
+        QCOMPARE(s.text("began"), QStringLiteral("true"));
+    auto* painter = s.object<QPainter>("kept");
+    QVERIFY(painter);
+
+    switch (goes) {
+    case ButtonGoes::Stays:
+        break;
+    case ButtonGoes::Deleted:
+        delete b.data();
+        break;
+    case ButtonGoes::WithItsParent:
+        delete host.data();
+        QVERIFY(b.isNull());
+        break;
+    case ButtonGoes::WithTheState:
+        s.close(); // ASan reports a painter ending on freed memory
+        QVERIFY(b.isNull());
+        delete host.data();
+        return;
+    }
+    QCOMPARE(s.run(later), QString());
+    if (b) {
+        // The kept painter begins again at the next paint.
+        paintButton();
+        QVERIFY2(!lq_has_pending(s.L), "the second paint event failed");
+        if (!before.isEmpty())
+            QCOMPARE(s.text("began"), QStringLiteral("true"));
+    }
+    s.close();
+    delete host.data();
 }
 
 void TestLuaButton::scriptButtonTakesWidgetKeysOnly()
