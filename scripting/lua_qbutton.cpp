@@ -1,6 +1,7 @@
 #include "lua_qbutton.h"
 
 #include "lua_qevent.h"
+#include "lua_qpainter.h"
 #include "lua_qslot.h"
 
 #include <QMenu>
@@ -60,6 +61,8 @@ void QAbstractButtonWrap::paintEvent(QPaintEvent* event)
         lq_script_call inCall;
         lq_call_from_toolkit(L, [&] { callPaint(L, event, valid); });
     }
+    // What the script's painter painted on may go with the event.
+    lq_end_painting_on(this);
     *valid = false;
     lua_settop(L, top);
 }

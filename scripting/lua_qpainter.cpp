@@ -6,6 +6,7 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <luabind/detail/object_rep.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Image ownership
@@ -492,14 +494,91 @@ void lqimage_setColorTable(QImage* image, const QVector<unsigned int>& table)
 // ---------------------------------------------------------------------------
 // Painter
 
+// The painters scripts began on widgets, with the widget each began on.
+struct WidgetPainter {
+    QPainter* painter;
+    QPointer<QWidget> widget;
+};
+
+std::vector<WidgetPainter>& widgetPainters()
+{
+    static std::vector<WidgetPainter> painters;
+    return painters;
+}
+
+void forgetWidgetOf(QPainter* painter)
+{
+    auto& painters = widgetPainters();
+    painters.erase(std::remove_if(painters.begin(), painters.end(),
+                       [painter](const WidgetPainter& p) { return p.painter == painter; }),
+        painters.end());
+}
+
+void rememberWidgetOf(QPainter* painter, QWidget* widget)
+{
+    forgetWidgetOf(painter);
+    if (painter->isActive())
+        widgetPainters().push_back({ painter, widget });
+}
+
+// The painter of the Lua instance `self`, being constructed, in the holder
+// that forgets its widget.
+template<class... A> QPainter* constructPainter(const luabind::argument& self, A... device)
+{
+    using namespace luabind::detail;
+    using holder_type = pointer_holder<lq_painter_ptr, QPainter>;
+    object_rep* rep = luabind::touserdata<object_rep>(self);
+    lq_painter_ptr instance(new QPainter(device...));
+    QPainter* naked = instance.get();
+    void* storage = rep->allocate(sizeof(holder_type));
+    rep->set_instance(
+        new (storage) holder_type(std::move(instance), registered_class<QPainter>::id, naked));
+    return naked;
+}
+
+} // namespace
+
+void lq_end_painting_on(QWidget* widget)
+{
+    // Ending a painter runs no script code, so the list stays as it is
+    // while it is walked.
+    auto& painters = widgetPainters();
+    for (auto it = painters.begin(); it != painters.end();) {
+        if (it->widget != widget) {
+            ++it;
+            continue;
+        }
+        QPainter* painter = it->painter;
+        it = painters.erase(it);
+        // Only the bound begin calls start a painter, and beginning on
+        // anything else forgets the widget: an active painter here still
+        // paints on it.
+        if (painter->isActive())
+            painter->end();
+    }
+}
+
+void lq_painter_delete::operator()(QPainter* painter) const
+{
+    forgetWidgetOf(painter);
+    delete painter;
+}
+
+namespace {
+
+void lqpainter_construct(const luabind::argument& self)
+{
+    constructPainter(self);
+}
+
 void lqpainter_construct_widget(const luabind::argument& self, QWidget* widget)
 {
-    construct<QPainter>(self, widget);
+    rememberWidgetOf(constructPainter(self, widget), widget);
 }
 
 void lqpainter_construct_image(const luabind::argument& self, QImage* image)
 {
-    construct<QPainter>(self, image);
+    constructPainter(self, image);
 }
 
 // The painter's state is returned by reference and changes with restore()
@@ -744,12 +823,18 @@ void lqpainter_drawLines(QPainter* p, const lq_line_table& table)
 
 bool lqpainter_begin(QPainter* painter, QWidget* widget)
 {
-    return painter->begin(widget);
+    const bool begun = painter->begin(widget);
+    if (begun)
+        rememberWidgetOf(painter, widget);
+    return begun;
 }
 
 bool lqpainter_begin2(QPainter* painter, QImage* image)
 {
-    return painter->begin(image);
+    const bool begun = painter->begin(image);
+    if (begun)
+        forgetWidgetOf(painter);
+    return begun;
 }
 
 void lqimage_init1(
@@ -954,7 +1039,7 @@ luabind::scope lqpainter()
     void (P::*drawImageRect)(const QRect&, const QImage&) = &P::drawImage;
     void (P::*drawImagePoint)(const QPoint&, const QImage&) = &P::drawImage;
     return myclass_<QPainter>("Painter", nullptr)
-        .def(constructor<>())
+        .def("__init", &lqpainter_construct)
         .def("__init", &lqpainter_construct_widget)
         .def("__init", &lqpainter_construct_image)
         .property("brush", &lqpainter_get_brush, setBrush)

@@ -33,6 +33,23 @@ using lq_image_ptr = std::unique_ptr<QImage, lq_image_delete>;
 // the image's data is freed or replaced.
 void lq_end_painting_on(QImage* image);
 
+// A painter a script begins on a widget paints on whatever the toolkit
+// redirected the widget's paint event to (the window's buffer, a grab's
+// pixmap), which may go as soon as the event returns, with the widget or
+// without it. Such a painter is ended when the paint event that the script
+// handles returns, as the toolkit's own painters are; later calls draw
+// nothing, as after `done()`.
+
+// Ends the painters that scripts began on `widget` and that still paint on
+// it: what a scripted paint event does when it returns.
+void lq_end_painting_on(QWidget* widget);
+
+// Deletes a script's painter, forgetting the widget it may have begun on.
+struct lq_painter_delete {
+    void operator()(QPainter* painter) const;
+};
+using lq_painter_ptr = std::unique_ptr<QPainter, lq_painter_delete>;
+
 // Pushes a new Lua value owning a copy of `image`.
 void lq_push_image(lua_State* L, const QImage& image);
 

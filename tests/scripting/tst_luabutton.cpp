@@ -475,8 +475,10 @@ void TestLuaButton::painterKeptPastThePaintEvent()
     QVERIFY2(!lq_has_pending(s.L), "the paint event failed");
     if (!before.isEmpty())
         QCOMPARE(s.text("began"), QStringLiteral("true"));
+    // Ended with the event, as the toolkit's own painters are.
     auto* painter = s.object<QPainter>("kept");
     QVERIFY(painter);
+    QVERIFY(!painter->isActive());
 
     switch (goes) {
     case ButtonGoes::Stays:
