@@ -98,6 +98,7 @@ private slots:
     void scriptButtonTakesWidgetKeysOnly();
     void painterKeptPastThePaintEvent_data();
     void painterKeptPastThePaintEvent();
+    void painterKeptPastAFilteredPaintEvent();
 
     void keySequenceForms();
     void shortcutIsACopy();
@@ -506,6 +507,27 @@ void TestLuaButton::painterKeptPastThePaintEvent()
     }
     s.close();
     delete host.data();
+}
+
+// An event filter sees the paint event inside it, and may paint too.
+void TestLuaButton::painterKeptPastAFilteredPaintEvent()
+{
+    Script s;
+    QCOMPARE(s.run(QStringLiteral("w = Widget() w:resize(20, 20)\n"
+                                  "w.eventFilter = function(o, e)\n"
+                                  "  if e.type == %1 then kept = Painter(w) end\n"
+                                  "  return false\n"
+                                  "end")
+                       .arg(int(QEvent::Paint))),
+        QString());
+    QPointer<QWidget> w = s.widget("w");
+    w->grab();
+    auto* painter = s.object<QPainter>("kept");
+    QVERIFY(painter);
+    QVERIFY(!painter->isActive());
+    delete w.data();
+    QCOMPARE(s.run("kept:drawLine(0, 0, 5, 5)"), QString());
+    QCOMPARE(s.run("kept = nil collectgarbage() collectgarbage()"), QString());
 }
 
 void TestLuaButton::scriptButtonTakesWidgetKeysOnly()
