@@ -1,5 +1,7 @@
 #include "lua_qobject.h"
 
+#include "lua_qpainter.h"
+
 #include <QEvent>
 #include <QFont>
 #include <QImage>
@@ -257,10 +259,17 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
     lua_State* L = m_main;
     const int top = lua_gettop(L);
     FilterCall call { this, m_ref, watched, event, std::make_shared<bool>(true) };
+    QWidget* painted = event->type() == QEvent::Paint && watched->isWidgetType()
+        ? static_cast<QWidget*>(watched)
+        : nullptr;
     // Every failure (an error, a missing member, a result that is no
     // boolean) is dropped and the event passes.
     lq_script_call inCall;
     const bool ok = lua_cpcall(L, &runFilter, &call) == 0;
+    // A painter the filter began on the widget paints on what may go with
+    // the event.
+    if (painted)
+        lq_end_painting_on(painted);
     *call.valid = false;
     lua_settop(L, top);
     return ok && call.consumed;
