@@ -99,6 +99,7 @@ private slots:
     void painterKeptPastThePaintEvent_data();
     void painterKeptPastThePaintEvent();
     void painterKeptPastAFilteredPaintEvent();
+    void painterKeptPastARenderIntoAPainter();
 
     void keySequenceForms();
     void shortcutIsACopy();
@@ -526,6 +527,29 @@ void TestLuaButton::painterKeptPastAFilteredPaintEvent()
     QVERIFY(painter);
     QVERIFY(!painter->isActive());
     delete w.data();
+    QCOMPARE(s.run("kept:drawLine(0, 0, 5, 5)"), QString());
+    QCOMPARE(s.run("kept = nil collectgarbage() collectgarbage()"), QString());
+}
+
+// Rendered through a script's own painter, the button's painter shares it.
+void TestLuaButton::painterKeptPastARenderIntoAPainter()
+{
+    Script s;
+    QCOMPARE(s.run(QString::fromLatin1(keeperClass).arg("kept = Painter(self)")
+                 + "b = Keeper() b:resize(20, 20)\n"
+                   "img = Image(20, 20, 5) img:fill(0) p = Painter(img) b:render(p)"),
+        QString());
+    QPointer<QWidget> b = s.widget("b");
+    QVERIFY(s.object<QPainter>("p")->isActive());
+    QVERIFY(!s.object<QPainter>("kept")->isActive());
+    // Ending it leaves the script's painter painting.
+    QCOMPARE(s.run(QStringLiteral("kept:drawLine(0, 0, 5, 5) p:fillRect(0, 0, 4, 4, %1)")
+                       .arg(int(Qt::red))),
+        QString());
+    QCOMPARE(s.object<QImage>("img")->pixel(1, 1), qRgb(255, 0, 0));
+    delete b.data();
+    // The script's painter and image go first.
+    QCOMPARE(s.run("p, img = nil, nil collectgarbage() collectgarbage()"), QString());
     QCOMPARE(s.run("kept:drawLine(0, 0, 5, 5)"), QString());
     QCOMPARE(s.run("kept = nil collectgarbage() collectgarbage()"), QString());
 }
