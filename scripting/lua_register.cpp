@@ -1,6 +1,7 @@
 #include "lua_register.h"
 
 #include "lua_qdialog.h"
+#include "lua_qlayout.h"
 #include "lua_qobject.h"
 #include "lua_qrect.h"
 #include "lua_qslot.h"
@@ -91,7 +92,9 @@ void register_classes(lua_State* L)
     __pL = L;
     luabind::bind_class_info(L);
     luabind::module(L)[lqobject(), lqwidget(), lqframe(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(),
-        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqregexp(), lqutil(), lqvariant_wrapper(),
+        lqcolor(), lqbrush(), lqfont(), lqmargins(), lqlayout(), lqstatckedlayout(),
+        lqformlayout(), lqgridlayout(), lqboxlayout(), lqvboxlayout(), lqhboxlayout(), lqspaceritem(),
+        lqregexp(), lqutil(), lqvariant_wrapper(),
         lqslot_globals(),
         def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),
         def("fromString", &fromString), def("bit_and", &my_and), def("bit_or", &my_or),
