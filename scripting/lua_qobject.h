@@ -215,8 +215,12 @@ template<class T> void push_object(lua_State* L, T* object)
         lua_pushnil(L);
         return;
     }
-    if (luabind::get_back_reference(L, object))
-        return;
+    if (luabind::get_back_reference(L, object)) {
+        if (!lua_isnil(L, -1))
+            return;
+        // A wrapper whose Lua object was collected: a plain reference.
+        lua_pop(L, 1);
+    }
     luabind::detail::make_instance(L, lq_ptr<T>::reference(object));
 }
 

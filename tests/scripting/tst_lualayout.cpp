@@ -687,6 +687,9 @@ void TestLuaLayout::closedStateIsNeverCalled()
         QCOMPARE(s.run(scriptLayout), QString());
         QCOMPARE(s.run("host.layout = Sized() host:show()"), QString());
         QVERIFY(s.text("calls").toInt() > 0);
+        // Deleting a widget tells its layout of each child that goes; here
+        // that happens while the state closes.
+        QCOMPARE(s.run("w = Widget() w.layout = Sized() Widget(w) Widget(w) w:show()"), QString());
         s.close();
     }
     // The layout went with the state; the widget lays out without it.
@@ -710,6 +713,10 @@ void TestLuaLayout::collectedScriptLayoutAnswersNeutrally()
     QApplication::processEvents();
     QCOMPARE(s.text("calls == before"), QString("true"));
     QVERIFY(!lq_has_pending(s.L));
+    // The widget still reaches it, as a plain Layout that answers nothing.
+    QCOMPARE(s.run("l = host.layout host:adjustSize() l:setContentsMargins(1, 1, 1, 1)"),
+        QString());
+    QCOMPARE(s.text("l.contentsMargins.left .. tostring(calls == before)"), QString("1true"));
     s.close();
     QCOMPARE(host.layout(), nullptr);
 }
