@@ -124,27 +124,27 @@ public:
 // A layout written in Lua that answers every member: an empty layout of
 // the given sizes. `calls` counts the members run.
 const char* const scriptLayout = R"(
-class 'Sized' (Layout)
-function Sized:__init(parent)
+class 'SizedLayout' (Layout)
+function SizedLayout:__init(parent)
   if parent then Layout.__init(self, parent) else Layout.__init(self) end
 end
 calls = 0
-function Sized:invalidate() calls = calls + 1 end
-function Sized:addItem(item) calls = calls + 1 end
-function Sized:minimumSize() calls = calls + 1 return Size(120, 80) end
-function Sized:maximumSize() calls = calls + 1 return Size(1000, 1000) end
-function Sized:itemAt(i) calls = calls + 1 return nil end
-function Sized:takeAt(i) calls = calls + 1 return nil end
-function Sized:indexOf(w) calls = calls + 1 return -1 end
-function Sized:count() calls = calls + 1 return 0 end
-function Sized:isEmpty() calls = calls + 1 return true end
-function Sized:layout() calls = calls + 1 return nil end
-function Sized:sizeHint() calls = calls + 1 return Size(200, 150) end
-function Sized:hasHeightForWidth() calls = calls + 1 return false end
-function Sized:heightForWidth(w) calls = calls + 1 return 0 end
-function Sized:minimumHeightForWidth(w) calls = calls + 1 return 0 end
-function Sized:widget() calls = calls + 1 return nil end
-function Sized:spacerItem() calls = calls + 1 return nil end
+function SizedLayout:invalidate() calls = calls + 1 end
+function SizedLayout:addItem(item) calls = calls + 1 end
+function SizedLayout:minimumSize() calls = calls + 1 return Size(120, 80) end
+function SizedLayout:maximumSize() calls = calls + 1 return Size(1000, 1000) end
+function SizedLayout:itemAt(i) calls = calls + 1 return nil end
+function SizedLayout:takeAt(i) calls = calls + 1 return nil end
+function SizedLayout:indexOf(w) calls = calls + 1 return -1 end
+function SizedLayout:count() calls = calls + 1 return 0 end
+function SizedLayout:isEmpty() calls = calls + 1 return true end
+function SizedLayout:layout() calls = calls + 1 return nil end
+function SizedLayout:sizeHint() calls = calls + 1 return Size(200, 150) end
+function SizedLayout:hasHeightForWidth() calls = calls + 1 return false end
+function SizedLayout:heightForWidth(w) calls = calls + 1 return 0 end
+function SizedLayout:minimumHeightForWidth(w) calls = calls + 1 return 0 end
+function SizedLayout:widget() calls = calls + 1 return nil end
+function SizedLayout:spacerItem() calls = calls + 1 return nil end
 )";
 
 } // namespace
@@ -170,6 +170,8 @@ private slots:
     void scriptLayoutFailuresReachTheScript_data();
     void scriptLayoutFailuresReachTheScript();
     void errorInSizeHintEndsShow();
+    void widgetCallsRaiseWhatTheLayoutKept_data();
+    void widgetCallsRaiseWhatTheLayoutKept();
     void countBeyondItemsInstallsSafely();
 
     void layoutDeletedOnceWithItsWidget();
@@ -187,7 +189,6 @@ private slots:
     void gridAndFormNumbers();
     void registeredInOrder();
 };
-
 // ---------------------------------------------------------------------------
 // Box layouts
 
@@ -454,7 +455,7 @@ void TestLuaLayout::scriptLayoutSizesAShownWidget()
 {
     Script s;
     QCOMPARE(s.run(scriptLayout), QString());
-    QCOMPARE(s.run("w = Widget() l = Sized() w.layout = l w:show() n = calls"), QString());
+    QCOMPARE(s.run("w = Widget() l = SizedLayout() w.layout = l w:show() n = calls"), QString());
     QWidget* w = s.object<QWidget>("w");
     QVERIFY(dynamic_cast<QLayoutWarp*>(w->layout()));
     QCOMPARE(w->minimumSizeHint(), QSize(120, 80));
@@ -463,7 +464,7 @@ void TestLuaLayout::scriptLayoutSizesAShownWidget()
     // A layout crossing back is its own Lua object.
     QCOMPARE(s.text("rawequal(w.layout, l)"), QString("true"));
     // Inside a box layout it is an item like any other.
-    QCOMPARE(s.run("v = VBoxLayout() v:addLayout(Sized()) host = Widget() host.layout = v "
+    QCOMPARE(s.run("v = VBoxLayout() v:addLayout(SizedLayout()) host = Widget() host.layout = v "
                    "host:adjustSize()"),
         QString());
     // Its layout member answers nil: the box takes it for a plain item.
@@ -477,22 +478,22 @@ void TestLuaLayout::scriptLayoutFailuresReachTheScript_data()
     QTest::addColumn<QString>("use");
     QTest::addColumn<QString>("error");
     const QString inBox = "w = Widget() v = VBoxLayout(w) v:addLayout(l) w:show()";
-    QTest::newRow("isEmpty nil") << "function Sized:isEmpty() return nil end" << inBox
+    QTest::newRow("isEmpty nil") << "function SizedLayout:isEmpty() return nil end" << inBox
                                  << "unable to make cast";
-    QTest::newRow("count a string") << "function Sized:count() return '3' end" << inBox
+    QTest::newRow("count a string") << "function SizedLayout:count() return '3' end" << inBox
                                     << "unable to make cast";
     QTest::newRow("member on the object")
-        << "Sized.isEmpty = nil l = Sized() l.isEmpty = function() return true end" << inBox
+        << "SizedLayout.isEmpty = nil l = SizedLayout() l.isEmpty = function() return true end" << inBox
         << "Attempt to call nonexistent function";
     QTest::newRow("itemAt a SpacerItem")
-        << "function Sized:count() return 1 end function Sized:itemAt(i) return SpacerItem(1, 1) end"
+        << "function SizedLayout:count() return 1 end function SizedLayout:itemAt(i) return SpacerItem(1, 1) end"
         << inBox << "unable to make cast";
     QTest::newRow("addWidget with addItem") << "" << "l:addWidget(Widget())"
                                             << "Trying to use unregistered class";
     QTest::newRow("addWidget without addItem")
-        << "Sized.addItem = nil l = Sized()" << "l:addWidget(Widget())"
+        << "SizedLayout.addItem = nil l = SizedLayout()" << "l:addWidget(Widget())"
         << "Attempt to call nonexistent function";
-    QTest::newRow("sizeHint a table") << "function Sized:sizeHint() return {} end"
+    QTest::newRow("sizeHint a table") << "function SizedLayout:sizeHint() return {} end"
                                       << "w = Widget() w.layout = l w:adjustSize()"
                                       << "unable to make cast";
     QTest::newRow("plain Layout") << "l = Layout()"
@@ -507,7 +508,7 @@ void TestLuaLayout::scriptLayoutFailuresReachTheScript()
     QFETCH(QString, error);
     Script s;
     QCOMPARE(s.run(scriptLayout), QString());
-    QCOMPARE(s.run("l = Sized() " + change), QString());
+    QCOMPARE(s.run("l = SizedLayout() " + change), QString());
     const QString got = s.run(use + " reached = true");
     QVERIFY2(got.contains(error), qPrintable(got));
     QCOMPARE(s.text("reached"), QString("nil"));
@@ -521,8 +522,8 @@ void TestLuaLayout::errorInSizeHintEndsShow()
 {
     Script s;
     QCOMPARE(s.run(scriptLayout), QString());
-    QCOMPARE(s.run("function Sized:sizeHint() error('no hint today') end "
-                   "d = Widget() d.layout = Sized()"),
+    QCOMPARE(s.run("function SizedLayout:sizeHint() error('no hint today') end "
+                   "d = Widget() d.layout = SizedLayout()"),
         QString());
     const QString got = s.run("d:show() reached = true");
     QVERIFY2(got.contains("no hint today"), qPrintable(got));
@@ -531,13 +532,53 @@ void TestLuaLayout::errorInSizeHintEndsShow()
     QVERIFY(s.object<QWidget>("d")->isVisible());
 }
 
+void TestLuaLayout::widgetCallsRaiseWhatTheLayoutKept_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("layout setter") << "invalidate"
+                                   << "w2.layout = SizedLayout()";
+    QTest::newRow("show") << "sizeHint"
+                          << "k2 = SizedLayout() w2.layout = VBoxLayout{ k2 } w2:show()";
+    QTest::newRow("resize") << "minimumSize"
+                            << "w:resize(300, 200)";
+    QTest::newRow("resize to a size") << "maximumSize"
+                                      << "w:resize(Size(310, 210))";
+    QTest::newRow("adjustSize") << "sizeHint"
+                                << "k2 = SizedLayout() w2.layout = VBoxLayout{ k2 } w2:adjustSize()";
+}
+
+void TestLuaLayout::widgetCallsRaiseWhatTheLayoutKept()
+{
+    QFETCH(QString, member);
+    QFETCH(QString, call);
+    Script s;
+    QCOMPARE(s.run(scriptLayout), QString());
+    QCOMPARE(s.run("for _, n in ipairs({ 'invalidate', 'minimumSize', 'maximumSize', 'sizeHint' }) do "
+                   "  local f = SizedLayout[n] "
+                   "  SizedLayout[n] = function(...) if failing == n then error('failed ' .. n) end "
+                   "  return f(...) end "
+                   "end "
+                   // With a height for its width, the box asks it again
+                   // at every resize.
+                   "function SizedLayout:hasHeightForWidth() return true end "
+                   "function SizedLayout:heightForWidth(x) return 50 end "
+                   "function SizedLayout:minimumHeightForWidth(x) return 50 end "
+                   "k = SizedLayout() w = Widget() w.layout = VBoxLayout{ k } w:show() w2 = Widget()"),
+        QString());
+    QCOMPARE(s.run("failing = '" + member + "'"), QString());
+    const QString got = s.run(call + " reached = true");
+    QVERIFY2(got.contains("failed " + member), qPrintable(got));
+    QCOMPARE(s.text("reached"), QString("nil"));
+}
+
 void TestLuaLayout::countBeyondItemsInstallsSafely()
 {
     Script s;
     QCOMPARE(s.run(scriptLayout), QString());
-    QCOMPARE(s.run("function Sized:count() return 2 end "
-                   "w = Widget() l = Sized() w.layout = l w:show() "
-                   "v = VBoxLayout() v:addLayout(Sized()) w2 = Widget() w2.layout = v w2:show()"),
+    QCOMPARE(s.run("function SizedLayout:count() return 2 end "
+                   "w = Widget() l = SizedLayout() w.layout = l w:show() "
+                   "v = VBoxLayout() v:addLayout(SizedLayout()) w2 = Widget() w2.layout = v w2:show()"),
         QString());
     QWidget* w = s.object<QWidget>("w");
     QCOMPARE(w->layout()->count(), 0);
@@ -614,7 +655,7 @@ void TestLuaLayout::scriptLayoutMadeWithParent()
 {
     Script s;
     QCOMPARE(s.run(scriptLayout), QString());
-    QCOMPARE(s.run("w = Widget() l = Sized(w) plain = Layout(Widget())"), QString());
+    QCOMPARE(s.run("w = Widget() l = SizedLayout(w) plain = Layout(Widget())"), QString());
     QWidget* w = s.object<QWidget>("w");
     QPointer<QLayout> l = w->layout();
     QVERIFY(dynamic_cast<QLayoutWarp*>(l.data()));
@@ -685,11 +726,11 @@ void TestLuaLayout::closedStateIsNeverCalled()
         Script s;
         s.setGlobal("host", &host);
         QCOMPARE(s.run(scriptLayout), QString());
-        QCOMPARE(s.run("host.layout = Sized() host:show()"), QString());
+        QCOMPARE(s.run("host.layout = SizedLayout() host:show()"), QString());
         QVERIFY(s.text("calls").toInt() > 0);
         // Deleting a widget tells its layout of each child that goes; here
         // that happens while the state closes.
-        QCOMPARE(s.run("w = Widget() w.layout = Sized() Widget(w) Widget(w) w:show()"), QString());
+        QCOMPARE(s.run("w = Widget() w.layout = SizedLayout() Widget(w) Widget(w) w:show()"), QString());
         s.close();
     }
     // The layout went with the state; the widget lays out without it.
@@ -705,7 +746,7 @@ void TestLuaLayout::collectedScriptLayoutAnswersNeutrally()
     Script s;
     s.setGlobal("host", &host);
     QCOMPARE(s.run(scriptLayout), QString());
-    QCOMPARE(s.run("host.layout = Sized() collectgarbage() collectgarbage() before = calls"),
+    QCOMPARE(s.run("host.layout = SizedLayout() collectgarbage() collectgarbage() before = calls"),
         QString());
     QVERIFY(dynamic_cast<QLayoutWarp*>(host.layout()));
     host.show();
