@@ -386,6 +386,9 @@ void lqlayout_addWidget(lua_State* L, QLayout* layout, QWidget* widget)
 {
     lq_check_widget_into(layout, widget);
     raisingAfter(L, [&] { layout->addWidget(widget); });
+    // A layout written in Lua keeps no item of it.
+    if (!dynamic_cast<QLayoutWarp*>(layout))
+        forgetWhenDeleted(layout, widget);
 }
 
 void lqlayout_setContentsMargins(QLayout* layout, int l, int t, int r, int b)

@@ -179,6 +179,9 @@ private slots:
     void hboxLayoutsGoWithTheirValues();
     void scriptLayoutMadeWithParent();
     void nestedLayoutsGoOnce();
+    void stackMadeInALayoutGoesWithIt();
+    void collectedWidgetLeavesItsLayout_data();
+    void collectedWidgetLeavesItsLayout();
     void formLabelsGoWithAnUninstalledForm();
     void closedStateIsNeverCalled();
     void collectedScriptLayoutAnswersNeutrally();
@@ -689,6 +692,62 @@ void TestLuaLayout::nestedLayoutsGoOnce()
     QVERIFY(!inner);
     // Layouts still in other layouts at the close go with them.
     QCOMPARE(s.run("keep = VBoxLayout{ HBoxLayout{ named'z' }, GridLayout() }"), QString());
+    s.close();
+}
+
+void TestLuaLayout::stackMadeInALayoutGoesWithIt()
+{
+    Script s;
+    QCOMPARE(s.run("b = VBoxLayout() st = StackedLayout(b) st:addWidget(named'p') "
+                   "g = GridLayout() st2 = StackedLayout(g) f = FormLayout() st3 = StackedLayout(f)"),
+        QString());
+    QPointer<QLayout> stack = s.object<QLayout>("st");
+    QCOMPARE(stack->parent(), s.object<QLayout>("b"));
+    QCOMPARE(s.text("itemsOf(b) .. itemsOf(g) .. itemsOf(f)"), QString("layoutlayoutlayout"));
+    // Its value gone, it stays in the layout it was made in.
+    QCOMPARE(s.run("st, st2, st3 = nil, nil, nil collectgarbage() collectgarbage() "
+                   "w = Widget() w.layout = b w:show()"),
+        QString());
+    QVERIFY(stack);
+    QCOMPARE(s.text("itemsOf(b)"), QString("layout"));
+    QCOMPARE(s.run("w = nil b = nil collectgarbage() collectgarbage()"), QString());
+    QVERIFY(!stack);
+    s.close();
+}
+
+void TestLuaLayout::collectedWidgetLeavesItsLayout_data()
+{
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<QString>("items");
+    QTest::newRow("box table") << "l = VBoxLayout{ named'a', keep }"
+                               << "k";
+    QTest::newRow("box method") << "l = HBoxLayout() l:addWidget(named'a', 1) l:addWidget(keep)"
+                                << "k";
+    QTest::newRow("grid") << "l = GridLayout{ { named'a', keep } } l:addWidget(named'b', 1, 1)"
+                          << "k";
+    // The form keeps the rows, emptied.
+    QTest::newRow("form") << "l = FormLayout{ { named'a', keep }, { 'T', named'b' } }"
+                          << "-=k;label:T=-";
+    QTest::newRow("form rows") << "l = FormLayout() l:addRow(named'a') l:insertRow(0, 'T', named'b') "
+                                  "l:setItem(3, 1, named'c') l:addRow(keep)"
+                               << "label:T=-;-=-;-=-;-=-;[k]";
+    QTest::newRow("form through Layout") << "l = FormLayout() l:addWidget(named'a') l:addWidget(keep)"
+                                         << "-=-;-=k";
+    QTest::newRow("stack") << "l = StackedLayout{ named'a', keep } l:insertWidget(0, named'b')"
+                           << "k";
+}
+
+// A widget made by the script and put into a layout that no widget holds
+// yet goes with its value; the layout forgets it.
+void TestLuaLayout::collectedWidgetLeavesItsLayout()
+{
+    QFETCH(QString, fill);
+    QFETCH(QString, items);
+    Script s;
+    QCOMPARE(s.run("keep = named'k' " + fill + " collectgarbage() collectgarbage()"), QString());
+    const bool form = s.text("l.labelForField ~= nil") == "true";
+    QCOMPARE(s.text(form ? "formRows(l)" : "itemsOf(l)"), items);
+    QCOMPARE(s.run("w = Widget() w.layout = l w:show() w:adjustSize()"), QString());
     s.close();
 }
 
