@@ -162,6 +162,7 @@ private slots:
     void stretchStrings();
     void addWidgetForms();
     void misnamedLayoutFailsTheCast();
+    void spacerItemsAndGeometry();
     void stackGridFormTables_data();
     void stackGridFormTables();
     void stackedSignalsAndProperties();
@@ -350,6 +351,35 @@ void TestLuaLayout::misnamedLayoutFailsTheCast()
         QVERIFY2(error.contains("unable to make cast"), qPrintable(code + ": " + error));
         QCOMPARE(s.text("itemsOf(l)"), QString("a"));
     }
+}
+
+void TestLuaLayout::spacerItemsAndGeometry()
+{
+    Script s;
+    QCOMPARE(s.run("a = SpacerItem(10, 20) b = SpacerItem(10, 20, 7) c = SpacerItem(10, 20, 7, 0) "
+                   "d = SpacerItem(1, 1) d:changeSize(5, 6) e = SpacerItem(1, 1) e:changeSize(5, 6, 7) "
+                   "f = SpacerItem(1, 1) f:changeSize(5, 6, 0, 7)"),
+        QString());
+    const auto policies = [&](const char* name) {
+        const QSpacerItem* item = s.object<QSpacerItem>(name);
+        const QSizePolicy p = item->sizePolicy();
+        return QStringLiteral("%1x%2 %3 %4")
+            .arg(item->sizeHint().width())
+            .arg(item->sizeHint().height())
+            .arg(int(p.horizontalPolicy()))
+            .arg(int(p.verticalPolicy()));
+    };
+    QCOMPARE(policies("a"), QString("10x20 1 1"));
+    QCOMPARE(policies("b"), QString("10x20 7 1"));
+    QCOMPARE(policies("c"), QString("10x20 7 0"));
+    QCOMPARE(policies("d"), QString("5x6 1 1"));
+    QCOMPARE(policies("e"), QString("5x6 7 1"));
+    QCOMPARE(policies("f"), QString("5x6 0 7"));
+    QVERIFY(!s.run("a{}").isEmpty()); // no __call
+    // A layout's geometry is the toolkit's: set, read back.
+    QCOMPARE(s.run("l = VBoxLayout{ named'x' } l.geometry = Rect(1, 2, 30, 40) r = l.geometry"),
+        QString());
+    QCOMPARE(s.text("r.x .. ',' .. r.y .. ',' .. r.width .. ',' .. r.height"), QString("1,2,30,40"));
 }
 
 // ---------------------------------------------------------------------------
