@@ -70,6 +70,20 @@ public:
         return result;
     }
 
+    // `tostring` of the value of `expression`, or "error:" and the error.
+    QString text(const QString& expression)
+    {
+        const luabind::object v = eval(expression);
+        if (!lastError.isEmpty())
+            return "error:" + lastError;
+        lua_getglobal(L, "tostring");
+        v.push(L);
+        lua_call(L, 1, 1);
+        const QString t = QString::fromLatin1(lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return t;
+    }
+
     lua_State* L;
     QString lastError;
 };
