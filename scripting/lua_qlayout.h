@@ -57,6 +57,7 @@ public:
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     int minimumHeightForWidth(int width) const override;
+    // Const since Qt 6: a non-const form would override nothing.
     QWidget* widget() const override;
     QSpacerItem* spacerItem() override;
 
