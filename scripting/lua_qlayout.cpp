@@ -84,8 +84,8 @@ void forgetWhenDeleted(QLayout* layout, QWidget* widget)
 {
     // The guard is already clear while the layout itself is being deleted
     // (its form labels go then).
-    QObject::connect(widget, &QObject::destroyed, layout,
-        [guard = QPointer<QLayout>(layout), widget] {
+    QObject::connect(
+        widget, &QObject::destroyed, layout, [guard = QPointer<QLayout>(layout), widget] {
             if (guard)
                 guard->removeWidget(widget);
         });
@@ -227,8 +227,8 @@ R QLayoutWarp::forward(const char* name, R neutral, Push push, Take take) const
             ~Restore() { lua_settop(L, top); }
         } restore { L, top };
         luabind::detail::wrap_access::ref(*this).get(L);
-        luabind::detail::object_rep* self = lua_isnil(L, -1) ? nullptr
-                                                             : luabind::detail::get_instance(L, -1);
+        luabind::detail::object_rep* self
+            = lua_isnil(L, -1) ? nullptr : luabind::detail::get_instance(L, -1);
         if (!self)
             return; // the Lua object was collected: nothing answers
         const int selfIndex = lua_gettop(L);
@@ -260,8 +260,12 @@ R QLayoutWarp::forward(const char* name, R neutral, Push push, Take take) const
 }
 
 namespace {
-void pushNothing(lua_State*) { }
-void takeNothing(lua_State*) { }
+void pushNothing(lua_State*)
+{
+}
+void takeNothing(lua_State*)
+{
+}
 struct Nothing {
 };
 } // namespace
@@ -310,7 +314,8 @@ int QLayoutWarp::indexOf(const QWidget* widget) const
 {
     return forward<int>(
         "indexOf", -1,
-        [widget](lua_State* L) { lq_detail::push_object<QWidget>(L, const_cast<QWidget*>(widget)); },
+        [widget](
+            lua_State* L) { lq_detail::push_object<QWidget>(L, const_cast<QWidget*>(widget)); },
         takeNumber);
 }
 
@@ -358,8 +363,9 @@ int QLayoutWarp::heightForWidth(int width) const
 
 int QLayoutWarp::minimumHeightForWidth(int width) const
 {
-    return forward<int>("minimumHeightForWidth", 0,
-        [width](lua_State* L) { lua_pushinteger(L, width); }, takeNumber);
+    return forward<int>(
+        "minimumHeightForWidth", 0, [width](lua_State* L) { lua_pushinteger(L, width); },
+        takeNumber);
 }
 
 QWidget* QLayoutWarp::widget() const
@@ -1077,7 +1083,8 @@ int QFormLayout_labelAlignment(QFormLayout* f)
 }
 void QFormLayout_setLabelAlignment(QFormLayout* f, int alignment)
 {
-    enum_filter_set_value<QFormLayout, Qt::Alignment>(f, &QFormLayout::setLabelAlignment, alignment);
+    enum_filter_set_value<QFormLayout, Qt::Alignment>(
+        f, &QFormLayout::setLabelAlignment, alignment);
 }
 
 bool usable(const luabind::object& v)
@@ -1134,8 +1141,8 @@ QFormLayout* lqformlayout_init(QFormLayout* layout, const luabind::object& table
         else if (is_class<QLayout>(value))
             formAdd(layout, layoutOf(value));
         else if (is_class<QString>(value))
-            formAdd(layout, static_cast<QWidget*>(
-                                newLabel(layout, luabind::object_cast<QString>(value))));
+            formAdd(layout,
+                static_cast<QWidget*>(newLabel(layout, luabind::object_cast<QString>(value))));
         else if (QWidget* w = widgetOf(value))
             formAdd(layout, w);
     }

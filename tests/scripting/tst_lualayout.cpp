@@ -344,9 +344,10 @@ void TestLuaLayout::misnamedLayoutFailsTheCast()
 void TestLuaLayout::spacerItemsAndGeometry()
 {
     Script s;
-    QCOMPARE(s.run("a = SpacerItem(10, 20) b = SpacerItem(10, 20, 7) c = SpacerItem(10, 20, 7, 0) "
-                   "d = SpacerItem(1, 1) d:changeSize(5, 6) e = SpacerItem(1, 1) e:changeSize(5, 6, 7) "
-                   "f = SpacerItem(1, 1) f:changeSize(5, 6, 0, 7)"),
+    QCOMPARE(
+        s.run("a = SpacerItem(10, 20) b = SpacerItem(10, 20, 7) c = SpacerItem(10, 20, 7, 0) "
+              "d = SpacerItem(1, 1) d:changeSize(5, 6) e = SpacerItem(1, 1) e:changeSize(5, 6, 7) "
+              "f = SpacerItem(1, 1) f:changeSize(5, 6, 0, 7)"),
         QString());
     const auto policies = [&](const char* name) {
         const QSpacerItem* item = s.object<QSpacerItem>(name);
@@ -367,7 +368,8 @@ void TestLuaLayout::spacerItemsAndGeometry()
     // A layout's geometry is the toolkit's: set, read back.
     QCOMPARE(s.run("l = VBoxLayout{ named'x' } l.geometry = Rect(1, 2, 30, 40) r = l.geometry"),
         QString());
-    QCOMPARE(s.text("r.x .. ',' .. r.y .. ',' .. r.width .. ',' .. r.height"), QString("1,2,30,40"));
+    QCOMPARE(
+        s.text("r.x .. ',' .. r.y .. ',' .. r.width .. ',' .. r.height"), QString("1,2,30,40"));
 }
 
 // ---------------------------------------------------------------------------
@@ -410,14 +412,16 @@ void TestLuaLayout::stackGridFormTables_data()
         << "3,0 3,1 2";
     QTest::newRow("grid: layout in a cell and keys")
         << "a = named'a' g = GridLayout{ hSpacing = 3, vSpacing = 4, { VBoxLayout(), a } }"
-        << "cellOf(g, a) .. ' ' .. g.horizontalSpacing .. ' ' .. g.verticalSpacing .. ' ' .. g.count"
+        << "cellOf(g, a) .. ' ' .. g.horizontalSpacing .. ' ' .. g.verticalSpacing .. ' ' .. "
+           "g.count"
         << "0,1 3 4 2";
     QTest::newRow("form: text row, string, widget")
         << "f = FormLayout{ { 'Name', named'edit' }, 'note', named'w' }"
         << "formRows(f)"
         << "label:Name=edit;[label:note];[w]";
     QTest::newRow("form: short, false and numeric labels add nothing")
-        << "f = FormLayout{ { named'a' }, { named'b', false }, { 5, named'c' }, { false, named'd' } }"
+        << "f = FormLayout{ { named'a' }, { named'b', false }, { 5, named'c' }, { false, named'd' "
+           "} }"
         << "formRows(f) .. '|' .. f.rowCount"
         << "|0";
     QTest::newRow("form: widget label, layout fields")
@@ -501,19 +505,20 @@ void TestLuaLayout::scriptLayoutFailuresReachTheScript_data()
     const QString inBox = "w = Widget() v = VBoxLayout(w) v:addLayout(l) w:show()";
     QTest::newRow("isEmpty nil") << "function SizedLayout:isEmpty() return nil end" << inBox
                                  << "unable to make cast";
-    QTest::newRow("count a string") << "function SizedLayout:count() return '3' end" << inBox
-                                    << "unable to make cast";
+    QTest::newRow("count a string")
+        << "function SizedLayout:count() return '3' end" << inBox << "unable to make cast";
     QTest::newRow("member on the object")
-        << "SizedLayout.isEmpty = nil l = SizedLayout() l.isEmpty = function() return true end" << inBox
-        << "Attempt to call nonexistent function";
-    QTest::newRow("itemAt a SpacerItem")
-        << "function SizedLayout:count() return 1 end function SizedLayout:itemAt(i) return SpacerItem(1, 1) end"
-        << inBox << "unable to make cast";
-    QTest::newRow("addWidget with addItem") << "" << "l:addWidget(Widget())"
+        << "SizedLayout.isEmpty = nil l = SizedLayout() l.isEmpty = function() return true end"
+        << inBox << "Attempt to call nonexistent function";
+    QTest::newRow("itemAt a SpacerItem") << "function SizedLayout:count() return 1 end function "
+                                            "SizedLayout:itemAt(i) return SpacerItem(1, 1) end"
+                                         << inBox << "unable to make cast";
+    QTest::newRow("addWidget with addItem") << ""
+                                            << "l:addWidget(Widget())"
                                             << "Trying to use unregistered class";
-    QTest::newRow("addWidget without addItem")
-        << "SizedLayout.addItem = nil l = SizedLayout()" << "l:addWidget(Widget())"
-        << "Attempt to call nonexistent function";
+    QTest::newRow("addWidget without addItem") << "SizedLayout.addItem = nil l = SizedLayout()"
+                                               << "l:addWidget(Widget())"
+                                               << "Attempt to call nonexistent function";
     QTest::newRow("sizeHint a table") << "function SizedLayout:sizeHint() return {} end"
                                       << "w = Widget() w.layout = l w:adjustSize()"
                                       << "unable to make cast";
@@ -565,8 +570,9 @@ void TestLuaLayout::widgetCallsRaiseWhatTheLayoutKept_data()
                             << "w:resize(300, 200)";
     QTest::newRow("resize to a size") << "maximumSize"
                                       << "w:resize(Size(310, 210))";
-    QTest::newRow("adjustSize") << "sizeHint"
-                                << "k2 = SizedLayout() w2.layout = VBoxLayout{ k2 } w2:adjustSize()";
+    QTest::newRow("adjustSize")
+        << "sizeHint"
+        << "k2 = SizedLayout() w2.layout = VBoxLayout{ k2 } w2:adjustSize()";
 }
 
 void TestLuaLayout::widgetCallsRaiseWhatTheLayoutKept()
@@ -575,17 +581,18 @@ void TestLuaLayout::widgetCallsRaiseWhatTheLayoutKept()
     QFETCH(QString, call);
     Script s;
     QCOMPARE(s.run(scriptLayout), QString());
-    QCOMPARE(s.run("for _, n in ipairs({ 'invalidate', 'minimumSize', 'maximumSize', 'sizeHint' }) do "
-                   "  local f = SizedLayout[n] "
-                   "  SizedLayout[n] = function(...) if failing == n then error('failed ' .. n) end "
-                   "  return f(...) end "
-                   "end "
-                   // With a height for its width, the box asks it again
-                   // at every resize.
-                   "function SizedLayout:hasHeightForWidth() return true end "
-                   "function SizedLayout:heightForWidth(x) return 50 end "
-                   "function SizedLayout:minimumHeightForWidth(x) return 50 end "
-                   "k = SizedLayout() w = Widget() w.layout = VBoxLayout{ k } w:show() w2 = Widget()"),
+    QCOMPARE(
+        s.run("for _, n in ipairs({ 'invalidate', 'minimumSize', 'maximumSize', 'sizeHint' }) do "
+              "  local f = SizedLayout[n] "
+              "  SizedLayout[n] = function(...) if failing == n then error('failed ' .. n) end "
+              "  return f(...) end "
+              "end "
+              // With a height for its width, the box asks it again
+              // at every resize.
+              "function SizedLayout:hasHeightForWidth() return true end "
+              "function SizedLayout:heightForWidth(x) return 50 end "
+              "function SizedLayout:minimumHeightForWidth(x) return 50 end "
+              "k = SizedLayout() w = Widget() w.layout = VBoxLayout{ k } w:show() w2 = Widget()"),
         QString());
     QCOMPARE(s.run("failing = '" + member + "'"), QString());
     const QString got = s.run(call + " reached = true");
@@ -597,9 +604,10 @@ void TestLuaLayout::countBeyondItemsInstallsSafely()
 {
     Script s;
     QCOMPARE(s.run(scriptLayout), QString());
-    QCOMPARE(s.run("function SizedLayout:count() return 2 end "
-                   "w = Widget() l = SizedLayout() w.layout = l w:show() "
-                   "v = VBoxLayout() v:addLayout(SizedLayout()) w2 = Widget() w2.layout = v w2:show()"),
+    QCOMPARE(
+        s.run("function SizedLayout:count() return 2 end "
+              "w = Widget() l = SizedLayout() w.layout = l w:show() "
+              "v = VBoxLayout() v:addLayout(SizedLayout()) w2 = Widget() w2.layout = v w2:show()"),
         QString());
     QWidget* w = s.object<QWidget>("w");
     QCOMPARE(w->layout()->count(), 0);
@@ -658,8 +666,8 @@ void TestLuaLayout::layoutCollectedBeforeItsWidget()
 void TestLuaLayout::hboxLayoutsGoWithTheirValues()
 {
     Script s;
-    QCOMPARE(s.run("a = HBoxLayout() b = HBoxLayout{ named'x' } c = HBoxLayout(Widget())"),
-        QString());
+    QCOMPARE(
+        s.run("a = HBoxLayout() b = HBoxLayout{ named'x' } c = HBoxLayout(Widget())"), QString());
     QPointer<QLayout> a = s.object<QLayout>("a");
     QPointer<QLayout> b = s.object<QLayout>("b");
     QPointer<QLayout> c = s.object<QLayout>("c");
@@ -683,8 +691,8 @@ void TestLuaLayout::scriptLayoutMadeWithParent()
     QCOMPARE(s.text("rawequal(w.layout, l)"), QString("true"));
     QCOMPARE(s.run("l = nil collectgarbage() collectgarbage()"), QString());
     QVERIFY(l);
-    QCOMPARE(s.run("w:adjustSize() w = nil plain = nil collectgarbage() collectgarbage()"),
-        QString());
+    QCOMPARE(
+        s.run("w:adjustSize() w = nil plain = nil collectgarbage() collectgarbage()"), QString());
     QVERIFY(!l);
     s.close();
 }
@@ -698,8 +706,8 @@ void TestLuaLayout::nestedLayoutsGoOnce()
         QString());
     QPointer<QLayout> inner = s.object<QLayout>("inner");
     QPointer<QLayout> outer = s.object<QLayout>("outer");
-    QCOMPARE(s.run("inner = nil grid = nil form = nil collectgarbage() collectgarbage()"),
-        QString());
+    QCOMPARE(
+        s.run("inner = nil grid = nil form = nil collectgarbage() collectgarbage()"), QString());
     QVERIFY(inner);
     QCOMPARE(s.run("w = Widget() w.layout = outer outer = nil w:show() "
                    "collectgarbage() collectgarbage()"),
@@ -716,8 +724,9 @@ void TestLuaLayout::nestedLayoutsGoOnce()
 void TestLuaLayout::stackMadeInALayoutGoesWithIt()
 {
     Script s;
-    QCOMPARE(s.run("b = VBoxLayout() st = StackedLayout(b) st:addWidget(named'p') "
-                   "g = GridLayout() st2 = StackedLayout(g) f = FormLayout() st3 = StackedLayout(f)"),
+    QCOMPARE(
+        s.run("b = VBoxLayout() st = StackedLayout(b) st:addWidget(named'p') "
+              "g = GridLayout() st2 = StackedLayout(g) f = FormLayout() st3 = StackedLayout(f)"),
         QString());
     QPointer<QLayout> stack = s.object<QLayout>("st");
     QCOMPARE(stack->parent(), s.object<QLayout>("b"));
@@ -746,11 +755,13 @@ void TestLuaLayout::collectedWidgetLeavesItsLayout_data()
     // The form keeps the rows, emptied.
     QTest::newRow("form") << "l = FormLayout{ { named'a', keep }, { 'T', named'b' } }"
                           << "-=k;label:T=-";
-    QTest::newRow("form rows") << "l = FormLayout() l:addRow(named'a') l:insertRow(0, 'T', named'b') "
-                                  "l:setItem(3, 1, named'c') l:addRow(keep)"
-                               << "label:T=-;-=-;-=-;-=-;[k]";
-    QTest::newRow("form through Layout") << "l = FormLayout() l:addWidget(named'a') l:addWidget(keep)"
-                                         << "-=-;-=k";
+    QTest::newRow("form rows")
+        << "l = FormLayout() l:addRow(named'a') l:insertRow(0, 'T', named'b') "
+           "l:setItem(3, 1, named'c') l:addRow(keep)"
+        << "label:T=-;-=-;-=-;-=-;[k]";
+    QTest::newRow("form through Layout")
+        << "l = FormLayout() l:addWidget(named'a') l:addWidget(keep)"
+        << "-=-;-=k";
     QTest::newRow("stack") << "l = StackedLayout{ named'a', keep } l:insertWidget(0, named'b')"
                            << "k";
 }
@@ -807,7 +818,8 @@ void TestLuaLayout::closedStateIsNeverCalled()
         QVERIFY(s.text("calls").toInt() > 0);
         // Deleting a widget tells its layout of each child that goes; here
         // that happens while the state closes.
-        QCOMPARE(s.run("w = Widget() w.layout = SizedLayout() Widget(w) Widget(w) w:show()"), QString());
+        QCOMPARE(
+            s.run("w = Widget() w.layout = SizedLayout() Widget(w) Widget(w) w:show()"), QString());
         s.close();
     }
     // The layout went with the state; the widget lays out without it.
@@ -832,8 +844,8 @@ void TestLuaLayout::collectedScriptLayoutAnswersNeutrally()
     QCOMPARE(s.text("calls == before"), QString("true"));
     QVERIFY(!lq_has_pending(s.L));
     // The widget still reaches it, as a plain Layout that answers nothing.
-    QCOMPARE(s.run("l = host.layout host:adjustSize() l:setContentsMargins(1, 1, 1, 1)"),
-        QString());
+    QCOMPARE(
+        s.run("l = host.layout host:adjustSize() l:setContentsMargins(1, 1, 1, 1)"), QString());
     QCOMPARE(s.text("l.contentsMargins.left .. tostring(calls == before)"), QString("1true"));
     s.close();
     QCOMPARE(host.layout(), nullptr);
@@ -847,8 +859,9 @@ void TestLuaLayout::loopsRaise_data()
     QTest::addColumn<QString>("code");
     QTest::newRow("two layouts in each other") << "a = VBoxLayout() b = VBoxLayout() "
                                                   "a:addLayout(b) b:addLayout(a)";
-    QTest::newRow("three layouts in a ring") << "a = VBoxLayout() b = HBoxLayout() c = GridLayout() "
-                                                "a:addLayout(b) b:addLayout(c) c:addLayout(a, 0, 0)";
+    QTest::newRow("three layouts in a ring")
+        << "a = VBoxLayout() b = HBoxLayout() c = GridLayout() "
+           "a:addLayout(b) b:addLayout(c) c:addLayout(a, 0, 0)";
     QTest::newRow("a layout into itself") << "a = VBoxLayout() a:addLayout(a)";
     QTest::newRow("widget holding its own layout") << "w = Widget() w.layout = VBoxLayout{ w }";
     QTest::newRow("ancestor in a nested layout")
@@ -902,8 +915,9 @@ void TestLuaLayout::gridAndFormNumbers_data()
                                    << "error:out of range";
     QTest::newRow("span to the end") << two + "g:addWidget(Widget(), 2, 0, -1, -1) x = g.rowCount"
                                      << "3";
-    QTest::newRow("read past the rows") << two + "g:setRowStretch(1, 4) x = g:rowStretch(5) .. "
-                                                 "g:rowStretch(1) .. g:rowMinimumHeight(9)"
+    QTest::newRow("read past the rows") << two
+            + "g:setRowStretch(1, 4) x = g:rowStretch(5) .. "
+              "g:rowStretch(1) .. g:rowMinimumHeight(9)"
                                         << "040";
     QTest::newRow("cell rect past the grid") << two + "r = g:cellRect(7, 7) x = r.width .. r.height"
                                              << "00";
@@ -913,8 +927,9 @@ void TestLuaLayout::gridAndFormNumbers_data()
                                    << "error:out of range";
     QTest::newRow("bad form role") << "f = FormLayout() f:setItem(0, 3, Widget())"
                                    << "error:out of range";
-    QTest::newRow("form row in range") << "f = FormLayout() f:setItem(2, 1, Widget()) x = f.rowCount"
-                                       << "3";
+    QTest::newRow("form row in range")
+        << "f = FormLayout() f:setItem(2, 1, Widget()) x = f.rowCount"
+        << "3";
 }
 
 void TestLuaLayout::gridAndFormNumbers()
