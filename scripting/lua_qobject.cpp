@@ -1,5 +1,6 @@
 #include "lua_qobject.h"
 
+#include "lua_qlayout.h"
 #include "lua_qpainter.h"
 
 #include <QEvent>
@@ -565,9 +566,35 @@ QLayout* lqwidget_get_layout(QWidget* w)
 {
     return w->layout();
 }
-void lqwidget_set_layout(QWidget* w, QLayout* layout)
+// A layout written in Lua answers the toolkit while it is installed; a
+// failure it kept meanwhile is raised here.
+void lqwidget_set_layout(lua_State* L, QWidget* w, QLayout* layout)
 {
+    lq_check_layout_on(w, layout);
     w->setLayout(layout);
+    lq_raise_pending(L);
+}
+
+// Showing and sizing run the layouts, Lua ones included.
+void lqwidget_show(lua_State* L, QWidget* w)
+{
+    w->show();
+    lq_raise_pending(L);
+}
+void lqwidget_adjustSize(lua_State* L, QWidget* w)
+{
+    w->adjustSize();
+    lq_raise_pending(L);
+}
+void lqwidget_resize(lua_State* L, QWidget* w, int width, int height)
+{
+    w->resize(width, height);
+    lq_raise_pending(L);
+}
+void lqwidget_resize_size(lua_State* L, QWidget* w, const QSize& size)
+{
+    w->resize(size);
+    lq_raise_pending(L);
 }
 
 // The source region is left empty (the whole widget); the window background
@@ -642,12 +669,15 @@ luabind::scope lqwidget()
 {
     using namespace luabind;
     using W = QWidget;
+    // A key of a value type, never applied by a table; the property itself
+    // (below) raises what a layout written in Lua kept while installed.
+    lqwidget_set_map[QStringLiteral("layout")] = ValueSetter<W>(&W::setLayout);
     return myclass_<W, bases<QObject>, lq_ptr<W>>("Widget", &lqwidget_set_map)
         .def(constructor<>())
         .def(constructor<W*>())
         .def("__call", &lqwidget_init, return_reference_to(_1))
         .def("__eq", &lqwidget_eq)
-        .def("show", &W::show)
+        .def("show", &lqwidget_show)
         .def("hide", &W::hide)
         .def("showMaximized", &W::showMaximized)
         .def("showMinimized", &W::showMinimized)
@@ -665,7 +695,7 @@ luabind::scope lqwidget()
         .def("repaint", static_cast<void (W::*)(const QRect&)>(&W::repaint))
         .def("scroll", static_cast<void (W::*)(int, int)>(&W::scroll))
         .def("scroll", static_cast<void (W::*)(int, int, const QRect&)>(&W::scroll))
-        .def("adjustSize", &W::adjustSize)
+        .def("adjustSize", &lqwidget_adjustSize)
         .def("updateGeometry", &W::updateGeometry)
         .def("render", &render_painter)
         .def("render", &render_painter_at)
@@ -676,8 +706,8 @@ luabind::scope lqwidget()
         .def("setGeometry", static_cast<void (W::*)(int, int, int, int)>(&W::setGeometry))
         .def("move", static_cast<void (W::*)(int, int)>(&W::move))
         .def("move", static_cast<void (W::*)(const QPoint&)>(&W::move))
-        .def("resize", static_cast<void (W::*)(int, int)>(&W::resize))
-        .def("resize", static_cast<void (W::*)(const QSize&)>(&W::resize))
+        .def("resize", &lqwidget_resize)
+        .def("resize", &lqwidget_resize_size)
         .def("setBaseSize", static_cast<void (W::*)(int, int)>(&W::setBaseSize))
         .def("setSizeIncrement", static_cast<void (W::*)(int, int)>(&W::setSizeIncrement))
         .def("setSizePolicy", &setSizePolicy)
@@ -778,10 +808,11 @@ luabind::scope lqwidget()
         ._property(
             "baseSize", &W::baseSize, static_cast<void (W::*)(const QSize&)>(&W::setBaseSize))
         .property("font", &lqwidget_get_font, &lqwidget_set_font)
-        .property("layout", &lqwidget_get_layout, &lqwidget_set_layout)
         // Read and write, but no table keys.
         .luabind::class_<W, bases<QObject>, lq_ptr<W>>::property(
             "pos", &W::pos, static_cast<void (W::*)(const QPoint&)>(&W::move))
+        .luabind::class_<W, bases<QObject>, lq_ptr<W>>::property(
+            "layout", &lqwidget_get_layout, &lqwidget_set_layout)
         .luabind::class_<W, bases<QObject>, lq_ptr<W>>::property("sizeIncrement", &W::sizeIncrement,
             static_cast<void (W::*)(const QSize&)>(&W::setSizeIncrement))
         .luabind::class_<W, bases<QObject>, lq_ptr<W>>::property(

@@ -4,6 +4,7 @@
 #include "lua_qdialog.h"
 #include "lua_qevent.h"
 #include "lua_qfile.h"
+#include "lua_qlayout.h"
 #include "lua_qlist.h"
 #include "lua_qobject.h"
 #include "lua_qpainter.h"
@@ -103,14 +104,16 @@ void register_classes(lua_State* L)
         lqmouseevent(), lqpaintevent(), lqtimerevent(), lqwheelevent(), lqresizeevent(),
         lqshowevent(), lqhideevent(), lqdialog(), lqframe(), lqgroupbox(), lqwizardpage(),
         lqwizard(), lqpoint(), lqline(), lqpen(), lqrect(), lqsize(), lqcolor(), lqbrush(),
-        lqfont(), lqmargins(), lqlabel(), lqabstractscrollarea(), lqtextedit(), lqplaintextedit(),
-        lqlineedit(), lqabstractbutton(), lqcheckbox(), lqpushbutton(), lqradionbutton(),
-        lqbuttongroup(), lqkeysequence(), lqcombobox(), lqlistwidgetitem(), lqlistwidget(),
-        lqtreewidgetitem(), lqtreewidget(), lqtablewidgetitem(), lqtablewidget(),
-        lqtablewidgetselectionrange(), lqabstractspinbox(), lqspinbox(), lqdoublespinbox(),
-        lqdate(), lqtime(), lqdatetime(), lqtimer(), lqpainter(), lqimage(), lqabstractslider(),
-        lqslider(), lqscrollbar(), lqprogressbar(), lqprogressdialog(), lqregexp(), lqfile(),
-        lqtemporaryfile(), lqdir(), lqfileinfo(), lqutil(), lqvariant_wrapper(), lqslot_globals(),
+        lqfont(), lqmargins(), lqlayout(), lqstatckedlayout(), lqformlayout(), lqgridlayout(),
+        lqboxlayout(), lqvboxlayout(), lqhboxlayout(), lqspaceritem(), lqlabel(),
+        lqabstractscrollarea(), lqtextedit(), lqplaintextedit(), lqlineedit(), lqabstractbutton(),
+        lqcheckbox(), lqpushbutton(), lqradionbutton(), lqbuttongroup(), lqkeysequence(),
+        lqcombobox(), lqlistwidgetitem(), lqlistwidget(), lqtreewidgetitem(), lqtreewidget(),
+        lqtablewidgetitem(), lqtablewidget(), lqtablewidgetselectionrange(), lqabstractspinbox(),
+        lqspinbox(), lqdoublespinbox(), lqdate(), lqtime(), lqdatetime(), lqtimer(), lqpainter(),
+        lqimage(), lqabstractslider(), lqslider(), lqscrollbar(), lqprogressbar(),
+        lqprogressdialog(), lqregexp(), lqfile(), lqtemporaryfile(), lqdir(), lqfileinfo(),
+        lqutil(), lqvariant_wrapper(), lqslot_globals(),
         def("toString", &toString), def("toBase64", &toBase64), def("fromBase64", &fromBase64),
         def("fromString", &fromString), def("bit_and", &my_and), def("bit_or", &my_or),
         def("bit_xor", &my_xor), def("rgb", &lq_rgb), def("rgba", &lq_rgba), def("red", &lq_red),

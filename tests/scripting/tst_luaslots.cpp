@@ -123,18 +123,6 @@ public:
         lq_detail::push_object<QObject>(L, object);
         lua_setglobal(L, name);
     }
-    QString text(const QString& expression)
-    {
-        const luabind::object v = eval(expression);
-        if (!lastError.isEmpty())
-            return "error:" + lastError;
-        lua_getglobal(L, "tostring");
-        v.push(L);
-        lua_call(L, 1, 1);
-        const QString t = QString::fromLatin1(lua_tostring(L, -1));
-        lua_pop(L, 1);
-        return t;
-    }
     int number(const QString& expression)
     {
         const luabind::object v = eval(expression);
