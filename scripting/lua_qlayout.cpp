@@ -263,9 +263,6 @@ namespace {
 void pushNothing(lua_State*)
 {
 }
-void takeNothing(lua_State*)
-{
-}
 struct Nothing {
 };
 } // namespace

@@ -569,7 +569,7 @@ void TestLuaButton::scriptButtonTakesWidgetKeysOnly()
 void TestLuaButton::keySequenceForms()
 {
     Script s;
-    const int ctrlK = int(Qt::CTRL | Qt::Key_K);
+    const int ctrlK = (Qt::CTRL | Qt::Key_K).toCombined();
     QCOMPARE(s.run(QStringLiteral("w = Widget() b = PushButton()\n"
                                   "one = KeySequence(%1) two = KeySequence(%1, %2)\n"
                                   "text = KeySequence('Ctrl+K') digit = KeySequence('5')\n"
@@ -595,18 +595,18 @@ void TestLuaButton::shortcutIsACopy()
     Script s;
     QCOMPARE(s.run(QStringLiteral("b = PushButton() k = KeySequence(%1, %2) b.shortcut = k\n"
                                   "s1 = b.shortcut s2 = b.shortcut")
-                       .arg(int(Qt::CTRL | Qt::Key_K))
+                       .arg((Qt::CTRL | Qt::Key_K).toCombined())
                        .arg(int(Qt::Key_A))),
         QString());
     auto* b = s.object<QPushButton>("b");
-    QCOMPARE(b->shortcut(), QKeySequence(int(Qt::CTRL | Qt::Key_K), int(Qt::Key_A)));
+    QCOMPARE(b->shortcut(), QKeySequence((Qt::CTRL | Qt::Key_K).toCombined(), int(Qt::Key_A)));
     QCOMPARE(s.text("rawequal(s1, s2) or rawequal(s1, k)"), QStringLiteral("false"));
     // The table does not take it.
     QCOMPARE(s.run("c = PushButton{ shortcut = k }"), QString());
     QVERIFY(s.object<QPushButton>("c")->shortcut().isEmpty());
     // The copies outlive the button.
     delete b;
-    QCOMPARE(*s.object<QKeySequence>("s1"), QKeySequence(int(Qt::CTRL | Qt::Key_K), int(Qt::Key_A)));
+    QCOMPARE(*s.object<QKeySequence>("s1"), QKeySequence((Qt::CTRL | Qt::Key_K).toCombined(), int(Qt::Key_A)));
 }
 
 void TestLuaButton::tableMadeButtonsLiveWithTheirParent()
