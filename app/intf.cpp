@@ -934,7 +934,7 @@ void QInterface::saveConfig()
     saveDialogsState();
 }
 
-// --- Handled elsewhere; empty until then.
+// --- The options dialog
 
 void QInterface::toolsOptions()
 {

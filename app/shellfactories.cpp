@@ -43,7 +43,7 @@ QShellFactories standInFactories()
     f.throwCreator = [](QWidget* parent, QProject*) -> std::optional<ThrowInfo> {
         QPrompt::information(parent, QTranslationUnit::trText(217),
             QCoreApplication::translate(
-                "QShellFactories", "This tool is not available in this version yet."));
+                "QShellFactories", "This tool is not available."));
         return std::nullopt;
     };
     f.throwScript = []() -> QThrowScriptHost* { return new QThrowScriptStandIn; };

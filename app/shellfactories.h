@@ -125,8 +125,9 @@ struct QShellFactories {
     Make scriptEditor = nullptr;
     PalFX palFX = nullptr;
     Offset offset = nullptr;
-    // Until the throw creator is built, its stand-in says so in a box and
-    // hands back nothing; the stand-in host throws on every call.
+    // The throw creator's stand-in says in a box that the tool is not
+    // available and hands back nothing; the stand-in host throws on every
+    // call.
     Throw throwCreator = nullptr;
     QThrowScriptHost* (*throwScript)() = nullptr;
 };
@@ -134,5 +135,6 @@ struct QShellFactories {
 // The table in force; all entries null until someone fills them.
 QShellFactories& shellFactories();
 
-// The inert stand-ins, entry by entry.
+// The inert stand-ins, entry by entry: what a controller built without the
+// layers above it (in tests) runs in place of the program's windows and tools.
 QShellFactories standInFactories();

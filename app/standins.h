@@ -12,8 +12,8 @@
 class QMessageList;
 
 // Windows that stand in for the text editors' quick-find bar and tool
-// windows until those exist: the same signals and slots, and nothing behind
-// them.
+// windows where the controller runs without that layer (in tests): the same
+// signals and slots, and nothing behind them.
 
 class QQuickFindStandIn : public QWidget
 {
@@ -83,7 +83,7 @@ signals:
     void navigateTo(QProjectFileType file, int fileIndex, int index, int line);
 };
 
-// The throw script host until the scripting host joins: every call fails.
+// The throw script host without the script layer: every call fails.
 class QThrowScriptStandIn : public QThrowScriptHost
 {
 public:
@@ -92,7 +92,7 @@ public:
     QString errorMessage() const override { return QString(); }
 };
 
-// The tool-script host until the scripting host joins: runs nothing.
+// The tool-script host without the script layer: runs nothing.
 class QToolScriptStandIn : public QToolScriptHost
 {
 public:

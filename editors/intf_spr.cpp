@@ -365,7 +365,8 @@ bool QSpritesEditor::workspaceActive() const
 
 bool QSpritesEditor::palettesDefinePos(int pos)
 {
-    // The palettes panel may still be an inert stand-in: ask it by name.
+    // The palettes panel may be another class (a test's stand-in): ask it by
+    // name.
     QObject* panel = intf->extraEditor(QExtraPalettes);
     if (!panel || panel->metaObject()->indexOfMethod("definePos(int)") < 0)
         return false;

@@ -12,8 +12,8 @@
 
 QShellFactories programFactories()
 {
-    // What is not built yet keeps its stand-in, which says so.
-    QShellFactories f = standInFactories();
+    // Every entry is the program's own window or tool.
+    QShellFactories f;
     f.findDialog = [](QWidget* parent) -> QWidget* { return new FindDlgMlt(parent); };
     f.quickFind = [](QWidget* parent) -> QWidget* { return new QQuickFind(parent); };
     f.calculator = [](QWidget* parent) -> QWidget* { return new Calculator(parent); };

@@ -17,7 +17,6 @@
 #include "managers/snipman.h"
 #include "mugen/proj.h"
 #include "mugen/startup.h"
-#include "shell/standins.h"
 #include "texteditors/intf_defcmd.h"
 #include "texteditors/intf_st.h"
 #include "texteditors/txtwork.h"

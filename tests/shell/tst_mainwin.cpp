@@ -17,6 +17,7 @@
 #include "mugen/spr.h"
 #include "promptrecorder.h"
 #include "render/clklabel.h"
+#include "shell/factories.h"
 #include "shell/mainwin.h"
 
 #include <QAction>
@@ -99,7 +100,21 @@ private slots:
         QCOMPARE(intf->currentEditor(), QEditorDefinitions);
     }
 
-    // The stand-in editors carry the real editors' type masks: a stage hides
+    // The program runs its own window or tool for every entry of the
+    // controller's table: none is left to the inert stand-ins, which only
+    // say that a tool is not available.
+    void programFillsEveryFactory()
+    {
+        const QShellFactories f = programFactories();
+        QVERIFY(f.quickFind && f.findDialog && f.calculator && f.clipboardDialog && f.errorDialog);
+        QVERIFY(f.toolScript && f.scriptEditor && f.palFX && f.offset);
+        QVERIFY(f.throwCreator && f.throwScript);
+        const QShellFactories standIn = standInFactories();
+        QVERIFY(f.throwCreator != standIn.throwCreator);
+        QVERIFY(f.scriptEditor != standIn.scriptEditor);
+    }
+
+    // The editors carry their type masks: a stage hides
     // the character-only editors, and the project line names it.
     void editorsFollowTheProjectType()
     {
