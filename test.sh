@@ -29,7 +29,18 @@ cmake --build "$build" --parallel "$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"
-# A test that fails is run once more and fails the run only if it fails
-# again: LeakSanitizer's own tracer now and then crashes at the exit of an
-# OpenGL test on a busy machine, after every check of the test has passed.
-ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 "$@"
+# Every test fails the run on its first failure, except the OpenGL tests:
+# LeakSanitizer's own tracer now and then crashes at the exit of one of them
+# on a busy machine, after every check of the test has passed. When the only
+# failures are OpenGL tests, those alone run once more, and the run passes
+# only if they pass then.
+failed=Testing/Temporary/LastTestsFailed.log
+rm -f "$failed"
+status=0
+ctest --output-on-failure --parallel "$(nproc)" "$@" || status=$?
+if [ "$status" -ne 0 ] && [ -s "$failed" ] && ! grep -qv '_tst_gl_' "$failed"; then
+  echo "test: only OpenGL tests failed; running them once more" >&2
+  status=0
+  ctest --output-on-failure --rerun-failed -L opengl || status=$?
+fi
+exit "$status"

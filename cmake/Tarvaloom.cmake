@@ -24,7 +24,8 @@ endfunction()
 #   One Qt Test executable per tst_*.cpp of tests/<folder>, each a CTest
 #   test run headless on the offscreen platform. tst_gl_*.cpp need a real
 #   OpenGL context (a shown QOpenGLWidget crashes on offscreen): they run under
-#   xvfb-run on the xcb platform and take the display lock in turn.
+#   xvfb-run on the xcb platform and take the display lock in turn; they
+#   carry the label `opengl`.
 #   bench_*.cpp files become benchmarks, run only by `ctest -C Benchmark`;
 #   the target `benchmarks` builds them alone, without the tests.
 #   LeakSanitizer reads tests/lsan.supp in every test, appended to any
@@ -68,7 +69,7 @@ function(tq_add_tests folder)
     elseif(exe MATCHES "^tst_gl_")
       target_link_libraries(${target} PRIVATE tqgltestenv)
       add_test(NAME ${target} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>)
-      set_tests_properties(${target} PROPERTIES RESOURCE_LOCK display
+      set_tests_properties(${target} PROPERTIES RESOURCE_LOCK display LABELS opengl
           ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;LP_NUM_THREADS=0;${watchdog}"
           ENVIRONMENT_MODIFICATION "${lsan}")
     else()
