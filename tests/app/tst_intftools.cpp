@@ -292,9 +292,7 @@ private slots:
         const QString dir = tmp.path() + QStringLiteral("/kfm");
         QDir().mkpath(dir);
         for (const QString& f : QDir(corpusPath("mugen11a/chars/kfm")).entryList(QDir::Files))
-            QVERIFY(QFile::copy(corpusPath("mugen11a/chars/kfm/" + f), dir + "/" + f));
-        for (const QString& f : QDir(dir).entryList(QDir::Files))
-            QFile(dir + "/" + f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            QVERIFY(copyCorpusFile(corpusPath("mugen11a/chars/kfm/" + f), dir + "/" + f));
         PromptRecorder prompts;
         Shell shell;
         start(shell);

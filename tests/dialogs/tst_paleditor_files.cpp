@@ -688,7 +688,7 @@ void TestPalEditorFiles::corpusImagesTakeThePalette()
     while (it.hasNext() && copies.size() < 12) {
         const QString path = it.next();
         const QString copy = dir.filePath(QString::number(copies.size()) + '_' + it.fileName());
-        QVERIFY(QFile::copy(path, copy));
+        QVERIFY(copyCorpusFile(path, copy));
         copies << copy;
     }
     if (copies.isEmpty())

@@ -661,7 +661,7 @@ private slots:
         QTemporaryDir tmp;
         const QDir source(corpusPath(QStringLiteral("mugen11a/chars/kfm")));
         for (const QString& name : source.entryList(QDir::Files))
-            QVERIFY(QFile::copy(source.filePath(name), tmp.filePath(name)));
+            QVERIFY(copyCorpusFile(source.filePath(name), tmp.filePath(name)));
         Editor e(Editor::NoProject);
         PromptRecorder prompts;
         e.shell.controller->openProject(tmp.filePath(QStringLiteral("kfm.def")));

@@ -474,7 +474,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString copy = dir.filePath("kfm.cmd");
-        QVERIFY(QFile::copy(corpusPath("mugen11a/chars/kfm/kfm.cmd"), copy));
+        QVERIFY(copyCorpusFile(corpusPath("mugen11a/chars/kfm/kfm.cmd"), copy));
 
         Cmd cmd;
         QVERIFY(cmd.doc.fromFile(copy, 0, false));

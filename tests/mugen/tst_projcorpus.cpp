@@ -24,20 +24,6 @@
 
 namespace {
 
-// Copies a folder tree, every file writable.
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + QLatin1Char('/') + QDir(from).relativeFilePath(src);
-        if (!QDir().mkpath(QFileInfo(dst).absolutePath()) || !QFile::copy(src, dst))
-            return false;
-        QFile(dst).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    return true;
-}
-
 // A file's bytes with CR LF pairs read as LF: text files are written with
 // Windows line ends whatever they were read with.
 QByteArray lines(const QString& path)
@@ -144,7 +130,7 @@ private slots:
         const QString root = def.section(QLatin1Char('/'), 0, def.startsWith(QLatin1String("public2/")) ? 1 : 0);
         const QString copy = tmp.filePath(root);
         if (!QFileInfo::exists(copy))
-            QVERIFY(copyTree(corpusPath(root), copy));
+            QVERIFY(copyCorpusTree(corpusPath(root), copy));
         const QString relative = def;
         const QString path = tmp.filePath(relative);
 

@@ -41,8 +41,7 @@ private:
         while (it.hasNext()) {
             const QString src = it.next();
             const QString dst = folder + QLatin1Char('/') + it.fileName();
-            QFile::copy(src, dst);
-            QFile(dst).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            copyCorpusFile(src, dst);
         }
         auto p = std::make_unique<QProject>();
         if (!p->open(folder + QStringLiteral("/kfm.def"), 0, false, false))

@@ -35,19 +35,6 @@
 
 namespace {
 
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + QLatin1Char('/') + it.fileName();
-        if (!QDir().mkpath(to) || !QFile::copy(src, dst))
-            return false;
-        QFile(dst).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    return true;
-}
-
 // Scripts cannot make an image above the binding's size limit; the
 // project's own checks of such images need one.
 QImage testImage(int width, int height, int format)
@@ -161,7 +148,7 @@ private slots:
             return;
         static int n = 0;
         folder = tmp.path() + QStringLiteral("/kfm%1").arg(++n);
-        QVERIFY(copyTree(corpusPath(QStringLiteral("mugen11a/chars/kfm")), folder));
+        QVERIFY(copyCorpusTree(corpusPath(QStringLiteral("mugen11a/chars/kfm")), folder));
         kfm = std::make_unique<QProject>();
         QVERIFY(kfm->open(folder + QStringLiteral("/kfm.def"), 0, false, false));
         shell->controller->setProjectsForTest({ kfm.get(), other.get() }, kfm.get());
