@@ -120,11 +120,46 @@ template<class T> class setter_map : public std::map<QString, ValueSetter<T>, my
 {
 };
 
+namespace lq_detail {
+
+// When a key is applied among the keys of one table: a value is clamped to
+// the limits in force when it is set, and a real value is rounded to the
+// decimals in force, so the decimals go first, then the limits, then every
+// other key. Lua's traversal order does not decide whether a consistent
+// table gives the value it asks for.
+enum class key_stage { decimals, limits, rest };
+
+inline key_stage stage_of(const QString& key)
+{
+    const auto is = [&key](const char* name) {
+        return QString::compare(key, QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is("decimals"))
+        return key_stage::decimals;
+    if (is("minimum") || is("maximum") || is("min") || is("max") || is("range"))
+        return key_stage::limits;
+    return key_stage::rest;
+}
+
+template<class T> bool has_limit_keys(const setter_map<T>& map)
+{
+    for (const char* name : { "decimals", "minimum", "maximum", "min", "max", "range" }) {
+        if (map.count(QString::fromLatin1(name)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace lq_detail
+
 // Applies the string keys of `table` to `obj` through `map`, each value only
 // when its Lua type is the one its setter takes; everything else is skipped
-// without a message. Returns `obj`.
+// without a message. The keys apply in Lua's traversal order, except that a
+// class's decimals and then its limits come before all its other keys.
+// Returns `obj`.
 template<class T> T* lq_general_init(T* obj, const luabind::object& table, setter_map<T>& map)
 {
+    using lq_detail::key_stage;
     lua_State* L = table.interpreter();
     if (!L || luabind::type(table) != LUA_TTABLE)
         return obj;
@@ -132,27 +167,34 @@ template<class T> T* lq_general_init(T* obj, const luabind::object& table, sette
     const int top = lua_gettop(L);
     table.push(L);
     const int t = lua_gettop(L);
-    lua_pushnil(L);
-    while (lua_next(L, t)) {
-        // A number is never taken for a name.
-        if (lua_type(L, -2) == LUA_TSTRING) {
-            const auto it = map.find(lq_detail::text_at(L, -2));
-            if (it != map.end() && it->second.mode == 2) {
-                const ValueSetter<T>& s = it->second;
-                const int kind = lua_type(L, -1);
-                if (s.type_tag == 777)
-                    s.set_object(obj, luabind::object(luabind::from_stack(L, -1)));
-                else if (s.type_tag == 3 && kind == LUA_TNUMBER)
-                    s.set_int(obj, int(lua_tointeger(L, -1)));
-                else if (s.type_tag == 1 && kind == LUA_TBOOLEAN)
-                    s.set_bool(obj, lua_toboolean(L, -1) != 0);
-                else if (s.type_tag == 4 && kind == LUA_TSTRING)
-                    s.set_string(obj, lq_detail::text_at(L, -1));
-                else if (s.type_tag == 21 && kind == LUA_TNUMBER)
-                    s.set_double(obj, lua_tonumber(L, -1));
+    const bool staged = lq_detail::has_limit_keys(map);
+    for (const key_stage stage : { key_stage::decimals, key_stage::limits, key_stage::rest }) {
+        if (!staged && stage != key_stage::rest)
+            continue;
+        lua_pushnil(L);
+        while (lua_next(L, t)) {
+            // A number is never taken for a name.
+            if (lua_type(L, -2) == LUA_TSTRING) {
+                const QString key = lq_detail::text_at(L, -2);
+                const auto it = map.find(key);
+                if (it != map.end() && it->second.mode == 2
+                    && (!staged || lq_detail::stage_of(key) == stage)) {
+                    const ValueSetter<T>& s = it->second;
+                    const int kind = lua_type(L, -1);
+                    if (s.type_tag == 777)
+                        s.set_object(obj, luabind::object(luabind::from_stack(L, -1)));
+                    else if (s.type_tag == 3 && kind == LUA_TNUMBER)
+                        s.set_int(obj, int(lua_tointeger(L, -1)));
+                    else if (s.type_tag == 1 && kind == LUA_TBOOLEAN)
+                        s.set_bool(obj, lua_toboolean(L, -1) != 0);
+                    else if (s.type_tag == 4 && kind == LUA_TSTRING)
+                        s.set_string(obj, lq_detail::text_at(L, -1));
+                    else if (s.type_tag == 21 && kind == LUA_TNUMBER)
+                        s.set_double(obj, lua_tonumber(L, -1));
+                }
             }
+            lua_pop(L, 1);
         }
-        lua_pop(L, 1);
     }
     lua_settop(L, top);
     return obj;

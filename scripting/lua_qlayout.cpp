@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <luabind/detail/object_rep.hpp>
@@ -49,22 +50,49 @@ template<class F> auto raisingAfter(lua_State* L, F&& f)
 
 namespace {
 
-// The widgets of `layout` and of the layouts inside it. A layout written in
-// Lua hands out no items, and is not asked (no script code runs here).
-template<class F> bool anyWidget(QLayout* layout, F&& test)
+// The layouts the toolkit walks into from `layout`: those inside a toolkit
+// layout, and the one a layout written in Lua last answered as its layout
+// (the toolkit lays out that one's items as the Lua layout's). The Lua
+// layout is not asked: no script code runs here. `seen` keeps a walk finite.
+template<class F> bool anyInner(QLayout* layout, F& visit, QSet<const QLayout*>& seen)
 {
-    if (!layout || dynamic_cast<QLayoutWarp*>(layout))
+    if (!layout || seen.contains(layout))
         return false;
+    seen.insert(layout);
+    if (auto* lua = dynamic_cast<QLayoutWarp*>(layout)) {
+        QLayout* answer = lua->answeredLayout();
+        return answer && (visit(answer, nullptr) || anyInner(answer, visit, seen));
+    }
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem* item = layout->itemAt(i);
-        if (!item)
-            continue;
-        if (QWidget* w = item->widget(); w && test(w))
+        if (auto* inner = dynamic_cast<QLayout*>(item)) {
+            if (visit(inner, nullptr) || anyInner(inner, visit, seen))
+                return true;
+        } else if (QWidget* w = item ? item->widget() : nullptr; w && visit(nullptr, w)) {
             return true;
-        if (QLayout* inner = item->layout(); inner && inner != layout && anyWidget(inner, test))
-            return true;
+        }
     }
     return false;
+}
+
+// The widgets of `layout` and of the layouts inside it.
+template<class F> bool anyWidget(QLayout* layout, F&& test)
+{
+    QSet<const QLayout*> seen;
+    auto visit = [&test](QLayout*, QWidget* w) { return w && test(w); };
+    return anyInner(layout, visit, seen);
+}
+
+// Whether the toolkit reaches `target` walking into `from`.
+bool reaches(QLayout* from, const QLayout* target)
+{
+    if (!from || !target)
+        return false;
+    if (from == target)
+        return true;
+    QSet<const QLayout*> seen;
+    auto visit = [target](QLayout* l, QWidget*) { return l == target; };
+    return anyInner(from, visit, seen);
 }
 
 bool isSelfOrAncestor(QWidget* candidate, QWidget* of)
@@ -112,6 +140,9 @@ void lq_check_layout_into(QLayout* parent, QLayout* child)
         if (p->isWidgetType())
             break;
     }
+    // Also through a layout written in Lua that answered an enclosing one.
+    if (reaches(child, parent))
+        fail("a layout cannot be put inside itself or inside a layout it holds");
     if (QWidget* owner = parent->parentWidget()) {
         if (anyWidget(child, [owner](QWidget* w) { return isSelfOrAncestor(w, owner); }))
             fail("a widget cannot be laid out by a layout of its own or of a widget inside it");
@@ -337,9 +368,19 @@ bool QLayoutWarp::isEmpty() const
     return forward<bool>("isEmpty", true, pushNothing, takeBool);
 }
 
+// The toolkit walks into the layout answered here as into one put inside
+// this one: an answer holding this layout, or an ancestor of its widget,
+// would have the toolkit walk in a circle until the stack runs out, so it is
+// refused as such a placement is.
 QLayout* QLayoutWarp::layout()
 {
-    return forward<QLayout*>("layout", nullptr, pushNothing, takePointer<QLayout>);
+    m_answer = forward<QLayout*>("layout", nullptr, pushNothing, [this](lua_State* L) {
+        QLayout* answer = takePointer<QLayout>(L);
+        if (answer != this)
+            lq_check_layout_into(this, answer);
+        return answer;
+    });
+    return m_answer;
 }
 
 QSize QLayoutWarp::sizeHint() const

@@ -61,12 +61,17 @@ public:
     QWidget* widget() const override;
     QSpacerItem* spacerItem() override;
 
+    // What the Lua object last answered as its layout, without asking it
+    // again (null when it answered none, or an answer that was refused).
+    QLayout* answeredLayout() const { return m_answer; }
+
 private:
     template<class R, class Push, class Take>
     R forward(const char* name, R neutral, Push push, Take take) const;
     int luaCount() const;
 
     lq_state_token m_token;
+    QPointer<QLayout> m_answer;
 };
 
 extern setter_map<QLayout> lqlayout_set_map;

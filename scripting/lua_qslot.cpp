@@ -250,7 +250,7 @@ template<class... A> void QLuaSlot::invoke(const A&... args)
         try {
             dispatch(args...);
         } catch (...) {
-            // A failing handler is the script's own affair.
+            // An argument with no Lua class: nothing was called.
         }
     }
     if (!self)
@@ -276,9 +276,16 @@ template<class... A> void QLuaSlot::dispatch(const A&... args)
         return;
     ArgPusher push { L, nullptr };
     (push(args), ...);
-    lua_pcall(L, callee - 1 + int(sizeof...(A)), 0, 0);
+    const bool failed = lua_pcall(L, callee - 1 + int(sizeof...(A)), 0, 0) != 0;
     if (push.eventValid)
         *push.eventValid = false;
+    if (failed) {
+        // A handler that fails is reported as the script's code called by
+        // the toolkit is: raised when the script's own call returns, or in
+        // the script messages when no script call runs.
+        const char* text = lua_tostring(L, -1);
+        lq_keep_error(L, text ? text : "(error object is not a string)");
+    }
 }
 
 void QLuaSlot::general_slot()

@@ -10,7 +10,9 @@
 //
 // A slot calls its target only in the target's own state, only while that
 // state is open and no script-made object is being deleted by it; once the
-// state is closed the slot calls and releases nothing.
+// state is closed the slot calls and releases nothing. A target that fails
+// (raises, or names a method its object lacks) is reported as every failure
+// of script code the toolkit calls is (lq_keep_error).
 
 #include "lua_qobject.h"
 

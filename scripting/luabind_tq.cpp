@@ -1,6 +1,8 @@
 #include "luabind_tq.h"
 
+#include "foundation/msgs.h"
 #include "lua_qobject.h"
+#include "managers/scriptman.h"
 
 #include <QBrush>
 #include <QColor>
@@ -26,9 +28,14 @@ namespace {
 struct lq_state_life {
     lua_State* main = nullptr;
     bool open = true;
-    // The first failure caught in a call from the toolkit and not yet raised.
+    // The first failure caught in a call from the toolkit and not yet raised,
+    // and how deep the script's calls were then: it is raised when the call
+    // at that depth (the script's own call into the toolkit) returns.
     std::string pending;
     bool hasPending = false;
+    int pendingDepth = 0;
+    // A failure with no script call running went to the script messages.
+    bool reportedIdle = false;
 };
 
 namespace {
@@ -147,13 +154,65 @@ lua_State* lq_state_token::state() const
     return m_life && m_life->open ? m_life->main : nullptr;
 }
 
+namespace {
+
+// How many calls are active on the stack of `L`.
+int callDepth(lua_State* L)
+{
+    lua_Debug ar;
+    int depth = 0;
+    while (lua_getstack(L, depth, &ar))
+        ++depth;
+    return depth;
+}
+
+// The return hook of a state with a pending failure: when the script's call
+// that was running as it failed returns (or one further out, if an error
+// unwound that one), the failure is raised there as a Lua error, as if that
+// call had raised it. Calls nested deeper (other handlers, layouts) pass.
+void raiseOnReturn(lua_State* L, lua_Debug* ar)
+{
+    if (ar->event != LUA_HOOKRET)
+        return;
+    StateLife& life = *guardOf(L).life;
+    if (!life.hasPending || life.main != L) {
+        lua_sethook(L, nullptr, 0, 0);
+        return;
+    }
+    if (lq_finalising() || callDepth(L) > life.pendingDepth)
+        return;
+    lua_sethook(L, nullptr, 0, 0);
+    const std::string message = std::move(life.pending);
+    life.pending.clear();
+    life.hasPending = false;
+    lua_pushlstring(L, message.data(), message.size());
+    lua_error(L);
+}
+
+} // namespace
+
 void lq_keep_error(lua_State* L, const std::string& message)
 {
     StateLife& life = *guardOf(L).life;
+    lua_State* main = life.main;
+    const int depth = callDepth(main);
+    if (depth == 0) {
+        // No script call is running that could raise it: the script
+        // messages show it, the first time only, as print would.
+        if (!life.reportedIdle) {
+            life.reportedIdle = true;
+            QScriptManager::scriptMsgs.add(QMsgError, QString::fromLatin1(message.c_str()), -1, 0);
+        }
+        return;
+    }
     if (life.hasPending)
         return;
     life.pending = message;
     life.hasPending = true;
+    life.pendingDepth = depth;
+    // A binding that raises the failure itself (lq_raise_pending) leaves
+    // nothing for the hook, which then goes.
+    lua_sethook(main, &raiseOnReturn, LUA_MASKRET, 0);
 }
 
 bool lq_has_pending(lua_State* L)

@@ -66,13 +66,16 @@ private:
 };
 
 // Script code called from inside the toolkit (a paint, an item's data, a
-// layout's size) must not let a Lua error unwind through the toolkit's
-// frames, which are not written for exceptions. Such a call runs through
-// lq_call_from_toolkit: a failure is caught and its message kept, the first
-// one per state, and the script's own call into the toolkit raises it when
-// it returns (lq_raise_pending).
+// layout's size, a signal's handler) must not let a Lua error unwind through
+// the toolkit's frames, which are not written for exceptions. Such a call
+// runs through lq_call_from_toolkit: a failure is caught and its message
+// kept, the first one per state, and the script's own call into the toolkit
+// raises it when it returns (some bindings raise it themselves first, with
+// lq_raise_pending). When no script call is running, nothing could raise it:
+// it goes to the script messages, where print writes, once per state.
 
-// Keeps `message` as the state's pending error unless one is kept already.
+// Keeps `message` as the state's pending error unless one is kept already;
+// with no script call running, reports it as above instead.
 void lq_keep_error(lua_State* L, const std::string& message);
 // Whether the state has a pending error.
 bool lq_has_pending(lua_State* L);

@@ -52,6 +52,35 @@ public:
         return error;
     }
 
+    // Defines the Lua function ordered(first, later): a table of the entries
+    // of both tables whose traversal (`next`) visits every key of `first`
+    // before any key of `later`, padded with keys no class knows; nil when
+    // no padding tried gives that order.
+    void defineOrdered()
+    {
+        run(R"(
+function ordered(first, later)
+    for pads = 0, 200 do
+        for _, firstIn in ipairs({ true, false }) do
+            local t = {}
+            for i = 1, pads do t['pad' .. i] = i end
+            local function put(entries) for k, v in pairs(entries) do t[k] = v end end
+            if firstIn then put(first) put(later) else put(later) put(first) end
+            local seenLater, fits = false, true
+            for k in pairs(t) do
+                if later[k] ~= nil then
+                    seenLater = true
+                elseif first[k] ~= nil and seenLater then
+                    fits = false
+                    break
+                end
+            end
+            if fits then return t end
+        end
+    end
+end)");
+    }
+
     // The value of `expression`; nil when it failed (see lastError).
     luabind::object eval(const QString& expression)
     {

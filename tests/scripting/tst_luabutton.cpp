@@ -2,9 +2,10 @@
 // constructor forms, signal properties, groups filled from tables, and
 // buttons that script classes paint, whose failures never cross the toolkit
 // and reach the script when its own call returns.
+#include "managers/scriptman.h"
 #include "scripting/lua_qbutton.h"
-#include "scripting/lua_qevent.h"
 #include "scripting/lua_qdialog.h"
+#include "scripting/lua_qevent.h"
 #include "scripting/lua_qpainter.h"
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_qslot.h"
@@ -310,16 +311,26 @@ void TestLuaButton::paintLooksInTheClassOnly()
     QCOMPARE(s.run("b = AbstractButton() b:resize(10, 10)\n"
                    "b.paintEvent = function() called = true end"),
         QString());
-    s.widget("b")->grab();
-    QCOMPARE(s.text("called"), QStringLiteral("nil:"));
-    QVERIFY(lq_has_pending(s.L));
-    // Kept until the script's next call into the toolkit returns.
+    // Painted while the script's dialog runs: raised when its exec returns.
     QCOMPARE(s.run("d = Dialog()"), QString());
-    QVERIFY(lq_has_pending(s.L));
-    answerModal(nullptr, [](QDialog* d) { d->reject(); });
+    answerModal(nullptr, [&s](QDialog* d) {
+        s.widget("b")->grab();
+        d->reject();
+    });
     const QString error = s.run("d:exec()");
     QVERIFY2(error.contains("Attempt to call nonexistent function"), qPrintable(error));
+    QCOMPARE(s.text("called"), QStringLiteral("nil:"));
     QVERIFY(!lq_has_pending(s.L));
+    // Painted with no call of the script running: the script messages show
+    // it, and the script's next call is clean.
+    QScriptManager::scriptMsgs.clear();
+    s.widget("b")->grab();
+    QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
+    QVERIFY(QScriptManager::scriptMsgs.at(0).text.contains("Attempt to call nonexistent function"));
+    QVERIFY(!lq_has_pending(s.L));
+    answerModal(nullptr, [](QDialog* d) { d->reject(); });
+    QCOMPARE(s.run("d:exec()"), QString());
+    QScriptManager::scriptMsgs.clear();
 }
 
 void TestLuaButton::setterMapsHoldTheKeys()

@@ -2,6 +2,7 @@
 // toolkit and Lua, and how Lua values are named and classified.
 #include "corpus.h"
 #include "luafixture.h"
+#include "managers/scriptman.h"
 #include "scripting/lua_qrect.h"
 
 #include <QApplication>
@@ -60,8 +61,17 @@ bool callFromToolkit(lua_State* L)
 {
     return lq_call_from_toolkit(L, [L] { luabind::call_function<void>(L, "f"); });
 }
-void raisePending(lua_State* L)
+// Two toolkit callbacks in one call of the script, the second one's result
+// returned.
+bool callTwiceFromToolkit(lua_State* L)
 {
+    callFromToolkit(L);
+    return callFromToolkit(L);
+}
+// A binding that raises what its callback kept before it returns.
+void callAndRaise(lua_State* L)
+{
+    callFromToolkit(L);
     lq_raise_pending(L);
 }
 QStringList giveList()
@@ -126,10 +136,12 @@ public:
         add((def("takeBytes", &takeBytes), def("giveBytes", &giveBytes),
             def("takeColors", &takeColors), def("echoColors", &echoColors),
             def("echoText", &echoText), def("giveList", &giveList), def("takeList", &takeList),
-            def("callFromToolkit", &callFromToolkit), def("raisePending", &raisePending), def("takeRects", &takeRects),
-            def("takePoints", &takePoints), def("echo", &echoVariant), def("give", &giveVariant),
-            def("isLayout", &isLayout), def("isText", &isText), def("isNumber", &isNumber),
-            def("isWidget", &isWidget), def("isPoint", &isPoint), def("nameOf", &nameOf)));
+            def("callFromToolkit", &callFromToolkit),
+            def("callTwiceFromToolkit", &callTwiceFromToolkit), def("callAndRaise", &callAndRaise),
+            def("takeRects", &takeRects), def("takePoints", &takePoints), def("echo", &echoVariant),
+            def("give", &giveVariant), def("isLayout", &isLayout), def("isText", &isText),
+            def("isNumber", &isNumber), def("isWidget", &isWidget), def("isPoint", &isPoint),
+            def("nameOf", &nameOf)));
     }
 
     // The Lua value of `v`, described by the script itself.
@@ -164,7 +176,7 @@ private slots:
     void textIsLatin1UpToZero();
     void textListToTable();
     void textListFromTable();
-    void failureInToolkitCallIsRaisedLater();
+    void failureInToolkitCallIsRaisedWhenTheScriptsCallReturns();
     void stateTokenKnowsTheClose();
     void corpusTextKeepsItsBytes();
     void wrongTypesMatchNoOverload_data();
@@ -267,28 +279,45 @@ void TestLuaConvert::textListFromTable()
     QVERIFY(lua.run("takeList('a')").contains("No matching overload found"));
 }
 
-void TestLuaConvert::failureInToolkitCallIsRaisedLater()
+void TestLuaConvert::failureInToolkitCallIsRaisedWhenTheScriptsCallReturns()
 {
     Converters lua;
-    // A call that fails keeps its message; only the first one counts, and
-    // the script's next call into the toolkit raises it once.
-    QCOMPARE(lua.run("n = 0 function f() n = n + 1 error('first ' .. n) end\n"
-                     "ok1 = callFromToolkit() ok2 = callFromToolkit()"),
-        QString());
-    QCOMPARE(textOf(lua.eval("tostring(ok1) .. tostring(ok2) .. n")), QStringLiteral("falsefalse2"));
-    QVERIFY(lq_has_pending(lua.L));
-    const QString error = lua.run("raisePending()");
-    QVERIFY2(error.contains("first 1") && !error.contains("first 2"), qPrintable(error));
-    QVERIFY(!lq_has_pending(lua.L));
-    QCOMPARE(lua.run("raisePending()"), QString());
-    // A successful call keeps nothing; the stack is left as it was.
     const int top = lua_gettop(lua.L);
+    // A callback that fails keeps its message; only the first one counts,
+    // and the script's call into the toolkit raises it when it returns.
+    QCOMPARE(lua.run("n = 0 function f() n = n + 1 error('first ' .. n) end"), QString());
+    QString error = lua.run("ok = callTwiceFromToolkit() reached = true");
+    QVERIFY2(error.contains("first 1") && !error.contains("first 2"), qPrintable(error));
+    QCOMPARE(textOf(lua.eval("tostring(ok) .. tostring(reached) .. n")), QStringLiteral("nilnil2"));
+    QVERIFY(!lq_has_pending(lua.L));
+    // Also from inside a function of the script, which stops there.
+    error = lua.run("function g() callFromToolkit() after = true end g()");
+    QVERIFY2(error.contains("first 3"), qPrintable(error));
+    QCOMPARE(textOf(lua.eval("tostring(after)")), QStringLiteral("nil"));
+    // A binding may raise it itself first; nothing is raised twice.
+    error = lua.run("callAndRaise()");
+    QVERIFY2(error.contains("first 4"), qPrintable(error));
+    QVERIFY(!lq_has_pending(lua.L));
+    QCOMPARE(lua.run("x = 1"), QString());
+    // A successful call keeps nothing; the stack is left as it was.
     QCOMPARE(lua.run("function f() end ok = callFromToolkit()"), QString());
     QCOMPARE(textOf(lua.eval("tostring(ok)")), QStringLiteral("true"));
     QVERIFY(!lq_has_pending(lua.L));
     // A non-string error value still gives a message.
-    QCOMPARE(lua.run("function f() error({}) end callFromToolkit()"), QString());
-    QVERIFY(!lua.run("raisePending()").isEmpty());
+    QVERIFY(!lua.run("function f() error({}) end callFromToolkit()").isEmpty());
+    QCOMPARE(lua_gettop(lua.L), top);
+
+    // With no call of the script running, nothing could raise it: the script
+    // messages show it, once per state.
+    QScriptManager::scriptMsgs.clear();
+    QCOMPARE(lua.run("function f() error('idle failure') end"), QString());
+    QVERIFY(!callFromToolkit(lua.L));
+    QVERIFY(!callFromToolkit(lua.L));
+    QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
+    QVERIFY(QScriptManager::scriptMsgs.at(0).text.contains("idle failure"));
+    QVERIFY(!lq_has_pending(lua.L));
+    QCOMPARE(lua.run("x = 2"), QString());
+    QScriptManager::scriptMsgs.clear();
     QCOMPARE(lua_gettop(lua.L), top);
 }
 

@@ -177,6 +177,8 @@ private slots:
 
     void loopsRaise_data();
     void loopsRaise();
+    void scriptLayoutAnsweringAHolderRaises_data();
+    void scriptLayoutAnsweringAHolderRaises();
     void gridAndFormNumbers_data();
     void gridAndFormNumbers();
     void registeredInOrder();
@@ -891,6 +893,54 @@ void TestLuaLayout::loopsRaise()
     const QString error = s.run(code + " reached = true");
     QVERIFY2(error.contains("layout"), qPrintable(error));
     QCOMPARE(s.text("reached"), QString("nil"));
+    s.close();
+}
+
+// The toolkit walks into the layout a Lua layout answers as its layout as
+// into its own items: an answer that holds the Lua layout, or an ancestor of
+// its widget, is refused with a Lua error instead of a walk that never ends.
+void TestLuaLayout::scriptLayoutAnsweringAHolderRaises_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("error");
+    const QString held = "a layout cannot be put inside itself or inside a layout it holds";
+    QTest::newRow("its own holder") << "outer = VBoxLayout() outer:addLayout(l) l.answer = outer "
+                                       "w = Widget() w.layout = outer"
+                                    << held;
+    QTest::newRow("a holder further out")
+        << "outer = VBoxLayout() mid = HBoxLayout() outer:addLayout(mid) mid:addLayout(l) "
+           "l.answer = outer w = Widget() w.layout = outer"
+        << held;
+    QTest::newRow("its holder in a grid") << "g = GridLayout() g:addLayout(l, 0, 0) l.answer = g "
+                                             "w = Widget() w.layout = g w:show()"
+                                          << held;
+    QTest::newRow("its holder set on the widget first")
+        << "w = Widget() outer = VBoxLayout(w) l.answer = outer outer:addLayout(l) w:show()"
+        << held;
+    QTest::newRow("two answering each other's holders")
+        << "k = SizedLayout() ha = VBoxLayout() ha:addLayout(l) hb = VBoxLayout() "
+           "hb:addLayout(k) l.answer = hb k.answer = ha w = Widget() w.layout = ha"
+        << held;
+    QTest::newRow("a layout holding its widget's ancestor")
+        << "top = Widget() child = Widget(top) l.answer = HBoxLayout{ top } "
+           "child.layout = VBoxLayout{ l }"
+        << "a widget cannot be laid out by a layout";
+}
+
+void TestLuaLayout::scriptLayoutAnsweringAHolderRaises()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, error);
+    Script s;
+    QCOMPARE(s.run(scriptLayout), QString());
+    QCOMPARE(
+        s.run("function SizedLayout:layout() return self.answer end l = SizedLayout()"), QString());
+    const QString got = s.run(code + " reached = true");
+    QVERIFY2(got.contains(error), qPrintable(got));
+    QCOMPARE(s.text("reached"), QString("nil"));
+    // The toolkit took the refused answer for none, and goes on.
+    QCOMPARE(s.run("probe = Widget() probe.layout = VBoxLayout() probe:show()"), QString());
+    QVERIFY(!lq_has_pending(s.L));
     s.close();
 }
 

@@ -3,11 +3,12 @@
 // items that are deleted exactly once and never reached once deleted, with
 // Lua errors of item code raised in the script's own call.
 #include "luafixture.h"
+#include "managers/scriptman.h"
 #include "scripting/lua_qdialog.h"
 #include "scripting/lua_qlist.h"
-#include "scripting/lua_qtextedit.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
+#include "scripting/lua_qtextedit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -90,7 +91,7 @@ private slots:
     void scriptableLessSorts();
     void failingItemCodeEndsTheScriptCall_data();
     void failingItemCodeEndsTheScriptCall();
-    void failureInPaintIsRaisedByTheNextCall();
+    void failureInPaintOutsideScriptCallsIsPrinted();
     void clonesOfScriptablePrototypeAnswerDefaults();
     void ownershipSequencesEndClean_data();
     void ownershipSequencesEndClean();
@@ -426,7 +427,7 @@ void TestLuaQList::failingItemCodeEndsTheScriptCall()
     QCOMPARE(s.run("local l = ListWidget(); l:sortItems()"), QString());
 }
 
-void TestLuaQList::failureInPaintIsRaisedByTheNextCall()
+void TestLuaQList::failureInPaintOutsideScriptCallsIsPrinted()
 {
     Script s;
     QCOMPARE(s.run("class 'P' (ListWidgetItem)\n"
@@ -435,11 +436,16 @@ void TestLuaQList::failureInPaintIsRaisedByTheNextCall()
                    "lw = ListWidget(); lw:addItem(P('a')); lw:show()"),
         QString());
     auto* list = s.object<QListWidget>("lw");
-    // The list lays its items out from the event loop.
+    // The list lays its items out from the event loop. No call of the script
+    // runs: the script messages show the failure, once, and the script's
+    // next call is clean.
+    QScriptManager::scriptMsgs.clear();
     QCoreApplication::processEvents();
     list->grab();
-    QVERIFY(s.run("lw:sortItems()").contains("paint failed"));
+    QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
+    QVERIFY(QScriptManager::scriptMsgs.at(0).text.contains("paint failed"));
     QCOMPARE(s.run("lw:sortItems()"), QString());
+    QScriptManager::scriptMsgs.clear();
 }
 
 void TestLuaQList::clonesOfScriptablePrototypeAnswerDefaults()

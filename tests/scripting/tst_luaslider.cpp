@@ -53,6 +53,8 @@ private slots:
     void sliderKeysAfterTheBaseKeys();
     void tableKeys_data();
     void tableKeys();
+    void valueBeforeItsLimitsInTheTable_data();
+    void valueBeforeItsLimitsInTheTable();
     void readOnlyTextIsNoKey();
     void initialiserReturnsTheObject();
     void enumerationsAsIntegers_data();
@@ -207,6 +209,70 @@ void TestLuaSlider::tableKeys()
     Script s;
     QCOMPARE(s.run("o = " + table), QString());
     QVERIFY2(s.truth(check), qPrintable(check));
+}
+
+// The toolkit clamps a value to the range in force: a table whose traversal
+// meets the value first still opens at the value it asks for, as does the
+// opposite order.
+void TestLuaSlider::valueBeforeItsLimitsInTheTable_data()
+{
+    QTest::addColumn<QString>("constructor");
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("limits");
+    QTest::addColumn<QString>("check");
+    QTest::newRow("slider maximum") << "Slider"
+                                    << "{ value = 300 }"
+                                    << "{ maximum = 500 }"
+                                    << "o.value == 300 and o.maximum == 500";
+    QTest::newRow("slider below zero") << "Slider"
+                                       << "{ value = -7 }"
+                                       << "{ min = -10, max = -5 }"
+                                       << "o.value == -7 and o.minimum == -10 and o.maximum == -5";
+    QTest::newRow("slider position") << "Slider"
+                                     << "{ sliderPosition = 300 }"
+                                     << "{ MAXIMUM = 500 }"
+                                     << "o.sliderPosition == 300 and o.value == 300";
+    QTest::newRow("scroll bar") << "ScrollBar"
+                                << "{ value = 300 }"
+                                << "{ max = 500 }"
+                                << "o.value == 300 and o.maximum == 500";
+    QTest::newRow("abstract slider") << "AbstractSlider"
+                                     << "{ value = 650 }"
+                                     << "{ minimum = 600, maximum = 700 }"
+                                     << "o.value == 650 and o.minimum == 600";
+    QTest::newRow("progress bar") << "ProgressBar"
+                                  << "{ value = 150 }"
+                                  << "{ maximum = 200 }"
+                                  << "o.value == 150 and o.maximum == 200";
+    QTest::newRow("progress bar minimum") << "ProgressBar"
+                                          << "{ value = -20 }"
+                                          << "{ min = -50 }"
+                                          << "o.value == -20 and o.minimum == -50";
+    QTest::newRow("progress dialog") << "ProgressDialog"
+                                     << "{ value = 150 }"
+                                     << "{ max = 200 }"
+                                     << "o.value == 150 and o.maximum == 200";
+}
+
+void TestLuaSlider::valueBeforeItsLimitsInTheTable()
+{
+    QFETCH(QString, constructor);
+    QFETCH(QString, values);
+    QFETCH(QString, limits);
+    QFETCH(QString, check);
+    for (const bool valueFirst : { true, false }) {
+        Script s;
+        s.defineOrdered();
+        const QString tables = valueFirst ? values + ", " + limits : limits + ", " + values;
+        QCOMPARE(s.run("t = ordered(" + tables + ")"), QString());
+        QVERIFY2(s.truth("t ~= nil"), "no traversal order of the kind asked");
+        QCOMPARE(s.run("o = " + constructor + "(t)"), QString());
+        QVERIFY2(s.truth(check), qPrintable(QString("%1 %2").arg(valueFirst).arg(check)));
+        // The call form on an existing object: the same.
+        QCOMPARE(s.run("o = " + constructor + "(); o(t)"), QString());
+        QVERIFY2(s.truth(check), qPrintable(QString("%1 %2").arg(valueFirst).arg(check)));
+        s.close();
+    }
 }
 
 void TestLuaSlider::readOnlyTextIsNoKey()

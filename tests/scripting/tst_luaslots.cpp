@@ -3,6 +3,7 @@
 // `connect`, signals that scripts declare and emit, and slots that never call
 // into a closed state or a freed object.
 #include "luafixture.h"
+#include "managers/scriptman.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_qslot.h"
@@ -149,7 +150,10 @@ private slots:
     void argumentsArriveConverted();
     void tableTargets_data();
     void tableTargets();
-    void failingHandlerIsDroppedAndCalledAgain();
+    void failingHandlerRaisesWhenTheScriptsCallReturns_data();
+    void failingHandlerRaisesWhenTheScriptsCallReturns();
+    void failingHandlerOutsideScriptCallsIsPrintedOnce();
+    void firstOfTwoFailingHandlersIsRaised();
     void boundObjectTargetGetsTheSignalAsMethod();
     void slotAndSignalTexts_data();
     void slotAndSignalTexts();
@@ -303,15 +307,123 @@ void TestLuaSlots::tableTargets()
         QCOMPARE(s.number("gs"), 0);
 }
 
-void TestLuaSlots::failingHandlerIsDroppedAndCalledAgain()
+// A handler that fails inside a script's call into the toolkit: that call
+// raises the failure when it returns, the first one only, and the script
+// goes on from there as after any error; the next failure is raised again.
+void TestLuaSlots::failingHandlerRaisesWhenTheScriptsCallReturns_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("handled");
+    QTest::newRow("property setter") << ""
+                                     << "s.value = 1"
+                                     << "boom 1" << 1;
+    QTest::newRow("method") << ""
+                            << "s:setValue(2)"
+                            << "boom 2" << 1;
+    QTest::newRow("table initialiser") << ""
+                                       << "s{ value = 3 }"
+                                       << "boom 3" << 1;
+    QTest::newRow("inside a function") << "function step(v) s.value = v; return v end"
+                                       << "local x = step(4) + 1"
+                                       << "boom 4" << 1;
+    QTest::newRow("method missing on an object target") << "s.valueChanged = Object()"
+                                                        << "s.value = 5"
+                                                        << "attempt to call" << 0;
+    QTest::newRow("inside another handler")
+        << "t = Spin{ valueChanged = function(v) s.value = v * 10; after = true end }"
+        << "t.value = 6"
+        << "boom 60" << 1;
+    // The coroutine's own calls are not watched: the failure is raised when
+    // the coroutine gives control back.
+    QTest::newRow("inside a coroutine") << "co = coroutine.wrap(function() s.value = 8 end)"
+                                        << "co()"
+                                        << "boom 8" << 1;
+}
+
+void TestLuaSlots::failingHandlerRaisesWhenTheScriptsCallReturns()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    QFETCH(int, handled);
+    Script s;
+    QCOMPARE(s.run("n = 0; s = Spin{ valueChanged = function(v) n = n + 1; "
+                   "error('boom ' .. v) end } "
+                 + setup),
+        QString());
+    const QString got = s.run(call + "; reached = true");
+    QVERIFY2(got.contains(error), qPrintable(got));
+    QCOMPARE(s.text("reached"), QString("nil"));
+    QCOMPARE(s.text("after"), QString("nil"));
+    QCOMPARE(s.number("n"), handled);
+    QVERIFY(!lq_has_pending(s.L));
+    QCOMPARE(lua_gettop(s.L), 0);
+    // Raised once: a call that fails nothing is clean, and the handler is
+    // called, and reported, again.
+    QCOMPARE(s.run("Spin().value = 1; Widget():adjustSize()"), QString());
+    QVERIFY(s.run("s.value = 99").contains(handled ? "boom 99" : "attempt to call"));
+    QCOMPARE(s.number("n"), 2 * handled);
+    s.close();
+}
+
+// With no script call running (the signal comes from the toolkit alone),
+// nothing could raise the failure: the script messages show it, where print
+// writes, the first time only.
+void TestLuaSlots::failingHandlerOutsideScriptCallsIsPrintedOnce()
+{
+    QScriptManager::scriptMsgs.clear();
+    Script s;
+    QCOMPARE(s.run("n = 0; s = Spin{ valueChanged = function(v) n = n + 1; "
+                   "error('boom ' .. v) end }"),
+        QString());
+    auto* spin = s.object<QSpinBox>("s");
+    QVERIFY(spin);
+    spin->setValue(5);
+    QCOMPARE(s.number("n"), 1);
+    QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
+    QCOMPARE(QScriptManager::scriptMsgs.at(0).type, QMsgError);
+    QVERIFY2(QScriptManager::scriptMsgs.at(0).text.contains("boom 5"),
+        qPrintable(QScriptManager::scriptMsgs.at(0).text));
+    // Once per state: the next failure is not repeated.
+    spin->setValue(6);
+    QCOMPARE(s.number("n"), 2);
+    QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
+    // Nothing is left for a later call of the script to raise.
+    QVERIFY(!lq_has_pending(s.L));
+    QCOMPARE(s.run("x = Spin(); x.value = 3"), QString());
+    // A script call still raises its own failure.
+    QVERIFY(s.run("s.value = 7").contains("boom 7"));
+    QCOMPARE(lua_gettop(s.L), 0);
+    s.close();
+    // A second state reports its own first failure.
+    Script other;
+    QCOMPARE(
+        other.run("o = Spin{ valueChanged = function() error('other state') end }"), QString());
+    other.object<QSpinBox>("o")->setValue(1);
+    QCOMPARE(QScriptManager::scriptMsgs.size(), 2);
+    QVERIFY(QScriptManager::scriptMsgs.at(1).text.contains("other state"));
+    QScriptManager::scriptMsgs.clear();
+}
+
+void TestLuaSlots::firstOfTwoFailingHandlersIsRaised()
 {
     Script s;
-    QCOMPARE(s.run("n = 0; s = Spin{ valueChanged = function(v) n = n + 1; error('boom') end }"),
+    // One change of the value emits two signals, each with a failing handler.
+    QCOMPARE(s.run("order = {}\n"
+                   "s = Spin{ valueChanged = function() order[#order + 1] = 'value'; "
+                   "error('value handler') end }\n"
+                   "connect(s, 'textChanged(QString)', function() order[#order + 1] = 'text'; "
+                   "error('text handler') end)"),
         QString());
-    QCOMPARE(s.run("s.value = 1; s.value = 2"), QString());
-    QCOMPARE(s.number("n"), 2);
-    // A method missing on an object target is dropped alike.
-    QCOMPARE(s.run("s.valueChanged = Object(); s.value = 3"), QString());
+    const QString got = s.run("s.value = 7");
+    QCOMPARE(s.text("#order"), QString("2"));
+    const QString first = s.text("order[1]") + " handler";
+    const QString second = s.text("order[2]") + " handler";
+    QVERIFY2(got.contains(first) && !got.contains(second), qPrintable(got));
+    QVERIFY(!lq_has_pending(s.L));
+    s.close();
 }
 
 void TestLuaSlots::boundObjectTargetGetsTheSignalAsMethod()

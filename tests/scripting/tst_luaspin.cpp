@@ -58,6 +58,8 @@ private slots:
     void tableKeys_data();
     void tableKeys();
     void keysOfOneLevelApplyInTraversalOrder();
+    void valueBeforeItsLimitsInTheTable_data();
+    void valueBeforeItsLimitsInTheTable();
     void constructorsAndParents();
     void readOnlyPropertiesRaise_data();
     void readOnlyPropertiesRaise();
@@ -122,13 +124,7 @@ void TestLuaSpin::tableKeys()
 
 void TestLuaSpin::keysOfOneLevelApplyInTraversalOrder()
 {
-    // The toolkit clamps when a value is applied: value first meets the
-    // default maximum of 99.
     Script s;
-    QCOMPARE(s.run("t = { max = 500, value = 300 } first = next(t) e = IntEdit(t)"), QString());
-    const QString expected = s.text("first") == "max" ? "300" : "99";
-    QCOMPARE(s.text("e.value"), expected);
-    QCOMPARE(s.text("e.maximum"), QStringLiteral("500"));
     // Both names of one property apply.
     QCOMPARE(s.run("f = FloatEdit{ min = -2, minimum = -2 }"), QString());
     QCOMPARE(s.text("f.min"), QStringLiteral("-2"));
@@ -136,6 +132,63 @@ void TestLuaSpin::keysOfOneLevelApplyInTraversalOrder()
     auto* box = qobject_cast<QAbstractSpinBox*>(s.widget("IntEdit{ buttonSymbols = 2 }"));
     QVERIFY(box);
     QCOMPARE(box->buttonSymbols(), QAbstractSpinBox::NoButtons);
+}
+
+// The toolkit clamps a value to the limits in force and rounds it to the
+// decimals in force: a table whose traversal meets the value first still
+// opens at the value it asks for, as does the opposite order.
+void TestLuaSpin::valueBeforeItsLimitsInTheTable_data()
+{
+    QTest::addColumn<QString>("constructor");
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("limits");
+    QTest::addColumn<QString>("check");
+    QTest::newRow("int maximum") << "IntEdit"
+                                 << "{ value = 300 }"
+                                 << "{ maximum = 500 }"
+                                 << "o.value == 300 and o.maximum == 500";
+    QTest::newRow("int minimum alias") << "IntEdit"
+                                       << "{ value = -20 }"
+                                       << "{ min = -50 }"
+                                       << "o.value == -20 and o.minimum == -50";
+    QTest::newRow("int range above the default")
+        << "IntEdit"
+        << "{ value = 650 }"
+        << "{ minimum = 600, MAX = 700 }"
+        << "o.value == 650 and o.minimum == 600 and o.maximum == 700";
+    QTest::newRow("float maximum") << "FloatEdit"
+                                   << "{ value = 300.5 }"
+                                   << "{ maximum = 500 }"
+                                   << "o.value == 300.5 and o.maximum == 500";
+    QTest::newRow("float decimals and maximum")
+        << "FloatEdit"
+        << "{ value = 2.125 }"
+        << "{ decimals = 3, max = 5 }"
+        << "o.value == 2.125 and o.decimals == 3 and o.maximum == 5";
+    QTest::newRow("float below zero") << "FloatEdit"
+                                      << "{ VALUE = -7.25 }"
+                                      << "{ minimum = -10, maximum = -5 }"
+                                      << "o.value == -7.25 and o.minimum == -10";
+}
+
+void TestLuaSpin::valueBeforeItsLimitsInTheTable()
+{
+    QFETCH(QString, constructor);
+    QFETCH(QString, values);
+    QFETCH(QString, limits);
+    QFETCH(QString, check);
+    for (const bool valueFirst : { true, false }) {
+        Script s;
+        s.defineOrdered();
+        const QString tables = valueFirst ? values + ", " + limits : limits + ", " + values;
+        QCOMPARE(s.run("t = ordered(" + tables + ")"), QString());
+        QVERIFY2(s.truth("t ~= nil"), "no traversal order of the kind asked");
+        QCOMPARE(s.run("o = " + constructor + "(t)"), QString());
+        QVERIFY2(s.truth(check), qPrintable(QString("%1 %2").arg(valueFirst).arg(check)));
+        // The call form on an existing object: the same.
+        QCOMPARE(s.run("o = " + constructor + "(); o(t)"), QString());
+        QVERIFY2(s.truth(check), qPrintable(QString("%1 %2").arg(valueFirst).arg(check)));
+    }
 }
 
 void TestLuaSpin::constructorsAndParents()

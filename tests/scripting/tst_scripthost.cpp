@@ -252,6 +252,11 @@ void TestScriptHost::toolFailures_data()
         << QByteArray("error({})") << "(error object is not a string)" << "";
     QTest::newRow("error object in main")
         << QByteArray("function main() error({}) end") << "lua runtime error" << "";
+    QTest::newRow("error in a signal handler")
+        << QByteArray("function main() local s = Slider{ valueChanged = function(v) "
+                      "error('no clue ' .. v) end } s.value = 5 done = true end")
+        << "lua runtime error"
+        << "#:1: no clue 5";
     const QByteArray raising
         = "setmetatable(_G, {__index = function(t, k) error('no global ' .. k) end})";
     QTest::newRow("raising globals") << raising << "#:1: no global main"
