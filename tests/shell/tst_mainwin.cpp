@@ -13,6 +13,7 @@
 #include "foundation/txtutils.h"
 #include "managers/actionman.h"
 #include "managers/scriptman.h"
+#include "managers/toolbarman.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
@@ -322,6 +323,11 @@ private slots:
         window.show();
         QProject* p = openCharacter();
         QVERIFY(p);
+        // As with a preset whose main toolbar holds the editor switches: the
+        // editor current before the run is chosen again after it.
+        intf->toolBarItems()
+            .value(QStringLiteral("main"))
+            ->addAction(intf->editorAction(QEditorSprites));
         switchTo(QEditorSprites);
         auto* axisX = qobject_cast<QSpinBox*>(intf->control(QStringLiteral("spr_xaxis"), 0));
         QVERIFY(axisX);
@@ -360,6 +366,7 @@ private slots:
         QVERIFY2(prompts.last().text.contains(QStringLiteral("after the change")),
             qPrintable(prompts.last().text));
         QCOMPARE(sprite->offsetX(), before + 7);
+        QCOMPARE(intf->currentEditor(), QEditorSprites);
         QCOMPARE(axisX->value(), before + 7);
     }
 };
