@@ -320,20 +320,25 @@ void QInterface::toolActivated()
         f.toolScript ? f.toolScript() : standInFactories().toolScript());
     if (!host)
         return;
+    QString failure;
+    bool failed = false;
     try {
         host->run(action->data().toString());
     } catch (const std::exception& e) {
-        QPrompt::critical(window, tr("Tool script error"),
-            QString::fromUtf8(e.what()) + QStringLiteral(" - ") + host->errorMessage());
-        return;
+        failed = true;
+        failure = QString::fromUtf8(e.what()) + QStringLiteral(" - ") + host->errorMessage();
     } catch (...) {
         // Nothing may leave a slot: an exception of another kind is shown
         // with the interpreter's message alone.
-        QPrompt::critical(
-            window, tr("Tool script error"), QStringLiteral(" - ") + host->errorMessage());
-        return;
+        failed = true;
+        failure = QStringLiteral(" - ") + host->errorMessage();
     }
+    // A script that fails has still made the changes it made before: the
+    // views show them too, behind the box, or a save would write what the
+    // user never saw.
     updateCurrentProject();
+    if (failed)
+        QPrompt::critical(window, tr("Tool script error"), failure);
 }
 
 void QInterface::toolsScript()

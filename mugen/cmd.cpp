@@ -74,7 +74,15 @@ void QCommand::setName(const QString& text, bool toComment)
         return;
     }
     QGroupParam* p = parameter(QCmdNameParam);
-    if (!p || p->subType() != QSubString)
+    if (!p) {
+        // A new command has no name line yet: it gets one, first in its
+        // block, where the engine's own files keep it. The parse of the new
+        // line lists it in this group and tells the organizer.
+        if (editor)
+            editor->insertAfter(this, QStringLiteral("name = \"%1\"").arg(text), true);
+        return;
+    }
+    if (p->subType() != QSubString)
         return;
     static_cast<QStringParam*>(p)->value = text;
     p->changeValue(QStringLiteral("\"%1\"").arg(text));

@@ -35,7 +35,8 @@ public:
     QString name(bool fromComment) const;
     // With `toComment`, rewrites, inserts or (empty text) removes the name
     // comment; otherwise rewrites the value of the "name" line as a quoted
-    // string, and does nothing when the group has no such line.
+    // string, or adds that line right below the header when the group has
+    // none.
     void setName(const QString& text, bool toComment);
     // The key sequence as text; empty without a "command" line.
     QString command() const;

@@ -19,6 +19,7 @@
 #include <QTextCursor>
 
 #include <cmath>
+#include <limits>
 #include <luabind/luabind.hpp>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,27 @@ void lq_removed_element()
 {
     throw std::runtime_error("the text element of this value has been removed");
 }
+
+namespace {
+
+// An enumeration argument as luabind matches its own: a number, or a string
+// that reads as one. The number itself is kept, to be checked against the
+// values the toolkit or the model knows before it becomes one of them.
+struct EnumNumber {
+    lua_Number n;
+};
+
+} // namespace
+
+namespace luabind {
+
+template<> struct default_converter<EnumNumber> : native_converter_base<EnumNumber> {
+    static int compute_score(lua_State* L, int index) { return lua_isnumber(L, index) ? 0 : -1; }
+    EnumNumber from(lua_State* L, int index) { return { lua_tonumber(L, index) }; }
+    void to(lua_State* L, EnumNumber v) { lua_pushnumber(L, v.n); }
+};
+
+} // namespace luabind
 
 namespace {
 
@@ -39,33 +61,66 @@ using luabind::value;
     throw std::runtime_error(text);
 }
 
-// The SFF writer keeps group and index numbers in 16 unsigned bits and axes
-// in 16 signed bits: a number outside would be cut on the next save.
-int checkedItem(int n, const char* what)
+// Lua numbers are doubles, and luabind hands an integer parameter the low 32
+// bits of the number: 2^32 would reach the model as 0, and so would 1e300.
+// The members below take the Lua number itself and read it here, against the
+// range of the type the model takes; Lua's own conversion truncates toward
+// zero, and so do these.
+
+// Whether `n` truncated lies in the range of T (never for NaN).
+template<class T> bool fits(lua_Number n)
 {
-    if (n < 0 || n > 65535)
-        fail(std::string(what) + " must lie in 0 to 65535");
-    return n;
+    return n > lua_Number(std::numeric_limits<T>::min()) - 1
+        && n < lua_Number(std::numeric_limits<T>::max()) + 1;
 }
 
-int checkedAxis(int n, const char* what)
+// A position or a count: outside the unsigned range it is the largest
+// unsigned number, past the end of every list, as -1 always was.
+unsigned int position(lua_Number n)
 {
-    if (n < -32768 || n > 32767)
-        fail(std::string(what) + " must lie in -32768 to 32767");
-    return n;
+    return fits<unsigned int>(n) ? static_cast<unsigned int>(n)
+                                 : std::numeric_limits<unsigned int>::max();
+}
+
+// A number the model takes as any int.
+int checkedInt(lua_Number n, const char* what)
+{
+    if (!fits<int>(n))
+        fail(std::string(what) + " must lie in -2147483648 to 2147483647");
+    return static_cast<int>(n);
+}
+
+// A number the model takes only from `low` to `high`.
+int checkedRange(lua_Number n, int low, int high, const std::string& message)
+{
+    if (!(n > lua_Number(low) - 1 && n < lua_Number(high) + 1))
+        fail(message);
+    return static_cast<int>(n);
+}
+
+// The SFF writer keeps group and index numbers in 16 unsigned bits and axes
+// in 16 signed bits: a number outside would be cut on the next save.
+int checkedItem(lua_Number n, const char* what)
+{
+    return checkedRange(n, 0, 65535, std::string(what) + " must lie in 0 to 65535");
+}
+
+int checkedAxis(lua_Number n, const char* what)
+{
+    return checkedRange(n, -32768, 32767, std::string(what) + " must lie in -32768 to 32767");
 }
 
 // Share mode 3 is the model's internal overwrite of shared data.
-QSpriteShareMode checkedShare(int mode)
+QSpriteShareMode checkedShare(lua_Number mode)
 {
-    if (mode < Share || mode > AskToShare)
-        fail("the share mode must be Share, NoShare or AskToShare");
-    return QSpriteShareMode(mode);
+    return QSpriteShareMode(checkedRange(
+        mode, Share, AskToShare, "the share mode must be Share, NoShare or AskToShare"));
 }
 
 // A current position the editors can show: 0 to count - 1, or 0 when empty.
-unsigned int checkedCurrent(unsigned int i, unsigned int count)
+unsigned int checkedCurrent(lua_Number n, unsigned int count)
 {
+    const unsigned int i = position(n);
     if (i >= count && !(i == 0 && count == 0))
         fail("the current position must lie in 0 to count - 1");
     return i;
@@ -113,9 +168,10 @@ QProject* lq_project_current()
     return intf ? intf->project(-1) : nullptr;
 }
 
-QProject* lq_project(int i)
+// A number outside the list, as a negative one, names the current project.
+QProject* lq_project(lua_Number i)
 {
-    return intf ? intf->project(i) : nullptr;
+    return intf ? intf->project(fits<int>(i) ? static_cast<int>(i) : -1) : nullptr;
 }
 
 int lq_projectCount()
@@ -172,28 +228,38 @@ luabind::scope lqblendtarget()
 // ---------------------------------------------------------------------------
 // TextDocument
 
-void doc_setPosition(QSyntaxTextEditor* d, int pos)
+// The toolkit leaves the cursor where it is for a position outside the
+// text; so does a number outside the int range.
+void doc_setPosition(QSyntaxTextEditor* d, lua_Number pos)
 {
-    d->setPosition(pos);
+    if (fits<int>(pos))
+        d->setPosition(static_cast<int>(pos));
 }
 
 // The toolkit repeats the move n times even where nothing moves any more;
-// no move takes more steps than the text has characters.
-void doc_movePosition(
-    QSyntaxTextEditor* d, QTextCursor::MoveOperation op, QTextCursor::MoveMode mode, int n)
+// no move takes more steps than the text has characters, and a count below
+// 1 moves nothing.
+void doc_movePosition(QSyntaxTextEditor* d, EnumNumber op, EnumNumber mode, lua_Number n)
 {
+    const int operation = checkedRange(op.n, QTextCursor::NoMove, QTextCursor::PreviousRow,
+        "the move operation must be one of the TextDocument move constants");
+    const int anchor = checkedRange(mode.n, QTextCursor::MoveAnchor, QTextCursor::KeepAnchor,
+        "the move mode must be MoveAnchor or KeepAnchor");
     const int most = d->document()->characterCount();
-    d->movePosition(op, mode, qMin(n, most));
+    const int count = n > most ? most : n >= 1 ? static_cast<int>(n) : 0;
+    d->movePosition(QTextCursor::MoveOperation(operation), QTextCursor::MoveMode(anchor), count);
 }
 
-void doc_select(QSyntaxTextEditor* d, QTextCursor::SelectionType type)
+void doc_select(QSyntaxTextEditor* d, EnumNumber type)
 {
-    d->select(type);
+    d->select(QTextCursor::SelectionType(
+        checkedRange(type.n, QTextCursor::WordUnderCursor, QTextCursor::Document,
+            "the selection type must be one of the TextDocument selection constants")));
 }
 
-QParamGroup* doc_group(QSyntaxTextEditor* d, QTextElementSubType sub)
+QParamGroup* doc_group(QSyntaxTextEditor* d, EnumNumber sub)
 {
-    return d->group(sub);
+    return fits<int>(sub.n) ? d->group(QTextElementSubType(static_cast<int>(sub.n))) : nullptr;
 }
 
 bool doc_isModified(QSyntaxTextEditor* d)
@@ -201,11 +267,11 @@ bool doc_isModified(QSyntaxTextEditor* d)
     return d->isModified();
 }
 
-bool doc_fromFile(QSyntaxTextEditor* d, const QString& path, unsigned int codepage, bool keep)
+bool doc_fromFile(QSyntaxTextEditor* d, const QString& path, lua_Number codepage, bool keep)
 {
     if (!readable(path))
         return false;
-    return d->fromFile(path, codepage, keep);
+    return d->fromFile(path, position(codepage), keep);
 }
 
 luabind::scope lqtextdocument()
@@ -262,9 +328,36 @@ unsigned int sprites_currentIndex(const QSprites& s)
 {
     return unsigned(s.index());
 }
-void sprites_setCurrentIndex(QSprites& s, unsigned int i)
+void sprites_setCurrentIndex(QSprites& s, lua_Number i)
 {
     s.setIndex(checkedCurrent(i, unsigned(s.count())));
+}
+
+// The writer has a layout for these versions only; any other one would
+// make the next save fail.
+void sprites_setVersion(QSprites& s, lua_Number v)
+{
+    if (v != lua_Number(SFFVersion101) && v != lua_Number(SFFVersion200)
+        && v != lua_Number(SFFVersion201))
+        fail("the version must be Version_101, Version_200 or Version_201");
+    s.setVersion(static_cast<unsigned int>(v));
+}
+
+// A version number outside the unsigned range names no version: nothing is
+// written.
+bool sprites_toFile(QSprites& s, const QString& path, lua_Number version, bool copy)
+{
+    if (!fits<unsigned int>(version))
+        return false;
+    return s.toFile(path, static_cast<unsigned int>(version), copy);
+}
+QSprite* sprites_at(const QSprites& s, lua_Number i)
+{
+    return s.at(position(i));
+}
+QSprite* sprites_insert(QSprites& s, lua_Number i)
+{
+    return s.insert(position(i));
 }
 bool sprites_isModified(const QSprites& s)
 {
@@ -288,47 +381,70 @@ bool sprites_fromFile(QSprites& s, const QString& path, bool /*character*/)
     return s.fromFile(path);
 }
 
-void sprites_remove(QSprites& s, unsigned int i)
+void sprites_remove(QSprites& s, lua_Number i)
 {
-    s.remove(i);
+    s.remove(position(i));
 }
-void sprites_move(QSprites& s, unsigned int from, unsigned int to)
+void sprites_move(QSprites& s, lua_Number from, lua_Number to)
 {
-    s.move(from, to);
+    s.move(position(from), position(to));
 }
-int sprites_find(const QSprites& s, unsigned int from, int group, int index)
+
+// No sprite or palette has a group or index number outside the int range.
+int sprites_find(const QSprites& s, lua_Number from, lua_Number group, lua_Number index)
 {
-    return from >= unsigned(s.count()) ? -1 : s.find(from, group, index);
+    const unsigned int start = position(from);
+    if (start >= unsigned(s.count()) || !fits<int>(group) || !fits<int>(index))
+        return -1;
+    return s.find(start, static_cast<int>(group), static_cast<int>(index));
 }
 unsigned int sprites_paletteCount(const QSprites& s)
 {
     return unsigned(s.paletteCount());
 }
-int sprites_findPalette(const QSprites& s, unsigned int from, int group, int index)
+QSpritePalette* sprites_paletteAt(const QSprites& s, lua_Number i)
 {
-    return from >= unsigned(s.paletteCount()) ? -1 : s.findPalette(from, group, index);
+    return s.paletteAt(position(i));
+}
+int sprites_findPalette(const QSprites& s, lua_Number from, lua_Number group, lua_Number index)
+{
+    const unsigned int start = position(from);
+    if (start >= unsigned(s.paletteCount()) || !fits<int>(group) || !fits<int>(index))
+        return -1;
+    return s.findPalette(start, static_cast<int>(group), static_cast<int>(index));
+}
+void sprites_removePalette(QSprites& s, lua_Number i)
+{
+    s.removePalette(position(i));
 }
 
 // A negative index keeps its meaning: the group's highest index plus 1.
-void checkPaletteItem(int group, int index)
+struct PaletteItem {
+    int mode;
+    int group;
+    int index;
+};
+PaletteItem checkedPaletteItem(lua_Number mode, lua_Number group, lua_Number index)
 {
-    checkedItem(group, "a palette group");
-    if (index > 65535)
+    const int m = checkedInt(mode, "a palette mode");
+    const int g = checkedItem(group, "a palette group");
+    if (!fits<int>(index) || index >= 65536)
         fail("a palette index must lie in 0 to 65535");
+    return { m, g, static_cast<int>(index) };
 }
 
-QSpritePalette* sprites_addPalette(
-    QSprites& s, const QVector<unsigned int>& colors, int mode, int group, int index)
+QSpritePalette* sprites_addPalette(QSprites& s, const QVector<unsigned int>& colors,
+    lua_Number mode, lua_Number group, lua_Number index)
 {
-    checkPaletteItem(group, index);
-    return s.addPalette(QVector<QRgb>(colors), mode, group, index);
+    const PaletteItem p = checkedPaletteItem(mode, group, index);
+    return s.addPalette(QVector<QRgb>(colors), p.mode, p.group, p.index);
 }
 
-QSpritePalette* sprites_insertPalette(QSprites& s, unsigned int pos,
-    const QVector<unsigned int>& colors, int mode, int group, int index)
+QSpritePalette* sprites_insertPalette(QSprites& s, lua_Number pos,
+    const QVector<unsigned int>& colors, lua_Number mode, lua_Number group, lua_Number index)
 {
-    checkPaletteItem(group, index);
-    return s.insertPalette(pos, QVector<QRgb>(colors), mode, group, index);
+    const PaletteItem p = checkedPaletteItem(mode, group, index);
+    return s.insertPalette(position(pos), QVector<QRgb>(colors), p.mode, p.group, p.index);
 }
 
 luabind::scope lqsprites()
@@ -336,24 +452,24 @@ luabind::scope lqsprites()
     return class_<QSprites, lq_ptr<QSprites>>("Sprites")
         .enum_("constants")[value("Version_101", int(SFFVersion101)),
             value("Version_200", int(SFFVersion200)), value("Version_201", int(SFFVersion201))]
-        .property("version", &QSprites::getVersion, &QSprites::setVersion)
+        .property("version", &QSprites::getVersion, &sprites_setVersion)
         .property("currentIndex", &sprites_currentIndex, &sprites_setCurrentIndex)
         .property("isModified", &sprites_isModified)
         .property("count", &sprites_count)
         .def("fromFile", &sprites_fromFile)
-        .def("toFile", &QSprites::toFile)
-        .def("at", &QSprites::at)
+        .def("toFile", &sprites_toFile)
+        .def("at", &sprites_at)
         .def("add", &QSprites::add)
-        .def("insert", &QSprites::insert)
+        .def("insert", &sprites_insert)
         .def("remove", &sprites_remove)
         .def("clear", &QSprites::clear)
         .def("move", &sprites_move)
         .def("find", &sprites_find)
         .property("paletteCount", &sprites_paletteCount)
-        .def("paletteAt", &QSprites::paletteAt)
+        .def("paletteAt", &sprites_paletteAt)
         .def("addPalette", &sprites_addPalette)
         .def("insertPalette", &sprites_insertPalette)
-        .def("removePalette", &QSprites::removePalette)
+        .def("removePalette", &sprites_removePalette)
         .def("removeDuplicatePalettes", &QSprites::removeDuplicatePalettes)
         .def("clearPalettes", &QSprites::clearPalettes)
         .def("clearUnusedPalettes", &QSprites::clearUnusedPalettes)
@@ -371,7 +487,7 @@ int pal_group(const QSpritePalette& p)
 {
     return p.itemGroup();
 }
-void pal_setGroup(QSpritePalette& p, int g)
+void pal_setGroup(QSpritePalette& p, lua_Number g)
 {
     p.setItemGroup(checkedItem(g, "a palette group"));
 }
@@ -379,7 +495,7 @@ int pal_item(const QSpritePalette& p)
 {
     return p.itemIndex();
 }
-void pal_setItem(QSpritePalette& p, int i)
+void pal_setItem(QSpritePalette& p, lua_Number i)
 {
     p.setItemIndex(checkedItem(i, "a palette index"));
 }
@@ -387,15 +503,16 @@ unsigned int pal_colorCount(const QSpritePalette& p)
 {
     return p.colorCount();
 }
-void pal_setColorCount(QSpritePalette& p, unsigned int n)
+// At most 256 colours, as any larger count (or -1) always gave.
+void pal_setColorCount(QSpritePalette& p, lua_Number n)
 {
-    p.setColorCount(ushort(qMin(n, 256u)));
+    p.setColorCount(ushort(qMin(position(n), 256u)));
 }
 QVector<unsigned int> pal_colors(const QSpritePalette& p)
 {
     return QVector<unsigned int>(p.colorTable());
 }
-void pal_setColors(QSpritePalette& p, const QVector<unsigned int>& colors, int mode)
+void pal_setColors(QSpritePalette& p, const QVector<unsigned int>& colors, lua_Number mode)
 {
     p.setColorTable(QVector<QRgb>(colors), checkedShare(mode));
 }
@@ -437,7 +554,7 @@ int spr_group(const QSprite& s)
 {
     return s.itemGroup();
 }
-void spr_setGroup(QSprite& s, int g)
+void spr_setGroup(QSprite& s, lua_Number g)
 {
     s.setItemGroup(checkedItem(g, "a sprite group"));
 }
@@ -445,7 +562,7 @@ int spr_item(const QSprite& s)
 {
     return s.itemIndex();
 }
-void spr_setItem(QSprite& s, int i)
+void spr_setItem(QSprite& s, lua_Number i)
 {
     s.setItemIndex(checkedItem(i, "a sprite index"));
 }
@@ -453,7 +570,7 @@ int spr_x(const QSprite& s)
 {
     return s.offsetX();
 }
-void spr_setX(QSprite& s, int x)
+void spr_setX(QSprite& s, lua_Number x)
 {
     s.setOffsetX(checkedAxis(x, "an axis"));
 }
@@ -461,7 +578,7 @@ int spr_y(const QSprite& s)
 {
     return s.offsetY();
 }
-void spr_setY(QSprite& s, int y)
+void spr_setY(QSprite& s, lua_Number y)
 {
     s.setOffsetY(checkedAxis(y, "an axis"));
 }
@@ -478,13 +595,17 @@ void spr_setPalette(QSprite& s, QSpritePalette* p)
     s.setPalette(p);
 }
 
-bool spr_flag(const QSprite& s, int f)
+// The flags are the 16 bits the archive stores; no bit lies outside them.
+bool spr_flag(const QSprite& s, lua_Number f)
 {
-    return s.flag(QSpriteFlag(f));
+    if (!fits<ushort>(f))
+        return false;
+    return (s.flags() & static_cast<ushort>(f)) != 0;
 }
-void spr_setFlag(QSprite& s, int f, bool on)
+void spr_setFlag(QSprite& s, lua_Number f, bool on)
 {
-    s.setFlag(QSpriteFlag(f), on);
+    const ushort bits = ushort(checkedRange(f, 0, 65535, "a sprite flag must lie in 0 to 65535"));
+    s.setFlags(on ? ushort(s.flags() | bits) : ushort(s.flags() & ~bits));
 }
 bool spr_imageIsShared(const QSprite& s)
 {
@@ -501,21 +622,28 @@ luabind::object spr_imageProperties(const QSprite& s, lua_State* L)
     return t;
 }
 
-QImage spr_image(const QSprite& s, int mode)
+// Any number but Default and Remapped gives the image without a colour
+// table.
+QImage spr_image(const QSprite& s, lua_Number mode)
 {
-    return s.image(QSpriteImagePalette(mode));
+    if (mode == lua_Number(Default) || mode == lua_Number(Remapped))
+        return s.image(QSpriteImagePalette(static_cast<int>(mode)));
+    return s.image(QSpriteImagePalette(0));
 }
 
-void spr_setImage(QSprite& s, const QImage& image, int share, bool invert, int mode, int group,
-    int index)
+void spr_setImage(QSprite& s, const QImage& image, lua_Number share, bool invert, lua_Number mode,
+    lua_Number group, lua_Number index)
 {
     const QSpriteShareMode checked = checkedShare(share);
+    const auto paletteMode = QSpritePaletteMode(checkedRange(mode, Ignore, SwapPalette,
+        "the palette mode must be Ignore, OwnPalette, AdaptImage or SwapPalette"));
+    const QSubItem item(checkedInt(group, "a palette group"), checkedInt(index, "a palette index"));
     if (image.width() > 65535 || image.height() > 65535)
         fail("an image may be at most 65535 pixels wide and high");
-    s.setImage(image, checked, invert, QSpritePaletteMode(mode), QSubItem(group, index));
+    s.setImage(image, checked, invert, paletteMode, item);
 }
 
-void spr_setImage4(QSprite& s, const QImage& image, int share, bool invert, int mode)
+void spr_setImage4(QSprite& s, const QImage& image, lua_Number share, bool invert, lua_Number mode)
 {
     spr_setImage(s, image, share, invert, mode, 0, 0);
 }
@@ -582,9 +710,10 @@ int group_count(const QParamGroup& g)
 {
     return g.parameterCount();
 }
-QGroupParam* group_at(const QParamGroup& g, int i)
+QGroupParam* group_at(const QParamGroup& g, lua_Number i)
 {
-    return i < 0 || i >= g.parameterCount() ? nullptr : g.parameter(i);
+    return !fits<int>(i) || i < 0 || i >= g.parameterCount() ? nullptr
+                                                             : g.parameter(static_cast<int>(i));
 }
 QGroupParam* group_find(const QParamGroup& g, const QString& name)
 {
@@ -642,9 +771,9 @@ unsigned int boxes_count(const QCollisionBoxes& b)
 {
     return b.count();
 }
-QCollisionBox* boxes_at(const QCollisionBoxes& b, unsigned int i)
+QCollisionBox* boxes_at(const QCollisionBoxes& b, lua_Number i)
 {
-    return b.at(i);
+    return b.at(position(i));
 }
 QCollisionBox* boxes_insert(QCollisionBoxes& b, const QRect& r)
 {
@@ -684,41 +813,41 @@ int frm_group(const QAnimationFrame& f)
 {
     return f.spriteGroup();
 }
-void frm_setGroup(QAnimationFrame& f, int v)
+void frm_setGroup(QAnimationFrame& f, lua_Number v)
 {
-    f.setSpriteGroup(v);
+    f.setSpriteGroup(checkedInt(v, "a sprite group"));
 }
 int frm_item(const QAnimationFrame& f)
 {
     return f.spriteIndex();
 }
-void frm_setItem(QAnimationFrame& f, int v)
+void frm_setItem(QAnimationFrame& f, lua_Number v)
 {
-    f.setSpriteIndex(v);
+    f.setSpriteIndex(checkedInt(v, "a sprite index"));
 }
 int frm_x(const QAnimationFrame& f)
 {
     return f.offsetX();
 }
-void frm_setX(QAnimationFrame& f, int v)
+void frm_setX(QAnimationFrame& f, lua_Number v)
 {
-    f.setOffsetX(v);
+    f.setOffsetX(checkedInt(v, "an offset"));
 }
 int frm_y(const QAnimationFrame& f)
 {
     return f.offsetY();
 }
-void frm_setY(QAnimationFrame& f, int v)
+void frm_setY(QAnimationFrame& f, lua_Number v)
 {
-    f.setOffsetY(v);
+    f.setOffsetY(checkedInt(v, "an offset"));
 }
 int frm_time(const QAnimationFrame& f)
 {
     return f.time();
 }
-void frm_setTime(QAnimationFrame& f, int v)
+void frm_setTime(QAnimationFrame& f, lua_Number v)
 {
-    f.setTime(v);
+    f.setTime(checkedInt(v, "a time"));
 }
 unsigned int frm_flip(const QAnimationFrame& f)
 {
@@ -727,17 +856,15 @@ unsigned int frm_flip(const QAnimationFrame& f)
 
 // The frame line holds flip and blend as fields of their own: a value the
 // writer has no word for would move the later fields.
-void frm_setFlip(QAnimationFrame& f, unsigned int v)
+void frm_setFlip(QAnimationFrame& f, lua_Number v)
 {
-    if (v > (QFlipH | QFlipV))
-        fail("the flip must be 0, Horizontally, Vertically or Both");
-    f.setFlipFlags(v);
+    f.setFlipFlags(unsigned(checkedRange(
+        v, 0, QFlipH | QFlipV, "the flip must be 0, Horizontally, Vertically or Both")));
 }
-QAnimationFrameBlend checkedBlend(int mode)
+QAnimationFrameBlend checkedBlend(lua_Number mode)
 {
-    if (mode < QBlendNone || mode > QBlendSub)
-        fail("the blend must be None, Addition or Subtraction");
-    return QAnimationFrameBlend(mode);
+    return QAnimationFrameBlend(checkedRange(
+        mode, QBlendNone, QBlendSub, "the blend must be None, Addition or Subtraction"));
 }
 double frm_scaleX(const QAnimationFrame& f)
 {
@@ -767,7 +894,7 @@ int frm_blend(const QAnimationFrame& f)
 {
     return f.blend();
 }
-void frm_setBlendMode(QAnimationFrame& f, int mode)
+void frm_setBlendMode(QAnimationFrame& f, lua_Number mode)
 {
     f.setBlend(checkedBlend(mode));
 }
@@ -775,29 +902,33 @@ QBlendTarget frm_blendTarget(const QAnimationFrame& f)
 {
     return f.blendTarget();
 }
-void frm_setBlend(QAnimationFrame& f, int mode, const QBlendTarget& target)
+void frm_setBlend(QAnimationFrame& f, lua_Number mode, const QBlendTarget& target)
 {
     f.setBlend(checkedBlend(mode), target);
 }
-bool frm_checkInter(const QAnimationFrame& f, int kind)
+// A kind outside the int range is no kind of line: none belongs to the
+// frame, and none is added or removed.
+bool frm_checkInter(const QAnimationFrame& f, lua_Number kind)
 {
-    return f.checkInterElem(QInterFrameElementType(kind));
+    return fits<int>(kind) && f.checkInterElem(QInterFrameElementType(static_cast<int>(kind)));
 }
-void frm_setInter(QAnimationFrame& f, int kind, bool on)
+void frm_setInter(QAnimationFrame& f, lua_Number kind, bool on)
 {
-    f.setInterElem(QInterFrameElementType(kind), on);
+    if (fits<int>(kind))
+        f.setInterElem(QInterFrameElementType(static_cast<int>(kind)), on);
 }
-QCollisionBoxes* frm_boxes(const QAnimationFrame& f, int type)
+QCollisionBoxes* frm_boxes(const QAnimationFrame& f, lua_Number type)
 {
-    return f.collisionBoxes(QCollisionBoxType(type));
+    return fits<int>(type) ? f.collisionBoxes(QCollisionBoxType(static_cast<int>(type))) : nullptr;
 }
 
 // The frame keeps one declaration per type, four in all.
-QCollisionBox* frm_insertBox(QAnimationFrame& f, int type, const QRect& r)
+QCollisionBox* frm_insertBox(QAnimationFrame& f, lua_Number type, const QRect& r)
 {
-    if (type < QClsn1 || type > QClsn2Default)
-        fail("the box type must be Attack, Collision, AttackDefault or CollisionDefault");
-    return f.insertBox(QCollisionBoxType(type), r);
+    return f.insertBox(QCollisionBoxType(checkedRange(type, QClsn1, QClsn2Default,
+                           "the box type must be Attack, Collision, AttackDefault or "
+                           "CollisionDefault")),
+        r);
 }
 
 luabind::scope lqanimationframe()
@@ -838,9 +969,9 @@ int anim_number(const QAnimation& a)
 {
     return a.number();
 }
-void anim_setNumber(QAnimation& a, int n)
+void anim_setNumber(QAnimation& a, lua_Number n)
 {
-    a.setNumber(n);
+    a.setNumber(checkedInt(n, "an action number"));
 }
 QString anim_name(const QAnimation& a)
 {
@@ -854,7 +985,7 @@ unsigned int anim_frameIndex(const QAnimation& a)
 {
     return a.frameIndex();
 }
-void anim_setFrameIndex(QAnimation& a, unsigned int i)
+void anim_setFrameIndex(QAnimation& a, lua_Number i)
 {
     a.setFrameIndex(checkedCurrent(i, a.frameCount()));
 }
@@ -866,13 +997,13 @@ QAnimationFrame* anim_frameAdd(QAnimation& a)
 {
     return a.addFrame();
 }
-QAnimationFrame* anim_frameInsert(QAnimation& a, unsigned int i)
+QAnimationFrame* anim_frameInsert(QAnimation& a, lua_Number i)
 {
-    return a.insertFrame(i);
+    return a.insertFrame(position(i));
 }
-QAnimationFrame* anim_frameAt(const QAnimation& a, unsigned int i)
+QAnimationFrame* anim_frameAt(const QAnimation& a, lua_Number i)
 {
-    return a.frameAt(i);
+    return a.frameAt(position(i));
 }
 
 luabind::scope lqanimation()
@@ -891,7 +1022,7 @@ unsigned int anims_currentIndex(const QAnimations& a)
 {
     return a.index();
 }
-void anims_setCurrentIndex(QAnimations& a, unsigned int i)
+void anims_setCurrentIndex(QAnimations& a, lua_Number i)
 {
     a.setIndex(checkedCurrent(i, a.count()));
 }
@@ -901,27 +1032,47 @@ bool anims_isModified(const QAnimations& a)
 }
 
 // The list empties its text before it reads the file.
-bool anims_fromFile(QAnimations& a, const QString& path, unsigned int codepage, bool keep)
+bool anims_fromFile(QAnimations& a, const QString& path, lua_Number codepage, bool keep)
 {
     if (!readable(path))
         return false;
-    return a.fromFile(path, codepage, keep);
+    return a.fromFile(path, position(codepage), keep);
 }
-void anims_remove(QAnimations& a, unsigned int i)
+QAnimation* anims_at(const QAnimations& a, lua_Number i)
 {
-    a.remove(i);
+    return a.at(position(i));
 }
-void anims_move(QAnimations& a, unsigned int from, unsigned int to)
+QAnimation* anims_add(QAnimations& a, lua_Number number)
 {
-    a.move(from, to);
+    return a.add(checkedInt(number, "an action number"));
 }
-int anims_findByNumber(const QAnimations& a, unsigned int from, int number)
+QAnimation* anims_insert(QAnimations& a, lua_Number i, lua_Number number)
 {
-    return from >= a.count() ? -1 : a.find(from, number);
+    return a.insert(position(i), checkedInt(number, "an action number"));
 }
-int anims_findByName(const QAnimations& a, unsigned int from, const QString& text)
+void anims_remove(QAnimations& a, lua_Number i)
 {
-    return from >= a.count() ? -1 : a.find(from, text);
+    a.remove(position(i));
+}
+void anims_duplicate(QAnimations& a, lua_Number i, lua_Number number)
+{
+    a.duplicate(position(i), checkedInt(number, "an action number"));
+}
+void anims_move(QAnimations& a, lua_Number from, lua_Number to)
+{
+    a.move(position(from), position(to));
+}
+int anims_findByNumber(const QAnimations& a, lua_Number from, lua_Number number)
+{
+    const unsigned int start = position(from);
+    if (start >= a.count() || !fits<int>(number))
+        return -1;
+    return a.find(start, static_cast<int>(number));
+}
+int anims_findByName(const QAnimations& a, lua_Number from, const QString& text)
+{
+    const unsigned int start = position(from);
+    return start >= a.count() ? -1 : a.find(start, text);
 }
 void anims_autoOrganize(QAnimations& a)
 {
@@ -936,12 +1087,12 @@ luabind::scope lqanimations()
         .def("fromFile", &anims_fromFile)
         .def("toFile", &QAnimations::toFile)
         .property("count", &QAnimations::count)
-        .def("at", &QAnimations::at)
-        .def("add", &QAnimations::add)
-        .def("insert", &QAnimations::insert)
+        .def("at", &anims_at)
+        .def("add", &anims_add)
+        .def("insert", &anims_insert)
         .def("clear", &QAnimations::clear)
         .def("remove", &anims_remove)
-        .def("duplicate", &QAnimations::duplicate)
+        .def("duplicate", &anims_duplicate)
         .def("move", &anims_move)
         .def("findByNumber", &anims_findByNumber)
         .def("findByName", &anims_findByName)
@@ -982,22 +1133,43 @@ void cmds_clear(QCommands& c)
 {
     c.clear();
 }
-int cmds_find(const QCommands& c, unsigned int from, const QString& name)
+QCommand* cmds_at(const QCommands& c, lua_Number i)
 {
-    return from >= c.count() ? -1 : c.find(from, name);
+    return c.at(position(i));
+}
+QCommand* cmds_insert(QCommands& c, lua_Number i)
+{
+    return c.insert(position(i));
+}
+void cmds_remove(QCommands& c, lua_Number i)
+{
+    c.remove(position(i));
+}
+void cmds_duplicate(QCommands& c, lua_Number i)
+{
+    c.duplicate(position(i));
+}
+void cmds_move(QCommands& c, lua_Number from, lua_Number to)
+{
+    c.move(position(from), position(to));
+}
+int cmds_find(const QCommands& c, lua_Number from, const QString& name)
+{
+    const unsigned int start = position(from);
+    return start >= c.count() ? -1 : c.find(start, name);
 }
 
 luabind::scope lqcommands()
 {
     return class_<QCommands, luabind::bases<QSyntaxTextEditor>, lq_ptr<QCommands>>("Commands")
         .property("count", &QCommands::count)
-        .def("at", &QCommands::at)
+        .def("at", &cmds_at)
         .def("add", &QCommands::add)
-        .def("insert", &QCommands::insert)
+        .def("insert", &cmds_insert)
         .def("clear", &cmds_clear)
-        .def("remove", &QCommands::remove)
-        .def("duplicate", &QCommands::duplicate)
-        .def("move", &QCommands::move)
+        .def("remove", &cmds_remove)
+        .def("duplicate", &cmds_duplicate)
+        .def("move", &cmds_move)
         .def("find", &cmds_find)
         .def("autoOrganize", &QCommands::autoOrganize);
 }
@@ -1024,8 +1196,9 @@ int proj_type(const QProject& p)
 }
 
 // Only the listed kinds: the editors choose their views by these bits.
-void proj_setType(QProject& p, int type)
+void proj_setType(QProject& p, lua_Number number)
 {
+    const int type = fits<int>(number) ? static_cast<int>(number) : 0;
     switch (type) {
     case QProjectCharacter:
     case QProjectStoryboard:
@@ -1039,19 +1212,19 @@ void proj_setType(QProject& p, int type)
         fail("the project type must be one of the Project constants");
     }
 }
-QSyntaxTextEditor* proj_states(const QProject& p, int i)
+QSyntaxTextEditor* proj_states(const QProject& p, lua_Number i)
 {
-    return i < 0 || i >= p.statesCount() ? nullptr : p.states(i);
+    return !fits<int>(i) || i < 0 || i >= p.statesCount() ? nullptr : p.states(static_cast<int>(i));
 }
 
 // Opening adds to what the project holds: another set of state documents,
 // and unsaved edits lost.
 bool proj_fromFile(
-    QProject& p, const QString& path, unsigned int codepage, bool backup, bool fromBackup)
+    QProject& p, const QString& path, lua_Number codepage, bool backup, bool fromBackup)
 {
     if (!p.isEmpty())
         fail("a project can only be opened into an empty project");
-    return p.open(path, codepage, backup, fromBackup);
+    return p.open(path, position(codepage), backup, fromBackup);
 }
 void proj_toFile(QProject& p, const QString& path, bool utf8)
 {

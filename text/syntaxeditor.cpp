@@ -157,6 +157,15 @@ void QSyntaxTextEditor::reload(const QString& path)
     fromFile(path, unsigned(docData->codec), true);
 }
 
+QString QSyntaxTextEditor::selectedText() const
+{
+    QString text = scriptCursor.selectedText();
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+    return text;
+}
+
 bool QSyntaxTextEditor::fromFile(const QString& path, unsigned int codec, bool keepMeta)
 {
     QFile file(path);

@@ -172,7 +172,9 @@ public:
         return scriptCursor.movePosition(op, mode, n);
     }
     void select(QTextCursor::SelectionType type) { scriptCursor.select(type); }
-    QString selectedText() const { return scriptCursor.selectedText(); }
+    // Lines end in "\n" as in the document's text: the toolkit's paragraph
+    // and line separators would cross to a script's Latin-1 string as "?".
+    QString selectedText() const;
     void clearSelection() { scriptCursor.clearSelection(); }
     void removeSelText() { scriptCursor.removeSelectedText(); }
     void insText(const QString& text) { scriptCursor.insertText(text); }

@@ -422,7 +422,8 @@ private slots:
     }
 
     // A script that runs refreshes the project; one that throws gives one
-    // error box with both texts and leaves the views alone.
+    // error box with both texts, and the views still show what the script
+    // changed before it failed.
     void toolScriptRuns()
     {
         PromptRecorder prompts;
@@ -452,14 +453,15 @@ private slots:
         QCOMPARE(prompts.last().kind, QPrompt::Critical);
         QCOMPARE(prompts.last().title, QStringLiteral("Tool script error"));
         QCOMPARE(prompts.last().text, QStringLiteral("boom - x.lua:1: attempt to call nil"));
-        QVERIFY(callLog().filter(QStringLiteral("setProject")).isEmpty());
+        QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
 
         // Whatever the host throws is caught and shown; the editor goes on.
+        callLog().clear();
         FakeHost::failure() = QStringLiteral("*");
         x->trigger();
         QCOMPARE(prompts.count(), 2);
         QCOMPARE(prompts.last().text, QStringLiteral(" - x.lua:1: attempt to call nil"));
-        QVERIFY(callLog().filter(QStringLiteral("setProject")).isEmpty());
+        QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
         FakeHost::failure().clear();
 
         // Not reached through an action: nothing runs.

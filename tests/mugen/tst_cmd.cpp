@@ -389,13 +389,6 @@ private slots:
         Cmd cmd("[Command]\ncommand = x\n\n[Command]\nname = \"old\" ; keep?\ncommand = y\n");
         QSignalSpy changed(cmd.doc.organizer(), &QAbstractItemModel::dataChanged);
 
-        // No name line: nothing changes.
-        const QString before = cmd.text();
-        cmd.doc.at(0)->setName("new", false);
-        QCOMPARE(cmd.text(), before);
-        QCOMPARE(changed.count(), 0);
-        QVERIFY(cmd.doc.at(0)->name(false).isEmpty());
-
         cmd.doc.at(1)->setName("Fire ball", false);
         QCOMPARE(cmd.text(),
             QStringLiteral(
@@ -405,6 +398,28 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
         QCOMPARE(cmd.doc.organizer()->index(1).data().toString(), QStringLiteral("Fire ball"));
+
+        // No name line: one is added as the block's first line, and the
+        // command keeps its place in the list.
+        changed.clear();
+        QCommand* first = cmd.doc.at(0);
+        first->setName("new", false);
+        QCOMPARE(cmd.text(),
+            QStringLiteral("[Command]\nname = \"new\"\ncommand = x\n\n[Command]\nname = \"Fire "
+                           "ball\"\ncommand = y\n"));
+        QCOMPARE(cmd.doc.at(0), first);
+        QCOMPARE(first->name(false), QStringLiteral("new"));
+        QCOMPARE(cmd.doc.find(0, "new"), 0);
+        QCOMPARE(first->commandLength(), 1);
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(changed.last().at(0).toModelIndex().row(), 0);
+        QCOMPARE(cmd.doc.organizer()->index(0).data().toString(), QStringLiteral("new"));
+        // One step of the document's undo.
+        cmd.doc.document()->undo();
+        QCOMPARE(cmd.text(),
+            QStringLiteral(
+                "[Command]\ncommand = x\n\n[Command]\nname = \"Fire ball\"\ncommand = y\n"));
+        QVERIFY(cmd.doc.at(0)->name(false).isEmpty());
 
         // To the comment: inserted, rewritten, removed; the name line stays.
         cmd.doc.at(0)->setName("Jab", true);
@@ -418,6 +433,50 @@ private slots:
         cmd.doc.at(0)->setName(QString(), true);
         QVERIFY(cmd.text().startsWith("[Command]\ncommand = x\n"));
         QCOMPARE(cmd.doc.count(), 2u);
+    }
+
+    // A command just added, at the end of the text or before others, takes
+    // its name; the saved file reads back with it.
+    void addedCommandTakesAName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("at"); // -1: add()
+        QTest::newRow("empty document") << QString() << -1;
+        QTest::newRow("after three") << QString::fromLatin1(threeCommands) << -1;
+        QTest::newRow("text without a last line break")
+            << QStringLiteral("[Command]\nname = \"a\"\ncommand = x") << -1;
+        QTest::newRow("inserted first") << QString::fromLatin1(threeCommands) << 0;
+        QTest::newRow("inserted second") << QString::fromLatin1(threeCommands) << 1;
+    }
+
+    void addedCommandTakesAName()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, at);
+        Cmd cmd(text);
+        const unsigned int count = cmd.doc.count();
+        QCommand* c = at < 0 ? cmd.doc.add() : cmd.doc.insert(unsigned(at));
+        QVERIFY(c);
+        c->setName("QCF_x", false);
+        QCOMPARE(cmd.doc.count(), count + 1);
+        const int index = at < 0 ? int(count) : at;
+        QCOMPARE(cmd.doc.at(unsigned(index)), c);
+        QCOMPARE(c->name(false), QStringLiteral("QCF_x"));
+        QCOMPARE(cmd.doc.find(0, "QCF_x"), index);
+        QCOMPARE(cmd.doc.organizer()->index(index).data().toString(), QStringLiteral("QCF_x"));
+
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/x.cmd");
+        QVERIFY(cmd.doc.toFile(path, false, true));
+        QCommands back(nullptr);
+        QVERIFY(back.fromFile(path, 0, false));
+        QCOMPARE(back.count(), count + 1);
+        QCOMPARE(back.at(unsigned(index))->name(false), QStringLiteral("QCF_x"));
+        // The name is the block's first line.
+        const QStringList lines = back.toString().split(QLatin1Char('\n'));
+        const int header = int(lines.indexOf(QStringLiteral("name = \"QCF_x\""))) - 1;
+        QVERIFY(header >= 0);
+        QCOMPARE(lines.at(header), QStringLiteral("[Command]"));
     }
 
     void poolReuse()

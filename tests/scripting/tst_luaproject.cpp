@@ -176,6 +176,11 @@ private slots:
     void openingOnlyIntoAnEmptyProject();
     void copiesLeaveTheArchive();
     void longMoveReturnsAtOnce();
+    void numbersOutsideTheirType_data();
+    void numbersOutsideTheirType();
+    void newCommandTakesAName();
+    void selectionWrittenBackUnchanged_data();
+    void selectionWrittenBackUnchanged();
 };
 
 void TestLuaProject::globals()
@@ -380,6 +385,63 @@ void TestLuaProject::checks_data()
         << (QByteArray(sprite) + "s:setImage(testImage(70000, 1, 3), 0, false, 0)");
     QTest::newRow("image 70000 high, five arguments")
         << (QByteArray(sprite) + "s:setImage(testImage(1, 70000, 3), 1, false, 2, 1, 0)");
+
+    // Numbers past 32 bits are out of range too, not their low bits.
+    QTest::newRow("group 2^32") << (QByteArray(sprite) + "s.itemGroup = 2^32");
+    QTest::newRow("group 1e300") << (QByteArray(sprite) + "s.itemGroup = 1e300");
+    QTest::newRow("index 2^32 + 1") << (QByteArray(sprite) + "s.itemIndex = 2^32 + 1");
+    QTest::newRow("axis 2^32 + 5") << (QByteArray(sprite) + "s.offsetX = 2^32 + 5");
+    QTest::newRow("axis -2^32") << (QByteArray(sprite) + "s.offsetY = -2^32");
+    QTest::newRow("palette index 2^32")
+        << QByteArray("local p = project().sprites:paletteAt(0) p.itemIndex = 2^32");
+    QTest::newRow("added palette group 2^32 + 1")
+        << QByteArray("project().sprites:addPalette({}, 0, 2^32 + 1, 0)");
+    QTest::newRow("inserted palette index 2^32")
+        << QByteArray("project().sprites:insertPalette(0, {}, 0, 1, 2^32)");
+    QTest::newRow("added palette mode 2^32 + 1")
+        << QByteArray("project().sprites:addPalette({}, 2^32 + 1, 1, 1)");
+    QTest::newRow("palette share mode 2^32")
+        << QByteArray("project().sprites:paletteAt(0):setColors({}, 2^32)");
+    QTest::newRow("share mode 2^32 + 1")
+        << (QByteArray(sprite) + "s:setImage(Image(2, 2, 3), 2^32 + 1, false, 0)");
+    QTest::newRow("palette mode 4")
+        << (QByteArray(sprite) + "s:setImage(Image(2, 2, 3), 1, false, 4)");
+    QTest::newRow("palette mode 2^32 + 2")
+        << (QByteArray(sprite) + "s:setImage(Image(2, 2, 3), 1, false, 2^32 + 2, 1, 0)");
+    QTest::newRow("palette item 2^32")
+        << (QByteArray(sprite) + "s:setImage(Image(2, 2, 3), 1, false, 2, 2^32, 0)");
+    QTest::newRow("flag 2^32 + 1") << (QByteArray(sprite) + "s:setFlag(2^32 + 1, true)");
+    QTest::newRow("flip 2^32 + 1") << (QByteArray(frame) + "f.flip = 2^32 + 1");
+    QTest::newRow("blend 2^32 + 1") << (QByteArray(frame) + "f.blend = 2^32 + 1");
+    QTest::newRow("setBlend 2^32") << (QByteArray(frame) + "f:setBlend(2^32, BlendTarget())");
+    QTest::newRow("box type 2^32") << (QByteArray(frame) + "f:insertBox(2^32, Rect(0, 0, 1, 1))");
+    QTest::newRow("frame time 2^32 + 5") << (QByteArray(frame) + "f.time = 2^32 + 5");
+    QTest::newRow("frame group 2^31") << (QByteArray(frame) + "f.spriteGroup = 2^31");
+    QTest::newRow("frame index -2^31 - 1") << (QByteArray(frame) + "f.spriteIndex = -2^31 - 1");
+    QTest::newRow("frame offset 1e300") << (QByteArray(frame) + "f.offsetX = 1e300");
+    QTest::newRow("frame offset nan") << (QByteArray(frame) + "f.offsetY = 0/0");
+    QTest::newRow("action number 2^32 + 1")
+        << QByteArray("project().animations:at(0).number = 2^32 + 1");
+    QTest::newRow("added action 2^32") << QByteArray("project().animations:add(2^32)");
+    QTest::newRow("inserted action 2^32") << QByteArray("project().animations:insert(0, 2^32)");
+    QTest::newRow("duplicated action 2^32")
+        << QByteArray("project().animations:duplicate(0, 2^32)");
+    QTest::newRow("project type 2^32 + 2") << QByteArray("project().type = 2^32 + 2");
+    QTest::newRow("sprites current 2^32") << QByteArray("project().sprites.currentIndex = 2^32");
+    QTest::newRow("animations current 2^32 + 1")
+        << QByteArray("project().animations.currentIndex = 2^32 + 1");
+    QTest::newRow("frame current 2^32")
+        << QByteArray("project().animations:at(0).currentFrameIndex = 2^32");
+    QTest::newRow("move operation 2^32 + 11")
+        << QByteArray("project().commands:movePosition(2^32 + 11, 0, 1)");
+    QTest::newRow("move mode 2^32") << QByteArray("project().commands:movePosition(11, 2^32, 1)");
+    QTest::newRow("selection type 2^32 + 3") << QByteArray("project().commands:select(2^32 + 3)");
+    // A version the archive cannot save is refused when it is set, not at
+    // the next save.
+    QTest::newRow("version 0") << QByteArray("project().sprites.version = 0");
+    QTest::newRow("version 7") << QByteArray("project().sprites.version = 7");
+    QTest::newRow("version 2^32 + Version_101")
+        << QByteArray("project().sprites.version = 2^32 + Sprites.Version_101");
 }
 
 void TestLuaProject::checks()
@@ -530,6 +592,172 @@ void TestLuaProject::longMoveReturnsAtOnce()
                  "c:movePosition(TextDocument.NextCharacter, TextDocument.MoveAnchor, 2^31 - 1) "
                  "return tostring(c.atEnd)"),
         QStringLiteral("true"));
+}
+
+void TestLuaProject::numbersOutsideTheirType_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QString>("expected");
+    // What the project looks like afterwards: unchanged, or with a new last
+    // element.
+    QTest::addColumn<bool>("unchanged");
+    const QByteArray big = "local big = 2^32 local p = project() local s = p.sprites "
+                           "local a = p.animations local c = p.commands ";
+    auto row = [&](const char* name, const char* code, const char* expected, bool unchanged) {
+        QTest::newRow(name) << (big + code) << QString::fromLatin1(expected) << unchanged;
+    };
+    // Past the end: nil, -1 or nothing, as for the count itself.
+    row("sprites:at", "return tostring(s:at(big))", "nil", true);
+    row("sprites:paletteAt", "return tostring(s:paletteAt(big))", "nil", true);
+    row("sprites:remove", "s:remove(big) s:remove(big + 1) return 1", "1", true);
+    row("sprites:move", "s:move(big, 1) s:move(1, big + 1) return 1", "1", true);
+    row("sprites:removePalette", "s:removePalette(big) return 1", "1", true);
+    row("sprites:find from", "return s:find(big, s:at(0).itemGroup, s:at(0).itemIndex)", "-1",
+        true);
+    row("sprites:find group", "return s:find(0, big + s:at(0).itemGroup, s:at(0).itemIndex)", "-1",
+        true);
+    row("sprites:find index", "return s:find(0, s:at(0).itemGroup, big + s:at(0).itemIndex)", "-1",
+        true);
+    row("sprites:findPalette",
+        "local q = s:paletteAt(0) "
+        "return s:findPalette(big, q.itemGroup, q.itemIndex) .. "
+        "s:findPalette(0, big + q.itemGroup, q.itemIndex)",
+        "-1-1", true);
+    row("project(i)", "return tostring(project(big + 1).sprites.count == s.count)", "true", true);
+    row("project:states", "return tostring(p:states(big))", "nil", true);
+    row("animations:at", "return tostring(a:at(big))", "nil", true);
+    row("animations:remove",
+        "a:remove(big) a:move(big, 1) a:move(1, big) a:duplicate(big, -1) "
+        "return 1",
+        "1", true);
+    row("animations:findByNumber",
+        "return a:findByNumber(big, a:at(0).number) .. "
+        "a:findByNumber(0, big + a:at(0).number)",
+        "-1-1", true);
+    row("animations:findByName", "return a:findByName(big, a:at(0).name)", "-1", true);
+    row("animation:frameAt", "return tostring(a:at(0):frameAt(big))", "nil", true);
+    row("frame:hitBoxes",
+        "return tostring(a:at(0):frameAt(0):hitBoxes(big + HitBoxes.CollisionDefault))", "nil",
+        true);
+    row("hitBoxes:at",
+        "return tostring(a:at(0):frameAt(0):hitBoxes(HitBoxes.CollisionDefault)"
+        ":at(big))",
+        "nil", true);
+    row("commands:at", "return tostring(c:at(big))", "nil", true);
+    row("commands:remove", "c:remove(big) c:duplicate(big) c:move(big, 0) c:move(0, big) return 1",
+        "1", true);
+    row("commands:find", "return c:find(big, c:at(0).name)", "-1", true);
+    row("group:at", "return tostring(p.definitions:singletonGroup(Definitions.Files):at(big))",
+        "nil", true);
+    row("singletonGroup", "return tostring(p.definitions:singletonGroup(big + Definitions.Files))",
+        "nil", true);
+    row("sprite:image", "return s:at(0):image(big + Sprite.Default).colorCount", "0", true);
+    row("position", "c.position = 5 c.position = big return c.position", "5", true);
+    row("movePosition count",
+        "c.position = 0 "
+        "c:movePosition(TextDocument.NextCharacter, TextDocument.MoveAnchor, big + 1) "
+        "local far = c.atEnd c.position = 0 "
+        "c:movePosition(TextDocument.NextCharacter, TextDocument.MoveAnchor, 3 - big) "
+        "return tostring(far) .. c.position",
+        "true0", true);
+    row("toFile version",
+        "return tostring(s:toFile('" + tmp.path().toLatin1()
+            + "/never.sff', big + Sprites.Version_101, true))",
+        "false", true);
+    // Past the end of a list, an insert appends.
+    row("sprites:insert", "return tostring(s:insert(big).index == s.count - 1)", "true", false);
+    row("sprites:insertPalette",
+        "return tostring(s:insertPalette(big, {}, 0, 9, 9).index == s.paletteCount - 1)", "true",
+        false);
+    row("animations:insert", "a:insert(big, 4321) return a:at(a.count - 1).number", "4321", false);
+    row("animation:frameInsert",
+        "local x = a:at(0) return tostring(x:frameInsert(big).index == x.frameCount - 1)", "true",
+        false);
+    row("commands:insert", "local n = c:insert(big) return tostring(n == c:at(c.count - 1))",
+        "true", false);
+    row("sprite:flag",
+        "local x = s:at(0) x:setFlag(Sprite.DecompressOnLoad, true) "
+        "return tostring(x:flag(big + Sprite.DecompressOnLoad))",
+        "false", false);
+    // A count beyond 256 colours is 256, as it always was.
+    row("colorCount", "local q = s:paletteAt(0) q.colorCount = big + 5 return q.colorCount", "256",
+        false);
+}
+
+// A Lua number beyond the 32 bits of the parameter is not taken by its low
+// bits: the member does what it does for any number outside its range.
+void TestLuaProject::numbersOutsideTheirType()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    QFETCH(QByteArray, code);
+    QFETCH(QString, expected);
+    QFETCH(bool, unchanged);
+    const QString before = snapshot();
+    const int sprites = kfm->sprites()->count();
+    QCOMPARE(run(code), expected);
+    if (unchanged)
+        QCOMPARE(snapshot(), before);
+    QCOMPARE(prompts->count(), 0);
+    QVERIFY(kfm->sprites()->count() >= sprites);
+}
+
+// A command added by a script takes the name written to it: the name line
+// is added as the first line of its block, saved and read back.
+void TestLuaProject::newCommandTakesAName()
+{
+    QProject project;
+    shell->controller->setProjectsForTest({ &project }, &project);
+    QCommands* commands = project.commands();
+    commands->fromString(QStringLiteral("[Command]\nname = \"a\"\ncommand = x\n"));
+    const QString path = tmp.path() + QStringLiteral("/named.cmd");
+    QCOMPARE(run("local c = project().commands:add() c.name = 'QCF_x' "
+                 "local d = project().commands:insert(0) d.name = 'first' "
+                 "return c.name .. ',' .. d.name .. ',' .. project().commands:find(0, 'QCF_x') .. "
+                 "',' .. tostring(project().commands:toFile('"
+                 + path.toLatin1() + "', false, true))"),
+        QStringLiteral("QCF_x,first,2,true"));
+    QCommands back(nullptr);
+    QVERIFY(back.fromFile(path, 0, false));
+    QCOMPARE(back.count(), 3u);
+    QCOMPARE(back.at(0)->name(false), QStringLiteral("first"));
+    QCOMPARE(back.at(1)->name(false), QStringLiteral("a"));
+    QCOMPARE(back.at(2)->name(false), QStringLiteral("QCF_x"));
+    const QStringList lines = back.toString().split(QLatin1Char('\n'));
+    const int header = int(lines.lastIndexOf(QStringLiteral("[Command]")));
+    QVERIFY(header >= 0);
+    QCOMPARE(lines.value(header + 1), QStringLiteral("name = \"QCF_x\""));
+    QCOMPARE(lines.first(), QStringLiteral("[Command]"));
+    QCOMPARE(lines.value(1), QStringLiteral("name = \"first\""));
+}
+
+void TestLuaProject::selectionWrittenBackUnchanged_data()
+{
+    QTest::addColumn<QString>("file"); // empty: the small text below
+    QTest::newRow("small text") << QString();
+    QTest::newRow("kfm.cns") << QStringLiteral("mugen11a/chars/kfm/kfm.cns");
+}
+
+// Two lines read from the selection and written over it leave the text as
+// it was: the line breaks cross as "\n", not as the toolkit's separators.
+void TestLuaProject::selectionWrittenBackUnchanged()
+{
+    QFETCH(QString, file);
+    QProject project;
+    QSyntaxTextEditor* doc = project.commands();
+    if (file.isEmpty()) {
+        doc->fromString(QStringLiteral("[Command]\nname = \"a\"\ncommand = x\n"));
+    } else {
+        TQ_REQUIRE_CORPUS(file);
+        QVERIFY(doc->fromFile(corpusPath(file), 0, false));
+    }
+    shell->controller->setProjectsForTest({ &project }, &project);
+    const QString text = doc->toString();
+    QCOMPARE(run("local d = project().commands d.position = 0 "
+                 "d:movePosition(TextDocument.NextLine, TextDocument.KeepAnchor, 2) "
+                 "local t = d.selectedText d:insertText(t) "
+                 "return string.byte(t, #t) .. ',' .. tostring(string.find(t, '?', 1, true))"),
+        QStringLiteral("10,nil"));
+    QCOMPARE(doc->toString(), text);
 }
 
 QTEST_MAIN(TestLuaProject)

@@ -264,7 +264,8 @@ void TestScriptHost::toolFailures_data()
 }
 
 // One box each, titled "Tool script error", with the failure and Lua's
-// message; the views are not refreshed and the editor goes on.
+// message; the views are refreshed (a script may have changed the project
+// before it failed) and the editor goes on.
 void TestScriptHost::toolFailures()
 {
     QFETCH(QByteArray, script);
@@ -291,7 +292,7 @@ void TestScriptHost::toolFailures()
     QCOMPARE(prompts.last().kind, QPrompt::Critical);
     QCOMPARE(prompts.last().title, QStringLiteral("Tool script error"));
     QCOMPARE(prompts.last().text, expand(what, path) + QStringLiteral(" - ") + expand(message, path));
-    QVERIFY(callLog().filter(QStringLiteral("setProject")).isEmpty());
+    QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
     QCOMPARE(__pL, nullptr);
 }
 

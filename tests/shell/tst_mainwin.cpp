@@ -12,11 +12,14 @@
 #include "foundation/progress.h"
 #include "foundation/txtutils.h"
 #include "managers/actionman.h"
+#include "managers/scriptman.h"
+#include "managers/toolbarman.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 #include "promptrecorder.h"
 #include "render/clklabel.h"
+#include "scripting/script.h"
 #include "shell/factories.h"
 #include "shell/mainwin.h"
 
@@ -27,6 +30,8 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -321,6 +326,63 @@ private slots:
         QCOMPARE(intf->statusField(2)->text(), QStringLiteral("Version: 1.0.1.0"));
         QCOMPARE(intf->statusField(3)->text(),
             QStringLiteral("Project: Character, Version: M.U.G.E.N. 1.0"));
+    }
+
+    // A tool script that moves the current sprite's axis and then fails: the
+    // box tells of the failure, and the sprites editor shows the axis the
+    // project now holds, the one the next save writes.
+    void failedToolScriptShowsItsChanges()
+    {
+        PromptRecorder prompts;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        QProject* p = openCharacter();
+        QVERIFY(p);
+        // As with a preset whose main toolbar holds the editor switches: the
+        // editor current before the run is chosen again after it.
+        intf->toolBarItems()
+            .value(QStringLiteral("main"))
+            ->addAction(intf->editorAction(QEditorSprites));
+        switchTo(QEditorSprites);
+        auto* axisX = qobject_cast<QSpinBox*>(intf->control(QStringLiteral("spr_xaxis"), 0));
+        QVERIFY(axisX);
+        QSprite* sprite = p->sprites()->at(uint(p->sprites()->index()));
+        QVERIFY(sprite);
+        const int before = sprite->offsetX();
+        QCOMPARE(axisX->value(), before);
+
+        QTemporaryDir folder;
+        QDir().mkpath(folder.filePath(QStringLiteral("scripts/tool")));
+        QFile script(folder.filePath(QStringLiteral("scripts/tool/Shift.lua")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("function main()\n"
+                     "  local s = project().sprites\n"
+                     "  local x = s:at(s.currentIndex)\n"
+                     "  x.offsetX = x.offsetX + 7\n"
+                     "  error('after the change')\n"
+                     "end\n");
+        script.close();
+        QScriptManager scripts(&window, folder.path());
+        QScriptManager* kept = scriptMan;
+        const QShellFactories factories = shellFactories();
+        scriptMan = &scripts;
+        shellFactories().toolScript = makeToolScriptHost;
+        const auto restore = qScopeGuard([kept, factories] {
+            scriptMan = kept;
+            shellFactories() = factories;
+        });
+        QAction entry(QStringLiteral("Shift"));
+        entry.setData(QStringLiteral("tool/Shift"));
+        connect(&entry, &QAction::triggered, intf, &QInterface::toolActivated);
+        entry.trigger();
+
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().title, QStringLiteral("Tool script error"));
+        QVERIFY2(prompts.last().text.contains(QStringLiteral("after the change")),
+            qPrintable(prompts.last().text));
+        QCOMPARE(sprite->offsetX(), before + 7);
+        QCOMPARE(intf->currentEditor(), QEditorSprites);
+        QCOMPARE(axisX->value(), before + 7);
     }
 };
 

@@ -87,6 +87,24 @@ private slots:
         QVERIFY(doc.isModified());
     }
 
+    // The script cursor's selection ends its lines with "\n", as the text
+    // of the document does: the toolkit's paragraph and line separators
+    // have no place in the files or in a script's Latin-1 strings.
+    void selectionHasLineBreaks()
+    {
+        QProjectBase project;
+        QSyntaxTextEditor doc(&project, QProjectFileSt, true, 0x1000000, true);
+        doc.insText(QStringLiteral("[Data]\nlife = 1000") + QChar(QChar::LineSeparator)
+            + QStringLiteral("x\nattack = 100\n"));
+        const QString text = doc.toString();
+        doc.setPosition(0);
+        doc.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 2);
+        QCOMPARE(doc.selectedText(), QStringLiteral("[Data]\nlife = 1000\nx\n"));
+        QVERIFY(text.startsWith(doc.selectedText()));
+        doc.insText(doc.selectedText());
+        QCOMPARE(doc.toString(), text);
+    }
+
     // Unsaved text is dropped only after the user's Yes; No keeps it.
     void discardAsks_data()
     {
