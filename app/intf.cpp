@@ -643,9 +643,17 @@ void QInterface::updateCurrEd()
         old->deactivate();
     }
     currEditor = QEditorNone;
+    // The editor stays chosen while its switch is offered on a toolbar: the
+    // shipped preset places the switches on the extra toolbar, others may on
+    // the main one. Checking the main one alone sent the user to the
+    // definitions editor after every tool script and every change of the
+    // settings.
     QAction* checked = group->checkedAction();
-    if (checked && checked->isVisible() && itemLists.value(QStringLiteral("main"))
-        && itemLists.value(QStringLiteral("main"))->contains(checked)) {
+    const auto offered = [this, checked](const char* name) {
+        QToolBarItems* items = itemLists.value(QString::fromLatin1(name));
+        return items && items->contains(checked);
+    };
+    if (checked && checked->isVisible() && (offered("main") || offered("extra"))) {
         editorSwitch(checked);
         return;
     }

@@ -164,8 +164,7 @@ private slots:
         Shell shell;
         QInterface* c = shell.controller;
         c->switchEditor(QEditorSounds);
-        // The checked action is not on the main toolbar: the first editor is
-        // chosen.
+        // The checked action is on no toolbar: the first editor is chosen.
         c->updateCurrEd();
         QCOMPARE(c->currentEditor(), QEditorDefinitions);
         QVERIFY(!shell.editor(5)->active);
@@ -182,6 +181,14 @@ private slots:
         c->updateCurrEd();
         QCOMPARE(c->currentEditor(), QEditorCommands);
         QCOMPARE(logOf("ed3"), (QStringList { "deactivate", "activate(true)" }));
+
+        // So does one on the extra toolbar, where the shipped preset places
+        // the switches.
+        c->switchEditor(QEditorSprites);
+        c->toolBarItems().value(QStringLiteral("extra"))->addAction(c->editorAction(1));
+        c->updateCurrEd();
+        QCOMPARE(c->currentEditor(), QEditorSprites);
+        QVERIFY(shell.editor(1)->active);
     }
 
     void metrics()
@@ -670,13 +677,13 @@ private slots:
                 presets.metrics.value(QStringLiteral("editor")).width);
             QVERIFY(!c->leftPanel()->isHidden());
 
-            // A new apply keeps the chosen editor only when its switch is
-            // on the main toolbar; this preset has the switches on the
-            // extra toolbar.
+            // A new apply keeps the chosen editor while a toolbar offers
+            // its switch: this preset has the switches on the extra
+            // toolbar.
             c->switchEditor(QEditorStates);
             c->applyConfig();
-            QCOMPARE(c->currentEditor(), QEditorDefinitions);
-            QVERIFY(!shell.editor(4)->active);
+            QCOMPARE(c->currentEditor(), QEditorStates);
+            QVERIFY(shell.editor(4)->active);
             QVERIFY(prompts.boxes().isEmpty());
         }
         presetMan = nullptr;

@@ -12,6 +12,7 @@
 #include "foundation/progress.h"
 #include "foundation/txtutils.h"
 #include "managers/actionman.h"
+#include "managers/presetman.h"
 #include "managers/scriptman.h"
 #include "managers/toolbarman.h"
 #include "mugen/def.h"
@@ -334,15 +335,16 @@ private slots:
     void failedToolScriptShowsItsChanges()
     {
         PromptRecorder prompts;
+        // The shipped preset, whose extra toolbar holds the editor switches:
+        // the editor current before the run is chosen again after it.
+        QPresetManager presets(QStringLiteral(TQ_SOURCE_DIR "/data"));
+        presets.update();
+        presetMan = &presets;
+        const auto noPresets = qScopeGuard([] { presetMan = nullptr; });
         MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
         window.show();
         QProject* p = openCharacter();
         QVERIFY(p);
-        // As with a preset whose main toolbar holds the editor switches: the
-        // editor current before the run is chosen again after it.
-        intf->toolBarItems()
-            .value(QStringLiteral("main"))
-            ->addAction(intf->editorAction(QEditorSprites));
         switchTo(QEditorSprites);
         auto* axisX = qobject_cast<QSpinBox*>(intf->control(QStringLiteral("spr_xaxis"), 0));
         QVERIFY(axisX);
