@@ -2,7 +2,7 @@
 // the configuration written when it goes; and the window used as a user uses
 // it: closing projects while a save works on them, the sprite view after the
 // project it showed has closed, what the status bar says in the sprites
-// editor.
+// editor, the sounds editor's Open while its project goes.
 
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
@@ -14,6 +14,7 @@
 #include "managers/actionman.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
+#include "mugen/snd.h"
 #include "mugen/spr.h"
 #include "promptrecorder.h"
 #include "render/clklabel.h"
@@ -30,6 +31,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <utility>
+
+// Answers the dialogs as the recorder does, after running what the user or
+// another instance does while the dialog is up.
+class AskingDialogs : public DialogRecorder
+{
+public:
+    std::function<void()> whileAsked;
+    Answer ask(const Request& request) override
+    {
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
+        return DialogRecorder::ask(request);
+    }
+};
 
 class TestMainWin : public QObject
 {
@@ -289,6 +307,87 @@ private slots:
     // Coming from a text editor, the sprites editor's status bar shows its
     // own fields (guides, archive version) and the project line, not the text
     // editor's cursor, syntax and encoding.
+
+    void soundsOpenWhileItsProjectGoes_data()
+    {
+        QTest::addColumn<bool>("inDialog");
+        // The untouched start-up project is current, and another instance
+        // hands over a character, which replaces it; otherwise File > Close.
+        QTest::addColumn<bool>("handOver");
+        QTest::newRow("File > Close while the sounds load") << false << false;
+        QTest::newRow("a handed-over character while the sounds load") << false << true;
+        QTest::newRow("a handed-over character while Open's dialog runs") << true << true;
+        QTest::newRow("File > Close while Open's dialog runs") << true << false;
+    }
+
+    // Sounds > Open runs the event loop twice: in its file dialog and in the
+    // progress window of the load. A project closed meanwhile must neither be
+    // read into nor let its archive be replaced by another project's.
+    void soundsOpenWhileItsProjectGoes()
+    {
+        QFETCH(bool, inDialog);
+        QFETCH(bool, handOver);
+        PromptRecorder prompts;
+        AskingDialogs dialogs;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        if (!handOver)
+            QVERIFY(openCharacter());
+        QPointer<QProject> asked(intf->project(-1));
+        // Two sounds, where the fixture's archive has three.
+        const QString file = files.filePath(QStringLiteral("two.snd"));
+        QVERIFY(sndfixture::writeFile(file,
+            sndfixture::snd({ { 5, 0, sndfixture::wav(1, 8000, 8, 400) },
+                { 5, 1, sndfixture::wav(1, 8000, 8, 400, {}, 1, 9) } })));
+        const QString handed
+            = projfixture::writeCharacter(files.path() + QStringLiteral("/c%1").arg(++characters));
+
+        bool acted = false;
+        const auto act = [&] {
+            acted = true;
+            if (handOver)
+                intf->openProject(handed); // what the hand-off of another instance runs
+            else
+                action("file_close")->trigger();
+        };
+        switchTo(QEditorSounds);
+        if (inDialog) {
+            dialogs.whileAsked = act;
+        } else {
+            // In the progress window's own event pass, as input queued
+            // meanwhile would run.
+            connect(asked->sounds(), &QSounds::progress, &window, [&](uint pos, uint, bool&) {
+                if (pos == 1 && !acted)
+                    QTimer::singleShot(0, &window, act);
+            });
+        }
+        dialogs.answerFile(file);
+        action("snd_open")->trigger();
+        QVERIFY(acted);
+        QCOMPARE(prompts.count(), 0);
+
+        if (inDialog) {
+            // The archive the user chose to replace is gone: nothing is read,
+            // least of all into the project that took its place.
+            QVERIFY(!asked);
+            QProject* now = intf->project(-1);
+            // The handed-over character keeps its own three sounds.
+            QCOMPARE(now->sounds()->count(), handOver ? 3u : 0u);
+            QVERIFY(!now->sounds()->isModified());
+        } else {
+            // The project stays while its archive reads, then takes the file.
+            QVERIFY(asked);
+            QVERIFY(intf->projectCount() >= 1);
+            QCOMPARE(asked->sounds()->count(), 2u);
+            QCOMPARE(intf->projectCount(), handOver ? 2 : 1);
+            action("file_close_all")->trigger();
+            QVERIFY(!asked);
+        }
+        // The editor goes on with the project that is current now.
+        switchTo(QEditorSounds);
+        action("snd_next")->trigger();
+        window.repaint();
+    }
     void spritesEditorStatusBar()
     {
         PromptRecorder prompts;
