@@ -2,10 +2,12 @@
 // the configuration written when it goes; and the window used as a user uses
 // it: closing projects while a save works on them, the sprite view after the
 // project it showed has closed, what the status bar says in the sprites
-// editor, the sounds editor's Open while its project goes.
+// editor, the sounds editor's Open while its project goes, pasting an empty
+// clipboard into the code editor.
 
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
+#include "corpus.h"
 #include "dialogrecorder.h"
 #include "editors/intf_thumb.h"
 #include "foundation/configman.h"
@@ -19,13 +21,18 @@
 #include "promptrecorder.h"
 #include "render/clklabel.h"
 #include "shell/mainwin.h"
+#include "texteditors/txteditor.h"
+#include "texteditors/txtwork.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QClipboard>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QListView>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -387,6 +394,76 @@ private slots:
         switchTo(QEditorSounds);
         action("snd_next")->trigger();
         window.repaint();
+    }
+
+    void pasteAnEmptyClipboard_data()
+    {
+        QTest::addColumn<QString>("character"); // empty: the fixture
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<bool>("byKey");
+        const QString kfm = QStringLiteral("mugen11a/chars/kfm/kfm.def");
+        QTest::newRow("fixture, definitions, Edit > Paste") << QString() << 0 << false;
+        QTest::newRow("fixture, animations as text, Edit > Paste") << QString() << 2 << false;
+        QTest::newRow("fixture, animations as text, Ctrl+V") << QString() << 2 << true;
+        QTest::newRow("fixture, commands, Edit > Paste") << QString() << 3 << false;
+        QTest::newRow("fixture, states, Ctrl+V") << QString() << 4 << true;
+        QTest::newRow("kfm, animations as text, Edit > Paste") << kfm << 2 << false;
+        QTest::newRow("kfm, states, Edit > Paste") << kfm << 4 << false;
+    }
+
+    // A desktop whose clipboard nobody owns hands over data without a single
+    // format; pasting it into the code editor changes nothing. Text on the
+    // clipboard still pastes.
+    void pasteAnEmptyClipboard()
+    {
+        QFETCH(QString, character);
+        QFETCH(int, editor);
+        QFETCH(bool, byKey);
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        if (character.isEmpty()) {
+            QVERIFY(openCharacter());
+        } else {
+            TQ_REQUIRE_CORPUS(character);
+            // A writable copy of the character's folder.
+            const QString to = files.filePath(QStringLiteral("corpus%1").arg(++characters));
+            QVERIFY(QDir().mkpath(to));
+            const QFileInfo def(corpusPath(character));
+            for (const QFileInfo& f : def.dir().entryInfoList(QDir::Files)) {
+                const QString copy = to + QLatin1Char('/') + f.fileName();
+                QVERIFY(QFile::copy(f.filePath(), copy));
+                QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+            }
+            QProject* before = intf->project(-1);
+            intf->openProject(to + QLatin1Char('/') + def.fileName());
+            QVERIFY(intf->project(-1) != before);
+        }
+        switchTo(QInterfaceEditors(editor));
+        if (editor == QEditorAnimations)
+            action("air_text_mode")->trigger();
+        QCOMPARE(int(intf->currentEditor()), editor);
+        auto* work = qobject_cast<QTextWorkspace*>(intf->workspace(QWorkspaceText));
+        QVERIFY(work);
+        QTextEditor* text = work->editor;
+        const QString shown = text->toPlainText();
+        QVERIFY(!shown.isEmpty());
+        const auto paste = [&] {
+            if (byKey)
+                QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+            else
+                action("edit_paste")->trigger();
+        };
+
+        QGuiApplication::clipboard()->setMimeData(new QMimeData);
+        paste();
+        QCOMPARE(text->toPlainText(), shown);
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("; pasted\n"));
+        paste();
+        QVERIFY(text->toPlainText().contains(QStringLiteral("; pasted")));
+        QCOMPARE(prompts.count(), 0);
     }
     void spritesEditorStatusBar()
     {
