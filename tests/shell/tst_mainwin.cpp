@@ -266,6 +266,8 @@ private slots:
         QTest::newRow("View > Rulers") << QByteArray("view_rulers") << false << false << false;
         QTest::newRow("Palettes > Redo") << QByteArray("pal_redo") << true << true << true;
         QTest::newRow("Palettes > Clear") << QByteArray("pal_clear") << true << false << true;
+        QTest::newRow("Palettes > Pick colour")
+            << QByteArray("pal_pick_color") << true << true << true;
         QTest::newRow("Alt+2 with Switch to the frame's sprite")
             << QByteArray("editor_sff") << true << false << true;
         QTest::newRow("Sprites > Image editor")
