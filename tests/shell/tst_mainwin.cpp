@@ -56,6 +56,21 @@ public:
     }
 };
 
+// Answers the message boxes as the recorder does, after running what happens
+// while the first box is up.
+class AskingPrompts : public PromptRecorder
+{
+public:
+    std::function<void()> whileAsked;
+    Button ask(Kind kind, QWidget* parent, const QString& title, const QString& text,
+        Buttons buttons, Button defaultButton) override
+    {
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
+        return PromptRecorder::ask(kind, parent, title, text, buttons, defaultButton);
+    }
+};
+
 class TestMainWin : public QObject
 {
     Q_OBJECT
@@ -466,6 +481,76 @@ private slots:
         paste();
         QVERIFY(text->toPlainText().contains(QStringLiteral("; pasted")));
         QCOMPARE(prompts.count(), 0);
+    }
+
+    void closeWhileAskingToDiscard_data()
+    {
+        QTest::addColumn<QByteArray>("meanwhile");
+        QTest::addColumn<QByteArray>("entry");
+        for (const char* entry : { "pal_pick_color", "view_center_axis", "snd_open" }) {
+            const QByteArray e(entry);
+            QTest::newRow(("its tab dragged behind the other, then " + e).constData())
+                << QByteArray("drag") << e;
+            QTest::newRow(("its close button again, then " + e).constData())
+                << QByteArray("close") << e;
+        }
+        QTest::newRow("its tab made current, then pal_pick_color")
+            << QByteArray("current") << QByteArray("pal_pick_color");
+    }
+
+    // Closing a changed character asks first; what happens while the
+    // question is up (a tab dragged, the close asked again, a tab clicked)
+    // must not close another project, nor leave the editors on the one
+    // closed.
+    void closeWhileAskingToDiscard()
+    {
+        QFETCH(QByteArray, meanwhile);
+        QFETCH(QByteArray, entry);
+        AskingPrompts prompts;
+        DialogRecorder dialogs;
+        configMan->settings[QStringLiteral("switch_frame_spr")] = true;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        QPointer<QProject> closing(openCharacter());
+        QPointer<QProject> kept(openCharacter());
+        QVERIFY(closing && kept);
+        QCOMPARE(intf->projectCount(), 2);
+        closing->sprites()->at(0)->setOffset(QPoint(3, 3));
+        // The other character's first frame in the animation view.
+        switchTo(QEditorAnimations);
+        QVERIFY(intf->workspace(QWorkspaceAnimSprite));
+        QTabBar* tabs = intf->projectTabs();
+        QCOMPARE(tabs->currentIndex(), 1);
+
+        prompts.answer(QPrompt::Yes);
+        prompts.answer(QPrompt::Yes);
+        prompts.whileAsked = [&] {
+            if (meanwhile == "drag")
+                tabs->moveTab(0, 1);
+            else if (meanwhile == "close")
+                emit tabs->tabCloseRequested(0);
+            else
+                tabs->setCurrentIndex(0);
+        };
+        emit tabs->tabCloseRequested(0); // the tab's close button
+        QVERIFY(!prompts.whileAsked);
+        QCOMPARE(prompts.last().title, QStringLiteral("Discard changes"));
+
+        QVERIFY(!closing);
+        QVERIFY(kept);
+        QCOMPARE(intf->projectCount(), 1);
+        QVERIFY(intf->project(-1) == kept.data());
+        QCOMPARE(tabs->count(), 1);
+
+        // The view and the editors show the project that stayed.
+        switchTo(QEditorAnimations);
+        switchTo(QEditorDefinitions);
+        action(entry.constData())->trigger();
+        window.repaint();
+        QCoreApplication::processEvents();
+        switchTo(QEditorSprites);
+        switchTo(QEditorSounds);
+        window.repaint();
     }
     void spritesEditorStatusBar()
     {
