@@ -1067,7 +1067,16 @@ void QInterface::projTabsClosed(int index)
     // A job still working on it holds it until the job returns.
     if (projectJobs.value(p) > 0)
         return;
-    if (!p->canDiscard())
+    {
+        // The questions run the event loop: the project is held while they
+        // are up (asking to close it again is refused), and its tab may have
+        // moved or other tabs closed when they are answered.
+        const ProjectJob asking(this, p);
+        if (!p->canDiscard())
+            return;
+    }
+    index = int(projects.indexOf(p));
+    if (index < 0)
         return;
     if (projects.size() == 1)
         newProject(false);

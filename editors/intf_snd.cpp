@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 
@@ -754,19 +755,30 @@ void QSoundsEditor::open()
 {
     if (!sounds || !sounds->canDiscard())
         return;
+    const QPointer<QSounds> asked(sounds);
     const QString file = QStdDialogs::getOpenFileName(parentWidget(), QTranslationUnit::trText(223),
         project ? project->folders.value(QStringLiteral("proj_path")) : QString(),
         QLatin1String(sndSaveExt));
-    if (file.isEmpty())
+    // The user agreed to replace this archive only: when its project closed
+    // while the dialog was up, or another became current, nothing is read.
+    if (file.isEmpty() || !stillShown(asked))
         return;
     switchToThisEditor();
+    QSounds* target = sounds;
     {
+        const QInterface::ProjectJob job(intf, project);
         QProgress progress(parentWidget(), true, tr("Loading sounds..."));
-        connect(sounds, &QSounds::progress, &progress, &QProgress::onProgress);
-        sounds->fromFile(file, false);
+        connect(target, &QSounds::progress, &progress, &QProgress::onProgress);
+        target->fromFile(file, false);
     }
-    sounds->current = 0;
-    updateRange();
+    target->current = 0;
+    if (target == sounds)
+        updateRange();
+}
+
+bool QSoundsEditor::stillShown(const QPointer<QSounds>& archive) const
+{
+    return archive && archive.data() == sounds;
 }
 
 void QSoundsEditor::save()
@@ -782,6 +794,7 @@ void QSoundsEditor::save()
     switchToThisEditor();
     bool written;
     {
+        const QInterface::ProjectJob job(intf, project);
         QProgress progress(parentWidget(), false, tr("Saving sounds..."));
         connect(sounds, &QSounds::progress, &progress, &QProgress::onProgress);
         written = sounds->save();
@@ -796,13 +809,15 @@ void QSoundsEditor::saveAs()
     if (!sounds || !sounds->canSave(0))
         return;
     switchToThisEditor();
+    const QPointer<QSounds> asked(sounds);
     const QString name = getSaveFileNameWithExtension(parentWidget(), QTranslationUnit::trText(224),
         project ? project->folders.value(QStringLiteral("proj_path")) : QString(),
         QLatin1String(sndSaveExt));
-    if (name.isEmpty())
+    if (name.isEmpty() || !stillShown(asked))
         return;
     bool written;
     {
+        const QInterface::ProjectJob job(intf, project);
         QProgress progress(parentWidget(), false, tr("Saving sounds..."));
         connect(sounds, &QSounds::progress, &progress, &QProgress::onProgress);
         written = sounds->toFile(name, false);
@@ -816,16 +831,18 @@ void QSoundsEditor::fileExport()
 {
     if (!sounds)
         return;
+    const QPointer<QSounds> asked(sounds);
     const std::optional<ExpDlgInfo> info = QEditDialogs::instance()->exp(parentWidget());
-    if (!info)
+    if (!info || !stillShown(asked))
         return;
     const QString name = getSaveFileNameWithExtension(
         parentWidget(), QTranslationUnit::trText(236), sndPath(), QLatin1String(sndListFilters));
-    if (name.isEmpty())
+    if (name.isEmpty() || !stillShown(asked))
         return;
     rememberFolder(name);
     QStringList unwritten;
     {
+        const QInterface::ProjectJob job(intf, project);
         QProgress progress(parentWidget(), true, tr("Exporting sounds..."));
         connect(sounds, &QSounds::progress, &progress, &QProgress::onProgress);
         unwritten
@@ -838,13 +855,15 @@ void QSoundsEditor::fileImport()
 {
     if (!sounds)
         return;
+    const QPointer<QSounds> asked(sounds);
     const QString file = QStdDialogs::getOpenFileName(
         parentWidget(), QTranslationUnit::trText(237), sndPath(), QLatin1String(expSaveExt));
-    if (file.isEmpty())
+    if (file.isEmpty() || !stillShown(asked))
         return;
     switchToThisEditor();
     rememberFolder(file);
     {
+        const QInterface::ProjectJob job(intf, project);
         QProgress progress(parentWidget(), false, tr("Importing sounds..."));
         connect(sounds, &QSounds::progress, &progress, &QProgress::onProgress);
         sounds->import(file, insertPosition());

@@ -3,6 +3,7 @@
 #include "app/intf_class.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -115,6 +116,10 @@ private:
     QWidget* parentWidget() const;
     QScrollBar* selector() const;
     void connectOrganizer(bool on);
+    // After a dialog, which runs the event loop: the archive the operation
+    // began on still lives and is still the one shown (its project did not
+    // close, no other project became current).
+    bool stillShown(const QPointer<QSounds>& archive) const;
 
     QInterface* intf;
     QMenu* menu = nullptr;

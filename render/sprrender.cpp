@@ -23,12 +23,26 @@ QSprRender::~QSprRender() = default;
 // reload) has deleted the frames and sprites it held.
 void QSprRender::setSprites(QSprites* sprites)
 {
+    disconnect(m_spritesGone);
+    m_spritesGone = QMetaObject::Connection();
+    if (sprites)
+        m_spritesGone = connect(sprites, &QObject::destroyed, this, [this] {
+            m_sprites = nullptr;
+            reset();
+        });
     m_sprites = sprites;
     reset();
 }
 
 void QSprRender::setAnimations(QAnimations* animations)
 {
+    disconnect(m_animationsGone);
+    m_animationsGone = QMetaObject::Connection();
+    if (animations)
+        m_animationsGone = connect(animations, &QObject::destroyed, this, [this] {
+            m_animations = nullptr;
+            reset();
+        });
     m_animations = animations;
     reset();
 }

@@ -110,7 +110,8 @@ public:
     // ---- Model selection (sprrender.cpp) ----
     // A change of archive or animation list empties the view (reset()): the
     // sprite, animation, frame and boxes shown belonged to the old one, which
-    // may be gone. The onion picture is a copy and stays.
+    // may be gone. The onion picture is a copy and stays. A list destroyed
+    // while the view holds it empties the view too, and the view forgets it.
     void setSprites(QSprites* sprites);
     void setAnimations(QAnimations* animations);
     QSprites* sprites() const { return m_sprites; }
@@ -320,6 +321,10 @@ private:
     QAnimationFrame* m_frame = nullptr;
     QSprites* m_sprites = nullptr;
     QAnimations* m_animations = nullptr;
+    // The ends of the two lists: a list destroyed while the view still holds
+    // it takes with it what the view shows from it.
+    QMetaObject::Connection m_spritesGone;
+    QMetaObject::Connection m_animationsGone;
     QColor m_bgTop;
     QColor m_bgBottom;
     QBrush m_bgBrush;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -195,6 +196,17 @@ void QTextEditor::setDocument(QTextDocument* document)
         &QTextEditor::slotCursorPositionChanged);
     slotUpdateExtraAreaWidth();
     updateHighlights();
+}
+
+bool QTextEditor::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && !source->formats().isEmpty() && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void QTextEditor::insertFromMimeData(const QMimeData* source)
+{
+    if (source && !source->formats().isEmpty())
+        QPlainTextEdit::insertFromMimeData(source);
 }
 
 int QTextEditor::displayedLineCount() const

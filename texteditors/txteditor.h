@@ -151,6 +151,11 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // Data without a single format (what a desktop reports for a clipboard
+    // nobody owns) pastes and drops nothing: the toolkit's own insertion
+    // reads the first format without checking there is one.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
     bool viewportEvent(QEvent* e) override;
 
     void drawCollapsedBlockPopup(QPainter& painter, const QTextBlock& block, QPointF offset,

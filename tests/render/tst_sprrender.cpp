@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace sprrenderfixture;
 
 class TestSprRender : public QObject
@@ -44,6 +46,8 @@ private slots:
     void onionOutlivesItsArchive();
     void newListsEmptyTheView_data();
     void newListsEmptyTheView();
+    void listsGoneEmptyTheView_data();
+    void listsGoneEmptyTheView();
     void version1ColourZeroIsClear_data();
     void version1ColourZeroIsClear();
     void paletteEffects_data();
@@ -418,6 +422,55 @@ void TestSprRender::newListsEmptyTheView()
     QVERIFY(v.r.layerRect(QLayerSprite).isNull());
     // The onion picture is a copy and stays.
     QVERIFY(!v.r.onionImage().isNull());
+}
+
+void TestSprRender::listsGoneEmptyTheView_data()
+{
+    QTest::addColumn<bool>("sprites");
+    QTest::addColumn<bool>("animationView");
+    QTest::newRow("animations, animation view") << false << true;
+    QTest::newRow("archive, animation view") << true << true;
+    QTest::newRow("archive, sprite view") << true << false;
+}
+
+// Whatever the route by which a closed project's lists still reach the view,
+// their sprites, animations and frames leave it with them: the next layout
+// pass, paint, or editor reading the frame the view holds finds none.
+void TestSprRender::listsGoneEmptyTheView()
+{
+    QFETCH(bool, sprites);
+    QFETCH(bool, animationView);
+    View v;
+    auto archive = std::make_unique<QSprites>(nullptr, QStreamCacheMemory, false, -1);
+    buildArchive(*archive);
+    auto air = std::make_unique<animfixture::Air>(QString::fromLatin1(airText()));
+    v.r.setSprites(archive.get());
+    v.r.setAnimations(&air->model);
+    if (animationView) {
+        v.showFrame(0, FramePlain);
+        QVERIFY(v.r.currentFrame() && v.r.currentSprite());
+    } else {
+        v.showSprite(Tall);
+        QVERIFY(v.r.currentSprite());
+    }
+    if (sprites)
+        archive.reset();
+    else
+        air.reset();
+    QVERIFY(!v.r.currentFrame());
+    QVERIFY(!v.r.currentAnimation());
+    QVERIFY(!v.r.currentSprite());
+    QCOMPARE(v.r.clsnCount(), 0);
+    QCOMPARE(v.r.sprites(), sprites ? nullptr : archive.get());
+    QCOMPARE(v.r.animations(), sprites ? &air->model : nullptr);
+    v.r.updatePos();
+    v.paint();
+    QVERIFY(v.r.layerRect(QLayerSprite).isNull());
+    // The view goes on with the lists it is given next.
+    v.r.setSprites(&v.sprites);
+    v.r.setAnimations(&v.air.model);
+    v.showFrame(0, FramePlain);
+    QVERIFY(v.r.currentFrame() && v.r.currentSprite());
 }
 
 void TestSprRender::version1ColourZeroIsClear_data()

@@ -2,10 +2,12 @@
 // the configuration written when it goes; and the window used as a user uses
 // it: closing projects while a save works on them, the sprite view after the
 // project it showed has closed, what the status bar says in the sprites
-// editor.
+// editor, the sounds editor's Open while its project goes, pasting an empty
+// clipboard into the code editor.
 
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
+#include "corpus.h"
 #include "dialogrecorder.h"
 #include "editors/intf_thumb.h"
 #include "foundation/configman.h"
@@ -17,19 +19,25 @@
 #include "managers/toolbarman.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
+#include "mugen/snd.h"
 #include "mugen/spr.h"
 #include "promptrecorder.h"
 #include "render/clklabel.h"
 #include "scripting/script.h"
 #include "shell/factories.h"
 #include "shell/mainwin.h"
+#include "texteditors/txteditor.h"
+#include "texteditors/txtwork.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QClipboard>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QListView>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -37,6 +45,38 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <utility>
+
+// Answers the dialogs as the recorder does, after running what the user or
+// another instance does while the dialog is up.
+class AskingDialogs : public DialogRecorder
+{
+public:
+    std::function<void()> whileAsked;
+    Answer ask(const Request& request) override
+    {
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
+        return DialogRecorder::ask(request);
+    }
+};
+
+// Answers the message boxes as the recorder does, after running what happens
+// while the first box is up.
+class AskingPrompts : public PromptRecorder
+{
+public:
+    std::function<void()> whileAsked;
+    Button ask(Kind kind, QWidget* parent, const QString& title, const QString& text,
+        Buttons buttons, Button defaultButton) override
+    {
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
+        return PromptRecorder::ask(kind, parent, title, text, buttons, defaultButton);
+    }
+};
 
 class TestMainWin : public QObject
 {
@@ -262,6 +302,8 @@ private slots:
         QTest::newRow("View > Rulers") << QByteArray("view_rulers") << false << false << false;
         QTest::newRow("Palettes > Redo") << QByteArray("pal_redo") << true << true << true;
         QTest::newRow("Palettes > Clear") << QByteArray("pal_clear") << true << false << true;
+        QTest::newRow("Palettes > Pick colour")
+            << QByteArray("pal_pick_color") << true << true << true;
         QTest::newRow("Alt+2 with Switch to the frame's sprite")
             << QByteArray("editor_sff") << true << false << true;
         QTest::newRow("Sprites > Image editor")
@@ -310,6 +352,227 @@ private slots:
     // Coming from a text editor, the sprites editor's status bar shows its
     // own fields (guides, archive version) and the project line, not the text
     // editor's cursor, syntax and encoding.
+
+    void soundsOpenWhileItsProjectGoes_data()
+    {
+        QTest::addColumn<bool>("inDialog");
+        // The untouched start-up project is current, and another instance
+        // hands over a character, which replaces it; otherwise File > Close.
+        QTest::addColumn<bool>("handOver");
+        QTest::newRow("File > Close while the sounds load") << false << false;
+        QTest::newRow("a handed-over character while the sounds load") << false << true;
+        QTest::newRow("a handed-over character while Open's dialog runs") << true << true;
+        QTest::newRow("File > Close while Open's dialog runs") << true << false;
+    }
+
+    // Sounds > Open runs the event loop twice: in its file dialog and in the
+    // progress window of the load. A project closed meanwhile must neither be
+    // read into nor let its archive be replaced by another project's.
+    void soundsOpenWhileItsProjectGoes()
+    {
+        QFETCH(bool, inDialog);
+        QFETCH(bool, handOver);
+        PromptRecorder prompts;
+        AskingDialogs dialogs;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        if (!handOver)
+            QVERIFY(openCharacter());
+        QPointer<QProject> asked(intf->project(-1));
+        // Two sounds, where the fixture's archive has three.
+        const QString file = files.filePath(QStringLiteral("two.snd"));
+        QVERIFY(sndfixture::writeFile(file,
+            sndfixture::snd({ { 5, 0, sndfixture::wav(1, 8000, 8, 400) },
+                { 5, 1, sndfixture::wav(1, 8000, 8, 400, {}, 1, 9) } })));
+        const QString handed
+            = projfixture::writeCharacter(files.path() + QStringLiteral("/c%1").arg(++characters));
+
+        bool acted = false;
+        const auto act = [&] {
+            acted = true;
+            if (handOver)
+                intf->openProject(handed); // what the hand-off of another instance runs
+            else
+                action("file_close")->trigger();
+        };
+        switchTo(QEditorSounds);
+        if (inDialog) {
+            dialogs.whileAsked = act;
+        } else {
+            // In the progress window's own event pass, as input queued
+            // meanwhile would run.
+            connect(asked->sounds(), &QSounds::progress, &window, [&](uint pos, uint, bool&) {
+                if (pos == 1 && !acted)
+                    QTimer::singleShot(0, &window, act);
+            });
+        }
+        dialogs.answerFile(file);
+        action("snd_open")->trigger();
+        QVERIFY(acted);
+        QCOMPARE(prompts.count(), 0);
+
+        if (inDialog) {
+            // The archive the user chose to replace is gone: nothing is read,
+            // least of all into the project that took its place.
+            QVERIFY(!asked);
+            QProject* now = intf->project(-1);
+            // The handed-over character keeps its own three sounds.
+            QCOMPARE(now->sounds()->count(), handOver ? 3u : 0u);
+            QVERIFY(!now->sounds()->isModified());
+        } else {
+            // The project stays while its archive reads, then takes the file.
+            QVERIFY(asked);
+            QVERIFY(intf->projectCount() >= 1);
+            QCOMPARE(asked->sounds()->count(), 2u);
+            QCOMPARE(intf->projectCount(), handOver ? 2 : 1);
+            action("file_close_all")->trigger();
+            QVERIFY(!asked);
+        }
+        // The editor goes on with the project that is current now.
+        switchTo(QEditorSounds);
+        action("snd_next")->trigger();
+        window.repaint();
+    }
+
+    void pasteAnEmptyClipboard_data()
+    {
+        QTest::addColumn<QString>("character"); // empty: the fixture
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<bool>("byKey");
+        const QString kfm = QStringLiteral("mugen11a/chars/kfm/kfm.def");
+        QTest::newRow("fixture, definitions, Edit > Paste") << QString() << 0 << false;
+        QTest::newRow("fixture, animations as text, Edit > Paste") << QString() << 2 << false;
+        QTest::newRow("fixture, animations as text, Ctrl+V") << QString() << 2 << true;
+        QTest::newRow("fixture, commands, Edit > Paste") << QString() << 3 << false;
+        QTest::newRow("fixture, states, Ctrl+V") << QString() << 4 << true;
+        QTest::newRow("kfm, animations as text, Edit > Paste") << kfm << 2 << false;
+        QTest::newRow("kfm, states, Edit > Paste") << kfm << 4 << false;
+    }
+
+    // A desktop whose clipboard nobody owns hands over data without a single
+    // format; pasting it into the code editor changes nothing. Text on the
+    // clipboard still pastes.
+    void pasteAnEmptyClipboard()
+    {
+        QFETCH(QString, character);
+        QFETCH(int, editor);
+        QFETCH(bool, byKey);
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        if (character.isEmpty()) {
+            QVERIFY(openCharacter());
+        } else {
+            TQ_REQUIRE_CORPUS(character);
+            // A writable copy of the character's folder.
+            const QString to = files.filePath(QStringLiteral("corpus%1").arg(++characters));
+            QVERIFY(QDir().mkpath(to));
+            const QFileInfo def(corpusPath(character));
+            for (const QFileInfo& f : def.dir().entryInfoList(QDir::Files)) {
+                const QString copy = to + QLatin1Char('/') + f.fileName();
+                QVERIFY(QFile::copy(f.filePath(), copy));
+                QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+            }
+            QProject* before = intf->project(-1);
+            intf->openProject(to + QLatin1Char('/') + def.fileName());
+            QVERIFY(intf->project(-1) != before);
+        }
+        switchTo(QInterfaceEditors(editor));
+        if (editor == QEditorAnimations)
+            action("air_text_mode")->trigger();
+        QCOMPARE(int(intf->currentEditor()), editor);
+        auto* work = qobject_cast<QTextWorkspace*>(intf->workspace(QWorkspaceText));
+        QVERIFY(work);
+        QTextEditor* text = work->editor;
+        const QString shown = text->toPlainText();
+        QVERIFY(!shown.isEmpty());
+        const auto paste = [&] {
+            if (byKey)
+                QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+            else
+                action("edit_paste")->trigger();
+        };
+
+        QGuiApplication::clipboard()->setMimeData(new QMimeData);
+        paste();
+        QCOMPARE(text->toPlainText(), shown);
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("; pasted\n"));
+        paste();
+        QVERIFY(text->toPlainText().contains(QStringLiteral("; pasted")));
+        QCOMPARE(prompts.count(), 0);
+    }
+
+    void closeWhileAskingToDiscard_data()
+    {
+        QTest::addColumn<QByteArray>("meanwhile");
+        QTest::addColumn<QByteArray>("entry");
+        for (const char* entry : { "pal_pick_color", "view_center_axis", "snd_open" }) {
+            const QByteArray e(entry);
+            QTest::newRow(("its tab dragged behind the other, then " + e).constData())
+                << QByteArray("drag") << e;
+            QTest::newRow(("its close button again, then " + e).constData())
+                << QByteArray("close") << e;
+        }
+        QTest::newRow("its tab made current, then pal_pick_color")
+            << QByteArray("current") << QByteArray("pal_pick_color");
+    }
+
+    // Closing a changed character asks first; what happens while the
+    // question is up (a tab dragged, the close asked again, a tab clicked)
+    // must not close another project, nor leave the editors on the one
+    // closed.
+    void closeWhileAskingToDiscard()
+    {
+        QFETCH(QByteArray, meanwhile);
+        QFETCH(QByteArray, entry);
+        AskingPrompts prompts;
+        DialogRecorder dialogs;
+        configMan->settings[QStringLiteral("switch_frame_spr")] = true;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        QPointer<QProject> closing(openCharacter());
+        QPointer<QProject> kept(openCharacter());
+        QVERIFY(closing && kept);
+        QCOMPARE(intf->projectCount(), 2);
+        closing->sprites()->at(0)->setOffset(QPoint(3, 3));
+        // The other character's first frame in the animation view.
+        switchTo(QEditorAnimations);
+        QVERIFY(intf->workspace(QWorkspaceAnimSprite));
+        QTabBar* tabs = intf->projectTabs();
+        QCOMPARE(tabs->currentIndex(), 1);
+
+        prompts.answer(QPrompt::Yes);
+        prompts.answer(QPrompt::Yes);
+        prompts.whileAsked = [&] {
+            if (meanwhile == "drag")
+                tabs->moveTab(0, 1);
+            else if (meanwhile == "close")
+                emit tabs->tabCloseRequested(0);
+            else
+                tabs->setCurrentIndex(0);
+        };
+        emit tabs->tabCloseRequested(0); // the tab's close button
+        QVERIFY(!prompts.whileAsked);
+        QCOMPARE(prompts.last().title, QStringLiteral("Discard changes"));
+
+        QVERIFY(!closing);
+        QVERIFY(kept);
+        QCOMPARE(intf->projectCount(), 1);
+        QVERIFY(intf->project(-1) == kept.data());
+        QCOMPARE(tabs->count(), 1);
+
+        // The view and the editors show the project that stayed.
+        switchTo(QEditorAnimations);
+        switchTo(QEditorDefinitions);
+        action(entry.constData())->trigger();
+        window.repaint();
+        QCoreApplication::processEvents();
+        switchTo(QEditorSprites);
+        switchTo(QEditorSounds);
+        window.repaint();
+    }
     void spritesEditorStatusBar()
     {
         PromptRecorder prompts;
