@@ -590,7 +590,8 @@ void TestLuaQList::loopsAndHugeNumbersRaise_data()
         << "t = TableWidget(1000000, 10); t:insertColumn(0)" << "too large";
     // A deep chain would end the process when it is deleted, recursively.
     QTest::newRow("chain of constructors")
-        << "it = TreeWidgetItem(); for i = 1, 60000 do it = TreeWidgetItem(it) end" << "deeper than";
+        << "top = TreeWidgetItem(); it = top; for i = 1, 60000 do it = TreeWidgetItem(it) end"
+        << "deeper than";
     QTest::newRow("chain of addChild")
         << "top = TreeWidgetItem(); it = top\n"
            "for i = 1, 60000 do local c = TreeWidgetItem(); it:addChild(c); it = c end"
