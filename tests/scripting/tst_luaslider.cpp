@@ -295,8 +295,9 @@ void TestLuaSlider::numbersOutsideAnEnumerationRaise()
     const QString error = s.run(code);
     QVERIFY2(error.contains("out of range"), qPrintable(error));
     // The numbers the toolkit takes still pass.
-    QCOMPARE(s.run("a = Slider(2); b = ScrollBar(1, Widget()); a.orientation = 1; a.tickPosition = 3\n"
-                   "a:triggerAction(7); p = ProgressBar{ textDirection = 1, orientation = 2 }"),
+    QCOMPARE(
+        s.run("a = Slider(2); b = ScrollBar(1, Widget()); a.orientation = 1; a.tickPosition = 3\n"
+              "a:triggerAction(7); p = ProgressBar{ textDirection = 1, orientation = 2 }"),
         QString());
 }
 
