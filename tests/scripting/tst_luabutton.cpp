@@ -200,7 +200,7 @@ void TestLuaButton::checkStateIsANumber()
     QCOMPARE(s.number("b.checkState"), 2);
     // A number that is no check state raises.
     QVERIFY(s.run("b.checkState = 5").contains("out of range"));
-    QVERIFY(s.run("c = CheckBox{ checkState = -1 }").contains("out of range"));
+    QVERIFY(s.run("b.checkState = -1").contains("out of range"));
     QCOMPARE(s.number("b.checkState"), 2);
 }
 
