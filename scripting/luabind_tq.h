@@ -303,8 +303,9 @@ template<class E> struct lq_enum_values<E, std::enable_if_t<QtPrivate::IsQEnumHe
     }
 };
 
-// An enumeration the toolkit does not register, numbered without gaps from
-// `first` to `last`: lq_enum_values<E> derives from lq_enum_span.
+// The values of an enumeration the toolkit does not register, numbered
+// without gaps from `first` to `last`: the specialisation of lq_enum_values
+// for it derives from this and adds its name().
 template<int first, int last> struct lq_enum_span {
     static bool holds(int value) { return value >= first && value <= last; }
 };
