@@ -167,8 +167,7 @@ int QCheckBox_checkState(QCheckBox* box)
 
 void QCheckBox_setCheckState(QCheckBox* box, int state)
 {
-    // The toolkit's check states are 0 to 2; it compares with them only.
-    box->setCheckState(Qt::CheckState(state));
+    box->setCheckState(lq_enum<Qt::CheckState>(state));
 }
 
 void addButton(QButtonGroup* group, QAbstractButton* button)

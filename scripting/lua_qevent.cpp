@@ -4,6 +4,11 @@
 
 #include <cstdlib>
 
+// Event types: the toolkit's own and every user type up to QEvent::MaxUser.
+template<> struct lq_enum_values<QEvent::Type> : lq_enum_span<QEvent::None, QEvent::MaxUser> {
+    static std::string name() { return "QEvent::Type"; }
+};
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -17,7 +22,7 @@ void lqevent_init_general(const luabind::argument& self)
 
 void lqevent_init_type(const luabind::argument& self, int type)
 {
-    construct<QEvent>(self, QEvent::Type(type));
+    construct<QEvent>(self, lq_enum<QEvent::Type>(type));
 }
 
 int lqevent_type(const QEvent* e)

@@ -13,6 +13,13 @@
 #include <stdexcept>
 #include <string>
 
+// A box's directions, which the toolkit does not register.
+template<>
+struct lq_enum_values<QBoxLayout::Direction>
+    : lq_enum_span<QBoxLayout::LeftToRight, QBoxLayout::BottomToTop> {
+    static std::string name() { return "QBoxLayout::Direction"; }
+};
+
 setter_map<QLayout> lqlayout_set_map;
 setter_map<QVBoxLayout> lqvboxlayout_set_map;
 setter_map<QHBoxLayout> lqhboxlayout_set_map;
@@ -643,12 +650,13 @@ void lqspaceritem_changeSize1(QSpacerItem* s, int w, int h)
 
 void lqspaceritem_changeSize2(QSpacerItem* s, int w, int h, int hPolicy)
 {
-    s->changeSize(w, h, QSizePolicy::Policy(hPolicy));
+    s->changeSize(w, h, lq_enum<QSizePolicy::Policy>(hPolicy));
 }
 
 void lqspaceritem_changeSize3(QSpacerItem* s, int w, int h, int hPolicy, int vPolicy)
 {
-    s->changeSize(w, h, QSizePolicy::Policy(hPolicy), QSizePolicy::Policy(vPolicy));
+    s->changeSize(
+        w, h, lq_enum<QSizePolicy::Policy>(hPolicy), lq_enum<QSizePolicy::Policy>(vPolicy));
 }
 
 } // namespace
@@ -682,7 +690,7 @@ int QStackedLayout_stackingMode(QStackedLayout* s)
 
 void QStackedLayout_setStackingMode(QStackedLayout* s, int mode)
 {
-    s->setStackingMode(QStackedLayout::StackingMode(mode));
+    s->setStackingMode(lq_enum<QStackedLayout::StackingMode>(mode));
 }
 
 int stackAdd(QStackedLayout* s, QWidget* w)
@@ -1113,7 +1121,7 @@ int QFormLayout_rowWrapPolicy(QFormLayout* f)
 }
 void QFormLayout_setRowWrapPolicy(QFormLayout* f, int policy)
 {
-    f->setRowWrapPolicy(QFormLayout::RowWrapPolicy(policy));
+    f->setRowWrapPolicy(lq_enum<QFormLayout::RowWrapPolicy>(policy));
 }
 int QFormLayout_labelAlignment(QFormLayout* f)
 {

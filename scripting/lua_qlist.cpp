@@ -3,11 +3,13 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableWidgetSelectionRange>
 
+#include <limits>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/object_rep.hpp>
 #include <luabind/get_main_thread.hpp>
@@ -18,6 +20,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 setter_map<QComboBox> lqcombobox_set_map;
 setter_map<QListWidget> lqlistwidget_set_map;
@@ -263,12 +266,80 @@ template<class W, class T, class... A> W* newScriptItem(const luabind::argument&
     return item;
 }
 
+// Items deleted while a script's call changes an item, kept until its end.
+int itemCallDepth = 0;
+std::vector<void*> parkedItems;
+
+const char* const sortingError = "the view cannot change while it sorts its items";
+
+QHash<const QObject*, int>& sortingViews()
+{
+    static QHash<const QObject*, int> views;
+    return views;
+}
+
+// A script's call on an item. The Lua handlers the call reaches (signals
+// of the item's view, the item's own Lua setData) may delete the item:
+// nothing of it is read once the toolkit's call has run, and items deleted
+// meanwhile keep their memory until the outermost such call is over, as the
+// toolkit reads the changed item after its signals. A change of an item of
+// a sorting view raises.
+class ItemCall
+{
+public:
+    template<class T> ItemCall(const T* item, bool changes)
+    {
+        if (changes)
+            lq_check_view_settled(lq_item_view(item));
+        if (lq_item_script* script = scriptOf(item))
+            m_state = script->state();
+        ++itemCallDepth;
+    }
+    ~ItemCall()
+    {
+        if (--itemCallDepth > 0)
+            return;
+        const std::vector<void*> parked = std::move(parkedItems);
+        parkedItems.clear();
+        for (void* p : parked)
+            ::operator delete(p);
+    }
+    ItemCall(const ItemCall&) = delete;
+    ItemCall& operator=(const ItemCall&) = delete;
+
+    // Raises the pending error of the item's state, taken before the call.
+    void raise() const
+    {
+        if (m_state)
+            lq_raise_pending(m_state);
+    }
+
+private:
+    lua_State* m_state = nullptr;
+};
+
+// Runs `call` on `item` as an ItemCall and raises what it left pending.
+template<class T, class F> auto itemCall(const T* item, bool changes, F&& call)
+{
+    ItemCall guard(item, changes);
+    if constexpr (std::is_void_v<decltype(call())>) {
+        call();
+        guard.raise();
+    } else {
+        auto result = call();
+        guard.raise();
+        return result;
+    }
+}
+
 // Script calls into the toolkit that may run a scriptable item's Lua code:
-// the first failure there is raised when the call returns.
+// the first failure there is raised when the call returns. The members that
+// change the view refuse while it sorts.
 template<auto F, class Sig = decltype(F)> struct rz;
 template<auto F, class C, class R, class... A> struct rz<F, R (C::*)(A...)> {
     static R call(lua_State* L, C* obj, A... a)
     {
+        lq_check_view_settled(obj);
         if constexpr (std::is_void_v<R>) {
             (obj->*F)(a...);
             lq_raise_pending(L);
@@ -306,22 +377,13 @@ template<auto F, class Sig = decltype(F)> struct rzi;
 template<auto F, class C, class R, class... A> struct rzi<F, R (C::*)(A...)> {
     static R call(C* obj, A... a)
     {
-        if constexpr (std::is_void_v<R>) {
-            (obj->*F)(a...);
-            raiseFor(obj);
-        } else {
-            R r = (obj->*F)(a...);
-            raiseFor(obj);
-            return r;
-        }
+        return itemCall(obj, true, [&] { return (obj->*F)(a...); });
     }
 };
 template<auto F, class C, class R, class... A> struct rzi<F, R (C::*)(A...) const> {
     static R call(const C* obj, A... a)
     {
-        R r = (obj->*F)(a...);
-        raiseFor(obj);
-        return r;
+        return itemCall(obj, false, [&] { return (obj->*F)(a...); });
     }
 };
 
@@ -332,7 +394,7 @@ template<class I> int itemFlags(const I* item)
 }
 template<class I> void setItemFlags(I* item, int flags)
 {
-    item->setFlags(Qt::ItemFlags(flags));
+    itemCall(item, true, [&] { item->setFlags(Qt::ItemFlags(flags)); });
 }
 template<class I> int itemType(const I* item)
 {
@@ -343,49 +405,37 @@ template<class I> int itemType(const I* item)
 // Setting the check state goes through the item's own setData.
 template<class I> int itemCheckState(const I* item)
 {
-    const int state = int(item->checkState());
-    raiseFor(item);
-    return state;
+    return itemCall(item, false, [&] { return int(item->checkState()); });
 }
 template<class I> void setItemCheckState(I* item, int state)
 {
-    item->setData(Qt::CheckStateRole, state);
-    raiseFor(item);
+    itemCall(item, true, [&] { item->setData(Qt::CheckStateRole, state); });
 }
 template<class I> int itemTextAlignment(const I* item)
 {
-    const int alignment = item->data(Qt::TextAlignmentRole).toInt();
-    raiseFor(item);
-    return alignment;
+    return itemCall(item, false, [&] { return item->data(Qt::TextAlignmentRole).toInt(); });
 }
 template<class I> void setItemTextAlignment(I* item, int alignment)
 {
-    item->setData(Qt::TextAlignmentRole, alignment);
-    raiseFor(item);
+    itemCall(item, true, [&] { item->setData(Qt::TextAlignmentRole, alignment); });
 }
 // The toolkit dropped the colour accessors: the colour of the brush of the
 // background (8) and foreground (9) roles.
 template<class I> QColor itemBackgroundColor(const I* item)
 {
-    const QColor color = item->background().color();
-    raiseFor(item);
-    return color;
+    return itemCall(item, false, [&] { return item->background().color(); });
 }
 template<class I> void setItemBackgroundColor(I* item, const QColor& color)
 {
-    item->setBackground(QBrush(color));
-    raiseFor(item);
+    itemCall(item, true, [&] { item->setBackground(QBrush(color)); });
 }
 template<class I> QColor itemTextColor(const I* item)
 {
-    const QColor color = item->foreground().color();
-    raiseFor(item);
-    return color;
+    return itemCall(item, false, [&] { return item->foreground().color(); });
 }
 template<class I> void setItemTextColor(I* item, const QColor& color)
 {
-    item->setForeground(QBrush(color));
-    raiseFor(item);
+    itemCall(item, true, [&] { item->setForeground(QBrush(color)); });
 }
 // The bound members are the toolkit's own: a script class that overrides
 // one reaches the toolkit's through its base class (`ListWidgetItem.data`).
@@ -395,8 +445,7 @@ template<class W, class I> QVariant itemData(I* item, int role)
 }
 template<class W, class I> void setItemData(I* item, int role, const QVariant& value)
 {
-    W::def_setData(item, role, value);
-    raiseFor(item);
+    itemCall(item, true, [&] { W::def_setData(item, role, value); });
 }
 template<class W, class I> bool itemLess(const I& a, const I& b)
 {
@@ -420,6 +469,33 @@ lq_item_tracked::~lq_item_tracked()
     m_life->alive = false;
     m_life->owner = lq_item_life::Nobody;
     m_life->keep = QLuaHeldValue();
+}
+
+void lq_item_tracked::operator delete(void* p)
+{
+    if (itemCallDepth > 0)
+        parkedItems.push_back(p);
+    else
+        ::operator delete(p);
+}
+
+lq_view_sorting::lq_view_sorting(const QObject* view)
+    : m_view(view)
+{
+    if (m_view)
+        ++sortingViews()[m_view];
+}
+
+lq_view_sorting::~lq_view_sorting()
+{
+    if (m_view && --sortingViews()[m_view] == 0)
+        sortingViews().remove(m_view);
+}
+
+void lq_check_view_settled(const QObject* view)
+{
+    if (view && sortingViews().contains(view))
+        throw std::runtime_error(sortingError);
 }
 
 quint64 lq_item_new_key()
@@ -519,6 +595,8 @@ QVariant lq_item_script::scriptData(
     if (!L || !lua_checkstack(L, 8))
         return base();
     const int top = lua_gettop(L);
+    // The script's code may delete this item (through its view).
+    const std::shared_ptr<lq_item_life> alive = life();
     QVariant result;
     bool own = false;
     const bool ran = lq_call_from_toolkit(L, [&] {
@@ -535,6 +613,8 @@ QVariant lq_item_script::scriptData(
         result = var_from(L, -1);
     });
     lua_settop(L, top);
+    if (!alive->alive)
+        return QVariant();
     return ran && own ? result : base();
 }
 
@@ -544,6 +624,7 @@ bool lq_item_script::scriptSetData(std::initializer_list<int> args, const QVaria
     if (!L || !lua_checkstack(L, 8))
         return false;
     const int top = lua_gettop(L);
+    const std::shared_ptr<lq_item_life> alive = life();
     bool own = false;
     const bool ran = lq_call_from_toolkit(L, [&] {
         const Lookup how = pushMethod(L, "setData");
@@ -559,7 +640,8 @@ bool lq_item_script::scriptSetData(std::initializer_list<int> args, const QVaria
         callPushed(L, int(args.size()) + 2, 0);
     });
     lua_settop(L, top);
-    return ran && own;
+    // An item the script's code deleted takes nothing more.
+    return (ran && own) || !alive->alive;
 }
 
 int lq_item_script::scriptLess(const std::function<void(lua_State*)>& pushOther) const
@@ -1011,6 +1093,7 @@ void lqlistwidget_set_cur_row(QListWidget* list, int row)
 // Texts become tracked items, so that their values learn of their end.
 void insertTexts(lua_State* L, QListWidget* list, int row, const QStringList& texts)
 {
+    lq_check_view_settled(list);
     for (const QString& text : texts) {
         auto* item = new lq_list_item(text);
         list->insertItem(row < 0 ? list->count() : row++, item);
@@ -1042,6 +1125,7 @@ void placeInList(lua_State* L, QListWidget* list, int row, QListWidgetItem* item
 {
     if (!item)
         return;
+    lq_check_view_settled(list);
     if (!trackedOf(item))
         placedElsewhere();
     if (item->listWidget())
@@ -1067,23 +1151,27 @@ void lqlistwidget_insertItem(lua_State* L, QListWidget* list, int row, QListWidg
 
 void lqlistwidget_sortItems(lua_State* L, QListWidget* list)
 {
+    lq_check_view_settled(list);
     list->sortItems(Qt::AscendingOrder);
     lq_raise_pending(L);
 }
 
 void lqlistwidget_sortItems2(lua_State* L, QListWidget* list, int order)
 {
-    list->sortItems(Qt::SortOrder(order));
+    lq_check_view_settled(list);
+    list->sortItems(lq_enum<Qt::SortOrder>(order));
     lq_raise_pending(L);
 }
 
 void lqlistwidget_setSorting(QListWidget* list, bool on)
 {
+    lq_check_view_settled(list);
     list->setSortingEnabled(on);
 }
 
 luabind::object lqlistwidget_takeItem(lua_State* L, QListWidget* list, int row)
 {
+    lq_check_view_settled(list);
     luabind::object value = takenValue(L, list->takeItem(row));
     lq_raise_pending(L);
     return value;
@@ -1106,7 +1194,7 @@ QListWidgetItem* lqlistwidget_itemAtPoint(QListWidget* list, const QPoint& p)
 
 void lqlistwidget_scrollToItem(QListWidget* list, QListWidgetItem* item, int hint)
 {
-    list->scrollToItem(item, QAbstractItemView::ScrollHint(hint));
+    list->scrollToItem(item, lq_enum<QAbstractItemView::ScrollHint>(hint));
 }
 
 void lqlistwidget_scrollToItem2(QListWidget* list, QListWidgetItem* item)
@@ -1116,6 +1204,7 @@ void lqlistwidget_scrollToItem2(QListWidget* list, QListWidgetItem* item)
 
 void lqlistwidget_clear(lua_State* L, QListWidget* list)
 {
+    lq_check_view_settled(list);
     list->clear();
     lq_raise_pending(L);
 }
@@ -1334,6 +1423,7 @@ void tree_table(const luabind::argument& self, const luabind::object& table)
 void lqtreewidget_setColumnCount(QTreeWidget* tree, int count)
 {
     checkColumnCount(count);
+    lq_check_view_settled(tree);
     tree->setColumnCount(count);
 }
 
@@ -1344,6 +1434,60 @@ void checkNoLoop(const QTreeWidgetItem* parent, const QTreeWidgetItem* child)
     for (const QTreeWidgetItem* p = parent; p; p = p->parent())
         if (p == child)
             throw std::runtime_error("an item cannot become a child of itself or of its descendant");
+}
+
+// The toolkit deletes, copies and walks an item's children recursively: a
+// chain of tens of thousands of levels would overflow the stack when it
+// goes. Trees are kept within this many levels, as columns and cells are
+// kept within theirs.
+constexpr int maxTreeDepth = 1000;
+
+int levelOf(const QTreeWidgetItem* item)
+{
+    int level = 0;
+    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
+// How many levels the deepest descendant of `item` lies below it, found
+// without recursion.
+int heightOf(const QTreeWidgetItem* item)
+{
+    int height = 0;
+    std::vector<std::pair<const QTreeWidgetItem*, int>> pending { { item, 0 } };
+    while (!pending.empty()) {
+        const auto [at, depth] = pending.back();
+        pending.pop_back();
+        height = std::max(height, depth);
+        for (int i = 0; i < at->childCount(); ++i)
+            pending.emplace_back(at->child(i), depth + 1);
+    }
+    return height;
+}
+
+void checkDepth(const QTreeWidgetItem* parent, const QTreeWidgetItem* child)
+{
+    if (qint64(levelOf(parent)) + 1 + heightOf(child) >= maxTreeDepth)
+        throw std::runtime_error(
+            "a tree deeper than " + std::to_string(maxTreeDepth) + " levels is refused");
+}
+
+// The items a tree's methods take: its own (the invisible root too), never
+// its header, an item of another tree or one of no tree, whose position
+// the toolkit would take for one in this tree.
+void checkInTree(const QTreeWidget* tree, const QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const QTreeWidgetItem* top = item;
+    while (top->parent())
+        top = top->parent();
+    QTreeWidgetItem* root = tree->invisibleRootItem();
+    if (top == root)
+        return;
+    if (top->treeWidget() != tree || root->indexOfChild(const_cast<QTreeWidgetItem*>(top)) < 0)
+        throw std::runtime_error("the item is not an item of this tree");
 }
 
 // After a placement: the item the toolkit now holds is the toolkit's.
@@ -1367,6 +1511,7 @@ void checkPlaceable(QTreeWidgetItem* item)
 
 void lqtreewidget_addTopLevelItem(lua_State* L, QTreeWidget* tree, QTreeWidgetItem* item)
 {
+    lq_check_view_settled(tree);
     checkPlaceable(item);
     if (!item || heldByToolkit(item))
         return;
@@ -1377,6 +1522,7 @@ void lqtreewidget_addTopLevelItem(lua_State* L, QTreeWidget* tree, QTreeWidgetIt
 
 void lqtreewidget_insertTopLevelItem(lua_State* L, QTreeWidget* tree, int index, QTreeWidgetItem* item)
 {
+    lq_check_view_settled(tree);
     checkPlaceable(item);
     if (!item || heldByToolkit(item))
         return;
@@ -1397,6 +1543,7 @@ QList<QTreeWidgetItem*> placeable(const QList<QTreeWidgetItem*>& items)
 void lqtreewidget_insertTopLevelItems(
     lua_State* L, QTreeWidget* tree, int index, const QList<QTreeWidgetItem*>& items)
 {
+    lq_check_view_settled(tree);
     const QList<QTreeWidgetItem*> free = placeable(items);
     tree->insertTopLevelItems(index, free);
     for (QTreeWidgetItem* item : free)
@@ -1411,6 +1558,7 @@ void lqtreewidget_addTopLevelItems(lua_State* L, QTreeWidget* tree, const QList<
 
 luabind::object lqtreewidget_takeTopLevelItem(lua_State* L, QTreeWidget* tree, int index)
 {
+    lq_check_view_settled(tree);
     luabind::object value = takenValue(L, tree->takeTopLevelItem(index));
     lq_raise_pending(L);
     return value;
@@ -1420,6 +1568,7 @@ luabind::object lqtreewidget_takeTopLevelItem(lua_State* L, QTreeWidget* tree, i
 // item held elsewhere cannot become the header.
 void lqtreewidget_setHeaderItem(lua_State* L, QTreeWidget* tree, QTreeWidgetItem* item)
 {
+    lq_check_view_settled(tree);
     if (!item || item == tree->headerItem())
         return;
     if (heldByToolkit(item) || item->treeWidget() || item->parent())
@@ -1432,6 +1581,7 @@ void lqtreewidget_setHeaderItem(lua_State* L, QTreeWidget* tree, QTreeWidgetItem
 
 void lqtreewidget_setHeaderItemP(QTreeWidget* tree, QTreeWidgetItem* item)
 {
+    lq_check_view_settled(tree);
     if (!item || item == tree->headerItem())
         return;
     if (heldByToolkit(item) || item->treeWidget() || item->parent())
@@ -1444,6 +1594,7 @@ void lqtreewidget_setHeaderItemP(QTreeWidget* tree, QTreeWidgetItem* item)
 
 void lqtreewidget_setHeaderLabels(lua_State* L, QTreeWidget* tree, const QStringList& labels)
 {
+    lq_check_view_settled(tree);
     checkColumnCount(int(std::min<qsizetype>(labels.size(), maxColumns + 1)));
     tree->setHeaderLabels(labels);
     lq_raise_pending(L);
@@ -1451,12 +1602,14 @@ void lqtreewidget_setHeaderLabels(lua_State* L, QTreeWidget* tree, const QString
 
 void lqtreewidget_setHeaderLabelsP(QTreeWidget* tree, const QStringList& labels)
 {
+    lq_check_view_settled(tree);
     checkColumnCount(int(std::min<qsizetype>(labels.size(), maxColumns + 1)));
     tree->setHeaderLabels(labels);
 }
 
 void lqtreewidget_setHeaderLabel(lua_State* L, QTreeWidget* tree, const QString& label)
 {
+    lq_check_view_settled(tree);
     tree->setHeaderLabel(label);
     lq_raise_pending(L);
 }
@@ -1471,31 +1624,73 @@ QTreeWidgetItem* lqtreewidget_itemAtPoint(QTreeWidget* tree, const QPoint& p)
 }
 void lqtreewidget_setCurrentItem1(QTreeWidget* tree, QTreeWidgetItem* item)
 {
+    checkInTree(tree, item);
     tree->setCurrentItem(item);
 }
 void lqtreewidget_setCurrentItem2(QTreeWidget* tree, QTreeWidgetItem* item, int column)
 {
+    checkInTree(tree, item);
     tree->setCurrentItem(item, column);
 }
 void lqtreewidget_setCurrentItem3(QTreeWidget* tree, QTreeWidgetItem* item, int column, int command)
 {
+    checkInTree(tree, item);
     tree->setCurrentItem(item, column, QItemSelectionModel::SelectionFlags(command));
 }
 void lqtreewidget_scrollToItem(QTreeWidget* tree, QTreeWidgetItem* item, int hint)
 {
-    tree->scrollToItem(item, QAbstractItemView::ScrollHint(hint));
+    checkInTree(tree, item);
+    tree->scrollToItem(item, lq_enum<QAbstractItemView::ScrollHint>(hint));
 }
 void lqtreewidget_scrollToItem2(QTreeWidget* tree, QTreeWidgetItem* item)
 {
+    checkInTree(tree, item);
     tree->scrollToItem(item, QAbstractItemView::EnsureVisible);
+}
+void lqtreewidget_expandItem(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    checkInTree(tree, item);
+    tree->expandItem(item);
+}
+void lqtreewidget_collapseItem(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    checkInTree(tree, item);
+    tree->collapseItem(item);
+}
+QTreeWidgetItem* lqtreewidget_itemAbove(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    checkInTree(tree, item);
+    return tree->itemAbove(item);
+}
+QTreeWidgetItem* lqtreewidget_itemBelow(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    checkInTree(tree, item);
+    return tree->itemBelow(item);
+}
+QRect lqtreewidget_visualItemRect(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    checkInTree(tree, item);
+    return tree->visualItemRect(item);
+}
+QWidget* lqtreewidget_itemWidget(QTreeWidget* tree, QTreeWidgetItem* item, int column)
+{
+    checkInTree(tree, item);
+    return tree->itemWidget(item, column);
+}
+void lqtreewidget_removeItemWidget(QTreeWidget* tree, QTreeWidgetItem* item, int column)
+{
+    checkInTree(tree, item);
+    tree->removeItemWidget(item, column);
 }
 void lqtreewidget_sortItems(lua_State* L, QTreeWidget* tree, int column, int order)
 {
-    tree->sortItems(column, Qt::SortOrder(order));
+    lq_check_view_settled(tree);
+    tree->sortItems(column, lq_enum<Qt::SortOrder>(order));
     lq_raise_pending(L);
 }
 void lqtreewidget_clear(lua_State* L, QTreeWidget* tree)
 {
+    lq_check_view_settled(tree);
     tree->clear();
     lq_raise_pending(L);
 }
@@ -1510,6 +1705,7 @@ QList<QTreeWidgetItem*> lqtreewidget_findItems2(
 }
 void lqtreewidget_setItemWidget(QTreeWidget* tree, QTreeWidgetItem* item, int column, QWidget* widget)
 {
+    checkInTree(tree, item);
     tree->setItemWidget(item, column, widget);
 }
 
@@ -1530,6 +1726,8 @@ void placeChild(const luabind::argument& self, TI* parent, TI* preceding, TI* it
 {
     if (!parent)
         return;
+    lq_check_view_settled(parent->treeWidget());
+    checkDepth(parent, item);
     const int index = after ? parent->indexOfChild(preceding) + 1 : parent->childCount();
     parent->insertChild(index, item);
     handOverChild(parent, item);
@@ -1625,111 +1823,84 @@ QTreeWidget* ti_treeWidget(const TI* item)
 // the toolkit would grow every row to it.
 QString ti_text(TI* item, int column)
 {
-    QString v = item->text(column);
-    raiseFor(item);
-    return v;
+    return itemCall(item, false, [&] { return item->text(column); });
 }
 void ti_setText(TI* item, int column, const QString& text)
 {
     checkColumn(column);
-    item->setText(column, text);
-    raiseFor(item);
+    itemCall(item, true, [&] { item->setText(column, text); });
 }
 QString ti_toolTip(TI* item, int column)
 {
-    QString v = item->toolTip(column);
-    raiseFor(item);
-    return v;
+    return itemCall(item, false, [&] { return item->toolTip(column); });
 }
 void ti_setToolTip(TI* item, int column, const QString& text)
 {
     checkColumn(column);
-    item->setToolTip(column, text);
-    raiseFor(item);
+    itemCall(item, true, [&] { item->setToolTip(column, text); });
 }
 int ti_textAlignment(TI* item, int column)
 {
-    const int v = item->data(column, Qt::TextAlignmentRole).toInt();
-    raiseFor(item);
-    return v;
+    return itemCall(item, false, [&] { return item->data(column, Qt::TextAlignmentRole).toInt(); });
 }
 void ti_setTextAlignment(TI* item, int column, int alignment)
 {
     checkColumn(column);
-    item->setData(column, Qt::TextAlignmentRole, alignment);
-    raiseFor(item);
+    itemCall(item, true, [&] { item->setData(column, Qt::TextAlignmentRole, alignment); });
 }
 int ti_checkState(TI* item, int column)
 {
-    const int v = int(item->checkState(column));
-    raiseFor(item);
-    return v;
+    return itemCall(item, false, [&] { return int(item->checkState(column)); });
 }
 void lqtreewidgetitem_set_check_state(TI* item, int column, int state)
 {
     checkColumn(column);
-    item->setData(column, Qt::CheckStateRole, state);
-    raiseFor(item);
+    itemCall(item, true, [&] { item->setData(column, Qt::CheckStateRole, state); });
 }
 QFont ti_font(TI* item, int column)
 {
-    QFont v = item->font(column);
-    raiseFor(item);
-    return v;
+    return itemCall(item, false, [&] { return item->font(column); });
 }
 void ti_setFont(TI* item, int column, const QFont& font)
 {
     checkColumn(column);
-    item->setFont(column, font);
-    raiseFor(item);
+    itemCall(item, true, [&] { item->setFont(column, font); });
 }
 QBrush ti_background(TI* item, int column)
 {
-    QBrush v = item->background(column);
-    raiseFor(item);
-    return v;
+    return itemCall(item, false, [&] { return item->background(column); });
 }
 void ti_setBackground(TI* item, int column, const QBrush& brush)
 {
     checkColumn(column);
-    item->setBackground(column, brush);
-    raiseFor(item);
+    itemCall(item, true, [&] { item->setBackground(column, brush); });
 }
 QBrush ti_foreground(TI* item, int column)
 {
-    QBrush v = item->foreground(column);
-    raiseFor(item);
-    return v;
+    return itemCall(item, false, [&] { return item->foreground(column); });
 }
 void ti_setForeground(TI* item, int column, const QBrush& brush)
 {
     checkColumn(column);
-    item->setForeground(column, brush);
-    raiseFor(item);
+    itemCall(item, true, [&] { item->setForeground(column, brush); });
 }
 QColor ti_backgroundColor(TI* item, int column)
 {
-    const QColor v = item->background(column).color();
-    raiseFor(item);
-    return v;
+    return itemCall(item, false, [&] { return item->background(column).color(); });
 }
 void ti_setBackgroundColor(TI* item, int column, const QColor& color)
 {
     checkColumn(column);
-    item->setBackground(column, QBrush(color));
-    raiseFor(item);
+    itemCall(item, true, [&] { item->setBackground(column, QBrush(color)); });
 }
 QColor ti_textColor(TI* item, int column)
 {
-    const QColor v = item->foreground(column).color();
-    raiseFor(item);
-    return v;
+    return itemCall(item, false, [&] { return item->foreground(column).color(); });
 }
 void ti_setTextColor(TI* item, int column, const QColor& color)
 {
     checkColumn(column);
-    item->setForeground(column, QBrush(color));
-    raiseFor(item);
+    itemCall(item, true, [&] { item->setForeground(column, QBrush(color)); });
 }
 QVariant ti_data(TI* item, int column, int role)
 {
@@ -1738,8 +1909,7 @@ QVariant ti_data(TI* item, int column, int role)
 void ti_setData(TI* item, int column, int role, const QVariant& value)
 {
     checkColumn(column);
-    TW::def_setData(item, column, role, value);
-    raiseFor(item);
+    itemCall(item, true, [&] { TW::def_setData(item, column, role, value); });
 }
 bool ti_lt(const TI& a, const TI& b)
 {
@@ -1754,6 +1924,8 @@ void ti_addChild(TI* item, TI* child)
     checkNoLoop(item, child);
     if (heldByToolkit(child))
         return;
+    lq_check_view_settled(item->treeWidget());
+    checkDepth(item, child);
     item->addChild(child);
     handOverChild(item, child);
     raiseFor(item);
@@ -1766,6 +1938,8 @@ void ti_insertChild(TI* item, int index, TI* child)
     checkNoLoop(item, child);
     if (heldByToolkit(child))
         return;
+    lq_check_view_settled(item->treeWidget());
+    checkDepth(item, child);
     item->insertChild(index, child);
     handOverChild(item, child);
     raiseFor(item);
@@ -1775,6 +1949,9 @@ void insertChildren(TI* item, int index, const QList<TI*>& children)
     for (TI* child : children)
         checkNoLoop(item, child);
     const QList<TI*> free = placeable(children);
+    lq_check_view_settled(item->treeWidget());
+    for (TI* child : free)
+        checkDepth(item, child);
     item->insertChildren(index, free);
     for (TI* child : free)
         handOverChild(item, child);
@@ -1796,6 +1973,7 @@ void lqtreewidgetitem_insertChildren(TI* item, int index, const luabind::object&
 }
 luabind::object ti_takeChild(lua_State* L, TI* item, int index)
 {
+    lq_check_view_settled(item->treeWidget());
     luabind::object value = takenValue(L, item->takeChild(index));
     lq_raise_pending(L);
     return value;
@@ -1803,6 +1981,7 @@ luabind::object ti_takeChild(lua_State* L, TI* item, int index)
 // Built in the calling state; every child goes back to a Lua value.
 luabind::object lqtreewidgetitem_takeChildren(lua_State* L, TI* item)
 {
+    lq_check_view_settled(item->treeWidget());
     const QList<TI*> children = item->takeChildren();
     lua_createtable(L, int(children.size()), 0);
     for (qsizetype i = 0; i < children.size(); ++i) {
@@ -1875,28 +2054,28 @@ luabind::scope lqtreewidget()
         .def("topLevelItem", &T::topLevelItem)
         .def("topLevelItemCount", &T::topLevelItemCount)
         .def("indexOfTopLevelItem", &T::indexOfTopLevelItem)
-        .def("itemAbove", &T::itemAbove)
-        .def("itemBelow", &T::itemBelow)
+        .def("itemAbove", &lqtreewidget_itemAbove)
+        .def("itemBelow", &lqtreewidget_itemBelow)
         .def("itemAt", &lqtreewidget_itemAtPoint)
         .def("itemAt", &lqtreewidget_itemAt)
         .def("selectedItems", &T::selectedItems)
         .def("setCurrentItem", &lqtreewidget_setCurrentItem1)
         .def("setCurrentItem", &lqtreewidget_setCurrentItem2)
         .def("setCurrentItem", &lqtreewidget_setCurrentItem3)
-        .def("expandItem", &T::expandItem)
-        .def("collapseItem", &T::collapseItem)
+        .def("expandItem", &lqtreewidget_expandItem)
+        .def("collapseItem", &lqtreewidget_collapseItem)
         .def("clear", &lqtreewidget_clear)
         .def("scrollToItem", &lqtreewidget_scrollToItem2)
         .def("scrollToItem", &lqtreewidget_scrollToItem)
-        .def("itemWidget", &T::itemWidget)
+        .def("itemWidget", &lqtreewidget_itemWidget)
         .def("setItemWidget", &lqtreewidget_setItemWidget)
-        .def("removeItemWidget", &T::removeItemWidget)
+        .def("removeItemWidget", &lqtreewidget_removeItemWidget)
         .def("setHeaderItem", &lqtreewidget_setHeaderItem)
         .def("setHeaderLabel", &lqtreewidget_setHeaderLabel)
         .def("setHeaderLabels", &lqtreewidget_setHeaderLabels)
         .def("sortColumn", &T::sortColumn)
         .def("sortItems", &lqtreewidget_sortItems)
-        .def("visualItemRect", &T::visualItemRect)
+        .def("visualItemRect", &lqtreewidget_visualItemRect)
         .def("findItems", &lqtreewidget_findItems)
         .def("findItems", &lqtreewidget_findItems2);
 }
@@ -2032,21 +2211,25 @@ void table_table(const luabind::argument& self, const luabind::object& table)
 
 void lqtablewidget_setRowCount(QTableWidget* table, int rows)
 {
+    lq_check_view_settled(table);
     checkCells(rows, table->columnCount());
     table->setRowCount(rows);
 }
 void lqtablewidget_setColumnCount(QTableWidget* table, int columns)
 {
+    lq_check_view_settled(table);
     checkCells(table->rowCount(), columns);
     table->setColumnCount(columns);
 }
 void lqtablewidget_insertRow(QTableWidget* table, int row)
 {
+    lq_check_view_settled(table);
     checkCells(qint64(table->rowCount()) + 1, table->columnCount());
     table->insertRow(row);
 }
 void lqtablewidget_insertColumn(QTableWidget* table, int column)
 {
+    lq_check_view_settled(table);
     checkCells(table->rowCount(), qint64(table->columnCount()) + 1);
     table->insertColumn(column);
 }
@@ -2061,6 +2244,7 @@ QTableWidgetItem* lqtablewidget_itemPrototype(const QTableWidget* table)
 // nothing, and an item held elsewhere cannot become it.
 void lqtablewidget_setItemPrototype(QTableWidget* table, QTableWidgetItem* item)
 {
+    lq_check_view_settled(table);
     if (!item) {
         if (!isDefaultPrototype(table->itemPrototype()))
             prepareTable(table);
@@ -2080,9 +2264,11 @@ bool inTable(const QTableWidget* table, int row, int column)
 }
 
 // A cell outside the table keeps nothing, so the item stays the script's
-// (the toolkit would mark it as the table's all the same).
+// (the toolkit would mark it as the table's all the same). The signals of
+// the change may run handlers that delete the item again.
 void lqtablewidget_setItem(lua_State* L, QTableWidget* table, int row, int column, QTableWidgetItem* item)
 {
+    lq_check_view_settled(table);
     if (!item) {
         table->setItem(row, column, nullptr);
         lq_raise_pending(L);
@@ -2092,15 +2278,20 @@ void lqtablewidget_setItem(lua_State* L, QTableWidget* table, int row, int colum
         return;
     if (heldByToolkit(item) || item->tableWidget())
         placedElsewhere();
-    table->setItem(row, column, item);
-    // A sorting table may have moved it to another row.
-    if (item->tableWidget() == table && table->row(item) >= 0)
-        handOver(item);
+    const std::shared_ptr<lq_item_life> life = trackedOf(item)->life();
+    {
+        const ItemCall call(item, true);
+        table->setItem(row, column, item);
+        // A sorting table may have moved it to another row.
+        if (life->alive && item->tableWidget() == table && table->row(item) >= 0)
+            handOver(item);
+    }
     lq_raise_pending(L);
 }
 
 luabind::object lqtablewidget_takeItem(lua_State* L, QTableWidget* table, int row, int column)
 {
+    lq_check_view_settled(table);
     luabind::object value = takenValue(L, table->takeItem(row, column));
     lq_raise_pending(L);
     return value;
@@ -2108,6 +2299,7 @@ luabind::object lqtablewidget_takeItem(lua_State* L, QTableWidget* table, int ro
 
 void setHeaderItem(lua_State* L, QTableWidget* table, int section, QTableWidgetItem* item, bool horizontal)
 {
+    lq_check_view_settled(table);
     const int count = horizontal ? table->columnCount() : table->rowCount();
     QTableWidgetItem* current = section >= 0 && section < count
         ? (horizontal ? table->horizontalHeaderItem(section) : table->verticalHeaderItem(section))
@@ -2142,12 +2334,14 @@ void lqtablewidget_setVerticalHeaderItem(lua_State* L, QTableWidget* table, int 
 }
 luabind::object lqtablewidget_takeHorizontalHeaderItem(lua_State* L, QTableWidget* table, int column)
 {
+    lq_check_view_settled(table);
     luabind::object value = takenValue(L, table->takeHorizontalHeaderItem(column));
     lq_raise_pending(L);
     return value;
 }
 luabind::object lqtablewidget_takeVerticalHeaderItem(lua_State* L, QTableWidget* table, int row)
 {
+    lq_check_view_settled(table);
     luabind::object value = takenValue(L, table->takeVerticalHeaderItem(row));
     lq_raise_pending(L);
     return value;
@@ -2176,10 +2370,12 @@ QStringList lqtablewidget_get_v_header(QTableWidget* table)
 }
 void lqtablewidget_setHorizontalHeaderLabels(QTableWidget* table, const QStringList& labels)
 {
+    lq_check_view_settled(table);
     table->setHorizontalHeaderLabels(labels);
 }
 void lqtablewidget_setVerticalHeaderLabels(QTableWidget* table, const QStringList& labels)
 {
+    lq_check_view_settled(table);
     table->setVerticalHeaderLabels(labels);
 }
 
@@ -2221,7 +2417,7 @@ luabind::object lqtablewidget_selectedRanges(lua_State* L, QTableWidget* table)
 }
 void lqtablewidget_scrollToItem(QTableWidget* table, QTableWidgetItem* item, int hint)
 {
-    table->scrollToItem(item, QAbstractItemView::ScrollHint(hint));
+    table->scrollToItem(item, lq_enum<QAbstractItemView::ScrollHint>(hint));
 }
 void lqtablewidget_scrollToItem2(QTableWidget* table, QTableWidgetItem* item)
 {
@@ -2229,7 +2425,8 @@ void lqtablewidget_scrollToItem2(QTableWidget* table, QTableWidgetItem* item)
 }
 void lqtablewidget_sortItems(lua_State* L, QTableWidget* table, int column, int order)
 {
-    table->sortItems(column, Qt::SortOrder(order));
+    lq_check_view_settled(table);
+    table->sortItems(column, lq_enum<Qt::SortOrder>(order));
     lq_raise_pending(L);
 }
 
@@ -2427,13 +2624,32 @@ luabind::scope lqtablewidgetitem()
         .def("__lt", &itemLess<BW, BI>, &itemLess<BW, BI>);
 }
 
+namespace {
+
+// The toolkit counts a range's rows and columns in an int: a range whose
+// count does not fit is refused before the toolkit counts it.
+void range_new(const luabind::argument& self, int top, int left, int bottom, int right)
+{
+    const qint64 rows = qint64(bottom) - top + 1;
+    const qint64 columns = qint64(right) - left + 1;
+    auto fits = [](qint64 n) {
+        return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
+    };
+    if (!fits(rows) || !fits(columns))
+        throw std::runtime_error("a selection range of " + std::to_string(rows) + " x "
+            + std::to_string(columns) + " cells is too large");
+    construct<QTableWidgetSelectionRange>(self, top, left, bottom, right);
+}
+
+} // namespace
+
 luabind::scope lqtablewidgetselectionrange()
 {
     using namespace luabind;
     using R = QTableWidgetSelectionRange;
     return class_<R>("TableWidgetSelectionRange")
         .def(constructor<>())
-        .def(constructor<int, int, int, int>())
+        .def("__init", &range_new)
         .def(constructor<const R&>())
         .def("topRow", &R::topRow)
         .def("bottomRow", &R::bottomRow)

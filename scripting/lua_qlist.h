@@ -58,9 +58,39 @@ public:
 
     const std::shared_ptr<lq_item_life>& life() const { return m_life; }
 
+    // A script's call that changes an item may run Lua handlers (through
+    // the toolkit's signals) that delete this item or others; the toolkit
+    // reads the changed item again after its signals. While such a call
+    // runs, the memory of deleted items is released only at its end.
+    static void operator delete(void* p);
+
 private:
     std::shared_ptr<lq_item_life> m_life;
 };
+
+// The view an item is in, or null.
+QObject* lq_item_view(const QListWidgetItem* item);
+QObject* lq_item_view(const QTreeWidgetItem* item);
+QObject* lq_item_view(const QTableWidgetItem* item);
+
+// While the toolkit compares the items of a view (a sort, a sorted
+// insertion), the comparison may run Lua code; that view must not change
+// under the toolkit's sort, so the change raises instead
+// (lq_check_view_settled).
+class lq_view_sorting
+{
+public:
+    explicit lq_view_sorting(const QObject* view);
+    ~lq_view_sorting();
+    lq_view_sorting(const lq_view_sorting&) = delete;
+    lq_view_sorting& operator=(const lq_view_sorting&) = delete;
+
+private:
+    const QObject* m_view;
+};
+
+// Raises when `view` (null: none) is sorting its items.
+void lq_check_view_settled(const QObject* view);
 
 template<class T> class lq_item_ptr;
 
@@ -104,6 +134,7 @@ protected:
     // owned by its new Lua value), else the toolkit's order.
     template<class Plain, class I> bool lessThan(const I& self, const I& other) const
     {
+        const lq_view_sorting sorting(lq_item_view(&self));
         const int answer = scriptLess([&](lua_State* L) {
             luabind::detail::make_instance(L, lq_item_ptr<I>::owning(new Plain(other)));
         });
@@ -184,9 +215,6 @@ template<class T> void release_ownership(lq_item_ptr<T>&)
 bool lq_untracked_alive(QObject* view, const QListWidgetItem* item);
 bool lq_untracked_alive(QObject* view, const QTreeWidgetItem* item);
 bool lq_untracked_alive(QObject* view, const QTableWidgetItem* item);
-QObject* lq_item_view(const QListWidgetItem* item);
-QObject* lq_item_view(const QTreeWidgetItem* item);
-QObject* lq_item_view(const QTableWidgetItem* item);
 
 template<class T> lq_item_ptr<T> lq_item_ptr<T>::reference(T* item)
 {

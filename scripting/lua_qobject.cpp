@@ -484,7 +484,7 @@ int QWidget_windowModality(QWidget* w)
 }
 void QWidget_setWindowModality(QWidget* w, int v)
 {
-    w->setWindowModality(Qt::WindowModality(v));
+    w->setWindowModality(lq_enum<Qt::WindowModality>(v));
 }
 int QWidget_backgroundRole(QWidget* w)
 {
@@ -508,7 +508,7 @@ int QWidget_focusPolicy(QWidget* w)
 }
 void QWidget_setFocusPolicy(QWidget* w, int v)
 {
-    w->setFocusPolicy(Qt::FocusPolicy(v));
+    w->setFocusPolicy(lq_enum<Qt::FocusPolicy>(v));
 }
 int QWidget_layoutDirection(QWidget* w)
 {
@@ -516,7 +516,7 @@ int QWidget_layoutDirection(QWidget* w)
 }
 void QWidget_setLayoutDirection(QWidget* w, int v)
 {
-    w->setLayoutDirection(Qt::LayoutDirection(v));
+    w->setLayoutDirection(lq_enum<Qt::LayoutDirection>(v));
 }
 int QWidget_windowFlags(QWidget* w)
 {
@@ -630,7 +630,7 @@ void render_widget_at(QWidget* w, QWidget* target, const QPoint& offset)
 
 int grab_shortcut_context(QWidget* w, const QKeySequence& s, int context)
 {
-    return w->grabShortcut(s, Qt::ShortcutContext(context));
+    return w->grabShortcut(s, lq_enum<Qt::ShortcutContext>(context));
 }
 
 bool isVisibleTo(QWidget* w, QWidget* ancestor)
@@ -645,12 +645,12 @@ void setTabOrder(QWidget* a, QWidget* b)
 
 void setSizePolicy(QWidget* w, int h, int v)
 {
-    w->setSizePolicy(QSizePolicy::Policy(h), QSizePolicy::Policy(v));
+    w->setSizePolicy(lq_enum<QSizePolicy::Policy>(h), lq_enum<QSizePolicy::Policy>(v));
 }
 
 void setFocusReason(QWidget* w, int reason)
 {
-    w->setFocus(Qt::FocusReason(reason));
+    w->setFocus(lq_enum<Qt::FocusReason>(reason));
 }
 
 QByteArray saveGeometry(QWidget* w)

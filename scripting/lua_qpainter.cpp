@@ -42,6 +42,12 @@ void lq_push_image(lua_State* L, const QImage& image)
     luabind::detail::make_instance(L, lq_image_ptr(new QImage(image)));
 }
 
+// The image's inversion modes, which the toolkit does not register.
+template<>
+struct lq_enum_values<QImage::InvertMode> : lq_enum_span<QImage::InvertRgb, QImage::InvertRgba> {
+    static std::string name() { return "QImage::InvertMode"; }
+};
+
 namespace {
 
 // The image of the Lua instance `self`, being constructed, in the holder
@@ -245,7 +251,7 @@ QImage lqimage_createHeuristicMask0(const QImage& image)
 
 QImage lqimage_createMaskFromColor2(const QImage& image, unsigned int color, int mode)
 {
-    return image.createMaskFromColor(color, Qt::MaskMode(mode));
+    return image.createMaskFromColor(color, lq_enum<Qt::MaskMode>(mode));
 }
 
 QImage lqimage_createMaskFromColor1(const QImage& image, unsigned int color)
@@ -265,7 +271,7 @@ void lqimage_fill_color(QImage* image, const QColor& color)
 
 void lqimage_invertPixels1(QImage* image, int mode)
 {
-    image->invertPixels(QImage::InvertMode(mode));
+    image->invertPixels(lq_enum<QImage::InvertMode>(mode));
 }
 
 void lqimage_invertPixels0(QImage* image)
@@ -358,10 +364,11 @@ bool lqimage_save1(const QImage& image, const QString& fileName)
 
 QImage scaledChecked(const QImage& image, const QSize& size, int aspectMode, int transformMode)
 {
-    const auto aspect = Qt::AspectRatioMode(aspectMode);
+    const auto aspect = lq_enum<Qt::AspectRatioMode>(aspectMode);
+    const auto transform = lq_enum<Qt::TransformationMode>(transformMode);
     if (image.isNull() || !sizeAllowed(image.size().scaled(size, aspect)))
         return QImage();
-    return image.scaled(size, aspect, Qt::TransformationMode(transformMode));
+    return image.scaled(size, aspect, transform);
 }
 
 QImage lqimage_scaled1(const QImage& image, const QSize& size)
@@ -398,12 +405,13 @@ QImage lqimage_scaled6(
 // The other side follows the ratio; the result is checked like any size.
 QImage lqimage_scaledToHeight2(const QImage& image, int height, int mode)
 {
+    const auto transform = lq_enum<Qt::TransformationMode>(mode);
     if (image.isNull() || height <= 0)
         return QImage();
     const double width = std::ceil(double(image.width()) * height / image.height());
     if (width > double(maxScaledImageSide) || !sizeAllowed(qint64(width), height))
         return QImage();
-    return image.scaledToHeight(height, Qt::TransformationMode(mode));
+    return image.scaledToHeight(height, transform);
 }
 
 QImage lqimage_scaledToHeight1(const QImage& image, int height)
@@ -413,12 +421,13 @@ QImage lqimage_scaledToHeight1(const QImage& image, int height)
 
 QImage lqimage_scaledToWidth2(const QImage& image, int width, int mode)
 {
+    const auto transform = lq_enum<Qt::TransformationMode>(mode);
     if (image.isNull() || width <= 0)
         return QImage();
     const double height = std::ceil(double(image.height()) * width / image.width());
     if (height > double(maxScaledImageSide) || !sizeAllowed(width, qint64(height)))
         return QImage();
-    return image.scaledToWidth(width, Qt::TransformationMode(mode));
+    return image.scaledToWidth(width, transform);
 }
 
 QImage lqimage_scaledToWidth1(const QImage& image, int width)
@@ -610,7 +619,7 @@ int lqpainter_get_backgroundMode(QPainter* p)
 
 void lqpainter_set_backgroundMode(QPainter* p, int mode)
 {
-    p->setBackgroundMode(Qt::BGMode(mode));
+    p->setBackgroundMode(lq_enum<Qt::BGMode>(mode));
 }
 
 int lqpainter_get_renderHints(QPainter* p)
@@ -641,17 +650,17 @@ void lqpainter_setRenderHint1(QPainter* p, int hint)
 
 void lqpainter_setPen_style(QPainter* p, int style)
 {
-    p->setPen(Qt::PenStyle(style));
+    p->setPen(lq_enum<Qt::PenStyle>(style));
 }
 
 void lqpainter_setBrush_style(QPainter* p, int style)
 {
-    p->setBrush(Qt::BrushStyle(style));
+    p->setBrush(lq_enum<Qt::BrushStyle>(style));
 }
 
 void lqpainter_drawPolygon2(QPainter* p, const QPolygon& points, int fillRule)
 {
-    p->drawPolygon(points, Qt::FillRule(fillRule));
+    p->drawPolygon(points, lq_enum<Qt::FillRule>(fillRule));
 }
 
 void lqpainter_drawPolygon1(QPainter* p, const QPolygon& points)
@@ -662,13 +671,13 @@ void lqpainter_drawPolygon1(QPainter* p, const QPolygon& points)
 void lqpainter_drawRoundedRect_rect_mode(
     QPainter* p, const QRect& r, double xRadius, double yRadius, int mode)
 {
-    p->drawRoundedRect(r, xRadius, yRadius, Qt::SizeMode(mode));
+    p->drawRoundedRect(r, xRadius, yRadius, lq_enum<Qt::SizeMode>(mode));
 }
 
 void lqpainter_drawRoundedRect_xywh_mode(
     QPainter* p, int x, int y, int w, int h, double xRadius, double yRadius, int mode)
 {
-    p->drawRoundedRect(x, y, w, h, xRadius, yRadius, Qt::SizeMode(mode));
+    p->drawRoundedRect(x, y, w, h, xRadius, yRadius, lq_enum<Qt::SizeMode>(mode));
 }
 
 void lqpainter_drawRoundedRect_rect(QPainter* p, const QRect& r, double xRadius, double yRadius)

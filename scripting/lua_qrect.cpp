@@ -192,7 +192,7 @@ int lqbursh_get_style(const QBrush* brush)
 
 void lqbursh_set_style(QBrush* brush, int style)
 {
-    brush->setStyle(Qt::BrushStyle(style));
+    brush->setStyle(lq_enum<Qt::BrushStyle>(style));
 }
 
 int QPen_capStyle(const QPen* pen)
@@ -202,7 +202,7 @@ int QPen_capStyle(const QPen* pen)
 
 void QPen_setCapStyle(QPen* pen, int style)
 {
-    pen->setCapStyle(Qt::PenCapStyle(style));
+    pen->setCapStyle(lq_enum<Qt::PenCapStyle>(style));
 }
 
 int QPen_style(const QPen* pen)
@@ -212,7 +212,7 @@ int QPen_style(const QPen* pen)
 
 void QPen_setStyle(QPen* pen, int style)
 {
-    pen->setStyle(Qt::PenStyle(style));
+    pen->setStyle(lq_enum<Qt::PenStyle>(style));
 }
 
 int QPen_joinStyle(const QPen* pen)
@@ -222,7 +222,7 @@ int QPen_joinStyle(const QPen* pen)
 
 void QPen_setJoinStyle(QPen* pen, int style)
 {
-    pen->setJoinStyle(Qt::PenJoinStyle(style));
+    pen->setJoinStyle(lq_enum<Qt::PenJoinStyle>(style));
 }
 
 int lqfont_get_style(const QFont* font)
@@ -232,7 +232,7 @@ int lqfont_get_style(const QFont* font)
 
 void lqfont_set_style(QFont* font, int style)
 {
-    font->setStyle(QFont::Style(style));
+    font->setStyle(lq_enum<QFont::Style>(style));
 }
 
 int lqfont_get_cap(const QFont* font)
@@ -242,7 +242,7 @@ int lqfont_get_cap(const QFont* font)
 
 void lqfont_set_cap(QFont* font, int cap)
 {
-    font->setCapitalization(QFont::Capitalization(cap));
+    font->setCapitalization(lq_enum<QFont::Capitalization>(cap));
 }
 
 int lqfont_get_weight(const QFont* font)

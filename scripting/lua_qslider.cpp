@@ -4,6 +4,13 @@
 
 #include <luabind/return_reference_to_policy.hpp>
 
+// The slider's actions, which the toolkit does not register.
+template<>
+struct lq_enum_values<QAbstractSlider::SliderAction>
+    : lq_enum_span<QAbstractSlider::SliderNoAction, QAbstractSlider::SliderMove> {
+    static std::string name() { return "QAbstractSlider::SliderAction"; }
+};
+
 setter_map<QAbstractSlider> lqas_set_map;
 setter_map<QSlider> lqslider_set_map;
 setter_map<QScrollBar> lqscroll_set_map;
@@ -17,7 +24,7 @@ int QAbstractSlider_orientation(QAbstractSlider* slider)
 
 void QAbstractSlider_setOrientation(QAbstractSlider* slider, int orientation)
 {
-    slider->setOrientation(Qt::Orientation(orientation));
+    slider->setOrientation(lq_enum<Qt::Orientation>(orientation));
 }
 
 int QSlider_tickPosition(QSlider* slider)
@@ -27,7 +34,7 @@ int QSlider_tickPosition(QSlider* slider)
 
 void QSlider_setTickPosition(QSlider* slider, int position)
 {
-    slider->setTickPosition(QSlider::TickPosition(position));
+    slider->setTickPosition(lq_enum<QSlider::TickPosition>(position));
 }
 
 int QProgressBar_orientation(QProgressBar* bar)
@@ -37,7 +44,7 @@ int QProgressBar_orientation(QProgressBar* bar)
 
 void QProgressBar_setOrientation(QProgressBar* bar, int orientation)
 {
-    bar->setOrientation(Qt::Orientation(orientation));
+    bar->setOrientation(lq_enum<Qt::Orientation>(orientation));
 }
 
 int QProgressBar_textDirection(QProgressBar* bar)
@@ -47,7 +54,7 @@ int QProgressBar_textDirection(QProgressBar* bar)
 
 void QProgressBar_setTextDirection(QProgressBar* bar, int direction)
 {
-    bar->setTextDirection(QProgressBar::Direction(direction));
+    bar->setTextDirection(lq_enum<QProgressBar::Direction>(direction));
 }
 
 int QProgressBar_alignment(QProgressBar* bar)
@@ -88,7 +95,7 @@ namespace {
 
 void triggerAction(QAbstractSlider* slider, int action)
 {
-    slider->triggerAction(QAbstractSlider::SliderAction(action));
+    slider->triggerAction(lq_enum<QAbstractSlider::SliderAction>(action));
 }
 
 } // namespace

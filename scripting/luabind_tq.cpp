@@ -231,6 +231,12 @@ void lq_raise_pending(lua_State* L)
     throw std::runtime_error(message);
 }
 
+void lq_enum_out_of_range(double number, const std::string& name)
+{
+    throw std::runtime_error(
+        QString::number(number, 'g', 17).toStdString() + " is out of range for " + name);
+}
+
 std::string lq_failure_text(std::exception_ptr failure)
 {
     try {

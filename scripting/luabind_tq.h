@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaEnum>
 #include <QMetaType>
 #include <QPoint>
 #include <QRect>
@@ -16,12 +17,14 @@
 #include <QVariant>
 #include <QVector>
 
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 class QBrush;
 class QColor;
@@ -278,7 +281,80 @@ QVector<QLine> lines_at(lua_State* L, int index);
 
 } // namespace lq_detail
 
+// Enumerations cross as numbers. A number that is no value of the
+// enumeration must not reach the toolkit: its code never expects one, and
+// the compiler may take it for impossible. Such a number raises a Lua error.
+// The enumerations the toolkit registers answer from their meta data; every
+// other one a binding takes from a number says its values here.
+template<class E, class = void> struct lq_enum_values;
+
+template<class E> struct lq_enum_values<E, std::enable_if_t<QtPrivate::IsQEnumHelper<E>::Value>> {
+    static std::string name()
+    {
+        const QMetaEnum meta = QMetaEnum::fromType<E>();
+        return std::string(meta.scope()) + "::" + meta.enumName();
+    }
+    static bool holds(int value)
+    {
+        const QMetaEnum meta = QMetaEnum::fromType<E>();
+        if (!meta.isFlag())
+            return meta.valueToKey(value) != nullptr;
+        int all = 0;
+        for (int i = 0; i < meta.keyCount(); ++i)
+            all |= meta.value(i);
+        return (value & ~all) == 0;
+    }
+};
+
+// The values of an enumeration the toolkit does not register, numbered
+// without gaps from `first` to `last`: the specialisation of lq_enum_values
+// for it derives from this and adds its name().
+template<int first, int last> struct lq_enum_span {
+    static bool holds(int value) { return value >= first && value <= last; }
+};
+
+[[noreturn]] void lq_enum_out_of_range(double number, const std::string& name);
+
+// The value of a script's number for the enumeration E (rounded to the
+// nearest integer, ties to even, as every integer argument is); raises
+// for a number that is no value of E.
+template<class E> E lq_enum(double number)
+{
+    const double rounded = std::nearbyint(number);
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)
+        || !lq_enum_values<E>::holds(int(rounded)))
+        lq_enum_out_of_range(number, lq_enum_values<E>::name());
+    return static_cast<E>(int(rounded));
+}
+
 namespace luabind {
+
+// Enumeration arguments: checked numbers.
+template<class E> struct default_converter<E, std::enable_if_t<std::is_enum_v<E>>> {
+    using type = default_converter;
+    using is_native = boost::mpl::true_;
+
+    int consumed_args() const { return 1; }
+
+    void apply(lua_State* L, E value) { lua_pushnumber(L, lua_Number(value)); }
+
+    template<class T> T apply(lua_State* L, detail::by_value<T>, int index)
+    {
+        return lq_enum<E>(lua_tonumber(L, index));
+    }
+    template<class T> T apply(lua_State* L, detail::by_const_reference<T>, int index)
+    {
+        return lq_enum<E>(lua_tonumber(L, index));
+    }
+    template<class T> static int match(lua_State* L, T, int index)
+    {
+        return lua_isnumber(L, index) ? 0 : -1;
+    }
+    template<class T> void converter_postcall(lua_State*, T, int) { }
+};
+template<class E>
+struct default_converter<E const&, std::enable_if_t<std::is_enum_v<E>>> : default_converter<E> {
+};
 
 template<> struct default_converter<QString> : native_converter_base<QString> {
     static int compute_score(lua_State* L, int index)

@@ -199,6 +199,10 @@ void TestLuaButton::checkStateIsANumber()
     QCOMPARE(s.object<QCheckBox>("b")->checkState(), Qt::PartiallyChecked);
     s.object<QCheckBox>("b")->setCheckState(Qt::Checked);
     QCOMPARE(s.number("b.checkState"), 2);
+    // A number that is no check state raises.
+    QVERIFY(s.run("b.checkState = 5").contains("out of range"));
+    QVERIFY(s.run("b.checkState = -1").contains("out of range"));
+    QCOMPARE(s.number("b.checkState"), 2);
 }
 
 void TestLuaButton::pushButtonMenuHasNoLuaClass()

@@ -143,6 +143,10 @@ void TestLuaEvent::scriptMadeEvents()
     QVERIFY(s.run("Event('x')").contains("No matching overload"));
     QVERIFY(s.run("Event({})").contains("No matching overload"));
     QVERIFY(!s.run("Event().type = 3").isEmpty());
+    // User types reach the toolkit's last one; beyond it a number is no type.
+    QCOMPARE(s.shown("Event(65535).type"), QString("65535"));
+    QVERIFY(s.run("Event(65536)").contains("out of range"));
+    QVERIFY(s.run("Event(-1)").contains("out of range"));
 }
 
 void TestLuaEvent::eventsHaveNoTableConstructor()

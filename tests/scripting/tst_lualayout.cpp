@@ -977,6 +977,20 @@ void TestLuaLayout::gridAndFormNumbers_data()
                                    << "error:out of range";
     QTest::newRow("bad form role") << "f = FormLayout() f:setItem(0, 3, Widget())"
                                    << "error:out of range";
+    QTest::newRow("box direction") << "b = BoxLayout(99)"
+                                   << "error:out of range";
+    QTest::newRow("negative box direction") << "b = BoxLayout(-1, Widget())"
+                                            << "error:out of range";
+    QTest::newRow("box direction in range") << "b = BoxLayout(3, Widget()) x = 'ok'"
+                                            << "ok";
+    QTest::newRow("spacer policy") << "sp = SpacerItem(1, 2, 99)"
+                                   << "error:out of range";
+    QTest::newRow("changed spacer policy") << "sp = SpacerItem(1, 2) sp:changeSize(1, 2, 0, 99)"
+                                           << "error:out of range";
+    QTest::newRow("stacking mode") << "s = StackedLayout() s.stackingMode = 5"
+                                   << "error:out of range";
+    QTest::newRow("row wrap policy") << "f = FormLayout() f.rowWrapPolicy = 9"
+                                     << "error:out of range";
     QTest::newRow("form row in range")
         << "f = FormLayout() f:setItem(2, 1, Widget()) x = f.rowCount"
         << "3";

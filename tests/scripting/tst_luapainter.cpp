@@ -121,6 +121,8 @@ private slots:
     void otherImageMembers();
     void drawTextWithFlagsReturnsARect();
     void renderHintsOnlySwitchOn();
+    void modeNumbersOutsideTheirEnumerationRaise_data();
+    void modeNumbersOutsideTheirEnumerationRaise();
     void painterStateIsReadOnlyCopies();
     void painterHasNoTableConstructor();
     void painterOutlivingItsImage_data();
@@ -265,6 +267,35 @@ void TestLuaPainter::sizesFromScriptsAreLimited()
     QCOMPARE(s.run("img = " + code), QString());
     QCOMPARE(s.truth("img:isNull()"), null);
     QCOMPARE(s.truth("img.null"), null);
+}
+
+void TestLuaPainter::modeNumbersOutsideTheirEnumerationRaise_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("mask mode") << "img:createMaskFromColor(0, 9)";
+    QTest::newRow("invert mode") << "img:invertPixels(5)";
+    QTest::newRow("aspect mode") << "img:scaled(Size(2, 2), 9)";
+    QTest::newRow("transformation mode") << "img:scaled(2, 2, 0, 9)";
+    QTest::newRow("transformation to a width") << "img:scaledToWidth(4, -1)";
+    QTest::newRow("transformation to a height") << "img:scaledToHeight(4, 7)";
+    QTest::newRow("background mode") << "p.backgroundMode = 9";
+    QTest::newRow("pen style") << "p:setPen(99)";
+    QTest::newRow("brush style") << "p:setBrush(99)";
+    QTest::newRow("fill rule") << "p:drawPolygon({ Point(0, 0), Point(1, 1), Point(0, 1) }, 9)";
+    QTest::newRow("size mode") << "p:drawRoundedRect(Rect(0, 0, 2, 2), 1, 1, 9)";
+}
+
+void TestLuaPainter::modeNumbersOutsideTheirEnumerationRaise()
+{
+    QFETCH(QString, code);
+    Script s;
+    QCOMPARE(s.run("img = Image(4, 4, 5) img:fill(0) p = Painter(img)"), QString());
+    const QString error = s.run(code);
+    QVERIFY2(error.contains("out of range"), qPrintable(error));
+    // The numbers of the enumerations still pass.
+    QCOMPARE(s.run("p:setPen(1) p:setBrush(1) p.backgroundMode = 1 x = img:scaled(2, 2, 1, 1)"
+                   " y = Image(2, 2, 5) y:invertPixels(1)"),
+        QString());
 }
 
 void TestLuaPainter::colourCountAbove256Raises()

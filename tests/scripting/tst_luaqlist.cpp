@@ -99,6 +99,12 @@ private slots:
     void loopsAndHugeNumbersRaise_data();
     void loopsAndHugeNumbersRaise();
     void shownViewLeftToTheCloseCallsNoLua();
+    void itemDeletedWhileItChangesIsLeftAlone_data();
+    void itemDeletedWhileItChangesIsLeftAlone();
+    void sortLeavesItsViewAlone_data();
+    void sortLeavesItsViewAlone();
+    void treeMethodsTakeOnlyItsOwnItems_data();
+    void treeMethodsTakeOnlyItsOwnItems();
 };
 
 void TestLuaQList::comboFillsFromTables()
@@ -588,6 +594,30 @@ void TestLuaQList::loopsAndHugeNumbersRaise_data()
         << "t = TableWidget(10000, 10); t.columnCount = 2000" << "too large";
     QTest::newRow("inserted column beyond the cells")
         << "t = TableWidget(1000000, 10); t:insertColumn(0)" << "too large";
+    // A deep chain would end the process when it is deleted, recursively.
+    QTest::newRow("chain of constructors")
+        << "top = TreeWidgetItem(); it = top; for i = 1, 60000 do it = TreeWidgetItem(it) end"
+        << "deeper than";
+    QTest::newRow("chain of addChild")
+        << "top = TreeWidgetItem(); it = top\n"
+           "for i = 1, 60000 do local c = TreeWidgetItem(); it:addChild(c); it = c end"
+        << "deeper than";
+    QTest::newRow("deep branch under a deep item")
+        << "function chain(n) local top = TreeWidgetItem(); local it = top\n"
+           "  for i = 1, n do it = TreeWidgetItem(it) end; return top, it end\n"
+           "a, aEnd = chain(600); b = chain(600); aEnd:insertChildren(0, {b})"
+        << "deeper than";
+    QTest::newRow("deep branch by addChildren")
+        << "function chain(n) local top = TreeWidgetItem(); local it = top\n"
+           "  for i = 1, n do it = TreeWidgetItem(it) end; return top, it end\n"
+           "a, aEnd = chain(600); b = chain(600); aEnd:addChildren({b})"
+        << "deeper than";
+    QTest::newRow("selection range of every row")
+        << "x = TableWidgetSelectionRange(-2^31, -2^31, 2^31 - 1, 2^31 - 1).row"
+        << "too large";
+    QTest::newRow("selection range of too many columns")
+        << "x = TableWidgetSelectionRange(0, -1, 0, 2^31 - 1)"
+        << "too large";
 }
 
 void TestLuaQList::loopsAndHugeNumbersRaise()
@@ -620,6 +650,175 @@ void TestLuaQList::shownViewLeftToTheCloseCallsNoLua()
     s.close();
     QCOMPARE(luaCalls, before);
     QVERIFY(list.isNull());
+}
+
+void TestLuaQList::itemDeletedWhileItChangesIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("gone"); // what no longer answers once the call is over
+    QTest::addColumn<QString>("view"); // the view's count afterwards, as a Lua expression
+    QTest::newRow("list item text") << "lw = ListWidget(); it = ListWidgetItem('a', lw)\n"
+                                       "lw.itemChanged = function() lw:clear() end; it.text = 'b'"
+                                    << "it.text"
+                                    << "lw.count == 0";
+    QTest::newRow("list item check state")
+        << "lw = ListWidget(); it = ListWidgetItem('a', lw)\n"
+           "lw.itemChanged = function() lw:clear() end; it.checkState = 2"
+        << "it.text"
+        << "lw.count == 0";
+    QTest::newRow("tree item text")
+        << "tw = TreeWidget(); it = TreeWidgetItem(tw, {'a'})\n"
+           "tw.itemChanged = function() tw:clear() end; it:setText(0, 'b')"
+        << "it:text(0)"
+        << "tw:topLevelItemCount() == 0";
+    QTest::newRow("tree item check state")
+        << "tw = TreeWidget(); p = TreeWidgetItem(tw, {'p'}); it = TreeWidgetItem(p, {'a'})\n"
+           "tw.itemChanged = function() tw:clear() end; it:setCheckState(0, 2)"
+        << "it:text(0)"
+        << "tw:topLevelItemCount() == 0";
+    QTest::newRow("tree item data")
+        << "tw = TreeWidget(); it = TreeWidgetItem(tw, {'a'})\n"
+           "tw.itemChanged = function() tw:clear() end; it:setData(0, 0, 'b')"
+        << "it:text(0)"
+        << "tw:topLevelItemCount() == 0";
+    QTest::newRow("table item text, row removed")
+        << "t = TableWidget(2, 2); it = TableWidgetItem('a'); t:setItem(0, 0, it)\n"
+           "t.cellChanged = function() t:removeRow(0) end; it.text = 'b'"
+        << "it.text"
+        << "t.rowCount == 1";
+    QTest::newRow("table item check state, row removed")
+        << "t = TableWidget(2, 2); it = TableWidgetItem('a'); t:setItem(0, 0, it)\n"
+           "t.cellChanged = function() t:removeRow(0) end; it.checkState = 2"
+        << "it.text"
+        << "t.rowCount == 1";
+    QTest::newRow("scripted setData clears its list")
+        << "class 'C' (ListWidgetItem)\n"
+           "function C:__init(t) ListWidgetItem.__init(self, t) end\n"
+           "function C:setData(r, v) lw:clear() end\n"
+           "lw = ListWidget(); it = C('a'); lw:addItem(it); it.text = 'b'"
+        << "it.text"
+        << "lw.count == 0";
+    QTest::newRow("setItem, row removed")
+        << "t = TableWidget(2, 2); t.cellChanged = function() t:removeRow(0) end\n"
+           "it = TableWidgetItem('a'); t:setItem(0, 0, it)"
+        << "it.text"
+        << "t.rowCount == 1";
+}
+
+void TestLuaQList::itemDeletedWhileItChangesIsLeftAlone()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, gone);
+    QFETCH(QString, view);
+    Script s;
+    QCOMPARE(s.run(script), QString());
+    QCOMPARE(s.text(QString("not pcall(function() return %1 end)").arg(gone)), QString("true"));
+    QCOMPARE(s.text(view), QString("true"));
+    QCOMPARE(s.run("collectgarbage(); collectgarbage()"), QString());
+    s.close();
+}
+
+void TestLuaQList::sortLeavesItsViewAlone_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("intact"); // true when the view kept its items
+    const QString list = "class 'R' (ListWidgetItem)\n"
+                         "function R:__init(t) ListWidgetItem.__init(self, t) end\n";
+    const QString tree = "class 'T' (TreeWidgetItem)\n"
+                         "function T:__init(t) TreeWidgetItem.__init(self, t) end\n";
+    const QString table = "class 'B' (TableWidgetItem)\n"
+                          "function B:__init(t) TableWidgetItem.__init(self, t) end\n";
+    QTest::newRow("list cleared by sortItems") << list
+            + "function R:__lt(o) lw:clear(); return false end\n"
+              "lw = ListWidget(); lw:addItem(R('b')); lw:addItem(R('a')); lw:sortItems()"
+                                               << "lw.count == 2";
+    QTest::newRow("list cleared by a sorted insert") << list
+            + "function R:__lt(o) lw:clear(); return false end\n"
+              "lw = ListWidget{ sortingEnabled = true }; lw:addItem(R('b')); lw:addItem(R('a'))"
+                                                     << "lw.count == 2";
+    QTest::newRow("list item taken by sortItems") << list
+            + "function R:__lt(o) lw:takeItem(0); return false end\n"
+              "lw = ListWidget(); lw:addItem(R('b')); lw:addItem(R('a')); lw:sortItems(1)"
+                                                  << "lw.count == 2";
+    QTest::newRow("list item renamed by sortItems")
+        << list
+            + "function R:__lt(o) self.text = 'z'; return false end\n"
+              "lw = ListWidget(); lw:addItem(R('b')); lw:addItem(R('a')); lw:sortItems()"
+        << "lw.count == 2 and lw:item(0).text ~= 'z' and lw:item(1).text ~= 'z'";
+    QTest::newRow("list grown by sortItems") << list
+            + "function R:__lt(o) lw:addItem('c'); return false end\n"
+              "lw = ListWidget(); lw:addItem(R('b')); lw:addItem(R('a')); lw:sortItems()"
+                                             << "lw.count == 2";
+    QTest::newRow("tree cleared by sortItems") << tree
+            + "function T:__lt(o) tw:clear(); return false end\n"
+              "tw = TreeWidget(); tw:addTopLevelItem(T({'b'})); tw:addTopLevelItem(T({'a'}))\n"
+              "tw:sortItems(0, 0)"
+                                               << "tw:topLevelItemCount() == 2";
+    QTest::newRow("tree child taken by sortItems") << tree
+            + "function T:__lt(o) p:takeChild(0); return false end\n"
+              "tw = TreeWidget(); p = TreeWidgetItem(tw, {'p'})\n"
+              "p:addChild(T({'b'})); p:addChild(T({'a'})); tw:sortItems(0, 0)"
+                                                   << "p:childCount() == 2";
+    QTest::newRow("table row removed by sortItems") << table
+            + "function B:__lt(o) t:removeRow(0); return false end\n"
+              "t = TableWidget(2, 1); t:setItem(0, 0, B('b')); t:setItem(1, 0, B('a'))\n"
+              "t:sortItems(0, 0)"
+                                                    << "t.rowCount == 2";
+    QTest::newRow("table cleared by sortItems") << table
+            + "function B:__lt(o) t:clear(); return false end\n"
+              "t = TableWidget(2, 1); t:setItem(0, 0, B('b')); t:setItem(1, 0, B('a'))\n"
+              "t:sortItems(0, 1)"
+                                                << "t.rowCount == 2 and t:item(0, 0) ~= nil";
+}
+
+void TestLuaQList::sortLeavesItsViewAlone()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, intact);
+    Script s;
+    const QString error = s.run(script);
+    QVERIFY2(error.contains("while it sorts"), qPrintable(error));
+    QCOMPARE(s.text(intact), QString("true"));
+    // Changes wait for no sort once it is over.
+    QCOMPARE(s.run("collectgarbage(); collectgarbage()"), QString());
+    s.close();
+}
+
+void TestLuaQList::treeMethodsTakeOnlyItsOwnItems_data()
+{
+    QTest::addColumn<QString>("call"); // with `x` the item handed over
+    const char* const calls[] = { "tw:setCurrentItem(x)", "tw:setCurrentItem(x, 0)",
+        "tw:setCurrentItem(x, 0, 3)", "tw:expandItem(x)", "tw:collapseItem(x)",
+        "tw:scrollToItem(x)", "tw:scrollToItem(x, 3)", "tw:itemWidget(x, 0)",
+        "tw:setItemWidget(x, 0, Widget())", "tw:removeItemWidget(x, 0)", "tw:itemAbove(x)",
+        "tw:itemBelow(x)", "tw:visualItemRect(x)" };
+    for (const char* call : calls)
+        QTest::newRow(call) << QString(call);
+}
+
+void TestLuaQList::treeMethodsTakeOnlyItsOwnItems()
+{
+    QFETCH(QString, call);
+    Script s;
+    QCOMPARE(
+        s.run("tw = TreeWidget(); mine = TreeWidgetItem(tw, {'m'}); deep = TreeWidgetItem(mine, "
+              "{'d'})\n"
+              "p = TreeWidgetItem({'p'}); detachedChild = TreeWidgetItem(p, {'c'})\n"
+              "other = TreeWidget(); theirs = TreeWidgetItem(TreeWidgetItem(other, {'o'}), {'t'})\n"
+              "tw:show()"),
+        QString());
+    for (const char* foreign :
+        { "p", "detachedChild", "theirs", "other.headerItem", "tw.headerItem" }) {
+        const QString error = s.run(QString("x = %1; %2").arg(foreign, call));
+        QVERIFY2(error.contains("not an item of this tree"), qPrintable(foreign + (": " + error)));
+    }
+    for (const char* own : { "mine", "deep", "nil" })
+        QVERIFY2(s.run(QString("x = %1; %2").arg(own, call)).isEmpty(), own);
+    // What the tree refused leaves nothing behind once the items go.
+    QCOMPARE(s.run("p, detachedChild, theirs, other = nil; collectgarbage(); collectgarbage()\n"
+                   "local c = tw.currentItem; if c then c:text(0) end"),
+        QString());
+    s.close();
 }
 
 QTEST_MAIN(TestLuaQList)

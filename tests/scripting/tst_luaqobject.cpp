@@ -493,6 +493,11 @@ void TestLuaQObject::outOfRangeEnumerationsRaise_data()
     QTest::newRow("backgroundRole") << "w.backgroundRole = 100000";
     QTest::newRow("foregroundRole") << "w.foregroundRole = -1";
     QTest::newRow("role from a table") << "w{ backgroundRole = 100000 }";
+    QTest::newRow("window modality") << "w.windowModality = 9";
+    QTest::newRow("focus policy") << "w{ focusPolicy = 99 }";
+    QTest::newRow("layout direction") << "w.layoutDirection = 7";
+    QTest::newRow("size policy") << "w:setSizePolicy(99, 0)";
+    QTest::newRow("focus reason") << "w:setFocus(99)";
 }
 
 void TestLuaQObject::outOfRangeEnumerationsRaise()

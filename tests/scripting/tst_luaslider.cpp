@@ -59,6 +59,8 @@ private slots:
     void initialiserReturnsTheObject();
     void enumerationsAsIntegers_data();
     void enumerationsAsIntegers();
+    void numbersOutsideAnEnumerationRaise_data();
+    void numbersOutsideAnEnumerationRaise();
     void methodsAndAliases();
     void setterMapsHoldTheirKeysOnly();
 
@@ -331,6 +333,38 @@ void TestLuaSlider::enumerationsAsIntegers()
     QCOMPARE(s.object<QWidget>("o")->property(property.toLatin1()).toInt(), value);
     QCOMPARE(s.run(QStringLiteral("t = %1; t{ %2 = %3 }").arg(make, property, number)), QString());
     QCOMPARE(s.number("t." + property), value);
+}
+
+void TestLuaSlider::numbersOutsideAnEnumerationRaise_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("slider orientation") << "Slider(99)";
+    QTest::newRow("slider orientation 0") << "Slider(0)";
+    QTest::newRow("slider orientation with a parent") << "Slider(3, Widget())";
+    QTest::newRow("scroll bar orientation") << "ScrollBar(99)";
+    QTest::newRow("scroll bar orientation with a parent") << "ScrollBar(-1, Widget())";
+    QTest::newRow("huge orientation") << "Slider(1e300)";
+    QTest::newRow("orientation property") << "s = Slider(); s.orientation = 99";
+    QTest::newRow("orientation key") << "s = ScrollBar{ orientation = 7 }";
+    QTest::newRow("setOrientation") << "s = Slider(); s:setOrientation(4)";
+    QTest::newRow("tick position") << "s = Slider(); s.tickPosition = 99";
+    QTest::newRow("slider action") << "s = Slider(); s:triggerAction(99)";
+    QTest::newRow("bar orientation") << "b = ProgressBar(); b.orientation = 99";
+    QTest::newRow("bar setOrientation") << "b = ProgressBar(); b:setOrientation(0)";
+    QTest::newRow("bar text direction") << "b = ProgressBar{ textDirection = 9 }";
+}
+
+void TestLuaSlider::numbersOutsideAnEnumerationRaise()
+{
+    QFETCH(QString, code);
+    Script s;
+    const QString error = s.run(code);
+    QVERIFY2(error.contains("out of range"), qPrintable(error));
+    // The numbers the toolkit takes still pass.
+    QCOMPARE(
+        s.run("a = Slider(2); b = ScrollBar(1, Widget()); a.orientation = 1; a.tickPosition = 3\n"
+              "a:triggerAction(7); p = ProgressBar{ textDirection = 1, orientation = 2 }"),
+        QString());
 }
 
 void TestLuaSlider::methodsAndAliases()

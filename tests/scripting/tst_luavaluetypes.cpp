@@ -255,6 +255,17 @@ void TestLuaValueTypes::failures_data()
     row("local c = Color(1000000)", "no global colour 1000000");
     row("local b = Brush(20, 1)", "no global colour 20");
     row("local b = Brush() b:setColor(40)", "no global colour 40");
+    // Numbers that are no value of the enumeration a constructor or setter takes.
+    row("local b = Brush(Color(1, 2, 3), 99)", "out of range");
+    row("local p = Pen(Brush(), 1, 99)", "out of range");
+    row("local p = Pen(Brush(), 1, 1, 1)", "out of range");
+    row("local p = Pen(Brush(), 1, 1, 0, 7)", "out of range");
+    row("local b = Brush() b.style = 99", "out of range");
+    row("local p = Pen() p.capStyle = 1", "out of range");
+    row("local p = Pen() p.style = -1", "out of range");
+    row("local p = Pen() p.joinStyle = 3", "out of range");
+    row("local f = Font() f.style = 9", "out of range");
+    row("local f = Font() f.capitalization = 5", "out of range");
 }
 
 void TestLuaValueTypes::failures()
