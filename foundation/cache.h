@@ -194,3 +194,20 @@ private:
         void* param, quint64 key);
     void recycle(QStreamCacheItem* item);
 };
+
+// Holds a cache's compression for as long as it lives: a reader that adds
+// its payloads one by one starts the compression once, when it is done.
+class QStreamCacheHold
+{
+public:
+    explicit QStreamCacheHold(QStreamCache& cache)
+        : m_cache(cache)
+    {
+        m_cache.holdCompression();
+    }
+    ~QStreamCacheHold() { m_cache.releaseCompression(); }
+    Q_DISABLE_COPY(QStreamCacheHold)
+
+private:
+    QStreamCache& m_cache;
+};

@@ -303,17 +303,28 @@ void ImgEdit::layerChanged(const QItemSelection& selected, const QItemSelection&
             showLayer(layers->at(unsigned(row)));
         return;
     }
+    // The layer that was active may be leaving the list. It goes first, so
+    // that the top row made current below is the one left active.
+    render->setActiveLayer(nullptr);
     if (layers->count() > 0)
         makeRowCurrent(0);
-    render->setActiveLayer(nullptr);
 }
 
 void ImgEdit::followSelection()
 {
     QImageLayers* layers = canvas()->layers();
-    const QModelIndexList rows = ui->layersList->selectionModel()->selectedIndexes();
-    if (rows.isEmpty())
+    if (layers->count() == 0)
         return;
+    QItemSelectionModel* selection = ui->layersList->selectionModel();
+    QModelIndexList rows = selection->selectedIndexes();
+    if (rows.isEmpty()) {
+        // An undone addition or a redone deletion takes the selected row
+        // with it: the top row takes over.
+        makeRowCurrent(0);
+        rows = selection->selectedIndexes();
+        if (rows.isEmpty())
+            return;
+    }
     const int row = rows.first().row();
     if (row >= 0 && row < layers->count() && layers->at(unsigned(row)) != canvas()->activeLayer())
         showLayer(layers->at(unsigned(row)));

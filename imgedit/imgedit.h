@@ -144,7 +144,8 @@ private:
     void showLayer(QImageLayer* layer);
     // Removing rows empties the selection, which leaves no layer active, and
     // selecting a row that is already selected tells nobody: after every
-    // change of the list the selected row's layer is made active again.
+    // change of the list a row is selected again while layers remain, and
+    // the selected row's layer is made active.
     void followSelection();
     // The active layer when it is shown; Cut and Copy work on nothing else.
     QImageLayer* visibleActiveLayer() const;

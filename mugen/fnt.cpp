@@ -381,6 +381,10 @@ bool loadFont(const QString& fileName, QSyntaxTextEditor* text, QSprites* sprite
 
     text->document()->setPlainText(definitionText(QFileInfo(fileName).completeBaseName(), font));
 
+    // A compressing archive compresses the glyphs once they are all cut:
+    // starting the compression at each glyph costs the import more than
+    // the glyphs' own copies.
+    QStreamCacheHold hold(*sprites->streamCache());
     QSprites::BusyGuard noUndo(sprites);
     QSprites::ChangeBracket oneRefresh(sprites);
     sprites->setVersion(SFFVersion200);

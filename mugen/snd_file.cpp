@@ -44,15 +44,7 @@ bool QSounds::fromFile(const QString& path, bool keepName)
     clear();
     BusyGuard guard(this);
     // A compressing cache compresses the sounds once they are all read.
-    struct HoldCompression {
-        QStreamCache& cache;
-        explicit HoldCompression(QStreamCache& c)
-            : cache(c)
-        {
-            cache.holdCompression();
-        }
-        ~HoldCompression() { cache.releaseCompression(); }
-    } hold(cache);
+    QStreamCacheHold hold(cache);
     changing = true;
     QList<QSample*> read;
     // Every way out that is not success: the archive stays empty and

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int s = QPaletteWidget::cellSize;
-constexpr int h = s / 2;
-
 // Rectangles by inclusive corners; with a pen the outline adds one pixel to
 // the right and bottom.
 inline QRect corners(int x1, int y1, int x2, int y2)
@@ -21,10 +18,11 @@ inline QRect corners(int x1, int y1, int x2, int y2)
 }
 
 // Translucent colours are painted over a grey and white checkerboard.
-void paintChecker(QPainter* p, int x, int y, const QRGBA& colour)
+void paintChecker(QPainter* p, int x, int y, const QRGBA& colour, int s)
 {
     if (colour.a == 255)
         return;
+    const int h = s / 2;
     p->setPen(Qt::NoPen);
     p->setBrush(Qt::gray);
     p->drawRect(corners(x, y, x + h - 2, y + h - 2));
@@ -35,9 +33,9 @@ void paintChecker(QPainter* p, int x, int y, const QRGBA& colour)
 }
 
 // The whole cell in the colour, as a selected cell shows it.
-void paintFilled(QPainter* p, int x, int y, const QRGBA& colour)
+void paintFilled(QPainter* p, int x, int y, const QRGBA& colour, int s)
 {
-    paintChecker(p, x, y, colour);
+    paintChecker(p, x, y, colour, s);
     p->setPen(colour.toColor());
     p->setBrush(colour.toColor());
     p->drawRect(corners(x, y, x + s - 2, y + s - 2));
@@ -45,10 +43,10 @@ void paintFilled(QPainter* p, int x, int y, const QRGBA& colour)
 
 } // namespace
 
-void paintPaletteCell(QPainter* p, int x, int y, const QRGBA& colour, bool selected)
+void paintPaletteCell(QPainter* p, int x, int y, const QRGBA& colour, bool selected, int s)
 {
     if (selected) {
-        paintFilled(p, x, y, colour);
+        paintFilled(p, x, y, colour, s);
         // Lift dark colours, frame the others in black.
         const QColor contrast = (colour.r < 128 && colour.g < 128 && colour.b < 128)
             ? QColor(colour.r + 128, colour.g + 128, colour.b + 128)
@@ -58,7 +56,7 @@ void paintPaletteCell(QPainter* p, int x, int y, const QRGBA& colour, bool selec
         p->drawRect(corners(x + 2, y + 2, x + s - 4, y + s - 4));
         return;
     }
-    paintChecker(p, x, y, colour);
+    paintChecker(p, x, y, colour, s);
     // A sunken border around the colour.
     p->setPen(QColor(128, 128, 128));
     p->drawLine(x, y, x + s - 2, y);
@@ -73,7 +71,8 @@ void paintPaletteCell(QPainter* p, int x, int y, const QRGBA& colour, bool selec
 
 void paintPaletteCellCurrent(QPainter* p, int x, int y, const QRGBA& colour)
 {
-    paintFilled(p, x, y, colour);
+    const int s = QPaletteWidget::cellSize;
+    paintFilled(p, x, y, colour, s);
     p->setPen(Qt::darkGray);
     p->setBrush(Qt::NoBrush);
     p->drawRect(corners(x, y, x + s - 2, y + s - 2));
@@ -119,6 +118,7 @@ void QPaletteWidget::setColorCount(ushort count)
 {
     // The grid has 256 cells; more would read past the snapshots.
     m_colorCount = std::min<ushort>(count, 256);
+    layoutCells();
     clearSel();
     update();
 }
@@ -127,7 +127,26 @@ int QPaletteWidget::getColorIndex(QPoint position) const
 {
     if (position.x() < 0 || position.y() < 0)
         return -1;
-    return position.x() / s + m_columns * (position.y() / s);
+    return position.x() / m_cell + m_columns * (position.y() / m_cell);
+}
+
+void QPaletteWidget::layoutCells()
+{
+    const int w = width();
+    const int h = height();
+    auto holdsAll = [&](int side) { return qint64(w / side) * (h / side) >= m_colorCount; };
+    // A grid too small for every colour even in the smallest cells keeps
+    // the usual ones.
+    m_cell = cellSize;
+    if (!holdsAll(cellSize)) {
+        for (int side = cellSize - 1; side >= minCellSize; --side) {
+            if (holdsAll(side)) {
+                m_cell = side;
+                break;
+            }
+        }
+    }
+    m_columns = std::max(1, w / m_cell);
 }
 
 // ---------------------------------------------------------------------------
@@ -215,12 +234,12 @@ void QPaletteWidget::paintEvent(QPaintEvent*)
     for (int k = 0; k < m_colorCount; ++k) {
         if (hideDragged && k == m_pressedIndex)
             continue;
-        paintPaletteCell(
-            &painter, (k % m_columns) * s, (k / m_columns) * s, colours[k], m_selected[k]);
+        paintPaletteCell(&painter, (k % m_columns) * m_cell, (k / m_columns) * m_cell, colours[k],
+            m_selected[k], m_cell);
     }
     if (m_dragging && m_pressedIndex >= 0) {
         const QPoint at = m_dragPos - m_pressOffset;
-        paintPaletteCell(&painter, at.x(), at.y(), colours[m_pressedIndex], false);
+        paintPaletteCell(&painter, at.x(), at.y(), colours[m_pressedIndex], false, m_cell);
     }
 }
 
@@ -236,7 +255,7 @@ void QPaletteWidget::mousePressEvent(QMouseEvent* event)
     m_pressedIndex = getColorIndex(pos);
     if (m_pressedIndex < 0 || m_pressedIndex >= m_colorCount)
         return;
-    m_pressOffset = QPoint(pos.x() % s, pos.y() % s);
+    m_pressOffset = QPoint(pos.x() % m_cell, pos.y() % m_cell);
 }
 
 void QPaletteWidget::mouseMoveEvent(QMouseEvent* event)
@@ -293,7 +312,7 @@ void QPaletteWidget::mouseDoubleClickEvent(QMouseEvent* event)
 void QPaletteWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_columns = std::max(1, width() / s);
+    layoutCells();
 }
 
 // A move, not a swap: the colours between shift one place toward `from`.

@@ -5,8 +5,9 @@
 #include <QPoint>
 #include <QWidget>
 
-// A 256-colour palette as a grid of 12-pixel cells: selection, dragging a
-// colour to another place, and a history of whole-palette snapshots.
+// A 256-colour palette as a grid of 12-pixel cells, smaller ones when the
+// widget is too small to show every colour at that size: selection, dragging
+// a colour to another place, and a history of whole-palette snapshots.
 //
 // The owner edits the colours through palette(), which always wraps the
 // current snapshot, so every edit, the owner's or the widget's, passes through
@@ -18,7 +19,10 @@ class QPaletteWidget : public QWidget
 
 public:
     static constexpr int historySize = 12;
+    // The size of a cell when the widget holds every colour at it.
     static constexpr int cellSize = 12;
+    // The smallest cell the grid shrinks to.
+    static constexpr int minCellSize = 6;
 
     explicit QPaletteWidget(QWidget* parent = nullptr);
     ~QPaletteWidget() override;
@@ -82,6 +86,10 @@ protected:
 
 private:
     void clickSelect(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // Cells of cellSize pixels, as many columns as the width takes; when
+    // those cannot all lie inside the widget, the largest smaller cells that
+    // can, so that no colour is out of sight.
+    void layoutCells();
     void moveColor(int from, int to);
 
     QRGBPalMask m_selected;
@@ -97,13 +105,15 @@ private:
     QPoint m_dragPos;
     int m_pressedIndex = -1;
     ushort m_colorCount = 256;
+    int m_cell = cellSize;
     // Never 0: the layout divides by it.
     int m_columns = 1;
 };
 
-// Draws one 12-pixel colour cell at (x, y): a checkerboard under translucent
-// colours, then the colour with a sunken border, or filled and framed in a
-// contrasting colour when selected.
-void paintPaletteCell(QPainter* painter, int x, int y, const QRGBA& colour, bool selected);
+// Draws one colour cell of the given side (12 pixels unless said) at (x, y):
+// a checkerboard under translucent colours, then the colour with a sunken
+// border, or filled and framed in a contrasting colour when selected.
+void paintPaletteCell(QPainter* painter, int x, int y, const QRGBA& colour, bool selected,
+    int size = QPaletteWidget::cellSize);
 // Draws a selected-looking cell framed in dark grey, as the remap rows do.
 void paintPaletteCellCurrent(QPainter* painter, int x, int y, const QRGBA& colour);

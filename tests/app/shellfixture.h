@@ -10,6 +10,7 @@
 #include "foundation/configman.h"
 #include "foundation/msgs.h"
 #include "managers/presetman.h"
+#include "mugen/spr.h"
 
 #include <QAction>
 #include <QDialog>
@@ -210,6 +211,13 @@ public:
     const char* m_name;
     QTranslationID text;
     QString tag;
+
+signals:
+    // The organizer's signals, which the sprites, animations and sounds
+    // editors connect by name to whatever side-panel editor stands first.
+    void changed(bool secondary);
+    QOrganizableObject* object(bool secondary);
+    void itemClicked(int index);
 };
 
 class FakeWorkspace : public QInterfaceWorkspace

@@ -280,6 +280,14 @@ private slots:
         QCOMPARE(w.canvas()->activeLayer(), w.at(0));
         QCOMPARE(e.sprites()->index(), 0);
         QCOMPARE(w.canvas()->undoStack()->count(), 1);
+
+        // Undone, the layer below is selected and active again.
+        w.trigger("imgedit_undo");
+        QCOMPARE(w.names(), QStringList { "Sprite 0, 0" });
+        QCOMPARE(w.canvas()->activeLayer(), w.at(0));
+        const auto* list = w.edit->findChild<QListView*>(QStringLiteral("layersList"));
+        QCOMPARE(
+            list->selectionModel()->selectedRows(), QModelIndexList { w.layers()->index(0, 0) });
     }
 
     void saveIntoSprite()

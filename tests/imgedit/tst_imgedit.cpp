@@ -29,6 +29,7 @@ private slots:
     void retranslateLeavesTheLayer();
     void toolSwitch();
     void keys();
+    void drawsAfterUndoByKeys();
     void icons();
     void editorPalette();
     void destroyedAfterUse();
@@ -378,6 +379,35 @@ void TestImgEdit::keys()
     QTest::keyClick(f.edit.get(), Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(f.canvas()->zoom(), 1.0);
     QCOMPARE(f.prompts.count(), 0);
+}
+
+// What a user does on the window: a layer added and undone by keys, then
+// the pen clicked on the view, paints the layer left and records the stroke.
+void TestImgEdit::drawsAfterUndoByKeys()
+{
+    EditorFixture f;
+    f.edit->resize(500, 400);
+    f.edit->show();
+    f.edit->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.edit.get()));
+    // Showing the window opened a blank picture; this one replaces it.
+    f.layers()->removeAll();
+    f.picture(QImageCanvasIndexed, QSize(40, 30), 1);
+    f.edit->editorPalette()->setForeground(77);
+
+    QTest::keyClick(f.edit.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.edit.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.layers()->count(), 1);
+    QTest::keyClick(f.edit.get(), Qt::Key_P);
+    QWidget* host = f.render()->hostWidget();
+    QTest::mouseClick(host, Qt::LeftButton, Qt::NoModifier, host->rect().center());
+    int painted = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            painted += rawPixel(f.at(0)->image(), x, y) == 77u;
+    QVERIFY(painted > 0);
+    QCOMPARE(f.undo()->index(), 1);
+    QCOMPARE(f.undo()->count(), 1);
 }
 
 void TestImgEdit::icons()

@@ -52,6 +52,7 @@ private slots:
     void crop();
     void rotate();
     void selections();
+    void undoKeepsALayerActive_data();
     void undoKeepsALayerActive();
 };
 
@@ -701,24 +702,63 @@ void TestImgEditCmds::selections()
     f.render()->layerChanged();
 }
 
-// Undoing an addition or a deletion leaves a selected layer active.
+void TestImgEditCmds::undoKeepsALayerActive_data()
+{
+    // Steps are action keys, "clipboard" (an image to paste) and "deselect"
+    // (the selected row taken out of the selection, as Ctrl+click does).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("names");
+    const QStringList three { "L2", "L1", "L0" };
+    QTest::newRow("add undone") << QStringList { "imgedit_layer_add", "imgedit_undo" } << three;
+    QTest::newRow("add undone twice")
+        << QStringList { "imgedit_layer_add", "imgedit_layer_add", "imgedit_undo", "imgedit_undo" }
+        << three;
+    QTest::newRow("paste undone") << QStringList { "clipboard", "imgedit_paste", "imgedit_undo" }
+                                  << three;
+    QTest::newRow("duplicate undone")
+        << QStringList { "imgedit_layer_clone", "imgedit_undo" } << three;
+    QTest::newRow("merge visible undone")
+        << QStringList { "imgedit_layer_mergevis", "imgedit_undo" } << three;
+    QTest::newRow("merge all undone")
+        << QStringList { "imgedit_layer_mergeall", "imgedit_undo" } << three;
+    QTest::newRow("merge all redone") << QStringList { "imgedit_layer_mergeall", "imgedit_undo",
+        "imgedit_redo" } << QStringList { "L0" };
+    QTest::newRow("delete undone") << QStringList { "imgedit_layer_del", "imgedit_undo" } << three;
+    QTest::newRow("delete redone") << QStringList { "imgedit_layer_del", "imgedit_undo",
+        "imgedit_redo" } << QStringList { "L2", "L0" };
+    QTest::newRow("add redone") << QStringList { "imgedit_layer_add", "imgedit_undo",
+        "imgedit_redo" } << QStringList { "Layer 4", "L2", "L1", "L0" };
+    QTest::newRow("row deselected") << QStringList { "deselect" } << three;
+}
+
+// Whatever undo, redo or the list did, a layer remains selected and active,
+// and the next stroke lands on it.
 void TestImgEditCmds::undoKeepsALayerActive()
 {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, names);
     EditorFixture f;
     f.picture(QImageCanvasIndexed, QSize(4, 4), 3);
     f.list()->setCurrentIndex(f.layers()->index(1, 0));
-    f.trigger("imgedit_layer_del");
-    f.trigger("imgedit_undo");
-    QVERIFY(f.selectedRow() >= 0);
-    QCOMPARE(f.canvas()->activeLayer(), f.at(f.selectedRow()));
-    f.trigger("imgedit_redo");
-    QVERIFY(f.selectedRow() >= 0);
-    QCOMPARE(f.canvas()->activeLayer(), f.at(f.selectedRow()));
-    f.trigger("imgedit_layer_add");
-    f.trigger("imgedit_undo");
-    QCOMPARE(f.layers()->count(), 2);
-    if (f.selectedRow() >= 0)
-        QCOMPARE(f.canvas()->activeLayer(), f.at(f.selectedRow()));
+    for (const QString& step : std::as_const(steps)) {
+        if (step == QLatin1String("clipboard"))
+            QApplication::clipboard()->setImage(indexedImage(2, 2, 9));
+        else if (step == QLatin1String("deselect"))
+            f.list()->selectionModel()->select(
+                f.list()->currentIndex(), QItemSelectionModel::Deselect);
+        else
+            f.trigger(qPrintable(step));
+    }
+    QCOMPARE(layerNames(*f.canvas()), names);
+    const int row = f.selectedRow();
+    QVERIFY(row >= 0);
+    QCOMPARE(f.canvas()->activeLayer(), f.at(row));
+
+    f.edit->editorPalette()->setForeground(77);
+    const int recorded = f.undo()->index();
+    penClick(f, QPoint(2, 1));
+    QCOMPARE(rawPixel(f.at(row)->image(), 2, 1), 77u);
+    QCOMPARE(f.undo()->index(), recorded + 1);
 }
 
 QTEST_MAIN(TestImgEditCmds)

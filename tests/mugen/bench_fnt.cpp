@@ -15,7 +15,9 @@
 using namespace fntfixture;
 
 // Speed of importing an old bitmap font. Run in a Release build: each case
-// prints its time; the goal is 10 ms for a font whose picture takes 300 KB.
+// prints its time, into an archive that compresses its payloads (a user's
+// default) and into one that does not; the goal is 10 ms for a font whose
+// picture takes 300 KB.
 // A large font's time goes to the passes over its pixels (decoding the
 // picture, cutting the glyphs, the archive's copy and hash of each) and to
 // the first touch of the memory they fill.
@@ -27,6 +29,7 @@ private slots:
     void cleanupTestCase();
     void import_data();
     void import();
+    void corpusFonts();
     void compressionCost_data();
     void compressionCost();
     void menuFontInFreshProcesses();
@@ -95,27 +98,46 @@ void BenchFnt::cleanupTestCase()
     QStreamCache::release();
 }
 
+namespace {
+
+struct FontCase {
+    const char* name;
+    QString path;
+    int glyphs;
+};
+
+} // namespace
+
 void BenchFnt::import_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("glyphs");
-    QTest::newRow("300 KB picture, 95 glyphs") << dir.filePath("big.fnt") << 95;
-    QTest::newRow("11102 x 480 picture, 13 glyphs") << dir.filePath("wide.fnt") << 13;
-    // A real font whose picture also takes 300 KB, but holds 13 glyphs of
-    // 854 x 480 (5.3 MB of pixels).
-    const QString menu = corpusPath("public2/ashkusa-kof-h/font/menu2.fnt");
-    if (QFileInfo::exists(menu))
-        QTest::newRow("menu2.fnt") << menu << 13;
+    QTest::addColumn<bool>("compress");
+    const QList<FontCase> fonts {
+        { "300 KB picture, 95 glyphs", dir.filePath("big.fnt"), 95 },
+        { "11102 x 480 picture, 13 glyphs", dir.filePath("wide.fnt"), 13 },
+        // A real font whose picture also takes 300 KB, but holds 13 glyphs
+        // of 854 x 480 (5.3 MB of pixels).
+        { "menu2.fnt", corpusPath("public2/ashkusa-kof-h/font/menu2.fnt"), 13 },
+    };
+    for (const FontCase& font : fonts) {
+        if (!QFileInfo::exists(font.path))
+            continue;
+        for (const bool compress : { false, true })
+            QTest::addRow("%s, %s", font.name, compress ? "compressed" : "uncompressed")
+                << font.path << font.glyphs << compress;
+    }
 }
 
 void BenchFnt::import()
 {
     QFETCH(QString, path);
     QFETCH(int, glyphs);
+    QFETCH(bool, compress);
     qint64 best = -1;
     for (int run = 0; run < 5; ++run) {
         QSyntaxTextEditor text(nullptr, QProjectFileDef, true, 0x01010000, false);
-        QSprites sprites(nullptr, QStreamCacheMemory, false, -1);
+        QSprites sprites(nullptr, QStreamCacheMemory, compress, -1);
         QElapsedTimer t;
         t.start();
         QVERIFY(loadFont(path, &text, &sprites));
@@ -152,9 +174,45 @@ double importOnce(const QString& path, bool compress, bool settle, double* cpu, 
 
 } // namespace
 
+// Every old bitmap font of the sample content imported one after the other,
+// as a user opens them: the import's wall time into an archive that
+// compresses (the default) and into one that does not, the compression
+// itself left to the thread pool.
+void BenchFnt::corpusFonts()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/font/jg.fnt");
+    const QStringList fonts = corpusFiles(QString(), { QStringLiteral("*.fnt") });
+    double best[2] = { -1, -1 };
+    int imported = 0;
+    for (int run = 0; run < 7; ++run) {
+        for (const bool compress : { false, true }) {
+            double total = 0;
+            imported = 0;
+            for (const QString& font : fonts) {
+                const double ms = importOnce(font, compress, false, nullptr, nullptr);
+                if (ms < 0)
+                    continue; // a version 2 font is a text, not imported
+                total += ms;
+                ++imported;
+            }
+            double& b = best[compress];
+            b = b < 0 ? total : qMin(b, total);
+        }
+    }
+    QVERIFY(imported > 0);
+    qInfo("%d sample fonts: import %.1f ms uncompressed, %.1f ms compressed (%.2fx; best of 7)",
+        imported, best[0], best[1], best[1] / best[0]);
+}
+
 void BenchFnt::compressionCost_data()
 {
-    import_data();
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("glyphs");
+    QTest::newRow("300 KB picture, 95 glyphs") << dir.filePath("big.fnt") << 95;
+    QTest::newRow("11102 x 480 picture, 13 glyphs") << dir.filePath("wide.fnt") << 13;
+    const QString menu = corpusPath("public2/ashkusa-kof-h/font/menu2.fnt");
+    if (QFileInfo::exists(menu))
+        QTest::newRow("menu2.fnt") << menu << 13;
     // A small font of many glyphs: each glyph's compression is short, so
     // what a compression costs besides its work shows.
     const QString small = corpusPath("mugen11a/font/jg.fnt");
@@ -164,7 +222,8 @@ void BenchFnt::compressionCost_data()
 
 // What the compressing memory cache (the default) adds in CPU to an import
 // into an uncompressed one, counting every glyph's compression on the thread
-// pool to its end: the goal is at most half that import.
+// pool to its end. The compression runs off the user's way, so the figure is
+// reported, with no bound.
 void BenchFnt::compressionCost()
 {
     QFETCH(QString, path);
@@ -184,8 +243,6 @@ void BenchFnt::compressionCost()
     qInfo("import (%s): %.2f ms CPU uncompressed, %.2f ms CPU compressed to the last glyph; the "
           "compression's extra CPU %.2f ms = %.2fx the uncompressed import (best of 7)",
         QTest::currentDataTag(), plainCpu, packedCpu, extra, extra / plainCpu);
-    if (extra > 0.5 * plainCpu)
-        qWarning("the compressed cache costs more than half an uncompressed import in CPU");
 }
 
 // Imports of a real menu font in fresh processes, with the compressing cache

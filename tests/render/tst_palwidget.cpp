@@ -126,6 +126,8 @@ private slots:
     void colourCountLimitsCells();
     void doubleClick();
     void columnsNeverZero();
+    void everyColourShown_data();
+    void everyColourShown();
     void cellPainting_data();
     void cellPainting();
     void tooltipShowsColour();
@@ -523,6 +525,55 @@ void TestPalWidget::columnsNeverZero()
     // Past the last column the index runs on into the next row's numbers.
     QCOMPARE(w.getColorIndex(QPoint(258 * cell + 1, 1)), 258);
     (void)w.grab();
+}
+
+void TestPalWidget::everyColourShown_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("columns");
+    // 192 x 192 is what the shipped preset asks for at 96 dpi; a screen of
+    // fewer dots per inch scales it down.
+    QTest::newRow("192 x 192") << QSize(192, 192) << 256 << 16;
+    QTest::newRow("190 x 190 (95 dpi)") << QSize(190, 190) << 256 << 17;
+    QTest::newRow("182 x 190") << QSize(182, 190) << 256 << 16;
+    QTest::newRow("180 x 180 (90 dpi)") << QSize(180, 180) << 256 << 16;
+    QTest::newRow("144 x 144 (72 dpi)") << QSize(144, 144) << 256 << 16;
+    QTest::newRow("wide and low") << QSize(400, 100) << 256 << 33;
+    QTest::newRow("narrow and tall") << QSize(60, 600) << 256 << 5;
+    QTest::newRow("larger") << QSize(300, 300) << 256 << 25;
+    QTest::newRow("32 colours, small") << QSize(70, 70) << 32 << 6;
+    QTest::newRow("32 colours, fewer cells") << QSize(48, 60) << 32 << 6;
+}
+
+// Whatever size the grid is given, each of its colours is drawn, in a cell
+// whose click names that colour.
+void TestPalWidget::everyColourShown()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, count);
+    QFETCH(int, columns);
+    Grid g;
+    g.top.resize(size + QSize(50, 50));
+    g.w.resize(size);
+    g.w.setColorCount(ushort(count));
+
+    // Where each colour shows: the bounds of its pixels.
+    const QImage shot = g.w.grab().toImage();
+    QCOMPARE(shot.size(), size);
+    QHash<QRgb, QRect> found;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            found[shot.pixel(x, y)] |= QRect(x, y, 1, 1);
+    for (int k = 0; k < count; ++k) {
+        const QRect cell = found.value(distinct(k).toColor().rgb());
+        QVERIFY2(!cell.isEmpty(), qPrintable(QStringLiteral("colour %1 not drawn").arg(k)));
+        sendMouse(&g.w, QEvent::MouseButtonPress, cell.center(), Qt::LeftButton);
+        sendMouse(&g.w, QEvent::MouseButtonRelease, cell.center(), Qt::LeftButton);
+        QCOMPARE(g.clicks->size(), k + 1);
+        QCOMPARE(g.clicks->last().at(0).value<ushort>(), ushort(k));
+    }
+    QCOMPARE(g.w.columns(), columns);
 }
 
 void TestPalWidget::cellPainting_data()

@@ -15,6 +15,7 @@
 #include "foundation/txtutils.h"
 #include "managers/actionman.h"
 #include "managers/presetman.h"
+#include "managers/screendpi.h"
 #include "managers/scriptman.h"
 #include "managers/toolbarman.h"
 #include "mugen/def.h"
@@ -23,6 +24,8 @@
 #include "mugen/spr.h"
 #include "promptrecorder.h"
 #include "render/clklabel.h"
+#include "render/palwidget.h"
+#include "render/panwidget.h"
 #include "scripting/script.h"
 #include "shell/factories.h"
 #include "shell/mainwin.h"
@@ -40,6 +43,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -347,6 +351,85 @@ private slots:
         QCOMPARE(intf->currentEditor(), QEditorSprites);
         switchTo(QEditorAnimations);
         window.repaint();
+    }
+
+    void palettesPanelShowsEveryColour_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QSize>("window");
+        const QStringList presets = QDir(QStringLiteral(TQ_SOURCE_DIR "/data/presets"))
+                                        .entryList({ QStringLiteral("*.xml") }, QDir::Files);
+        QVERIFY(!presets.isEmpty());
+        for (const QString& file : presets) {
+            const QString preset = QFileInfo(file).completeBaseName();
+            for (const int dpi : { 72, 90, 95, 96, 144 })
+                // Windows of the same physical size on each screen.
+                for (const QSize window :
+                    { QSize(800, 600) * dpi / 96, QSize(1280, 1024) * dpi / 96 })
+                    QTest::addRow("%s, %d dpi, %dx%d", qPrintable(preset), dpi, window.width(),
+                        window.height())
+                        << preset << dpi << window;
+        }
+    }
+
+    // The sprites editor's Palettes panel, laid out by a shipped preset on a
+    // screen of any resolution, shows all 256 colours of the current palette,
+    // each in a cell that a click names.
+    void palettesPanelShowsEveryColour()
+    {
+        QFETCH(QString, preset);
+        QFETCH(int, dpi);
+        QFETCH(QSize, window);
+        PromptRecorder prompts;
+        configMan->loadDefaults();
+        configMan->settings[QStringLiteral("preset")] = preset;
+        configMan->settings[QStringLiteral("show_organizer")] = false;
+        QPresetManager presets(QStringLiteral(TQ_SOURCE_DIR "/data"));
+        presetMan = &presets;
+        setScreenDpiSource([dpi] { return dpi; });
+        struct Restore {
+            ~Restore()
+            {
+                setScreenDpiSource(nullptr);
+                presetMan = nullptr;
+            }
+        } restore;
+        {
+            MainWindow w(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+            w.resize(window);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(openCharacter());
+            switchTo(QEditorSprites);
+            auto* grid
+                = qobject_cast<QPaletteWidget*>(intf->control(QStringLiteral("pal_view"), 0));
+            QVERIFY(grid && grid->isVisible());
+            QCOMPARE(grid->colorCount(), ushort(256));
+            // The whole grid lies inside the panel.
+            QWidget* panel = intf->rightPanel();
+            QVERIFY(panel->rect().contains(QRect(grid->mapTo(panel, QPoint(0, 0)), grid->size())));
+
+            // Entry i becomes (i, 255 - i, i / 2): every colour tells its entry.
+            grid->palette()->blockSignals(true);
+            for (int i = 0; i < 256; ++i)
+                grid->palette()->setColor(uchar(i), QRGBA(uchar(i), uchar(255 - i), uchar(i / 2)));
+            grid->palette()->blockSignals(false);
+            const QImage shot = grid->grab().toImage();
+            QHash<QRgb, QRect> found;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    found[shot.pixel(x, y)] |= QRect(x, y, 1, 1);
+            QSignalSpy clicks(grid, &QPaletteWidget::colorClick);
+            for (int i = 0; i < 256; ++i) {
+                const QRect cell = found.value(qRgb(i, 255 - i, i / 2));
+                QVERIFY2(!cell.isEmpty(), qPrintable(QStringLiteral("colour %1 not shown").arg(i)));
+                QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, cell.center());
+                QCOMPARE(clicks.size(), i + 1);
+                QCOMPARE(clicks.last().at(0).value<ushort>(), ushort(i));
+            }
+            action("file_close_all")->trigger();
+        }
     }
 
     // Coming from a text editor, the sprites editor's status bar shows its
