@@ -340,9 +340,15 @@ bool lqobject_setProperty(QObject* object, const luabind::object& name, const QV
 }
 
 // The toolkit forbids the object-level reparenting of a widget: a widget
-// takes a widget or nothing as its parent.
+// takes a widget or nothing as its parent. Nor does it see a cycle of
+// parents, which it then walks without end.
 void lqobject_setParent(QObject* object, QObject* parent)
 {
+    for (QObject* p = parent; p; p = p->parent()) {
+        if (p == object)
+            throw std::runtime_error(
+                "parent: an object cannot be put inside itself or inside an object it holds");
+    }
     if (object->isWidgetType()) {
         if (parent && !parent->isWidgetType())
             throw std::runtime_error("a widget's parent must be a widget or nil");

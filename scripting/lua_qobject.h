@@ -28,6 +28,7 @@
 #include <luabind/get_pointer.hpp>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -41,6 +42,15 @@ struct lq_owned_object {
     QPointer<QObject> object;
     bool owned = true;
 };
+
+// `object`, or a Lua error naming the argument of `member` when it is nil:
+// for the toolkit members that take no null object.
+template<class T> T* lq_not_nil(T* object, const char* member, const char* argument)
+{
+    if (!object)
+        throw std::runtime_error(std::string(member) + " takes " + argument + ", not nil");
+    return object;
+}
 
 // Records `object` as made by the script of `L`.
 std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object);
