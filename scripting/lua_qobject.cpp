@@ -222,6 +222,33 @@ std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object)
     return record;
 }
 
+lq_disowned lq_disown(QObject* object)
+{
+    lq_disowned owners;
+    for (const auto& [main, objects] : objectsByState()) {
+        if (!objects)
+            continue;
+        for (const auto& record : objects->records) {
+            if (record->owned && record->object == object) {
+                record->owned = false;
+                owners.state = main;
+                owners.records.push_back(record);
+            }
+        }
+    }
+    return owners;
+}
+
+void lq_reown(QObject* object, const lq_disowned& owners)
+{
+    if (!owners.state || !objectsByState().count(owners.state))
+        return;
+    for (const auto& record : owners.records)
+        record->owned = true;
+    // A record the state dropped while it owned nothing.
+    lq_own(owners.state, object);
+}
+
 // ---------------------------------------------------------------------------
 // Event filters
 
