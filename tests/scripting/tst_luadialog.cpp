@@ -55,6 +55,7 @@ private slots:
     void droppedPageStaysWithItsWizard();
     void pageIsHeldByOneWizardUnderOneId();
     void pageMovedOutLeavesItsWizard();
+    void pageHoldingItsWizardIsRefused();
     void pageDeletedByTheToolkitLeavesItsWizard_data();
     void pageDeletedByTheToolkitLeavesItsWizard();
     void wizardDeletedBeforeItsPagesValues();
@@ -378,6 +379,18 @@ void TestLuaDialog::pageMovedOutLeavesItsWizard()
     // Moved within the wizard (into a page's layout, say) it stays held.
     QCOMPARE(s.run("q = WizardPage() z:setPage(7, q) q.parent = z:page(5)"), QString());
     QCOMPARE(s.text("z:page(7) == q"), QStringLiteral("true"));
+}
+
+// The page would become a child of a wizard inside it: a cycle of parents.
+void TestLuaDialog::pageHoldingItsWizardIsRefused()
+{
+    Script s;
+    QCOMPARE(s.run("p = WizardPage() z = Wizard() z.parent = p"), QString());
+    QVERIFY(s.run("z:addPage(p)").contains("cannot take a page it is inside of"));
+    QVERIFY(s.run("z:setPage(3, p)").contains("cannot take a page it is inside of"));
+    QVERIFY(s.object<QWizard>("z")->pageIds().isEmpty());
+    QCOMPARE(s.widget("z")->window(), s.widget("p"));
+    s.close();
 }
 
 void TestLuaDialog::pageDeletedByTheToolkitLeavesItsWizard_data()
