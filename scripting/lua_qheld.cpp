@@ -47,8 +47,6 @@ public:
 
     ~HeldWatch() override { forget(); }
 
-    QWidget* holder() const { return m_holder; }
-
     void forget()
     {
         if (!m_key)
@@ -146,12 +144,6 @@ void lq_unhold(QWidget* widget)
         watch->forget();
         watch->deleteLater();
     }
-}
-
-QWidget* lq_holder_of(const QWidget* widget)
-{
-    HeldWatch* watch = heldWidgets().value(widget);
-    return watch ? watch->holder() : nullptr;
 }
 
 void lq_set_index_widget(

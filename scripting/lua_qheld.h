@@ -45,9 +45,6 @@ void lq_hold(QWidget* holder, QWidget* widget, lq_let_go letGo);
 // to let go of any more.
 void lq_unhold(QWidget* widget);
 
-// The holder keeping `widget`, or null.
-QWidget* lq_holder_of(const QWidget* widget);
-
 // The holders' setters, each held as above; `what` names the member in the
 // errors. A widget already in that place changes nothing.
 
