@@ -172,12 +172,17 @@ void QCheckBox_setCheckState(QCheckBox* box, int state)
 
 void addButton(QButtonGroup* group, QAbstractButton* button)
 {
-    group->addButton(button);
+    group->addButton(lq_not_nil(button, "addButton", "a button"));
 }
 
 void addButtonWithId(QButtonGroup* group, QAbstractButton* button, int id)
 {
-    group->addButton(button, id);
+    group->addButton(lq_not_nil(button, "addButton", "a button"), id);
+}
+
+void removeButton(QButtonGroup* group, QAbstractButton* button)
+{
+    group->removeButton(lq_not_nil(button, "removeButton", "a button"));
 }
 
 } // namespace
@@ -271,7 +276,7 @@ luabind::scope lqbuttongroup()
         ._property("exclusive", &G::exclusive, &G::setExclusive)
         .def("addButton", &addButton)
         .def("addButton", &addButtonWithId)
-        .def("removeButton", &G::removeButton)
+        .def("removeButton", &removeButton)
         .def("button", &G::button)
         .def("buttonCount", &lqbuttongroup_button_count)
         .def("buttonAt", &lqbuttongroup_button_at)

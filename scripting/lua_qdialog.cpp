@@ -3,6 +3,7 @@
 #include "lua_qslot.h"
 
 #include <luabind/return_reference_to_policy.hpp>
+#include <stdexcept>
 
 setter_map<QDialog> lqdialog_set_map;
 setter_map<QGroupBox> lqgroupbox_set_map;
@@ -88,12 +89,18 @@ QWizard* holdingWizard(QWizardPage* page)
 // most: a page some wizard holds already, and an id in use, are refused.
 bool mayTake(QWizard* wizard, int id, QWizardPage* page)
 {
+    // The page becomes the wizard's child: a page holding the wizard would
+    // close a cycle of parents.
+    if (page && page->isAncestorOf(wizard))
+        throw std::runtime_error("a wizard cannot take a page it is inside of");
     return page && id != -1 && !wizard->page(id) && !holdingWizard(page);
 }
 
 // A script can still take a held page out of its wizard (`page.parent =
-// nil`) and have it collected; the wizard lets go of a page as soon as it is
-// moved out of it, while the page is whole.
+// nil`) and have it collected, or have the toolkit delete it (a page closed
+// with the delete-on-close attribute); the wizard lets go of a page as soon
+// as it is moved out of it or is about to be deleted, while the page is
+// whole.
 class PageWatch : public QObject
 {
 public:
@@ -117,10 +124,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::ParentChange)
+        if (event->type() != QEvent::ParentChange && event->type() != QEvent::DeferredDelete)
             return false;
         auto* page = static_cast<QWizardPage*>(watched);
-        if (m_wizard->isAncestorOf(page))
+        if (event->type() == QEvent::ParentChange && m_wizard->isAncestorOf(page))
             return false;
         page->removeEventFilter(this);
         const QList<int> ids = m_wizard->pageIds();

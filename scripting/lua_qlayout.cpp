@@ -435,6 +435,7 @@ namespace {
 
 void lqlayout_addWidget(lua_State* L, QLayout* layout, QWidget* widget)
 {
+    lq_not_nil(widget, "addWidget", "a widget");
     lq_check_widget_into(layout, widget);
     raisingAfter(L, [&] { layout->addWidget(widget); });
     // A layout written in Lua keeps no item of it.
@@ -702,11 +703,13 @@ int stackAdd(QStackedLayout* s, QWidget* w)
 
 int lqstacklayout_addWidget(lua_State* L, QStackedLayout* s, QWidget* w)
 {
+    lq_not_nil(w, "addWidget", "a widget");
     return raisingAfter(L, [&] { return stackAdd(s, w); });
 }
 
 int lqstacklayout_insertWidget(lua_State* L, QStackedLayout* s, int index, QWidget* w)
 {
+    lq_not_nil(w, "insertWidget", "a widget");
     lq_check_widget_into(s, w);
     forgetWhenDeleted(s, w);
     return raisingAfter(L, [&] { return s->insertWidget(index, w); });

@@ -1,5 +1,7 @@
 #include "lua_qlist.h"
 
+#include "lua_qheld.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -1022,6 +1024,42 @@ QComboBox* lqcombobox_init(QComboBox* combo, const luabind::object& table)
     return lq_general_init(combo, table, lqcombobox_set_map);
 }
 
+// ---------------------------------------------------------------------------
+// Widgets shown by the combo box and the views: held (lua_qheld.h), since the
+// toolkit keeps plain pointers to them.
+
+namespace {
+
+void lqcombobox_setLineEdit(QComboBox* combo, QLineEdit* edit)
+{
+    lq_set_line_edit(combo, edit);
+}
+
+void lqlistwidget_setItemWidget(QListWidget* list, QListWidgetItem* item, QWidget* widget)
+{
+    lq_set_index_widget(list, list->model()->index(list->row(item), 0), widget, "setItemWidget");
+}
+
+// The toolkit finds a tree item's place with a protected member only.
+struct TreeIndex : QTreeWidget {
+    static QModelIndex of(const QTreeWidget* tree, const QTreeWidgetItem* item, int column)
+    {
+        return (tree->*(&TreeIndex::indexFromItem))(item, column);
+    }
+};
+
+void lqtablewidget_setCellWidget(QTableWidget* table, int row, int column, QWidget* widget)
+{
+    lq_set_index_widget(table, table->model()->index(row, column), widget, "setCellWidget");
+}
+
+void lq_set_tree_item_widget(QTreeWidget* tree, QTreeWidgetItem* item, int column, QWidget* widget)
+{
+    lq_set_index_widget(tree, TreeIndex::of(tree, item, column), widget, "setItemWidget");
+}
+
+} // namespace
+
 luabind::scope lqcombobox()
 {
     using namespace luabind;
@@ -1035,8 +1073,8 @@ luabind::scope lqcombobox()
         ._property("currentIndex", &C::currentIndex, &C::setCurrentIndex)
         ._property("currentText", &C::currentText, &C::setEditText)
         .property("count", &C::count)
-        .property("lineEdit", &C::lineEdit)
-        .def("setLineEdit", &C::setLineEdit)
+        .property("lineEdit", &C::lineEdit, &lqcombobox_setLineEdit)
+        .def("setLineEdit", &lqcombobox_setLineEdit)
         .property("activated", &lqcombox_get_activated, &lqcombox_set_activated)
         .property("activatedString", &lqcombox_str_get_activated, &lqcombox_str_set_activated)
         .property("currentIndexChanged", &lqcombox_get_currentIndexChanged,
@@ -1340,7 +1378,7 @@ luabind::scope lqlistwidget()
         .def("itemAt", &lqlistwidget_itemAt)
         .def("itemAt", &lqlistwidget_itemAtPoint)
         .def("itemWidget", &L::itemWidget)
-        .def("setItemWidget", &L::setItemWidget)
+        .def("setItemWidget", &lqlistwidget_setItemWidget)
         .def("takeItem", &lqlistwidget_takeItem)
         .def("findItems", &lqlistwidget_findItems)
         .def("selectedItems", &L::selectedItems)
@@ -1706,7 +1744,7 @@ QList<QTreeWidgetItem*> lqtreewidget_findItems2(
 void lqtreewidget_setItemWidget(QTreeWidget* tree, QTreeWidgetItem* item, int column, QWidget* widget)
 {
     checkInTree(tree, item);
-    tree->setItemWidget(item, column, widget);
+    lq_set_tree_item_widget(tree, item, column, widget);
 }
 
 // TreeWidgetItem constructors: scriptable items, placed once they know
@@ -2566,7 +2604,7 @@ luabind::scope lqtablewidget()
         .def("setCurrentCell", &lqtablewidget_setCurrentCell1)
         .def("setCurrentCell", &lqtablewidget_setCurrentCell2)
         .def("cellWidget", &T::cellWidget)
-        .def("setCellWidget", &T::setCellWidget)
+        .def("setCellWidget", &lqtablewidget_setCellWidget)
         .def("removeCellWidget", &T::removeCellWidget)
         .def("horizontalHeaderItem", &T::horizontalHeaderItem)
         .def("verticalHeaderItem", &T::verticalHeaderItem)

@@ -222,6 +222,33 @@ std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object)
     return record;
 }
 
+lq_disowned lq_disown(QObject* object)
+{
+    lq_disowned owners;
+    for (const auto& [main, objects] : objectsByState()) {
+        if (!objects)
+            continue;
+        for (const auto& record : objects->records) {
+            if (record->owned && record->object == object) {
+                record->owned = false;
+                owners.state = main;
+                owners.records.push_back(record);
+            }
+        }
+    }
+    return owners;
+}
+
+void lq_reown(QObject* object, const lq_disowned& owners)
+{
+    if (!owners.state || !objectsByState().count(owners.state))
+        return;
+    for (const auto& record : owners.records)
+        record->owned = true;
+    // A record the state dropped while it owned nothing.
+    lq_own(owners.state, object);
+}
+
 // ---------------------------------------------------------------------------
 // Event filters
 
@@ -340,9 +367,15 @@ bool lqobject_setProperty(QObject* object, const luabind::object& name, const QV
 }
 
 // The toolkit forbids the object-level reparenting of a widget: a widget
-// takes a widget or nothing as its parent.
+// takes a widget or nothing as its parent. Nor does it see a cycle of
+// parents, which it then walks without end.
 void lqobject_setParent(QObject* object, QObject* parent)
 {
+    for (QObject* p = parent; p; p = p->parent()) {
+        if (p == object)
+            throw std::runtime_error(
+                "parent: an object cannot be put inside itself or inside an object it holds");
+    }
     if (object->isWidgetType()) {
         if (parent && !parent->isWidgetType())
             throw std::runtime_error("a widget's parent must be a widget or nil");

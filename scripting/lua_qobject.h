@@ -28,8 +28,10 @@
 #include <luabind/get_pointer.hpp>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // Thrown (and raised in the calling script) by any use of a value whose
 // toolkit object was deleted.
@@ -42,8 +44,29 @@ struct lq_owned_object {
     bool owned = true;
 };
 
+// `object`, or a Lua error naming the argument of `member` when it is nil:
+// for the toolkit members that take no null object.
+template<class T> T* lq_not_nil(T* object, const char* member, const char* argument)
+{
+    if (!object)
+        throw std::runtime_error(std::string(member) + " takes " + argument + ", not nil");
+    return object;
+}
+
 // Records `object` as made by the script of `L`.
 std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object);
+
+// Ownership of `object` went elsewhere: no script's value or state deletes
+// it any more. What owned it, to give it back (lq_reown).
+struct lq_disowned {
+    // The main thread of the state whose script owned it, or null.
+    lua_State* state = nullptr;
+    std::vector<std::shared_ptr<lq_owned_object>> records;
+};
+lq_disowned lq_disown(QObject* object);
+// The script that owned `object` owns it again (its value, or its state
+// when the value is gone), as long as its state is open.
+void lq_reown(QObject* object, const lq_disowned& owners);
 
 // Deletes an owned object, with the event filters of scripts passing every
 // event meanwhile: a finaliser may run inside lua_close, where no script code

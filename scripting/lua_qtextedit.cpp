@@ -1,5 +1,6 @@
 #include "lua_qtextedit.h"
 
+#include "lua_qheld.h"
 #include "lua_qslot.h"
 
 #include <QColor>
@@ -109,10 +110,10 @@ template<class W> W* widgetOf(const luabind::object& value, const char* property
     return *widget;
 }
 
-// The area keeps raw pointers to its bars, viewport and corner widget and
-// deletes them itself, so a widget a script made stops belonging to its Lua
-// value and to the state once the area has it: neither deletes it later,
-// while the value stays guarded.
+// The area keeps raw pointers to its bars and deletes them itself, so a bar
+// a script made stops belonging to its Lua value and to the state once the
+// area has it: neither deletes it later, while the value stays guarded. The
+// corner widget and the viewport are held likewise (lua_qheld.h).
 void handOver(const luabind::object& value)
 {
     lua_State* L = value.interpreter();
@@ -145,6 +146,7 @@ QScrollBar* barFor(const luabind::object& value, QScrollBar* current, const char
 void lqarea_setVerticalScrollBar(QAbstractScrollArea* area, const luabind::object& value)
 {
     if (QScrollBar* bar = barFor(value, area->verticalScrollBar(), "verticalScrollBar")) {
+        lq_check_held(area, bar, "verticalScrollBar");
         area->setVerticalScrollBar(bar);
         handOver(value);
     }
@@ -153,6 +155,7 @@ void lqarea_setVerticalScrollBar(QAbstractScrollArea* area, const luabind::objec
 void lqarea_setHorizontalScrollBar(QAbstractScrollArea* area, const luabind::object& value)
 {
     if (QScrollBar* bar = barFor(value, area->horizontalScrollBar(), "horizontalScrollBar")) {
+        lq_check_held(area, bar, "horizontalScrollBar");
         area->setHorizontalScrollBar(bar);
         handOver(value);
     }
@@ -160,14 +163,12 @@ void lqarea_setHorizontalScrollBar(QAbstractScrollArea* area, const luabind::obj
 
 void lqarea_setCornerWidget(QAbstractScrollArea* area, const luabind::object& value)
 {
-    area->setCornerWidget(widgetOf<QWidget>(value, "cornerWidget"));
-    handOver(value);
+    lq_set_corner_widget(area, widgetOf<QWidget>(value, "cornerWidget"));
 }
 
 void lqarea_setViewport(QAbstractScrollArea* area, const luabind::object& value)
 {
-    area->setViewport(widgetOf<QWidget>(value, "viewport"));
-    handOver(value);
+    lq_set_viewport(area, widgetOf<QWidget>(value, "viewport"));
 }
 
 // ---------------------------------------------------------------------------

@@ -90,6 +90,8 @@ private slots:
     void pushButtonMenuHasNoLuaClass();
     void groupTakesTheButtonsOfItsTable();
     void groupMethods();
+    void groupRefusesNil_data();
+    void groupRefusesNil();
     void groupGivesScriptButtonsBack();
 
     void scriptClassPaintsTheButton();
@@ -643,6 +645,25 @@ void TestLuaButton::tableMadeButtonsLiveWithTheirParent()
     QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
     QVERIFY(s.run("r:show()").contains("deleted"));
     QVERIFY(s.run("q:buttonCount()").contains("deleted"));
+}
+
+void TestLuaButton::groupRefusesNil_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("addButton") << "g:addButton(nil)";
+    QTest::newRow("addButton with an id") << "g:addButton(nil, 3)";
+    QTest::newRow("removeButton") << "g:removeButton(nil)";
+}
+
+void TestLuaButton::groupRefusesNil()
+{
+    QFETCH(QString, call);
+    Script s;
+    QCOMPARE(s.run("g = ButtonGroup() b = RadioButton() g:addButton(b, 1)"), QString());
+    const QString error = s.run(call);
+    QVERIFY2(error.contains("takes a button, not nil"), qPrintable(error));
+    QCOMPARE(s.text("g:buttonCount()"), QStringLiteral("1"));
+    s.close();
 }
 
 QTEST_MAIN(TestLuaButton)

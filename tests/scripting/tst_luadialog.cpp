@@ -7,6 +7,7 @@
 #include "widgetscript.h"
 
 #include <QGroupBox>
+#include <QPointer>
 #include <QTest>
 #include <QWizard>
 #include <QWizardPage>
@@ -54,6 +55,9 @@ private slots:
     void droppedPageStaysWithItsWizard();
     void pageIsHeldByOneWizardUnderOneId();
     void pageMovedOutLeavesItsWizard();
+    void pageHoldingItsWizardIsRefused();
+    void pageDeletedByTheToolkitLeavesItsWizard_data();
+    void pageDeletedByTheToolkitLeavesItsWizard();
     void wizardDeletedBeforeItsPagesValues();
     void tableMadeDialogsLiveWithTheirParent();
     void everyScriptStateHasTheClasses();
@@ -375,6 +379,55 @@ void TestLuaDialog::pageMovedOutLeavesItsWizard()
     // Moved within the wizard (into a page's layout, say) it stays held.
     QCOMPARE(s.run("q = WizardPage() z:setPage(7, q) q.parent = z:page(5)"), QString());
     QCOMPARE(s.text("z:page(7) == q"), QStringLiteral("true"));
+}
+
+// The page would become a child of a wizard inside it: a cycle of parents.
+void TestLuaDialog::pageHoldingItsWizardIsRefused()
+{
+    Script s;
+    QCOMPARE(s.run("p = WizardPage() z = Wizard() z.parent = p"), QString());
+    QVERIFY(s.run("z:addPage(p)").contains("cannot take a page it is inside of"));
+    QVERIFY(s.run("z:setPage(3, p)").contains("cannot take a page it is inside of"));
+    QVERIFY(s.object<QWizard>("z")->pageIds().isEmpty());
+    QCOMPARE(s.widget("z")->window(), s.widget("p"));
+    s.close();
+}
+
+void TestLuaDialog::pageDeletedByTheToolkitLeavesItsWizard_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QList<int>>("left");
+    QTest::newRow("current page") << ""
+                                  << "p" << QList<int>({ 1, 2 });
+    QTest::newRow("next page") << ""
+                               << "q" << QList<int>({ 0, 2 });
+    QTest::newRow("visited page") << "z:next()"
+                                  << "p" << QList<int>({ 1, 2 });
+    QTest::newRow("current page after the first") << "z:next()"
+                                                  << "q" << QList<int>({ 0, 2 });
+}
+
+// A page closed with the delete-on-close attribute is deleted by the
+// toolkit later: the wizard lets go of it before.
+void TestLuaDialog::pageDeletedByTheToolkitLeavesItsWizard()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, page);
+    QFETCH(QList<int>, left);
+    Script s;
+    QCOMPARE(s.run("z = Wizard() p = WizardPage() q = WizardPage() z:addPage(p) z:addPage(q)"
+                   " z:addPage(WizardPage()) z:restart() "
+                 + before),
+        QString());
+    QPointer<QWidget> gone = s.widget(page);
+    QCOMPARE(s.run(page + ":setAttribute(55, true) " + page + ":close()"), QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(gone.isNull());
+    QCOMPARE(s.object<QWizard>("z")->pageIds(), left);
+    QCOMPARE(s.run("z:next() z:back() z:restart() z:next() z:next()"), QString());
+    QVERIFY(s.run(page + ":show()").contains("deleted"));
+    s.close();
 }
 
 void TestLuaDialog::wizardDeletedBeforeItsPagesValues()

@@ -175,6 +175,8 @@ private slots:
     void closedStateIsNeverCalled();
     void collectedScriptLayoutAnswersNeutrally();
 
+    void nilWidgetIsRefused_data();
+    void nilWidgetIsRefused();
     void loopsRaise_data();
     void loopsRaise();
     void scriptLayoutAnsweringAHolderRaises_data();
@@ -855,6 +857,25 @@ void TestLuaLayout::collectedScriptLayoutAnswersNeutrally()
 
 // ---------------------------------------------------------------------------
 // Faults of the toolkit kept from scripts
+
+void TestLuaLayout::nilWidgetIsRefused_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("Layout addWidget") << "Layout(Widget()):addWidget(nil)";
+    QTest::newRow("FormLayout addWidget") << "FormLayout():addWidget(nil)";
+    QTest::newRow("StackedLayout addWidget") << "StackedLayout():addWidget(nil)";
+    QTest::newRow("StackedLayout insertWidget") << "StackedLayout():insertWidget(0, nil)";
+}
+
+void TestLuaLayout::nilWidgetIsRefused()
+{
+    QFETCH(QString, call);
+    Script s;
+    const QString error = s.run(call + " reached = true");
+    QVERIFY2(error.contains("takes a widget, not nil"), qPrintable(error));
+    QCOMPARE(s.text("reached"), QString("nil"));
+    s.close();
+}
 
 void TestLuaLayout::loopsRaise_data()
 {

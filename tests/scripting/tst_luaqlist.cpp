@@ -44,6 +44,7 @@ public:
         add(lqwidget());
         add(lqframe());
         add(lqlineedit());
+        add(lqabstractscrollarea());
         add(lqcombobox());
         add(lqlistwidgetitem());
         add(lqlistwidget());
@@ -105,6 +106,13 @@ private slots:
     void sortLeavesItsViewAlone();
     void treeMethodsTakeOnlyItsOwnItems_data();
     void treeMethodsTakeOnlyItsOwnItems();
+    void heldWidgetCycleIsRefused_data();
+    void heldWidgetCycleIsRefused();
+    void heldWidgetMovedOutIsLetGo_data();
+    void heldWidgetMovedOutIsLetGo();
+    void heldWidgetBelongsToOneHolder_data();
+    void heldWidgetBelongsToOneHolder();
+    void comboLineEditIsWritable();
 };
 
 void TestLuaQList::comboFillsFromTables()
@@ -818,6 +826,194 @@ void TestLuaQList::treeMethodsTakeOnlyItsOwnItems()
     QCOMPARE(s.run("p, detachedChild, theirs, other = nil; collectgarbage(); collectgarbage()\n"
                    "local c = tw.currentItem; if c then c:text(0) end"),
         QString());
+    s.close();
+}
+
+namespace {
+
+// How each holder takes the widget `w` (a line edit, so that every holder
+// takes it), and the expression of what it holds.
+struct Holder {
+    const char* name;
+    const char* make; // makes the holder `v`
+    const char* take; // gives it `w`
+    const char* held; // what `v` holds in that place
+};
+
+const Holder holders[] = {
+    { "list item", "v = ListWidget() v:addItem('a')", "v:setItemWidget(v:item(0), w)",
+        "v:itemWidget(v:item(0))" },
+    { "tree item", "v = TreeWidget() it = TreeWidgetItem(v)", "v:setItemWidget(it, 0, w)",
+        "v:itemWidget(it, 0)" },
+    { "table cell", "v = TableWidget(1, 1)", "v:setCellWidget(0, 0, w)", "v:cellWidget(0, 0)" },
+    { "combo box line edit", "v = ComboBox{ editable = true }", "v:setLineEdit(w)", "v.lineEdit" },
+    { "combo box lineEdit", "v = ComboBox{ editable = true }", "v.lineEdit = w", "v.lineEdit" },
+    { "corner widget", "v = AbstractScrollArea()", "v.cornerWidget = w", "v.cornerWidget" },
+    { "viewport", "v = AbstractScrollArea()", "v.viewport = w", "v.viewport" },
+};
+
+// Shows the holder and lets it lay out and paint what it holds.
+void layOut(QWidget* holder)
+{
+    holder->resize(200, 120);
+    holder->show();
+    QVERIFY(QTest::qWaitForWindowExposed(holder));
+    QApplication::processEvents();
+    holder->resize(220, 140);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+void TestLuaQList::heldWidgetCycleIsRefused_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("error");
+    const QString cycle = "cannot be given to itself or to a widget inside it";
+    for (const Holder& h : holders) {
+        const QString take = QString::fromLatin1(h.take);
+        // A combo box takes line edits only, and is none itself.
+        if (!QByteArray(h.name).startsWith("combo"))
+            QTest::addRow("%s itself", h.name)
+                << QString::fromLatin1(h.make) + " w = v " + take << cycle;
+        QTest::addRow("%s's parent", h.name)
+            << "w = LineEdit() " + QString::fromLatin1(h.make) + " v.parent = w " + take << cycle;
+    }
+}
+
+// The toolkit makes the widget a child of the holder: the holder itself, or
+// one of its parents, would close a cycle it walks without end.
+void TestLuaQList::heldWidgetCycleIsRefused()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, error);
+    Script s;
+    const QString raised = s.run(code + " reached = true");
+    QVERIFY2(raised.contains(error), qPrintable(raised));
+    QCOMPARE(s.text("reached"), QString("nil:"));
+    auto* v = s.object<QWidget>("v");
+    QVERIFY(v);
+    QVERIFY(v->window());
+    s.close();
+}
+
+void TestLuaQList::heldWidgetMovedOutIsLetGo_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<bool>("holderDeletes");
+    for (const Holder& h : holders) {
+        QTest::addRow("%s", h.name)
+            << QString::fromLatin1(h.make) + " w = LineEdit() " + QString::fromLatin1(h.take)
+            << QString::fromLatin1(h.held) << (QByteArray(h.name) == "viewport");
+    }
+}
+
+// A held widget the script moves out and lets go is no longer the holder's:
+// the holder lets go of it first, and the next layout pass or edit never
+// reaches it. A scroll area is never without a viewport, so it deletes the
+// one moved out of it; every other widget moved out belongs to the script
+// again and goes with its value.
+void TestLuaQList::heldWidgetMovedOutIsLetGo()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, held);
+    QFETCH(bool, holderDeletes);
+    Script s;
+    QCOMPARE(s.run(make), QString());
+    QPointer<QWidget> moved = s.object<QWidget>("w");
+    QVERIFY(moved);
+    QVERIFY(s.truth(held + " == w"));
+    QCOMPARE(s.run("w.parent = nil"), QString());
+    QApplication::processEvents();
+    QCOMPARE(moved.isNull(), holderDeletes);
+    QVERIFY(s.truth(holderDeletes ? "(" + held + ") ~= nil" : "(" + held + ") ~= w"));
+    QCOMPARE(s.run("w = nil collectgarbage() collectgarbage()"), QString());
+    QVERIFY(moved.isNull());
+    layOut(s.object<QWidget>("v"));
+    QCOMPARE(s.run("v.toolTip = 'still whole'"), QString());
+    if (make.contains("ComboBox")) {
+        QCOMPARE(s.run("v.currentText = 'x'"), QString());
+        QCOMPARE(s.text("v.currentText"), QString("x"));
+    }
+    s.close();
+}
+
+void TestLuaQList::heldWidgetBelongsToOneHolder_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("firstHeld");
+    QTest::addColumn<QString>("second");
+    // Each holder gives its widget to the next one, and the last to the
+    // first; a scroll area's own viewport and a combo box's own line edit
+    // are refused too.
+    const int n = int(std::size(holders));
+    for (int i = 0; i < n; ++i) {
+        const Holder& a = holders[i];
+        const Holder& b = holders[(i + 1) % n];
+        QTest::addRow("%s to %s", a.name, b.name)
+            << QString::fromLatin1(a.make) + " w = LineEdit() " + a.take + " a = v"
+            << QString::fromLatin1(a.held).replace("v", "a").replace("aiew", "view")
+            << QString::fromLatin1(b.make) + " b = v v = a w = nil w = " + a.held + " v = b "
+                + b.take;
+    }
+    QTest::newRow("corner widget of another area")
+        << "a = AbstractScrollArea() a.cornerWidget = LineEdit()"
+        << "a.cornerWidget"
+        << "b = AbstractScrollArea() b.cornerWidget = a.cornerWidget";
+    QTest::newRow("own viewport as the corner widget") << "a = AbstractScrollArea()"
+                                                       << "a.viewport"
+                                                       << "a.cornerWidget = a.viewport";
+    QTest::newRow("viewport of an area as a cell")
+        << "a = AbstractScrollArea()"
+        << "a.viewport"
+        << "b = TableWidget(1, 1) b:setCellWidget(0, 0, a.viewport)";
+    QTest::newRow("line edit of a combo box as a corner")
+        << "a = ComboBox{ editable = true }"
+        << "a.lineEdit"
+        << "b = AbstractScrollArea() b.cornerWidget = a.lineEdit";
+}
+
+// The toolkit keeps plain pointers to what it holds: a widget another holder
+// took would be deleted under the first one. It is refused instead, and the
+// first holder keeps it after the second goes.
+void TestLuaQList::heldWidgetBelongsToOneHolder()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, firstHeld);
+    QFETCH(QString, second);
+    Script s;
+    QCOMPARE(s.run(first), QString());
+    QPointer<QWidget> widget = luabind::object_cast<QWidget*>(s.eval(firstHeld));
+    QVERIFY(widget);
+    const QString error = s.run(second);
+    QVERIFY2(
+        error.contains("belongs to a view, scroll area or combo box already"), qPrintable(error));
+    QCOMPARE(s.run("b = nil v = nil w = nil collectgarbage() collectgarbage()"), QString());
+    QVERIFY(widget);
+    QCOMPARE(luabind::object_cast<QWidget*>(s.eval(firstHeld)), widget.data());
+    layOut(s.object<QWidget>("a"));
+    s.close();
+}
+
+// The line edit a script gives a combo box belongs to the combo box: it
+// stays when its value goes, and is what the combo box edits.
+void TestLuaQList::comboLineEditIsWritable()
+{
+    Script s;
+    QCOMPARE(s.run("c = ComboBox{ editable = true } e = LineEdit() c.lineEdit = e"), QString());
+    QVERIFY(s.truth("c.lineEdit == e"));
+    QPointer<QLineEdit> edit = s.object<QLineEdit>("e");
+    QCOMPARE(s.run("e = nil collectgarbage() collectgarbage() c.currentText = 'typed'"), QString());
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QString("typed"));
+    QCOMPARE(s.object<QComboBox>("c")->lineEdit(), edit.data());
+    QVERIFY(s.run("c.lineEdit = nil").contains("takes a line edit, not nil"));
+    // A new line edit replaces the old one, which the combo box deletes.
+    QCOMPARE(s.run("c.lineEdit = LineEdit() collectgarbage()"), QString());
+    QVERIFY(edit.isNull());
+    QCOMPARE(s.run("c.currentText = 'again'"), QString());
+    QCOMPARE(s.object<QComboBox>("c")->lineEdit()->text(), QString("again"));
     s.close();
 }
 

@@ -102,6 +102,8 @@ private slots:
     void outOfRangeEnumerationsRaise_data();
     void outOfRangeEnumerationsRaise();
     void widgetParentMustBeAWidget();
+    void parentCycleIsRefused_data();
+    void parentCycleIsRefused();
     void scriptMadeChildLivesWithItsParent();
     void tableMadeObjectLivesWithItsParent();
     void frameTakesWidgetKeysOnly();
@@ -607,6 +609,41 @@ void TestLuaQObject::frameTakesWidgetKeysOnly()
     QVERIFY(child.isNull());
     QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
     QVERIFY(s.run("t:show()").contains("deleted"));
+}
+
+void TestLuaQObject::parentCycleIsRefused_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("cycle");
+    const QString objects = "a = Object() b = Object() c = Object() b.parent = a c.parent = b";
+    const QString widgets = "a = Widget() b = Widget() c = Widget() b.parent = a c.parent = b";
+    QTest::newRow("object itself") << objects << "a.parent = a";
+    QTest::newRow("two objects") << objects << "a.parent = b";
+    QTest::newRow("object's grandchild") << objects << "a:setParent(c)";
+    QTest::newRow("widget itself") << widgets << "a.parent = a";
+    QTest::newRow("two widgets") << widgets << "a.parent = b";
+    QTest::newRow("widget's grandchild") << widgets << "a:setParent(c)";
+}
+
+// The toolkit walks a cycle of parents without end (or deletes an object
+// that is its own parent twice): the cycle is refused and nothing changes.
+void TestLuaQObject::parentCycleIsRefused()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, cycle);
+    Script s;
+    QCOMPARE(s.run(make), QString());
+    QVERIFY(s.run(cycle).contains("cannot be put inside itself"));
+    auto* a = s.object<QObject>("a");
+    auto* b = s.object<QObject>("b");
+    auto* c = s.object<QObject>("c");
+    QCOMPARE(a->parent(), nullptr);
+    QCOMPARE(b->parent(), a);
+    QCOMPARE(c->parent(), b);
+    if (a->isWidgetType())
+        QCOMPARE(static_cast<QWidget*>(c)->window(), a);
+    QCOMPARE(s.run("a = nil b = nil c = nil collectgarbage() collectgarbage()"), QString());
+    s.close();
 }
 
 QTEST_MAIN(TestLuaQObject)

@@ -610,6 +610,10 @@ void TestLuaTextEdit::scrollBarIsNotMovedOrGivenTwice()
     QCOMPARE(s.run("other = nil collectgarbage() collectgarbage()"), QString());
     QCOMPARE(edit->verticalScrollBar(), bar.data());
     QCOMPARE(bar->parentWidget()->parentWidget(), edit);
+    // Nor does an area take a bar it is inside of.
+    QVERIFY(s.run("b = ScrollBar() inner = TextEdit() inner.parent = b inner.verticalScrollBar = b")
+                .contains("cannot be given to itself or to a widget inside it"));
+    QCOMPARE(s.widget("inner")->window(), s.widget("b"));
     edit->setPlainText(longText());
     edit->resize(200, 100);
     edit->show();
