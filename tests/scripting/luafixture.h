@@ -5,6 +5,7 @@
 // chunk and read its error.
 
 #include <QString>
+#include <QTest>
 
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
@@ -151,3 +152,25 @@ end)");
     lua_State* L;
     QString lastError;
 };
+
+// Makes an object of `constructor` from the entries of `values` and `limits`
+// in one table whose traversal visits the values first, then from one that
+// visits the limits first, each through the table constructor and through
+// the call form on an object made without a table: `check` holds every
+// time. `S` is the test's fixture, with its classes registered.
+template<class S>
+void checkValuesBeforeLimits(
+    const QString& constructor, const QString& values, const QString& limits, const QString& check)
+{
+    for (const bool valueFirst : { true, false }) {
+        S s;
+        s.defineOrdered();
+        const QString tables = valueFirst ? values + ", " + limits : limits + ", " + values;
+        QCOMPARE(s.run("t = ordered(" + tables + ")"), QString());
+        QVERIFY2(s.truth("t ~= nil"), "no traversal order of the kind asked");
+        QCOMPARE(s.run("o = " + constructor + "(t)"), QString());
+        QVERIFY2(s.truth(check), qPrintable(QString("%1 %2").arg(valueFirst).arg(check)));
+        QCOMPARE(s.run("o = " + constructor + "(); o(t)"), QString());
+        QVERIFY2(s.truth(check), qPrintable(QString("%1 %2").arg(valueFirst).arg(check)));
+    }
+}

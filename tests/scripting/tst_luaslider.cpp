@@ -262,19 +262,7 @@ void TestLuaSlider::valueBeforeItsLimitsInTheTable()
     QFETCH(QString, values);
     QFETCH(QString, limits);
     QFETCH(QString, check);
-    for (const bool valueFirst : { true, false }) {
-        Script s;
-        s.defineOrdered();
-        const QString tables = valueFirst ? values + ", " + limits : limits + ", " + values;
-        QCOMPARE(s.run("t = ordered(" + tables + ")"), QString());
-        QVERIFY2(s.truth("t ~= nil"), "no traversal order of the kind asked");
-        QCOMPARE(s.run("o = " + constructor + "(t)"), QString());
-        QVERIFY2(s.truth(check), qPrintable(QString("%1 %2").arg(valueFirst).arg(check)));
-        // The call form on an existing object: the same.
-        QCOMPARE(s.run("o = " + constructor + "(); o(t)"), QString());
-        QVERIFY2(s.truth(check), qPrintable(QString("%1 %2").arg(valueFirst).arg(check)));
-        s.close();
-    }
+    checkValuesBeforeLimits<Script>(constructor, values, limits, check);
 }
 
 void TestLuaSlider::readOnlyTextIsNoKey()
