@@ -13,6 +13,7 @@
 #include "shell/mainwin.h"
 #include "shell/startup.h"
 #include "text/syncolors.h"
+#include "texteditors/pasteguard.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -28,6 +29,8 @@ int main(int argc, char* argv[])
     Q_INIT_RESOURCE(app);
     const QString folder = QCoreApplication::applicationDirPath();
     QCoreApplication::addLibraryPath(folder);
+    // Before any window: no text field may paste a clipboard without formats.
+    QPasteGuard::install();
 
     presetMan = new QPresetManager(folder);
     iconMan = new QIconManager(folder + QStringLiteral("/iconsets"));

@@ -553,9 +553,7 @@ private slots:
             QVERIFY(QDir().mkpath(to));
             const QFileInfo def(corpusPath(character));
             for (const QFileInfo& f : def.dir().entryInfoList(QDir::Files)) {
-                const QString copy = to + QLatin1Char('/') + f.fileName();
-                QVERIFY(QFile::copy(f.filePath(), copy));
-                QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+                QVERIFY(copyCorpusFile(f.filePath(), to + QLatin1Char('/') + f.fileName()));
             }
             QProject* before = intf->project(-1);
             intf->openProject(to + QLatin1Char('/') + def.fileName());

@@ -1,9 +1,14 @@
 // The multi-line find window: the requests of its five buttons and what it
-// keeps between showings.
+// keeps between showings; its fields, like every text field of the program,
+// paste nothing from a clipboard without formats.
 
 #include "texteditors/findmlt.h"
+#include "texteditors/pasteguard.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -32,6 +37,43 @@ private slots:
             QStringLiteral("All"));
         QCOMPARE(dlg.findChild<QCheckBox*>(QStringLiteral("checkBox_2"))->text(),
             QStringLiteral("Case sensitive"));
+    }
+
+    // A desktop whose clipboard nobody owns hands over data without a
+    // single format, which the toolkit's text fields cannot insert: the
+    // guard the program installs keeps the paste key from reaching them
+    // then. Text on the clipboard still pastes.
+    void pasteWithoutFormats_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("find") << QStringLiteral("findTxt");
+        QTest::newRow("replace") << QStringLiteral("replaceTxt");
+        QTest::newRow("rich text field") << QString();
+    }
+    void pasteWithoutFormats()
+    {
+        QFETCH(QString, field);
+        QPasteGuard::install();
+        QPasteGuard::install();
+        QCOMPARE(qApp->findChildren<QPasteGuard*>().size(), 1);
+        FindDlgMlt dlg;
+        QTextEdit rich;
+        QWidget* target = &rich;
+        if (!field.isEmpty())
+            target = dlg.findChild<QPlainTextEdit*>(field);
+        QVERIFY(target);
+        target->show();
+        const auto text = [&] {
+            if (auto* plain = qobject_cast<QPlainTextEdit*>(target))
+                return plain->toPlainText();
+            return rich.toPlainText();
+        };
+        QGuiApplication::clipboard()->setMimeData(new QMimeData);
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text(), QString());
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text(), QStringLiteral("pasted"));
     }
 
     // Each button's request: the texts with LF between lines, case always,
