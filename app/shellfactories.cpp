@@ -42,8 +42,7 @@ QShellFactories standInFactories()
     // Titled like the menu entry that starts it (text 217).
     f.throwCreator = [](QWidget* parent, QProject*) -> std::optional<ThrowInfo> {
         QPrompt::information(parent, QTranslationUnit::trText(217),
-            QCoreApplication::translate(
-                "QShellFactories", "This tool is not available."));
+            QCoreApplication::translate("QShellFactories", "This tool is not available."));
         return std::nullopt;
     };
     f.throwScript = []() -> QThrowScriptHost* { return new QThrowScriptStandIn; };

@@ -680,7 +680,8 @@ void TestProject::saveCorpusRoundTrip()
     const QString dir = tmp.filePath("kfm");
     QDir().mkpath(dir);
     for (const char* f : { "kfm.def", "kfm.air", "kfm.cmd", "kfm.cns", "kfm.sff", "kfm.snd" }) {
-        QVERIFY(copyCorpusFile(corpusPath(QStringLiteral("mugen11a/chars/kfm/") + f), dir + "/" + f));
+        QVERIFY(
+            copyCorpusFile(corpusPath(QStringLiteral("mugen11a/chars/kfm/") + f), dir + "/" + f));
     }
     const auto bytes = contents(dir);
     QProject proj;

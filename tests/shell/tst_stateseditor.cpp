@@ -707,8 +707,7 @@ private slots:
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(prompts.last().kind, QPrompt::Information);
         QCOMPARE(prompts.last().title, QStringLiteral("Throw creator"));
-        QCOMPARE(
-            prompts.last().text, QStringLiteral("This tool is not available."));
+        QCOMPARE(prompts.last().text, QStringLiteral("This tool is not available."));
         QCOMPARE(w.shownText(), before);
         QVERIFY(!w.project()->states(0)->isModified());
         std::unique_ptr<QThrowScriptHost> host(standInFactories().throwScript());
