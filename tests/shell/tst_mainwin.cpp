@@ -34,10 +34,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QImage>
 #include <QListView>
 #include <QMenuBar>
 #include <QMimeData>
@@ -680,6 +682,14 @@ private slots:
         const QByteArray air = "[Begin Action 7]\r\n0,0, 0,0, 5\r\n";
         const QByteArray sff = sfffixture::v2Archive();
         const QByteArray wav = sndfixture::wav(1, 8000, 8, 400, {}, 1, 5);
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            QImage image(4, 4, QImage::Format_Indexed8);
+            image.setColorTable({ qRgb(0, 0, 0), qRgb(255, 0, 0) });
+            image.fill(1);
+            image.save(&buffer, "PNG");
+        }
         QTest::newRow("Animations > Open, a handed-over character")
             << int(QEditorAnimations) << QByteArray("air_open") << "one.air" << air << true;
         QTest::newRow("Animations > Open, File > Close")
@@ -697,6 +707,10 @@ private slots:
         QTest::newRow("Palettes > Open, File > Close")
             << int(QEditorSprites) << QByteArray("pal_open") << "five.act" << projfixture::act(5)
             << false;
+        QTest::newRow("Sprites > Add, File > Close")
+            << int(QEditorSprites) << QByteArray("spr_add") << "one.png" << png << false;
+        QTest::newRow("Sounds > Add, File > Close")
+            << int(QEditorSounds) << QByteArray("snd_add") << "one.wav" << wav << false;
         QTest::newRow("Sounds > Replace sound, File > Close")
             << int(QEditorSounds) << QByteArray("snd_openwav") << "one.wav" << wav << false;
     }
@@ -715,6 +729,9 @@ private slots:
         AskingDialogs dialogs;
         MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
         window.show();
+        // The additions go in at once, without their own dialogs.
+        configMan->settings[QStringLiteral("show_addsprite_dialog")] = false;
+        configMan->settings[QStringLiteral("show_addsound_dialog")] = false;
         if (!handOver) {
             QVERIFY(openCharacter());
             QVERIFY(openCharacter());
