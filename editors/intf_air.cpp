@@ -9,6 +9,7 @@
 #include "editors/intf_org.h"
 #include "editors/intf_spr.h"
 #include "editors/intf_thumb.h"
+#include "editors/stillshown.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "foundation/dirutils.h"
@@ -1443,10 +1444,12 @@ void QAnimationsEditor::open()
 {
     if (!anims || !anims->canDiscard())
         return;
+    const QPointer<QAnimations> asked(anims);
     const QString path
         = QStdDialogs::getOpenFileName(intf->mainWindow(), QTranslationUnit::trText(142),
             project->folders.value(QStringLiteral("proj_path")), QString::fromLatin1(airSaveExt));
-    if (path.isEmpty())
+    // The user agreed to discard this list only.
+    if (path.isEmpty() || !stillShown(asked, anims))
         return;
     switchToThisEditor();
     if (!anims->fromFile(path, uint(setting("default_codepage").toInt()), false))
@@ -1479,9 +1482,10 @@ void QAnimationsEditor::saveAs()
     if (!anims || !anims->canSave(0))
         return;
     switchToThisEditor();
+    const QPointer<QAnimations> asked(anims);
     const QString path
         = intf->saveFileName(QProjectFileAir, project->folders.value(QStringLiteral("proj_path")));
-    if (path.isEmpty())
+    if (path.isEmpty() || !stillShown(asked, anims))
         return;
     const bool utf8
         = project->definitions() && project->definitions()->version() != 0 && intf->saveAsUnicode();

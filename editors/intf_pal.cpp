@@ -6,6 +6,7 @@
 #include "dialogs/paldlgs.h"
 #include "dialogs/paleditor.h"
 #include "editors/intf_org.h"
+#include "editors/stillshown.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "foundation/dirutils.h"
@@ -550,10 +551,14 @@ void QPalettesEditor::add()
     const int count = sprites->paletteCount();
     int p = count > 0 ? std::clamp(position() + 1, 0, count) : 0;
 
-    if (QPrompt::question(mainWindow(), tr("Add palette"),
-            tr("Do you want to load the palettes from files?"), QPrompt::Yes | QPrompt::No,
-            QPrompt::Yes)
-        != QPrompt::Yes) {
+    const QPointer<QSprites> asked(sprites);
+    const bool fromFiles = QPrompt::question(mainWindow(), tr("Add palette"),
+                               tr("Do you want to load the palettes from files?"),
+                               QPrompt::Yes | QPrompt::No, QPrompt::Yes)
+        == QPrompt::Yes;
+    if (!stillShown(asked, sprites.data()))
+        return;
+    if (!fromFiles) {
         QRGBA zeros[256];
         std::memset(static_cast<void*>(zeros), 0, sizeof zeros);
         sprites->insertPalette(uint(p), zeros, 0, 0, -1);
@@ -564,6 +569,8 @@ void QPalettesEditor::add()
 
     QStringList files = QStdDialogs::getOpenFileNames(
         mainWindow(), tr("Add palettes"), startFolder(), paletteFilter());
+    if (!stillShown(asked, sprites.data()))
+        return;
     if (files.isEmpty()) {
         updateRange();
         definePos(std::max(p - 1, 0));
@@ -594,6 +601,8 @@ void QPalettesEditor::add()
     if (setting("show_addpalette_dialog")) {
         if (const std::optional<AddPalInfo> info
             = QEditDialogs::instance()->addPal(mainWindow(), true, true)) {
+            if (!stillShown(asked, sprites.data()))
+                return;
             int index = info->index;
             for (const QString& file : std::as_const(files)) {
                 QRGBA colours[256];
@@ -683,9 +692,11 @@ void QPalettesEditor::open()
 {
     if (!current())
         return;
+    const QPointer<QSprites> asked(sprites);
     const QString name = QStdDialogs::getOpenFileName(
         mainWindow(), QTranslationUnit::trText(350), startFolder(), paletteFilter());
-    if (name.isEmpty())
+    // Into the palette of the archive the user chose from, never another's.
+    if (name.isEmpty() || !stillShown(asked, sprites.data()))
         return;
     toSpritesEditor();
     QSpritePalette* p = current();
@@ -710,13 +721,14 @@ void QPalettesEditor::save()
     QSpritePalette* cur = current();
     if (!cur)
         return;
+    const QPointer<QSprites> asked(sprites);
     const std::optional<SaveItemInfo> info
         = QEditDialogs::instance()->saveItem(mainWindow(), cur->itemGroup());
-    if (!info)
+    if (!info || !stillShown(asked, sprites.data()))
         return;
-    const QString name = getSaveFileNameWithExtension(mainWindow(),
-        QTranslationUnit::trText(351), startFolder(), QStringLiteral("Adobe Color Table (*.act)"));
-    if (name.isEmpty() || !(cur = current()))
+    const QString name = getSaveFileNameWithExtension(mainWindow(), QTranslationUnit::trText(351),
+        startFolder(), QStringLiteral("Adobe Color Table (*.act)"));
+    if (name.isEmpty() || !stillShown(asked, sprites.data()) || !(cur = current()))
         return;
     QStringList unwritten;
     if (info->mode == 0) {

@@ -532,9 +532,10 @@ void QSoundsEditor::add()
 {
     if (!sounds)
         return;
+    const QPointer<QSounds> asked(sounds);
     QStringList files = QStdDialogs::getOpenFileNames(
         parentWidget(), QTranslationUnit::trText(226), sndPath(), QLatin1String(wavSaveExt));
-    if (files.isEmpty())
+    if (files.isEmpty() || !stillShown(asked))
         return;
     if (setting("sort_file_names").toBool())
         sortStrings(files);
@@ -545,6 +546,8 @@ void QSoundsEditor::add()
     if (setting("show_addsound_dialog").toBool()) {
         const std::optional<AddSomInfo> info
             = QEditDialogs::instance()->addSom(parentWidget(), true);
+        if (!stillShown(asked))
+            return;
         // The bracket opens only for an addition: an empty one would be an
         // undo step of its own and drop the redo history.
         if (info) {
@@ -602,9 +605,12 @@ void QSoundsEditor::openWav()
 {
     if (!hasCurrent())
         return;
+    const QPointer<QSounds> asked(sounds);
+    const int current = sounds->current;
     const QString file = QStdDialogs::getOpenFileName(
         parentWidget(), QTranslationUnit::trText(228), sndPath(), QLatin1String(wavSaveExt));
-    if (file.isEmpty())
+    // The sound the user chose to replace, not whichever is current now.
+    if (file.isEmpty() || !stillShown(asked) || sounds->current != current || !hasCurrent())
         return;
     switchToThisEditor();
     rememberFolder(file);
@@ -616,13 +622,14 @@ void QSoundsEditor::saveWav()
 {
     if (!hasCurrent())
         return;
+    const QPointer<QSounds> asked(sounds);
     const std::optional<SaveItemInfo> info
         = QEditDialogs::instance()->saveItem(parentWidget(), group);
-    if (!info)
+    if (!info || !stillShown(asked) || !hasCurrent())
         return;
     const QString name = getSaveFileNameWithExtension(
         parentWidget(), QTranslationUnit::trText(229), sndPath(), QLatin1String(wavSaveExt));
-    if (name.isEmpty())
+    if (name.isEmpty() || !stillShown(asked) || !hasCurrent())
         return;
     rememberFolder(name);
     const QString title = QTranslationUnit::trText(229);

@@ -6,6 +6,7 @@
 
 #include "app/intf.h"
 #include "dialogs/editdlgs.h"
+#include "editors/stillshown.h"
 #include "foundation/configman.h"
 #include "foundation/paths.h"
 #include "foundation/progress.h"
@@ -54,9 +55,11 @@ void QSpritesEditor::open()
     if (!sprites || !project || !sprites->canDiscard())
         return;
     QWidget* parent = intf->mainWindow();
+    const QPointer<QSprites> asked(sprites);
     const QString name = QStdDialogs::getOpenFileName(parent, QTranslationUnit::trText(71),
         project->folders.value(QStringLiteral("proj_path")), QLatin1String(sffSaveExt));
-    if (name.isEmpty())
+    // The user agreed to discard this archive only.
+    if (name.isEmpty() || !stillShown(asked, sprites.data()))
         return;
     switchToThisEditor();
     // A character's archive keeps the name its definition gives it, which
@@ -64,6 +67,7 @@ void QSpritesEditor::open()
     const bool keepName = project->type() == QProjectCharacter;
     const QString kept = sprites->fileName();
     {
+        const QInterface::ProjectJob job(intf, project);
         QProgress progress(parent, false, tr("Loading sprites..."));
         connect(sprites, &QSprites::progress, &progress, &QProgress::onProgress);
         if (sprites->fromFile(name, keepName) && keepName)
@@ -105,12 +109,14 @@ void QSpritesEditor::saveAs()
         return;
     switchToThisEditor();
     QWidget* parent = intf->mainWindow();
+    const QPointer<QSprites> asked(sprites);
     const QString name = getSaveFileNameWithExtension(parent, QTranslationUnit::trText(72),
         project->folders.value(QStringLiteral("proj_path")), QLatin1String(sffSaveExt));
-    if (name.isEmpty())
+    if (name.isEmpty() || !stillShown(asked, sprites.data()))
         return;
     bool written;
     {
+        const QInterface::ProjectJob job(intf, project);
         QProgress progress(parent, false, tr("Saving sprites..."));
         connect(sprites, &QSprites::progress, &progress, &QProgress::onProgress);
         written = sprites->toFile(name, version, false);
@@ -268,14 +274,16 @@ void QSpritesEditor::fileImport()
     if (!sprites || !project)
         return;
     QWidget* parent = intf->mainWindow();
+    const QPointer<QSprites> asked(sprites);
     const QString name = QStdDialogs::getOpenFileName(
         parent, QTranslationUnit::trText(87), imgPath(), QLatin1String(expSaveExt));
-    if (name.isEmpty())
+    if (name.isEmpty() || !stillShown(asked, sprites.data()))
         return;
     project->folders.setPath(QStringLiteral("spr_path"), QFileInfo(name).absolutePath());
     switchToThisEditor();
     const int before = sprites->count();
     {
+        const QInterface::ProjectJob job(intf, project);
         QProgress progress(parent, false, tr("Importing sprites..."));
         connect(sprites, &QSprites::progress, &progress, &QProgress::onProgress);
         sprites->import(name, before > 0 ? sprites->index() + 1 : 0);

@@ -6,6 +6,7 @@
 
 #include "app/intf.h"
 #include "dialogs/editdlgs.h"
+#include "editors/stillshown.h"
 #include "foundation/configman.h"
 #include "foundation/progress.h"
 #include "foundation/prompt.h"
@@ -71,9 +72,10 @@ void QSpritesEditor::add()
     if (!sprites || !project)
         return;
     QWidget* parent = intf->mainWindow();
+    const QPointer<QSprites> asked(sprites);
     QStringList files = QStdDialogs::getOpenFileNames(
         parent, QTranslationUnit::trText(74), imgPath(), imageFilter());
-    if (files.isEmpty())
+    if (files.isEmpty() || !stillShown(asked, sprites.data()))
         return;
     if (setting("sort_file_names").toBool())
         sortStrings(files);
@@ -227,9 +229,10 @@ void QSpritesEditor::openImg()
     if (!sprites || !project || !sprites->at(uint(sprites->index())))
         return;
     QWidget* parent = intf->mainWindow();
+    const QPointer<QSprites> asked(sprites);
     const QString file = QStdDialogs::getOpenFileName(
         parent, QTranslationUnit::trText(76), imgPath(), imageFilter());
-    if (file.isEmpty())
+    if (file.isEmpty() || !stillShown(asked, sprites.data()))
         return;
     switchToThisEditor();
     project->folders.setPath(QStringLiteral("spr_path"), QFileInfo(file).absolutePath());

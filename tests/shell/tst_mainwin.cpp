@@ -2,7 +2,7 @@
 // the configuration written when it goes; and the window used as a user uses
 // it: closing projects while a save works on them, the sprite view after the
 // project it showed has closed, what the status bar says in the sprites
-// editor, the sounds editor's Open while its project goes, pasting an empty
+// editor, the editors' file routes while their project goes, pasting an empty
 // clipboard into the code editor.
 
 #include "../mugen/projfixture.h"
@@ -34,10 +34,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QImage>
 #include <QListView>
 #include <QMenuBar>
 #include <QMimeData>
@@ -654,6 +656,121 @@ private slots:
         switchTo(QEditorSounds);
         window.repaint();
     }
+    // What a route may change of a project: its lists' sizes, the archive's
+    // version and whether anything of it is modified.
+    static QList<qint64> fingerprint(const QProject* p)
+    {
+        return { qint64(p->animations()->count()), p->sprites()->count(),
+            p->sprites()->paletteCount(), qint64(p->sprites()->getVersion()),
+            qint64(p->sounds()->count()),
+            qint64(p->animations()->isModified() || p->sprites()->isModified()
+                || p->sounds()->isModified()) };
+    }
+
+    void fileRouteWhileItsProjectGoes_data()
+    {
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<QByteArray>("route");
+        // The file the dialog answers, written when its contents are given;
+        // otherwise a file to be written, which must not be.
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QByteArray>("contents");
+        // The untouched start-up project is current, and another instance
+        // hands over a character, which replaces it; otherwise two
+        // characters are open and File > Close closes the one shown.
+        QTest::addColumn<bool>("handOver");
+        const QByteArray air = "[Begin Action 7]\r\n0,0, 0,0, 5\r\n";
+        const QByteArray sff = sfffixture::v2Archive();
+        const QByteArray wav = sndfixture::wav(1, 8000, 8, 400, {}, 1, 5);
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            QImage image(4, 4, QImage::Format_Indexed8);
+            image.setColorTable({ qRgb(0, 0, 0), qRgb(255, 0, 0) });
+            image.fill(1);
+            image.save(&buffer, "PNG");
+        }
+        QTest::newRow("Animations > Open, a handed-over character")
+            << int(QEditorAnimations) << QByteArray("air_open") << "one.air" << air << true;
+        QTest::newRow("Animations > Open, File > Close")
+            << int(QEditorAnimations) << QByteArray("air_open") << "one.air" << air << false;
+        QTest::newRow("Animations > Save as, File > Close")
+            << int(QEditorAnimations) << QByteArray("air_saveas") << "out.air" << QByteArray()
+            << false;
+        QTest::newRow("Sprites > Open, a handed-over character")
+            << int(QEditorSprites) << QByteArray("spr_open") << "v2.sff" << sff << true;
+        QTest::newRow("Sprites > Open, File > Close")
+            << int(QEditorSprites) << QByteArray("spr_open") << "v2.sff" << sff << false;
+        QTest::newRow("Sprites > Save as, File > Close")
+            << int(QEditorSprites) << QByteArray("spr_saveas") << "out.sff" << QByteArray()
+            << false;
+        QTest::newRow("Palettes > Open, File > Close")
+            << int(QEditorSprites) << QByteArray("pal_open") << "five.act" << projfixture::act(5)
+            << false;
+        QTest::newRow("Sprites > Add, File > Close")
+            << int(QEditorSprites) << QByteArray("spr_add") << "one.png" << png << false;
+        QTest::newRow("Sounds > Add, File > Close")
+            << int(QEditorSounds) << QByteArray("snd_add") << "one.wav" << wav << false;
+        QTest::newRow("Sounds > Replace sound, File > Close")
+            << int(QEditorSounds) << QByteArray("snd_openwav") << "one.wav" << wav << false;
+    }
+
+    // A file dialog runs the event loop; the project the route began on can
+    // close or be replaced meanwhile. The project current afterwards, which
+    // the user never chose, is neither read into nor written from.
+    void fileRouteWhileItsProjectGoes()
+    {
+        QFETCH(int, editor);
+        QFETCH(QByteArray, route);
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, handOver);
+        PromptRecorder prompts;
+        AskingDialogs dialogs;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        // The additions go in at once, without their own dialogs.
+        configMan->settings[QStringLiteral("show_addsprite_dialog")] = false;
+        configMan->settings[QStringLiteral("show_addsound_dialog")] = false;
+        if (!handOver) {
+            QVERIFY(openCharacter());
+            QVERIFY(openCharacter());
+        }
+        QPointer<QProject> asked(intf->project(-1));
+        const QString file = files.filePath(answer);
+        QFile::remove(file);
+        if (!contents.isEmpty())
+            QVERIFY(sndfixture::writeFile(file, contents));
+        const QString handed
+            = projfixture::writeCharacter(files.path() + QStringLiteral("/c%1").arg(++characters));
+
+        QPointer<QProject> now;
+        QList<qint64> before;
+        dialogs.whileAsked = [&] {
+            if (handOver)
+                intf->openProject(handed); // what the hand-off of another instance runs
+            else
+                action("file_close")->trigger();
+            now = intf->project(-1);
+            if (now)
+                before = fingerprint(now);
+        };
+        switchTo(QInterfaceEditors(editor));
+        dialogs.answerFile(file);
+        action(route.constData())->trigger();
+        QVERIFY(!asked);
+        QVERIFY(now);
+        QCOMPARE(intf->project(-1), now.data());
+        QCOMPARE(fingerprint(now), before);
+        QCOMPARE(prompts.count(), 0);
+        if (contents.isEmpty())
+            QVERIFY(!QFileInfo::exists(file));
+        // The editor goes on with the project that is current now.
+        switchTo(QInterfaceEditors(editor));
+        window.repaint();
+        action("file_close_all")->trigger();
+    }
+
     void spritesEditorStatusBar()
     {
         PromptRecorder prompts;
