@@ -4,6 +4,7 @@
 #include "app/intf_ctrl.h"
 #include "dialogs/editdlgs.h"
 #include "editors/intf_org.h"
+#include "editors/stillshown.h"
 #include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "foundation/dirutils.h"
@@ -785,7 +786,7 @@ void QSoundsEditor::open()
 
 bool QSoundsEditor::stillShown(const QPointer<QSounds>& archive) const
 {
-    return archive && archive.data() == sounds;
+    return ::stillShown(archive, sounds);
 }
 
 void QSoundsEditor::save()
