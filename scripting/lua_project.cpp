@@ -29,29 +29,6 @@ void lq_removed_element()
     throw std::runtime_error("the text element of this value has been removed");
 }
 
-// The text cursor's enumerations, which the toolkit does not register.
-template<>
-struct lq_enum_values<QTextCursor::MoveOperation>
-    : lq_enum_span<QTextCursor::NoMove, QTextCursor::PreviousRow> {
-    static std::string name() { return "QTextCursor::MoveOperation"; }
-};
-template<>
-struct lq_enum_values<QTextCursor::MoveMode>
-    : lq_enum_span<QTextCursor::MoveAnchor, QTextCursor::KeepAnchor> {
-    static std::string name() { return "QTextCursor::MoveMode"; }
-};
-template<>
-struct lq_enum_values<QTextCursor::SelectionType>
-    : lq_enum_span<QTextCursor::WordUnderCursor, QTextCursor::Document> {
-    static std::string name() { return "QTextCursor::SelectionType"; }
-};
-// Every int is a sub-type number (its type is int): one no group has finds
-// no group.
-template<> struct lq_enum_values<QTextElementSubType> {
-    static bool holds(int) { return true; }
-    static std::string name() { return "QTextElementSubType"; }
-};
-
 namespace {
 
 // An enumeration argument as luabind matches its own: a number, or a string
