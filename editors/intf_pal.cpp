@@ -735,17 +735,22 @@ void QPalettesEditor::save()
         if (!cur->toFile(name))
             unwritten << name;
     } else {
-        const int count = sprites->paletteCount();
+        // The panel may be pointed at another project while the window is up.
+        QSprites* const archive = sprites;
+        const int count = archive->paletteCount();
+        const QInterface::ProjectJob job(intf, project);
         QProgress progress(mainWindow(), true, tr("Saving palettes..."));
-        progress.setRange(0, uint(count));
-        progress.setPosition(0);
+        bool allow = true;
+        progress.onProgress(0, uint(count), allow);
         const QFileInfo chosen(name);
         const QString stem = chosen.absolutePath() + QLatin1Char('/') + chosen.completeBaseName()
             + QLatin1Char('_');
         const int start = std::min(info->start, info->end);
         const int end = std::max(info->start, info->end);
         for (int i = 0; i < count; ++i) {
-            QSpritePalette* p = sprites->paletteAt(uint(i));
+            QSpritePalette* p = archive->paletteAt(uint(i));
+            if (!p)
+                break;
             const bool skip = info->mode == 2
                 && (p->itemGroup() != info->group
                     || (info->interval && (p->itemIndex() < start || p->itemIndex() > end)));
@@ -758,7 +763,8 @@ void QPalettesEditor::save()
                 if (!p->toFile(file))
                     unwritten << file;
             }
-            if (!progress.setPosition(uint(i + 1)))
+            progress.onProgress(uint(i + 1), 0, allow);
+            if (!allow)
                 break;
         }
     }

@@ -91,6 +91,7 @@ void QSpritesEditor::save()
     const QString name = sprites->fileName();
     bool written;
     {
+        const QInterface::ProjectJob job(intf, project);
         QProgress progress(intf->mainWindow(), false, tr("Saving sprites..."));
         connect(sprites, &QSprites::progress, &progress, &QProgress::onProgress);
         written = sprites->toFile(name, 0, false);
@@ -140,8 +141,8 @@ int saveEach(QWidget* parent, QSprites* sprites, const SaveItemInfo& info,
     const QString suffix = file.suffix();
     QProgress progress(
         parent, true, QCoreApplication::translate("QSpritesEditor", "Saving images..."));
-    progress.setRange(0, uint(sprites->count()));
-    progress.setPosition(0);
+    bool allow = true;
+    progress.onProgress(0, uint(sprites->count()), allow);
     int failed = 0;
     for (int i = 0; i < sprites->count(); ++i) {
         QSprite* s = sprites->at(uint(i));
@@ -154,7 +155,8 @@ int saveEach(QWidget* parent, QSprites* sprites, const SaveItemInfo& info,
                 prefix
                     + QStringLiteral("%1-%2.%3").arg(s->itemGroup()).arg(s->itemIndex()).arg(suffix)))
             ++failed;
-        if (!progress.setPosition(uint(i + 1)))
+        progress.onProgress(uint(i + 1), 0, allow);
+        if (!allow)
             break;
     }
     return failed;
@@ -171,17 +173,17 @@ void reportUnwritten(QWidget* parent, const QString& title, int failed)
 
 // The two questions of an image save, which sprites and under what name;
 // the folder chosen becomes the sprite images' folder. Nothing when either
-// is cancelled.
-std::optional<std::pair<SaveItemInfo, QString>> askImageSave(
-    QWidget* parent, QSprite* s, QTranslationID caption, const QString& start, QProject* project)
+// is cancelled, or when the archive asked about went meanwhile (`still`).
+std::optional<std::pair<SaveItemInfo, QString>> askImageSave(QWidget* parent, int group,
+    QTranslationID caption, const QString& start, const std::function<QProject*()>& still)
 {
-    const std::optional<SaveItemInfo> info
-        = QEditDialogs::instance()->saveItem(parent, s->itemGroup());
-    if (!info)
+    const std::optional<SaveItemInfo> info = QEditDialogs::instance()->saveItem(parent, group);
+    if (!info || !still())
         return std::nullopt;
     const QString name = getSaveFileNameWithExtension(
         parent, QTranslationUnit::trText(caption), start, imageSaveFilter);
-    if (name.isEmpty())
+    QProject* project = name.isEmpty() ? nullptr : still();
+    if (!project)
         return std::nullopt;
     project->folders.setPath(QStringLiteral("spr_path"), QFileInfo(name).absolutePath());
     return std::make_pair(*info, name);
@@ -196,10 +198,14 @@ void QSpritesEditor::saveImg()
         return;
     switchToThisEditor();
     QWidget* parent = intf->mainWindow();
-    const auto asked = askImageSave(parent, s, 77, imgPath(), project);
-    if (!asked)
+    const QPointer<QSprites> shown(sprites);
+    const auto asked = askImageSave(parent, s->itemGroup(), 77, imgPath(),
+        [&] { return stillShown(shown, sprites.data()) ? project : nullptr; });
+    // The dialogs run the event loop: the current sprite may have changed.
+    if (!asked || !(s = sprites->at(uint(sprites->index()))))
         return;
     const auto& [info, name] = *asked;
+    const QInterface::ProjectJob job(intf, project);
     const int failed = info.mode == 0
         ? (saveImage(name, s->image(Remapped)) ? 0 : 1)
         : saveEach(parent, sprites, info, name, [](QSprite* sprite, const QString& path) {
@@ -215,11 +221,15 @@ void QSpritesEditor::saveImgAlign()
         return;
     switchToThisEditor();
     QWidget* parent = intf->mainWindow();
-    const auto asked = askImageSave(parent, s, 78, imgPath(), project);
-    if (!asked)
+    const QPointer<QSprites> shown(sprites);
+    const auto asked = askImageSave(parent, s->itemGroup(), 78, imgPath(),
+        [&] { return stillShown(shown, sprites.data()) ? project : nullptr; });
+    // The dialogs run the event loop: the current sprite may have changed.
+    if (!asked || !(s = sprites->at(uint(sprites->index()))))
         return;
     const auto& [info, name] = *asked;
     const QString folder = QFileInfo(name).absolutePath();
+    const QInterface::ProjectJob job(intf, project);
 
     // The canvas spans the whole group (or archive), whatever interval was
     // chosen, so that images saved apart still line up.
@@ -251,16 +261,18 @@ void QSpritesEditor::fileExport()
     if (!sprites || !project)
         return;
     QWidget* parent = intf->mainWindow();
+    const QPointer<QSprites> asked(sprites);
     const std::optional<ExpDlgInfo> info = QEditDialogs::instance()->exp(parent);
-    if (!info)
+    if (!info || !stillShown(asked, sprites.data()))
         return;
     const QString name = getSaveFileNameWithExtension(parent, QTranslationUnit::trText(86),
         imgPath(), QLatin1String(expSaveExt) + QStringLiteral(";;Elecbyte SprMaker 2 (*.def)"));
-    if (name.isEmpty())
+    if (name.isEmpty() || !stillShown(asked, sprites.data()))
         return;
     project->folders.setPath(QStringLiteral("spr_path"), QFileInfo(name).absolutePath());
     QStringList unwritten;
     {
+        const QInterface::ProjectJob job(intf, project);
         QProgress progress(parent, true, tr("Exporting sprites..."));
         connect(sprites, &QSprites::progress, &progress, &QProgress::onProgress);
         unwritten

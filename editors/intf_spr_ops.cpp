@@ -200,11 +200,16 @@ void QSpritesEditor::crop()
     QSprite* s = sprites ? sprites->at(uint(sprites->index())) : nullptr;
     if (s) {
         QWidget* parent = intf->mainWindow();
-        if (const std::optional<SaveItemInfo> info
-            = QEditDialogs::instance()->saveItem(parent, s->itemGroup())) {
+        const QPointer<QSprites> asked(sprites);
+        const std::optional<SaveItemInfo> info
+            = QEditDialogs::instance()->saveItem(parent, s->itemGroup());
+        // The dialog runs the event loop: the archive asked about may be gone.
+        if (info && stillShown(asked, sprites.data())
+            && (s = sprites->at(uint(sprites->index())))) {
             if (info->mode == 0) {
                 s->crop();
             } else {
+                const QInterface::ProjectJob job(intf, project);
                 QProgress progress(parent, true, tr("Cropping sprites..."));
                 connect(sprites, &QSprites::progress, &progress, &QProgress::onProgress);
                 sprites->crop(info->mode == 1, info->group, !info->interval, info->start, info->end);

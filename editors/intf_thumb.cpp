@@ -314,11 +314,13 @@ void QThumbnailsEditor::save()
     if (numbers.isEmpty() || !project || !sprites || !thumbData)
         return;
     QWidget* parent = intf->mainWindow();
+    const QPointer<QSprites> asked(sprites);
     const QString name = getSaveFileNameWithExtension(parent, QTranslationUnit::trText(77),
         project->folders.value(QStringLiteral("spr_path")),
         QStringLiteral(
             "Portable Network Graphic (*.png);;Personal Computer eXchange (*.pcx);;Bitmap (*.bmp)"));
-    if (name.isEmpty())
+    // The dialog runs the event loop: the archive asked about may be gone.
+    if (name.isEmpty() || !asked || asked != sprites || !project || !thumbData)
         return;
     const QFileInfo chosen(name);
     const QString folder = chosen.absolutePath();
@@ -329,15 +331,18 @@ void QThumbnailsEditor::save()
     const QString base = dot < 0 ? fileName : fileName.left(dot);
     const QString suffix = chosen.suffix();
 
+    // The panel may be pointed at another project while the window is up.
+    const int group = thumbData->group;
+    QSprites* const archive = sprites;
+    const QInterface::ProjectJob job(intf, project);
     QProgress progress(parent, true,
         QCoreApplication::translate("QThumbnailsEditor", "Saving images..."));
-    progress.setRange(0, uint(numbers.size()));
-    progress.setPosition(0);
-    const int group = thumbData->group;
+    bool allow = true;
+    progress.onProgress(0, uint(numbers.size()), allow);
     uint done = 0;
     int failed = 0;
     for (int number : numbers) {
-        const int pos = sprites->find(0, group, number);
+        const int pos = archive->find(0, group, number);
         if (pos < 0)
             continue;
         if (!saveImage(QStringLiteral("%1/%2_%3-%4.%5")
@@ -345,9 +350,10 @@ void QThumbnailsEditor::save()
                            .arg(group)
                            .arg(number)
                            .arg(suffix),
-                sprites->at(uint(pos))->image(Remapped)))
+                archive->at(uint(pos))->image(Remapped)))
             ++failed;
-        if (!progress.setPosition(++done))
+        progress.onProgress(++done, 0, allow);
+        if (!allow)
             break;
     }
     // A file that could not be written is told, rather than passed over.

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPushButton>
 
 QProgress::QProgress(QWidget* parent, bool cancel, const QString& title)
     : QProgressDialog(parent, Qt::WindowFlags())
@@ -9,13 +10,17 @@ QProgress::QProgress(QWidget* parent, bool cancel, const QString& title)
 {
     setWindowTitle(title);
     setWindowModality(Qt::ApplicationModal);
-    if (!cancel) {
+    // The toolkit's dialog hides itself at its maximum and on a cancel (its
+    // own cancel() slot, reached from the button, Escape and closing): the
+    // window goes with its owner instead, and a cancel only records the
+    // request.
+    setAutoReset(false);
+    setAutoClose(false);
+    disconnect(this, &QProgressDialog::canceled, nullptr, nullptr);
+    if (cancel)
+        connect(this, &QProgressDialog::canceled, this, &QProgress::requestStop);
+    else
         setCancelButton(nullptr);
-        // Hidden at its last step, the window would let the input queued
-        // meanwhile reach the program while the job is still on the stack.
-        setAutoReset(false);
-        setAutoClose(false);
-    }
 }
 
 void QProgress::setRange(uint min, uint max)
@@ -27,7 +32,12 @@ void QProgress::setRange(uint min, uint max)
 bool QProgress::setPosition(uint pos)
 {
     setValue(int(pos));
-    return !wasCanceled();
+    return !m_stopRequested;
+}
+
+bool QProgress::stopRequested() const
+{
+    return m_stopRequested;
 }
 
 void QProgress::onProgress(uint pos, uint max, bool& allow)
@@ -40,17 +50,24 @@ void QProgress::onProgress(uint pos, uint max, bool& allow)
     QCoreApplication::processEvents();
 }
 
-// Escape ends up here: a job that cannot be stopped keeps its window.
+void QProgress::requestStop()
+{
+    if (!m_cancellable || m_stopRequested)
+        return;
+    m_stopRequested = true;
+    // The request is taken; the window waits for the job to wind down.
+    if (auto* button = findChild<QPushButton*>())
+        button->setEnabled(false);
+}
+
+// Escape without a Cancel button ends up here.
 void QProgress::reject()
 {
-    if (m_cancellable)
-        QProgressDialog::reject();
+    requestStop();
 }
 
 void QProgress::closeEvent(QCloseEvent* event)
 {
-    if (m_cancellable)
-        QProgressDialog::closeEvent(event);
-    else
-        event->ignore();
+    event->ignore();
+    requestStop();
 }

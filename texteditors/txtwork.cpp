@@ -43,6 +43,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <deque>
+
 namespace {
 
 const int allEditors[] = { 8, -1 };
@@ -279,6 +281,14 @@ void QTextWorkspace::reconfig()
     const int count = intf->projectCount();
     if (count == 0)
         return;
+    // The window runs the event loop once shown: every project stays until
+    // its documents have the new font.
+    QList<QProject*> all;
+    std::deque<QInterface::ProjectJob> held;
+    for (int i = 0; i < count; ++i) {
+        all << intf->project(i);
+        held.emplace_back(intf, all.last());
+    }
     QProgress progress(intf->mainWindow(), false, tr("Applying new options..."));
     progress.setRange(0, uint(count));
     auto apply = [&font](QSyntaxTextEditor* doc) {
@@ -289,7 +299,7 @@ void QTextWorkspace::reconfig()
             p->rehighlight();
     };
     for (int i = 0; i < count; ++i) {
-        QProject* p = intf->project(i);
+        QProject* p = all.at(i);
         apply(p->definitions());
         apply(p->commands());
         apply(p->animationText());

@@ -7,6 +7,7 @@
 
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
+#include "dialogs/editdlgs.h"
 #include "corpus.h"
 #include "dialogrecorder.h"
 #include "editors/intf_thumb.h"
@@ -35,6 +36,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QBuffer>
+#include <QComboBox>
 #include <QClipboard>
 #include <QDir>
 #include <QDockWidget>
@@ -44,6 +46,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -82,6 +85,62 @@ public:
             std::exchange(whileAsked, nullptr)();
         return PromptRecorder::ask(kind, parent, title, text, buttons, defaultButton);
     }
+};
+
+// Answers the sprite editors' range and export questions: every item, every
+// group.
+class AllItems : public QEditDialogs
+{
+public:
+    AllItems() { previous = QEditDialogs::install(this); }
+    ~AllItems() override { QEditDialogs::install(previous); }
+    Q_DISABLE_COPY(AllItems)
+    std::optional<SaveItemInfo> saveItem(QWidget*, int group) override
+    {
+        return SaveItemInfo { 1, false, group, 0, 0 };
+    }
+    std::optional<ExpDlgInfo> exp(QWidget*) override { return ExpDlgInfo { true, 0 }; }
+
+private:
+    QEditDialogs* previous;
+};
+
+// Runs `act` once, in the event pass of the first progress window's report at
+// position `step` (-1: its maximum), as input queued meanwhile would run.
+class AtProgressStep : public QObject
+{
+public:
+    AtProgressStep(int step, std::function<void(QProgress*)> act)
+        : step(step)
+        , act(std::move(act))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~AtProgressStep() override { qApp->removeEventFilter(this); }
+    bool fired = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* progress = event->type() == QEvent::Show ? qobject_cast<QProgress*>(watched) : nullptr;
+        QProgressBar* bar = progress ? progress->findChild<QProgressBar*>() : nullptr;
+        if (bar && !hooked) {
+            hooked = true;
+            const QPointer<QProgress> window(progress);
+            connect(bar, &QProgressBar::valueChanged, this, [this, window](int value) {
+                if (fired || !window || value != (step < 0 ? window->maximum() : step))
+                    return;
+                fired = true;
+                QTimer::singleShot(0, this, [this, window] { act(window.data()); });
+            });
+        }
+        return false;
+    }
+
+private:
+    int step;
+    std::function<void(QProgress*)> act;
+    bool hooked = false;
 };
 
 class TestMainWin : public QObject
@@ -291,6 +350,115 @@ private slots:
         QVERIFY(!project);
         QCOMPARE(intf->projectCount(), 1);
         QVERIFY(intf->project(0)->isEmpty());
+    }
+
+    void jobWhileItsProjectGoes_data()
+    {
+        QTest::addColumn<QByteArray>("job");
+        // The report at which the user acts: 0, 1 or -1 for the last.
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<QByteArray>("route");
+        const std::pair<const char*, int> steps[]
+            = { { "at the start", 0 }, { "mid-way", 1 }, { "at the last step", -1 } };
+        for (const char* job : { "spr_crop", "spr_export" })
+            for (const auto& [when, step] : steps)
+                for (const char* route : { "Ctrl+W", "Close all", "Quit" })
+                    QTest::addRow("%s, Escape %s, %s", job, when, route)
+                        << QByteArray(job) << step << true << QByteArray(route);
+        for (const char* job : { "spr_crop", "spr_export" })
+            QTest::addRow("%s, its last step, Ctrl+W", job)
+                << QByteArray(job) << -1 << false << QByteArray("Ctrl+W");
+        for (const char* job : { "pal_save", "thumb_save", "spr_saveimg", "spr_saveimg_aligned" }) {
+            QTest::addRow("%s, Escape mid-way, Close all", job)
+                << QByteArray(job) << 1 << true << QByteArray("Close all");
+            QTest::addRow("%s, its last step, Quit", job)
+                << QByteArray(job) << -1 << false << QByteArray("Quit");
+        }
+    }
+
+    // A job's progress window runs the event loop inside the job. The window
+    // stays up, modal, until the job returns, so input queued meanwhile
+    // (Escape, then Ctrl+W, File > Close all or Quit) does not reach the main
+    // window; and the job holds its project, so nothing closes it under the
+    // job. Escape only asks the job to stop.
+    void jobWhileItsProjectGoes()
+    {
+        QFETCH(QByteArray, job);
+        QFETCH(int, step);
+        QFETCH(bool, escape);
+        QFETCH(QByteArray, route);
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        AllItems answers;
+        configMan->settings[QStringLiteral("confirm_close")] = false;
+        // The palettes and thumbnails panels beside the editors.
+        configMan->settings[QStringLiteral("show_organizer")] = false;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        QPointer<QProject> project(openCharacter());
+        QVERIFY(project);
+        if (job == "thumb_save") {
+            switchTo(QEditorAnimations);
+            auto* groups
+                = qobject_cast<QComboBox*>(intf->control(QStringLiteral("thumb_grp_list"), 0));
+            auto* view = qobject_cast<QListView*>(intf->control(QStringLiteral("thumb_view"), 0));
+            QVERIFY(groups && view);
+            // The group of two sprites.
+            groups->setCurrentIndex(groups->findText(QStringLiteral("9000")));
+            QCOMPARE(view->model()->rowCount(), 2);
+            view->selectAll();
+        } else {
+            switchTo(QEditorSprites);
+        }
+        const bool png = job != "spr_export";
+        dialogs.answerFile(files.filePath(png ? QStringLiteral("out/x.png")
+                                              : QStringLiteral("out/x.tqe")));
+        QDir(files.filePath(QStringLiteral("out"))).removeRecursively();
+        QVERIFY(QDir().mkpath(files.filePath(QStringLiteral("out"))));
+
+        bool windowStayed = false;
+        bool stopAsked = false;
+        bool quitRefused = false;
+        AtProgressStep meanwhile(step, [&](QProgress* progress) {
+            if (progress && escape)
+                QTest::keyClick(progress, Qt::Key_Escape);
+            windowStayed = progress && progress->isVisible()
+                && QApplication::activeModalWidget() == progress;
+            stopAsked = progress && progress->stopRequested();
+            // Yes to every question: the project would go if it could.
+            for (int i = 0; i < 4; ++i)
+                prompts.answer(QPrompt::Yes);
+            if (route == "Ctrl+W")
+                action("file_close")->trigger();
+            else if (route == "Close all")
+                action("file_close_all")->trigger();
+            else
+                quitRefused = !window.close();
+        });
+        action(job.constData())->trigger();
+
+        QVERIFY(meanwhile.fired);
+        QVERIFY(windowStayed);
+        QCOMPARE(stopAsked, escape);
+        QVERIFY(project);
+        QCOMPARE(intf->projectCount(), 1);
+        QCOMPARE(intf->project(0), project.data());
+        if (route == "Quit")
+            QVERIFY(quitRefused);
+        // Once the job has returned, its window is gone and the project
+        // closes as usual.
+        QVERIFY(!window.findChild<QProgress*>());
+        QVERIFY(!QApplication::activeModalWidget());
+        for (int i = 0; i < 4; ++i)
+            prompts.answer(QPrompt::Yes);
+        if (route == "Quit") {
+            QVERIFY(window.close());
+        } else {
+            action("file_close_all")->trigger();
+            QVERIFY(intf->project(0)->isEmpty());
+        }
+        QVERIFY(!project);
     }
 
     void spriteViewAfterClose_data()
