@@ -169,9 +169,10 @@ QInterface::~QInterface()
 {
     if (presetMan)
         presetMan->setHost(nullptr);
-    while (!projects.isEmpty())
-        delete projects.takeFirst();
-    currProject = nullptr;
+    // Whatever shows a project's documents goes before the documents: the
+    // editors, workspaces, controls and tool windows (a text view losing its
+    // focus as it goes still reads its document, an editor still hears its
+    // document's signals). The projects go last.
     qDeleteAll(extraEditors);
     extraEditors.clear();
     qDeleteAll(editors);
@@ -196,6 +197,17 @@ QInterface::~QInterface()
     delete extraBar;
     delete editorBar;
     delete historyMan;
+
+    // Nothing of the controller hears a project that goes.
+    currProject = nullptr;
+    while (!projects.isEmpty()) {
+        QProject* p = projects.takeFirst();
+        disconnect(p, nullptr, this, nullptr);
+        disconnect(p->definitions(), nullptr, this, nullptr);
+        disconnect(p->sprites(), nullptr, this, nullptr);
+        disconnect(p->messages(), nullptr, this, nullptr);
+        delete p;
+    }
 
     QMugenSyntaxHierarchy::flush();
     QStreamCache::release();

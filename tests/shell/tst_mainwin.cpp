@@ -19,6 +19,7 @@
 #include "managers/screendpi.h"
 #include "managers/scriptman.h"
 #include "managers/toolbarman.h"
+#include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
 #include "mugen/snd.h"
@@ -52,6 +53,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTest>
 #include <QTimer>
 
@@ -459,6 +461,93 @@ private slots:
             QVERIFY(intf->project(0)->isEmpty());
         }
         QVERIFY(!project);
+    }
+
+    void deletedWithProjectsOpen_data()
+    {
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<bool>("textMode");
+        QTest::addColumn<bool>("stage");
+        QTest::newRow("definitions, its text focused") << int(QEditorDefinitions) << false << false;
+        QTest::newRow("commands, its text focused") << int(QEditorCommands) << false << false;
+        QTest::newRow("states, its text focused") << int(QEditorStates) << false << false;
+        QTest::newRow("animations") << int(QEditorAnimations) << false << false;
+        QTest::newRow("animations as text, focused") << int(QEditorAnimations) << true << false;
+        QTest::newRow("a stage's animations as text, focused")
+            << int(QEditorAnimations) << true << true;
+        QTest::newRow("sprites") << int(QEditorSprites) << false << false;
+        QTest::newRow("sounds") << int(QEditorSounds) << false << false;
+    }
+
+    // The window's own close closes every project first; a window deleted
+    // with characters still open takes down what shows their documents
+    // before the documents themselves.
+    void deletedWithProjectsOpen()
+    {
+        QFETCH(int, editor);
+        QFETCH(bool, textMode);
+        QFETCH(bool, stage);
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        // What shows the documents, and how often any of it was still there
+        // when a document went.
+        QList<QPointer<QObject>> views;
+        int shownWhenGone = 0;
+        {
+            MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+            window.show();
+            QVERIFY(openCharacter());
+            QVERIFY(openCharacter());
+            // Changes not saved: the documents are modified when they go.
+            for (int i = 0; i < intf->projectCount(); ++i) {
+                QProject* p = intf->project(i);
+                p->sprites()->at(0)->setOffset(QPoint(3, 3));
+                for (QSyntaxTextEditor* text : { static_cast<QSyntaxTextEditor*>(p->definitions()),
+                         static_cast<QSyntaxTextEditor*>(p->commands()), p->animationText() })
+                    QTextCursor(text->document()).insertText(QStringLiteral("; changed\n"));
+            }
+            // The first tab current: its project goes first.
+            intf->projectTabs()->setCurrentIndex(0);
+            // A stage's animations work on its definitions.
+            if (stage) {
+                intf->project(0)->definitions()->setType(QProjectStage);
+                intf->projTypeChanged(intf->project(0));
+            }
+            switchTo(QInterfaceEditors(editor));
+            if (textMode)
+                action("air_text_mode")->trigger();
+            QCOMPARE(int(intf->currentEditor()), editor);
+            auto* work = qobject_cast<QTextWorkspace*>(intf->workspace(QWorkspaceText));
+            QVERIFY(work);
+            // The progress windows of the opening had the focus.
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            if (work->editor->isVisible()) {
+                work->editor->setFocus();
+                QTRY_VERIFY(work->editor->hasFocus());
+            }
+            window.repaint();
+            QCoreApplication::processEvents();
+
+            for (int id = 0; id < 6; ++id)
+                views << intf->editor(QInterfaceEditors(id));
+            for (int id = 0; id < 3; ++id)
+                views << intf->extraEditor(QInterfaceExtraEditors(id));
+            views << intf->workspace(QWorkspaceText) << intf->workspace(QWorkspaceAnimSprite)
+                  << work->editor;
+            for (int i = 0; i < intf->projectCount(); ++i) {
+                QProject* p = intf->project(i);
+                const QList<QObject*> documents = { p->definitions(), p->commands(),
+                    p->animationText(), p->animations(), p->sprites(), p->sounds() };
+                for (QObject* document : documents)
+                    connect(document, &QObject::destroyed, &window, [&views, &shownWhenGone] {
+                        for (const QPointer<QObject>& view : std::as_const(views))
+                            shownWhenGone += view ? 1 : 0;
+                    });
+            }
+        }
+        QVERIFY(!intf);
+        QCOMPARE(shownWhenGone, 0);
     }
 
     void spriteViewAfterClose_data()
