@@ -134,19 +134,29 @@ void QPaletteWidget::layoutCells()
 {
     const int w = width();
     const int h = height();
-    auto holdsAll = [&](int side) { return qint64(w / side) * (h / side) >= m_colorCount; };
-    // A grid too small for every colour even in the smallest cells keeps
-    // the usual ones.
+    // Smaller cells keep the palette's rows of 16 lined up as the palette
+    // editor shows them: whole rows of 16 per line wherever 16 fit.
+    auto columnsAt = [w](int side, bool rowsOf16) {
+        const int columns = w / side;
+        return rowsOf16 && columns >= 16 ? columns - columns % 16 : columns;
+    };
+    auto holdsAll
+        = [&](int side, int columns) { return qint64(columns) * (h / side) >= m_colorCount; };
     m_cell = cellSize;
-    if (!holdsAll(cellSize)) {
+    m_columns = std::max(1, columnsAt(cellSize, false));
+    if (holdsAll(cellSize, m_columns))
+        return;
+    // A grid too low for rows of 16 takes as many columns as fit; one too
+    // small for every colour even in the smallest cells keeps the usual ones.
+    for (const bool rowsOf16 : { true, false }) {
         for (int side = cellSize - 1; side >= minCellSize; --side) {
-            if (holdsAll(side)) {
+            if (holdsAll(side, columnsAt(side, rowsOf16))) {
                 m_cell = side;
-                break;
+                m_columns = std::max(1, columnsAt(side, rowsOf16));
+                return;
             }
         }
     }
-    m_columns = std::max(1, w / m_cell);
 }
 
 // ---------------------------------------------------------------------------

@@ -45,6 +45,8 @@ public:
 
     ushort colorCount() const { return m_colorCount; }
     int columns() const { return m_columns; }
+    // The side of a cell: cellSize, or less when the widget is too small.
+    int cellSide() const { return m_cell; }
     // The cell under a position, -1 left of or above the grid. Not limited to
     // the columns or to the colour count.
     int getColorIndex(QPoint position) const;
@@ -88,7 +90,8 @@ private:
     void clickSelect(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     // Cells of cellSize pixels, as many columns as the width takes; when
     // those cannot all lie inside the widget, the largest smaller cells that
-    // can, so that no colour is out of sight.
+    // can, so that no colour is out of sight, in whole rows of 16 where 16
+    // fit in a line.
     void layoutCells();
     void moveColor(int from, int to);
 

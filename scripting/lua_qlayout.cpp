@@ -413,9 +413,18 @@ int QLayoutWarp::minimumHeightForWidth(int width) const
         takeNumber);
 }
 
+// The toolkit takes a layout answering a widget here for that widget's item,
+// and moves the widget into the one the layout is set on: an answer that is
+// that widget, or one of its ancestors, would make it its own parent and the
+// toolkit would walk up the parents forever, so it is refused as such a
+// placement is.
 QWidget* QLayoutWarp::widget() const
 {
-    return forward<QWidget*>("widget", nullptr, pushNothing, takePointer<QWidget>);
+    return forward<QWidget*>("widget", nullptr, pushNothing, [this](lua_State* L) {
+        QWidget* answer = takePointer<QWidget>(L);
+        lq_check_widget_into(const_cast<QLayoutWarp*>(this), answer);
+        return answer;
+    });
 }
 
 QSpacerItem* QLayoutWarp::spacerItem()

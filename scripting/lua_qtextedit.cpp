@@ -2,6 +2,7 @@
 
 #include "lua_qheld.h"
 #include "lua_qslot.h"
+#include "texteditors/pasteguard.h"
 
 #include <QColor>
 #include <QFont>
@@ -226,6 +227,15 @@ template<class E> void setTabStopWidth(E* edit, int width)
     edit->setTabStopDistance(width);
 }
 
+// The toolkit's paste reads the first format of the clipboard's data without
+// checking there is one, and a clipboard nobody owns has none: that pastes
+// nothing, as the paste key does.
+template<class E> void pasteChecked(E* edit)
+{
+    if (QPasteGuard::canPaste(QClipboard::Clipboard))
+        edit->paste();
+}
+
 bool lqtextedit_find(QTextEdit* edit, const QString& text)
 {
     return edit->find(text);
@@ -411,7 +421,7 @@ luabind::scope lqtextedit()
         .def("find", &lqtextedit_find)
         .def("insertHtml", &E::insertHtml)
         .def("insertPlainText", &E::insertPlainText)
-        .def("paste", &E::paste)
+        .def("paste", &pasteChecked<E>)
         .def("redo", &E::redo)
         .def("scrollToAnchor", &E::scrollToAnchor)
         .def("selectAll", &E::selectAll)
@@ -478,7 +488,7 @@ luabind::scope lqplaintextedit()
         .def("copy", &E::copy)
         .def("cut", &E::cut)
         .def("insertPlainText", &E::insertPlainText)
-        .def("paste", &E::paste)
+        .def("paste", &pasteChecked<E>)
         .def("redo", &E::redo)
         .def("selectAll", &E::selectAll)
         .def("setPlainText", &E::setPlainText)

@@ -15,14 +15,19 @@ bool isTextField(QObject* o)
     return qobject_cast<QPlainTextEdit*>(o) || qobject_cast<QTextEdit*>(o);
 }
 
-// Null data counts as formatless: the field would find nothing to insert.
 bool formatless(QClipboard::Mode mode)
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
-    return !data || data->formats().isEmpty();
+    return !QPasteGuard::canPaste(mode);
 }
 
 } // namespace
+
+// Null data counts as formatless: the field would find nothing to insert.
+bool QPasteGuard::canPaste(QClipboard::Mode mode)
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    return data && !data->formats().isEmpty();
+}
 
 void QPasteGuard::install()
 {

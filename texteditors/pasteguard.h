@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QClipboard>
 #include <QObject>
 
 // Keeps every plain and rich text field of the program from pasting data
@@ -11,7 +12,8 @@
 // the find and snippet windows, dialogs, and text fields scripts make.
 //
 // Installed once on the application, before any window; it only looks at
-// paste keys and middle-button releases aimed at text fields.
+// paste keys and middle-button releases aimed at text fields. Code that
+// calls a field's paste() itself (the script bindings) asks canPaste first.
 class QPasteGuard : public QObject
 {
     Q_OBJECT
@@ -20,6 +22,9 @@ public:
 
     // Installs a guard that the application owns, once.
     static void install();
+    // Whether a text field can insert what the clipboard (or the selection)
+    // holds: data with at least one format.
+    static bool canPaste(QClipboard::Mode mode);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -532,18 +532,22 @@ void TestPalWidget::everyColourShown_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("cell");
     // 192 x 192 is what the shipped preset asks for at 96 dpi; a screen of
-    // fewer dots per inch scales it down.
-    QTest::newRow("192 x 192") << QSize(192, 192) << 256 << 16;
-    QTest::newRow("190 x 190 (95 dpi)") << QSize(190, 190) << 256 << 17;
-    QTest::newRow("182 x 190") << QSize(182, 190) << 256 << 16;
-    QTest::newRow("180 x 180 (90 dpi)") << QSize(180, 180) << 256 << 16;
-    QTest::newRow("144 x 144 (72 dpi)") << QSize(144, 144) << 256 << 16;
-    QTest::newRow("wide and low") << QSize(400, 100) << 256 << 33;
-    QTest::newRow("narrow and tall") << QSize(60, 600) << 256 << 5;
-    QTest::newRow("larger") << QSize(300, 300) << 256 << 25;
-    QTest::newRow("32 colours, small") << QSize(70, 70) << 32 << 6;
-    QTest::newRow("32 colours, fewer cells") << QSize(48, 60) << 32 << 6;
+    // fewer dots per inch scales it down. Smaller cells keep rows of 16, as
+    // the palette editor shows the colours, wherever 16 fit in a line.
+    QTest::newRow("192 x 192") << QSize(192, 192) << 256 << 16 << 12;
+    QTest::newRow("190 x 190 (95 dpi)") << QSize(190, 190) << 256 << 16 << 11;
+    QTest::newRow("182 x 190") << QSize(182, 190) << 256 << 16 << 11;
+    QTest::newRow("180 x 180 (90 dpi)") << QSize(180, 180) << 256 << 16 << 11;
+    QTest::newRow("144 x 144 (72 dpi)") << QSize(144, 144) << 256 << 16 << 9;
+    QTest::newRow("wide and low") << QSize(400, 100) << 256 << 33 << 12;
+    QTest::newRow("wide and lower: rows of 32") << QSize(400, 80) << 256 << 32 << 10;
+    QTest::newRow("too low for rows of 16") << QSize(190, 56) << 256 << 31 << 6;
+    QTest::newRow("narrow and tall") << QSize(60, 600) << 256 << 5 << 11;
+    QTest::newRow("larger") << QSize(300, 300) << 256 << 25 << 12;
+    QTest::newRow("32 colours, small") << QSize(70, 70) << 32 << 6 << 11;
+    QTest::newRow("32 colours, fewer cells") << QSize(48, 60) << 32 << 6 << 8;
 }
 
 // Whatever size the grid is given, each of its colours is drawn, in a cell
@@ -553,6 +557,7 @@ void TestPalWidget::everyColourShown()
     QFETCH(QSize, size);
     QFETCH(int, count);
     QFETCH(int, columns);
+    QFETCH(int, cell);
     Grid g;
     g.top.resize(size + QSize(50, 50));
     g.w.resize(size);
@@ -574,6 +579,7 @@ void TestPalWidget::everyColourShown()
         QCOMPARE(g.clicks->last().at(0).value<ushort>(), ushort(k));
     }
     QCOMPARE(g.w.columns(), columns);
+    QCOMPARE(g.w.cellSide(), cell);
 }
 
 void TestPalWidget::cellPainting_data()

@@ -922,40 +922,68 @@ void TestLuaLayout::loopsRaise()
 // its widget, is refused with a Lua error instead of a walk that never ends.
 void TestLuaLayout::scriptLayoutAnsweringAHolderRaises_data()
 {
+    QTest::addColumn<QString>("member"); // the member answering `answer`
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("error");
     const QString held = "a layout cannot be put inside itself or inside a layout it holds";
-    QTest::newRow("its own holder") << "outer = VBoxLayout() outer:addLayout(l) l.answer = outer "
+    QTest::newRow("its own holder") << "layout"
+                                    << "outer = VBoxLayout() outer:addLayout(l) l.answer = outer "
                                        "w = Widget() w.layout = outer"
                                     << held;
     QTest::newRow("a holder further out")
+        << "layout"
         << "outer = VBoxLayout() mid = HBoxLayout() outer:addLayout(mid) mid:addLayout(l) "
            "l.answer = outer w = Widget() w.layout = outer"
         << held;
-    QTest::newRow("its holder in a grid") << "g = GridLayout() g:addLayout(l, 0, 0) l.answer = g "
+    QTest::newRow("its holder in a grid") << "layout"
+                                          << "g = GridLayout() g:addLayout(l, 0, 0) l.answer = g "
                                              "w = Widget() w.layout = g w:show()"
                                           << held;
     QTest::newRow("its holder set on the widget first")
+        << "layout"
         << "w = Widget() outer = VBoxLayout(w) l.answer = outer outer:addLayout(l) w:show()"
         << held;
     QTest::newRow("two answering each other's holders")
+        << "layout"
         << "k = SizedLayout() ha = VBoxLayout() ha:addLayout(l) hb = VBoxLayout() "
            "hb:addLayout(k) l.answer = hb k.answer = ha w = Widget() w.layout = ha"
         << held;
     QTest::newRow("a layout holding its widget's ancestor")
+        << "layout"
         << "top = Widget() child = Widget(top) l.answer = HBoxLayout{ top } "
            "child.layout = VBoxLayout{ l }"
         << "a widget cannot be laid out by a layout";
+    // The toolkit takes a layout that answers a widget for that widget's
+    // item, and moves the widget into the one laid out: into itself.
+    const QString own = "a widget cannot be laid out by a layout of its own";
+    QTest::newRow("widget: the one laid out")
+        << "widget"
+        << "w = Widget() l.answer = w w.layout = VBoxLayout{ l }" << own;
+    QTest::newRow("widget: an ancestor of the one laid out")
+        << "widget"
+        << "top = Widget() mid = Widget(top) w = Widget(mid) l.answer = top "
+           "w.layout = HBoxLayout{ VBoxLayout{ l } }"
+        << own;
+    QTest::newRow("widget: its window, in a grid")
+        << "widget"
+        << "top = Widget() w = Widget(top) g = GridLayout() g:addLayout(l, 0, 0) l.answer = top "
+           "w.layout = g w:show()"
+        << own;
 }
 
+// A Lua layout's layout or widget member answering what holds it would have
+// the toolkit walk in a circle (a layout inside itself, a widget its own
+// parent): the answer raises instead.
 void TestLuaLayout::scriptLayoutAnsweringAHolderRaises()
 {
+    QFETCH(QString, member);
     QFETCH(QString, code);
     QFETCH(QString, error);
     Script s;
     QCOMPARE(s.run(scriptLayout), QString());
     QCOMPARE(
-        s.run("function SizedLayout:layout() return self.answer end l = SizedLayout()"), QString());
+        s.run("function SizedLayout:" + member + "() return self.answer end l = SizedLayout()"),
+        QString());
     const QString got = s.run(code + " reached = true");
     QVERIFY2(got.contains(error), qPrintable(got));
     QCOMPARE(s.text("reached"), QString("nil"));

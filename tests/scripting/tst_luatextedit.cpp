@@ -10,7 +10,9 @@
 #include "scripting/script.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
@@ -83,6 +85,8 @@ private slots:
     void richAndPlainText();
     void findIgnoresCaseAndStopsAtTheEnd();
     void zoomByPoints();
+    void pasteWithoutFormats_data();
+    void pasteWithoutFormats();
     void lookColor_data();
     void lookColor();
     void lookColorLeavesTheEditAlone();
@@ -423,6 +427,49 @@ void TestLuaTextEdit::zoomByPoints()
     QCOMPARE(edit->font().pointSize(), size + 4);
     QCOMPARE(s.run("t:zoomOut() t:zoomOut(2)"), QString());
     QCOMPARE(edit->font().pointSize(), size + 1);
+}
+
+void TestLuaTextEdit::pasteWithoutFormats_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("text"); // the property holding the edit's text
+    QTest::addColumn<bool>("nobody"); // no data at all, else data without formats
+    const struct {
+        const char* name;
+        const char* make;
+        const char* text;
+    } edits[] = {
+        { "PlainTextEdit", "PlainTextEdit()", "plainText" },
+        { "TextEdit", "TextEdit()", "text" },
+        { "rich TextEdit", "TextEdit{ html = '<b></b>' }", "text" },
+        { "LineEdit", "LineEdit()", "text" },
+    };
+    for (const auto& e : edits) {
+        QTest::addRow("%s, data without formats", e.name) << e.make << e.text << false;
+        QTest::addRow("%s, no data", e.name) << e.make << e.text << true;
+    }
+}
+
+// A desktop whose clipboard nobody owns hands over data without a single
+// format, which the toolkit's text fields cannot insert: a script's paste()
+// pastes nothing then, as the paste key does. Text on the clipboard still
+// pastes.
+void TestLuaTextEdit::pasteWithoutFormats()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, text);
+    QFETCH(bool, nobody);
+    Script s;
+    QCOMPARE(s.run("e = " + make), QString());
+    if (nobody)
+        QGuiApplication::clipboard()->clear();
+    else
+        QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    QCOMPARE(s.run("e:paste() e:paste()"), QString());
+    QCOMPARE(s.shown("e." + text), QString());
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    QCOMPARE(s.run("e:paste()"), QString());
+    QCOMPARE(s.shown("e." + text), QStringLiteral("pasted"));
 }
 
 void TestLuaTextEdit::lookColor_data()

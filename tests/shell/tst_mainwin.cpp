@@ -668,6 +668,9 @@ private slots:
             // The whole grid lies inside the panel.
             QWidget* panel = intf->rightPanel();
             QVERIFY(panel->rect().contains(QRect(grid->mapTo(panel, QPoint(0, 0)), grid->size())));
+            // Smaller cells line up in rows of 16, as the palette editor's.
+            if (grid->cellSide() < QPaletteWidget::cellSize && grid->columns() >= 16)
+                QCOMPARE(grid->columns() % 16, 0);
 
             // Entry i becomes (i, 255 - i, i / 2): every colour tells its entry.
             grid->palette()->blockSignals(true);
