@@ -646,6 +646,10 @@ void TestLuaTextEdit::givenPartStaysGuarded_data()
         << bar + "w = Widget()"
         << "b.parent = w w = nil collectgarbage() collectgarbage() a:show()"
         << "belongs to its scroll area";
+    QTest::newRow("bar closed with delete-on-close, then the area shown")
+        << bar + "b:setAttribute(55, true) b:close()"
+        << "a:show() return a.verticalScrollBar.value"
+        << "";
     QTest::newRow("viewport moved into a widget that is collected")
         << "a = TextEdit() b = Widget() a.viewport = b w = Widget()"
         << "b.parent = w w = nil collectgarbage() collectgarbage() a:show()"
