@@ -1,6 +1,9 @@
 #include "lua_qdialog.h"
 
+#include "lua_qheld.h"
 #include "lua_qslot.h"
+
+#include <QPointer>
 
 #include <luabind/return_reference_to_policy.hpp>
 #include <stdexcept>
@@ -93,59 +96,34 @@ bool mayTake(QWizard* wizard, int id, QWizardPage* page)
     // close a cycle of parents.
     if (page && page->isAncestorOf(wizard))
         throw std::runtime_error("a wizard cannot take a page it is inside of");
-    return page && id != -1 && !wizard->page(id) && !holdingWizard(page);
-}
-
-// A script can still take a held page out of its wizard (`page.parent =
-// nil`) and have it collected, or have the toolkit delete it (a page closed
-// with the delete-on-close attribute); the wizard lets go of a page as soon
-// as it is moved out of it or is about to be deleted, while the page is
-// whole.
-class PageWatch : public QObject
-{
-public:
-    explicit PageWatch(QWizard* wizard)
-        : QObject(wizard)
-        , m_wizard(wizard)
-    {
-    }
-
-    static void watch(QWizard* wizard, QWizardPage* page)
-    {
-        PageWatch* watch = nullptr;
-        for (QObject* child : wizard->children()) {
-            if ((watch = dynamic_cast<PageWatch*>(child)))
-                break;
-        }
-        if (!watch)
-            watch = new PageWatch(wizard);
-        page->installEventFilter(watch);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::ParentChange && event->type() != QEvent::DeferredDelete)
-            return false;
-        auto* page = static_cast<QWizardPage*>(watched);
-        if (event->type() == QEvent::ParentChange && m_wizard->isAncestorOf(page))
-            return false;
-        page->removeEventFilter(this);
-        const QList<int> ids = m_wizard->pageIds();
-        for (int id : ids) {
-            if (m_wizard->page(id) == page)
-                m_wizard->removePage(id);
-        }
+    if (!page || id == -1 || wizard->page(id) || holdingWizard(page))
+        return false;
+    // Nor one another holder keeps (a view's item widget, say).
+    try {
+        lq_check_held(wizard, page, "page");
+    } catch (const std::runtime_error&) {
         return false;
     }
+    return true;
+}
 
-private:
-    QWizard* m_wizard;
-};
-
+// The wizard holds its pages as every holder does (lua_qheld.h): a page it
+// took is the wizard's until a script moves it out (`page.parent = nil`) or
+// the toolkit is about to delete it (a page closed with the delete-on-close
+// attribute); the wizard lets go of it first, while the page is whole.
 void take(QWizard* wizard, int id, QWizardPage* page)
 {
     wizard->setPage(id, page);
-    PageWatch::watch(wizard, page);
+    lq_hold(wizard, page, [wizard = QPointer<QWizard>(wizard)](QWidget* w, bool) {
+        if (!wizard)
+            return false;
+        const QList<int> ids = wizard->pageIds();
+        for (int id : ids) {
+            if (wizard->page(id) == w)
+                wizard->removePage(id);
+        }
+        return false;
+    });
 }
 
 // The id given to the page; -1 when the page is refused.
@@ -163,6 +141,15 @@ void lqwizard_setPage(QWizard* wizard, int id, QWizardPage* page)
 {
     if (mayTake(wizard, id, page))
         take(wizard, id, page);
+}
+
+// The page removed is the script's again.
+void lqwizard_removePage(QWizard* wizard, int id)
+{
+    QWizardPage* page = wizard->page(id);
+    wizard->removePage(id);
+    if (page && !wizard->pageIds().contains(id))
+        lq_give_back(page);
 }
 
 // Pages visited, in the order of visiting.
@@ -300,7 +287,7 @@ luabind::scope lqwizard()
         .def("__init", &table_init_general<W, &lqwizard_init>)
         .def("addPage", &lqwizard_addPage)
         .def("setPage", &lqwizard_setPage)
-        .def("removePage", &W::removePage)
+        .def("removePage", &lqwizard_removePage)
         .def("page", &W::page)
         // Not the list of ids its name suggests: the page of one id.
         .def("pageIds", &W::page)

@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <stdexcept>
 #include <string>
@@ -32,13 +31,15 @@ QHash<const QWidget*, HeldWatch*>& heldWidgets()
 class HeldWatch : public QObject
 {
 public:
-    HeldWatch(QWidget* holder, QWidget* widget, lq_let_go letGo, lq_disowned owners)
+    HeldWatch(QWidget* holder, QWidget* widget, lq_let_go letGo, lq_disowned owners,
+        const char* stays)
         : QObject(holder)
         , m_holder(holder)
         , m_widget(widget)
         , m_key(widget)
         , m_letGo(std::move(letGo))
         , m_owners(std::move(owners))
+        , m_stays(stays)
     {
         heldWidgets().insert(widget, this);
         widget->installEventFilter(this);
@@ -76,6 +77,12 @@ public:
             deleteLater();
             return false;
         }
+        if (type == QEvent::DeferredDelete && m_stays) {
+            // The holder deletes it by replacing it, later; it stays held
+            // until then.
+            m_letGo(m_widget, true);
+            return true;
+        }
         if (type == QEvent::DeferredDelete) {
             QWidget* widget = m_widget;
             forget();
@@ -86,6 +93,17 @@ public:
         return false;
     }
 
+    const char* stays() const { return m_stays; }
+
+    void giveBack()
+    {
+        QWidget* widget = m_widget;
+        forget();
+        if (widget)
+            lq_reown(widget, m_owners);
+        deleteLater();
+    }
+
 private:
     QPointer<QWidget> m_holder;
     QPointer<QWidget> m_widget;
@@ -93,7 +111,145 @@ private:
     lq_let_go m_letGo;
     // The script that owned the widget before the holder took it.
     lq_disowned m_owners;
+    const char* m_stays;
 };
+
+// Widgets given to a scroll area whose replacement waits for the event
+// loop: they belong to nobody else meanwhile.
+QHash<const QWidget*, int>& pendingWidgets()
+{
+    static QHash<const QWidget*, int> map;
+    return map;
+}
+
+// Runs a job once control is back at the event loop that was running when
+// it was asked for, as the toolkit's own deferred deletions are: never
+// inside a toolkit call that was under way then, nor in an event loop nested
+// in one. A job still waiting when the program ends is dropped unrun.
+class LoopJob : public QObject
+{
+public:
+    explicit LoopJob(std::function<void()> job)
+        : QObject(QCoreApplication::instance())
+        , m_job(std::move(job))
+    {
+        deleteLater();
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete && m_job) {
+            const std::function<void()> job = std::move(m_job);
+            m_job = nullptr;
+            job();
+        }
+        return QObject::event(event);
+    }
+
+private:
+    std::function<void()> m_job;
+};
+
+void holdAs(QWidget* holder, QWidget* widget, lq_let_go letGo, const char* stays,
+    lq_disowned owners)
+{
+    if (!holder || !widget)
+        return;
+    lq_unhold(widget);
+    new HeldWatch(holder, widget, std::move(letGo), std::move(owners), stays);
+}
+
+const char* const areaName = "scroll area";
+
+QScrollBar* barOf(const QAbstractScrollArea* area, Qt::Orientation orientation)
+{
+    return orientation == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
+}
+
+// Gives `area` the bar `bar` (a new one of the toolkit's for null); the
+// toolkit deletes the bar it had.
+void replaceBar(QAbstractScrollArea* area, QScrollBar* bar, Qt::Orientation orientation,
+    lq_disowned owners);
+
+// The area lets go of a part only by replacing it, after the event under
+// way: a new viewport or scroll bar of the toolkit's.
+lq_let_go replacedLater(QAbstractScrollArea* area, int part)
+{
+    return [area = QPointer<QAbstractScrollArea>(area), part](QWidget* w, bool) {
+        new LoopJob([area, part, w = QPointer<QWidget>(w)] {
+            if (!area || !w)
+                return;
+            if (part == 0) {
+                if (area->viewport() == w)
+                    area->setViewport(nullptr);
+                return;
+            }
+            const auto orientation = part == 1 ? Qt::Vertical : Qt::Horizontal;
+            if (barOf(area, orientation) == w)
+                replaceBar(area, nullptr, orientation, {});
+        });
+        return true;
+    };
+}
+
+void replaceBar(QAbstractScrollArea* area, QScrollBar* bar, Qt::Orientation orientation,
+    lq_disowned owners)
+{
+    const bool made = !bar;
+    if (made)
+        bar = new QScrollBar(orientation);
+    lq_unhold(barOf(area, orientation));
+    if (orientation == Qt::Vertical)
+        area->setVerticalScrollBar(bar);
+    else
+        area->setHorizontalScrollBar(bar);
+    if (!made)
+        holdAs(area, bar, replacedLater(area, orientation == Qt::Vertical ? 1 : 2), areaName,
+            std::move(owners));
+}
+
+void replaceViewport(QAbstractScrollArea* area, QWidget* widget, lq_disowned owners)
+{
+    lq_unhold(area->viewport());
+    area->setViewport(widget);
+    if (widget)
+        holdAs(area, widget, replacedLater(area, 0), areaName, std::move(owners));
+}
+
+// `replace` gives `area` the widget `widget` now, outside every toolkit
+// call, or once control is back at the event loop; `widget` belongs to no
+// one else meanwhile, and to its script again when the area is gone by then.
+void replaceOutsideCalls(QAbstractScrollArea* area, QWidget* widget, const char* what,
+    std::function<void(QAbstractScrollArea*, QWidget*, lq_disowned)> replace)
+{
+    lq_disowned owners = widget ? lq_disown(widget) : lq_disowned();
+    if (!lq_in_script_call()) {
+        replace(area, widget, std::move(owners));
+        return;
+    }
+    if (widget)
+        ++pendingWidgets()[widget];
+    new LoopJob([area = QPointer<QAbstractScrollArea>(area), key = static_cast<const QWidget*>(widget),
+                    widget = QPointer<QWidget>(widget), owners = std::move(owners), what,
+                    replace = std::move(replace)] {
+        if (key) {
+            auto& pending = pendingWidgets();
+            if (--pending[key] <= 0)
+                pending.remove(key);
+        }
+        if (key && !widget)
+            return;
+        try {
+            if (!area)
+                throw std::runtime_error("gone");
+            lq_check_held(area, widget, what);
+            replace(area, widget, owners);
+        } catch (const std::exception&) {
+            if (widget)
+                lq_reown(widget, owners);
+        }
+    });
+}
 
 // Whether a scroll area or a combo box keeps `widget` as a part of its own:
 // a scroll bar, the viewport, the corner widget, the line edit.
@@ -122,18 +278,38 @@ void lq_check_held(QWidget* holder, QWidget* widget, const char* what)
     if (widget == holder || widget->isAncestorOf(holder))
         throw std::runtime_error(
             std::string(what) + ": a widget cannot be given to itself or to a widget inside it");
-    if (heldWidgets().contains(widget) || partOfAHolder(widget))
+    if (heldWidgets().contains(widget) || pendingWidgets().contains(widget)
+        || partOfAHolder(widget))
         throw std::runtime_error(
             std::string(what) + ": the widget belongs to a view, scroll area or combo box already");
 }
 
-void lq_hold(QWidget* holder, QWidget* widget, lq_let_go letGo)
+void lq_hold(QWidget* holder, QWidget* widget, lq_let_go letGo, const char* stays)
 {
     if (!holder || !widget)
         return;
-    lq_unhold(widget);
     // From now on neither the widget's Lua value nor its state deletes it.
-    new HeldWatch(holder, widget, std::move(letGo), lq_disown(widget));
+    holdAs(holder, widget, std::move(letGo), stays, lq_disown(widget));
+}
+
+void lq_give_back(QWidget* widget)
+{
+    if (HeldWatch* watch = heldWidgets().value(widget))
+        watch->giveBack();
+}
+
+void lq_check_move(QObject* object, QObject* parent, const char* what)
+{
+    if (!object || !object->isWidgetType() || object->parent() == parent)
+        return;
+    const auto* widget = static_cast<const QWidget*>(object);
+    const char* stays = nullptr;
+    if (HeldWatch* watch = heldWidgets().value(widget))
+        stays = watch->stays();
+    else if (pendingWidgets().contains(widget))
+        stays = areaName;
+    if (stays)
+        throw std::runtime_error(std::string(what) + ": the widget belongs to its " + stays);
 }
 
 void lq_unhold(QWidget* widget)
@@ -187,26 +363,22 @@ void lq_set_corner_widget(QAbstractScrollArea* area, QWidget* widget)
 
 void lq_set_viewport(QAbstractScrollArea* area, QWidget* widget)
 {
-    QWidget* old = area->viewport();
-    if (widget == old)
+    if (widget == area->viewport())
         return;
     lq_check_held(area, widget, "viewport");
-    lq_unhold(old);
-    area->setViewport(widget);
-    // An area is never without a viewport, and the toolkit deletes the one
-    // it replaces: the area lets go of its viewport by deleting it, after
-    // the event under way.
-    lq_hold(area, widget, [area = QPointer<QAbstractScrollArea>(area)](QWidget* w, bool) {
-        QTimer::singleShot(0, QCoreApplication::instance(), [area, w = QPointer<QWidget>(w)] {
-            if (!w)
-                return;
-            if (area && area->viewport() == w)
-                area->setViewport(nullptr);
-            else
-                w->deleteLater();
+    replaceOutsideCalls(area, widget, "viewport", &replaceViewport);
+}
+
+void lq_set_scroll_bar(
+    QAbstractScrollArea* area, QScrollBar* bar, Qt::Orientation orientation, const char* what)
+{
+    if (!bar || bar == barOf(area, orientation))
+        return;
+    lq_check_held(area, bar, what);
+    replaceOutsideCalls(area, bar, what,
+        [orientation](QAbstractScrollArea* a, QWidget* w, lq_disowned owners) {
+            replaceBar(a, static_cast<QScrollBar*>(w), orientation, std::move(owners));
         });
-        return true;
-    });
 }
 
 void lq_set_line_edit(QComboBox* combo, QLineEdit* edit)
@@ -216,7 +388,15 @@ void lq_set_line_edit(QComboBox* combo, QLineEdit* edit)
     if (edit == old)
         return;
     lq_check_held(combo, edit, "lineEdit");
-    lq_unhold(old);
+    if (old) {
+        // The combo box would delete it at once, while the toolkit may still
+        // be inside a call on it: it ceases to be editable first, which
+        // takes the old line edit out and deletes it later, and the old one
+        // tells the combo box nothing more.
+        lq_unhold(old);
+        QObject::disconnect(old, nullptr, combo, nullptr);
+        combo->setEditable(false);
+    }
     combo->setLineEdit(edit);
     if (combo->lineEdit() != edit)
         return;

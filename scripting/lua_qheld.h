@@ -1,18 +1,25 @@
 #pragma once
 
 // Widgets a toolkit holder keeps by a plain pointer: the widget of a view's
-// item or cell, a scroll area's corner widget and viewport, a combo box's
-// line edit. The toolkit never learns when such a widget leaves its holder
-// or is deleted, and goes on using the pointer.
+// item or cell, a scroll area's corner widget, viewport and scroll bars, a
+// combo box's line edit, a wizard's pages. The toolkit never learns when such
+// a widget leaves its holder or is deleted, and goes on using the pointer.
 //
-// A widget a holder takes belongs to the holder from then on, as the scroll
-// bars and the wizard pages do: collecting its Lua value or closing the
-// script's state leaves it alone, and it goes with the holder. A widget is
-// held by one holder in one place at most; a widget that is the holder
-// itself, or holds it, is refused, since the toolkit would loop on the
-// cycle. When a script moves a held widget out of its holder, or the widget
-// is about to be deleted, the holder lets go of it first; a widget moved out
-// belongs to the script again.
+// A widget a holder takes belongs to the holder from then on: collecting its
+// Lua value or closing the script's state leaves it alone, it goes with the
+// holder, and the script's values of it stay guarded. A widget is held by one
+// holder in one place at most; a widget that is the holder itself, or holds
+// it, is refused, since the toolkit would loop on the cycle. When a script
+// moves a held widget out of its holder, or the widget is about to be
+// deleted, the holder lets go of it first; a widget moved out belongs to the
+// script again.
+//
+// A scroll area can let go of its viewport or scroll bar only by replacing
+// it, which deletes it: those stay in their area, and moving one out raises.
+// The toolkit deletes the part a setter replaces, so a replacement asked from
+// inside a toolkit call (a handler, a filter) waits until control is back at
+// the event loop, when the toolkit has left every call on the part; until
+// then the area keeps the part it has.
 
 #include <QModelIndex>
 #include <QPointer>
@@ -24,6 +31,7 @@ class QAbstractItemView;
 class QAbstractScrollArea;
 class QComboBox;
 class QLineEdit;
+class QScrollBar;
 struct lua_State;
 
 // How the holder lets go of `widget`: `deleting` is true when the widget is
@@ -38,8 +46,23 @@ using lq_let_go = std::function<bool(QWidget* widget, bool deleting)>;
 // viewport a scroll area has of its own).
 void lq_check_held(QWidget* holder, QWidget* widget, const char* what);
 
-// `holder` has just taken `widget`; `letGo` detaches it again.
-void lq_hold(QWidget* holder, QWidget* widget, lq_let_go letGo);
+// True while a Lua call made from a toolkit signal or event runs
+// (lq_script_call, lua_qobject.h): the toolkit may be inside a call on any
+// object then.
+bool lq_in_script_call();
+
+// `holder` has just taken `widget`; `letGo` detaches it again. `stays`
+// names the holder for a widget it can let go of only by deleting it: moving
+// it out raises (lq_check_move), and its deletion waits for `letGo`.
+void lq_hold(QWidget* holder, QWidget* widget, lq_let_go letGo, const char* stays = nullptr);
+
+// `holder` dropped `widget` by itself and keeps no pointer to it: it belongs
+// to the script that gave it again.
+void lq_give_back(QWidget* widget);
+
+// Raises a Lua error (thrown, `what` naming the member) when `object` may not
+// move to `parent`: it is a widget that stays in its holder.
+void lq_check_move(QObject* object, QObject* parent, const char* what);
 
 // `holder` dropped `widget` by itself (it replaced or deletes it): nothing
 // to let go of any more.
@@ -59,5 +82,10 @@ void lq_set_corner_widget(QAbstractScrollArea* area, QWidget* widget);
 // The toolkit deletes the viewport it replaces; null gives a new one.
 void lq_set_viewport(QAbstractScrollArea* area, QWidget* widget);
 
-// The toolkit deletes the line edit it replaces; nil is an error.
+// The toolkit deletes the scroll bar it replaces; nil changes nothing.
+void lq_set_scroll_bar(
+    QAbstractScrollArea* area, QScrollBar* bar, Qt::Orientation orientation, const char* what);
+
+// The toolkit deletes the line edit it replaces: the old one is taken out
+// first and deleted once control is back at the event loop. Nil is an error.
 void lq_set_line_edit(QComboBox* combo, QLineEdit* edit);

@@ -1,5 +1,6 @@
 #include "lua_qlayout.h"
 
+#include "lua_qheld.h"
 #include "lua_qslot.h"
 
 #include <QLabel>
@@ -133,6 +134,7 @@ void lq_check_widget_into(QLayout* layout, QWidget* widget)
     if (!layout || !widget)
         return;
     QWidget* owner = layout->parentWidget();
+    lq_check_move(widget, owner, "a layout");
     if (owner && isSelfOrAncestor(widget, owner))
         fail("a widget cannot be laid out by a layout of its own or of a widget inside it");
 }

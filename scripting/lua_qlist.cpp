@@ -268,10 +268,6 @@ template<class W, class T, class... A> W* newScriptItem(const luabind::argument&
     return item;
 }
 
-// Items deleted while a script's call changes an item, kept until its end.
-int itemCallDepth = 0;
-std::vector<void*> parkedItems;
-
 const char* const sortingError = "the view cannot change while it sorts its items";
 
 QHash<const QObject*, int>& sortingViews()
@@ -280,31 +276,45 @@ QHash<const QObject*, int>& sortingViews()
     return views;
 }
 
+QHash<const QObject*, int>& workingViews()
+{
+    static QHash<const QObject*, int> views;
+    return views;
+}
+
+bool sortsItsItems(const QObject* object)
+{
+    if (auto* list = qobject_cast<const QListWidget*>(object))
+        return list->isSortingEnabled();
+    if (auto* tree = qobject_cast<const QTreeView*>(object))
+        return tree->isSortingEnabled();
+    if (auto* table = qobject_cast<const QTableView*>(object))
+        return table->isSortingEnabled();
+    return false;
+}
+
+// Raises when `view` (null: none) is sorting its items.
+void checkNotSorting(const QObject* view)
+{
+    if (view && sortingViews().contains(view))
+        throw std::runtime_error(sortingError);
+}
+
 // A script's call on an item. The Lua handlers the call reaches (signals
 // of the item's view, the item's own Lua setData) may delete the item:
-// nothing of it is read once the toolkit's call has run, and items deleted
-// meanwhile keep their memory until the outermost such call is over, as the
-// toolkit reads the changed item after its signals. A change of an item of
-// a sorting view raises.
+// nothing of it is read once the toolkit's call has run. A change of an
+// item of a view that is sorting raises; while a change of an item of a view
+// that sorts its items runs, the view's items stay (lq_view_working).
 class ItemCall
 {
 public:
     template<class T> ItemCall(const T* item, bool changes)
+        : m_working(changes ? lq_item_view(item) : nullptr)
     {
         if (changes)
-            lq_check_view_settled(lq_item_view(item));
+            checkNotSorting(lq_item_view(item));
         if (lq_item_script* script = scriptOf(item))
             m_state = script->state();
-        ++itemCallDepth;
-    }
-    ~ItemCall()
-    {
-        if (--itemCallDepth > 0)
-            return;
-        const std::vector<void*> parked = std::move(parkedItems);
-        parkedItems.clear();
-        for (void* p : parked)
-            ::operator delete(p);
     }
     ItemCall(const ItemCall&) = delete;
     ItemCall& operator=(const ItemCall&) = delete;
@@ -317,6 +327,7 @@ public:
     }
 
 private:
+    lq_view_working m_working;
     lua_State* m_state = nullptr;
 };
 
@@ -473,14 +484,6 @@ lq_item_tracked::~lq_item_tracked()
     m_life->keep = QLuaHeldValue();
 }
 
-void lq_item_tracked::operator delete(void* p)
-{
-    if (itemCallDepth > 0)
-        parkedItems.push_back(p);
-    else
-        ::operator delete(p);
-}
-
 lq_view_sorting::lq_view_sorting(const QObject* view)
     : m_view(view)
 {
@@ -494,9 +497,24 @@ lq_view_sorting::~lq_view_sorting()
         sortingViews().remove(m_view);
 }
 
+lq_view_working::lq_view_working(const QObject* object)
+{
+    if (object && sortsItsItems(object)) {
+        m_view = object;
+        ++workingViews()[m_view];
+    }
+}
+
+lq_view_working::~lq_view_working()
+{
+    if (m_view && --workingViews()[m_view] == 0)
+        workingViews().remove(m_view);
+}
+
 void lq_check_view_settled(const QObject* view)
 {
-    if (view && sortingViews().contains(view))
+    checkNotSorting(view);
+    if (view && workingViews().contains(view))
         throw std::runtime_error(sortingError);
 }
 

@@ -58,12 +58,6 @@ public:
 
     const std::shared_ptr<lq_item_life>& life() const { return m_life; }
 
-    // A script's call that changes an item may run Lua handlers (through
-    // the toolkit's signals) that delete this item or others; the toolkit
-    // reads the changed item again after its signals. While such a call
-    // runs, the memory of deleted items is released only at its end.
-    static void operator delete(void* p);
-
 private:
     std::shared_ptr<lq_item_life> m_life;
 };
@@ -89,7 +83,26 @@ private:
     const QObject* m_view;
 };
 
-// Raises when `view` (null: none) is sorting its items.
+// While the toolkit works on a view that sorts its items (a handler of one of
+// the view's signals runs, or a script's change of one of its items), it
+// re-sorts them afterwards by the rows it had: items taken or added
+// meanwhile would be lost on it, so those changes raise
+// (lq_check_view_settled). Other objects, and views that do not sort, are
+// left free.
+class lq_view_working
+{
+public:
+    explicit lq_view_working(const QObject* object);
+    ~lq_view_working();
+    lq_view_working(const lq_view_working&) = delete;
+    lq_view_working& operator=(const lq_view_working&) = delete;
+
+private:
+    const QObject* m_view = nullptr;
+};
+
+// Raises when `view` (null: none) may not take or add items now: it is
+// sorting them, or the toolkit works on it as above.
 void lq_check_view_settled(const QObject* view);
 
 template<class T> class lq_item_ptr;

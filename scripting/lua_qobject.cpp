@@ -1,5 +1,6 @@
 #include "lua_qobject.h"
 
+#include "lua_qheld.h"
 #include "lua_qlayout.h"
 #include "lua_qpainter.h"
 
@@ -145,6 +146,11 @@ void lq_deleted_object()
 bool lq_finalising()
 {
     return finalising > 0;
+}
+
+bool lq_in_script_call()
+{
+    return scriptCalls > 0;
 }
 
 lq_script_call::lq_script_call()
@@ -371,6 +377,7 @@ bool lqobject_setProperty(QObject* object, const luabind::object& name, const QV
 // parents, which it then walks without end.
 void lqobject_setParent(QObject* object, QObject* parent)
 {
+    lq_check_move(object, parent, "parent");
     for (QObject* p = parent; p; p = p->parent()) {
         if (p == object)
             throw std::runtime_error(

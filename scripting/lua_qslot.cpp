@@ -247,6 +247,8 @@ template<class... A> void QLuaSlot::invoke(const A&... args)
     ++m_calls;
     {
         lq_script_call inCall;
+        // The toolkit is inside a call on the sender.
+        const lq_view_working working(sender());
         try {
             dispatch(args...);
         } catch (...) {

@@ -15,7 +15,6 @@
 #include <QTextDocument>
 
 #include <cmath>
-#include <luabind/detail/object_rep.hpp>
 #include <luabind/return_reference_to_policy.hpp>
 #include <stdexcept>
 
@@ -111,21 +110,6 @@ template<class W> W* widgetOf(const luabind::object& value, const char* property
     return *widget;
 }
 
-// The area keeps raw pointers to its bars and deletes them itself, so a bar
-// a script made stops belonging to its Lua value and to the state once the
-// area has it: neither deletes it later, while the value stays guarded. The
-// corner widget and the viewport are held likewise (lua_qheld.h).
-void handOver(const luabind::object& value)
-{
-    lua_State* L = value.interpreter();
-    if (!L)
-        return;
-    value.push(L);
-    if (luabind::detail::object_rep* rep = luabind::detail::get_instance(L, -1))
-        rep->release();
-    lua_pop(L, 1);
-}
-
 // The area deletes the bar it replaces: giving it its own bar again would
 // delete the new one, and a bar of another area would leave that area
 // pointing at a bar this one deletes.
@@ -144,22 +128,17 @@ QScrollBar* barFor(const luabind::object& value, QScrollBar* current, const char
     return bar;
 }
 
+// The area holds the bars it is given as every holder does (lua_qheld.h).
 void lqarea_setVerticalScrollBar(QAbstractScrollArea* area, const luabind::object& value)
 {
-    if (QScrollBar* bar = barFor(value, area->verticalScrollBar(), "verticalScrollBar")) {
-        lq_check_held(area, bar, "verticalScrollBar");
-        area->setVerticalScrollBar(bar);
-        handOver(value);
-    }
+    if (QScrollBar* bar = barFor(value, area->verticalScrollBar(), "verticalScrollBar"))
+        lq_set_scroll_bar(area, bar, Qt::Vertical, "verticalScrollBar");
 }
 
 void lqarea_setHorizontalScrollBar(QAbstractScrollArea* area, const luabind::object& value)
 {
-    if (QScrollBar* bar = barFor(value, area->horizontalScrollBar(), "horizontalScrollBar")) {
-        lq_check_held(area, bar, "horizontalScrollBar");
-        area->setHorizontalScrollBar(bar);
-        handOver(value);
-    }
+    if (QScrollBar* bar = barFor(value, area->horizontalScrollBar(), "horizontalScrollBar"))
+        lq_set_scroll_bar(area, bar, Qt::Horizontal, "horizontalScrollBar");
 }
 
 void lqarea_setCornerWidget(QAbstractScrollArea* area, const luabind::object& value)

@@ -59,6 +59,9 @@ private slots:
     void pageDeletedByTheToolkitLeavesItsWizard_data();
     void pageDeletedByTheToolkitLeavesItsWizard();
     void wizardDeletedBeforeItsPagesValues();
+    void pageOfAGoneOrLeftWizardStaysGuarded_data();
+    void pageOfAGoneOrLeftWizardStaysGuarded();
+    void wizardOutlivingTheStateKeepsItsPages();
     void tableMadeDialogsLiveWithTheirParent();
     void everyScriptStateHasTheClasses();
 };
@@ -440,6 +443,71 @@ void TestLuaDialog::wizardDeletedBeforeItsPagesValues()
     QVERIFY(s.run("p:show()").contains("deleted"));
     QVERIFY(s.run("r:show()").contains("deleted"));
     QCOMPARE(s.run("p = nil r = nil z = nil collectgarbage() collectgarbage()"), QString());
+}
+
+void TestLuaDialog::pageOfAGoneOrLeftWizardStaysGuarded_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("error"); // empty when the probe runs
+    const QString pages = "z = Wizard() p = WizardPage{ title = 'p' } z:addPage(p)"
+                          " z:addPage(WizardPage{ title = 'q' }) ";
+    QTest::newRow("page read after its wizard is collected")
+        << pages + "z = nil collectgarbage() collectgarbage()"
+        << "return p.title" << "has been deleted";
+    QTest::newRow("page read after its wizard is closed")
+        << pages + "z:setAttribute(55, true) z:show() z:close()"
+        << "return p.title" << "has been deleted";
+    QTest::newRow("page moved into a widget that is collected")
+        << pages + "w = Widget()"
+        << "p.parent = w w = nil collectgarbage() collectgarbage()"
+           " z:show() z:restart() z:next() z:back()"
+        << "";
+    QTest::newRow("page moved out and collected")
+        << pages << "p.parent = nil p = nil collectgarbage() collectgarbage() z:show() z:restart()"
+        << "";
+}
+
+// A page given to a wizard is the wizard's until it is moved out: its value
+// raises once the wizard took it along, and a page moved out leaves the
+// wizard first.
+void TestLuaDialog::pageOfAGoneOrLeftWizardStaysGuarded()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, probe);
+    QFETCH(QString, error);
+    Script s;
+    QCOMPARE(s.run(make), QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString got = s.run(probe);
+    if (error.isEmpty())
+        QCOMPARE(got, QString());
+    else
+        QVERIFY2(got.contains(error), qPrintable(got));
+    if (s.text("z ~= nil and pcall(function() return z.currentId end)") == "true") {
+        QCOMPARE(s.object<QWizard>("z")->pageIds(), QList<int>({ 1 }));
+        QCOMPARE(s.text("z:page(1).title"), QStringLiteral("q"));
+    }
+    s.close();
+}
+
+// The state's closing leaves the pages a wizard of the host's took.
+void TestLuaDialog::wizardOutlivingTheStateKeepsItsPages()
+{
+    QWizard wizard;
+    {
+        Script s;
+        s.setGlobal("z", &wizard);
+        QCOMPARE(s.run("p = WizardPage{ title = 'one' } z:addPage(p)"
+                       " z:addPage(WizardPage{ title = 'two' })"),
+            QString());
+        s.close();
+    }
+    QCOMPARE(wizard.pageIds(), QList<int>({ 0, 1 }));
+    wizard.show();
+    wizard.restart();
+    wizard.next();
+    QCOMPARE(wizard.currentPage()->title(), QStringLiteral("two"));
 }
 
 void TestLuaDialog::tableMadeDialogsLiveWithTheirParent()

@@ -113,6 +113,10 @@ private slots:
     void heldWidgetBelongsToOneHolder_data();
     void heldWidgetBelongsToOneHolder();
     void comboLineEditIsWritable();
+    void comboLineEditReplacedWhileTyping_data();
+    void comboLineEditReplacedWhileTyping();
+    void sortingViewKeepsItsItemsWhileTheyChange_data();
+    void sortingViewKeepsItsItemsWhileTheyChange();
 };
 
 void TestLuaQList::comboFillsFromTables()
@@ -901,7 +905,7 @@ void TestLuaQList::heldWidgetMovedOutIsLetGo_data()
 {
     QTest::addColumn<QString>("make");
     QTest::addColumn<QString>("held");
-    QTest::addColumn<bool>("holderDeletes");
+    QTest::addColumn<bool>("stays");
     for (const Holder& h : holders) {
         QTest::addRow("%s", h.name)
             << QString::fromLatin1(h.make) + " w = LineEdit() " + QString::fromLatin1(h.take)
@@ -911,25 +915,29 @@ void TestLuaQList::heldWidgetMovedOutIsLetGo_data()
 
 // A held widget the script moves out and lets go is no longer the holder's:
 // the holder lets go of it first, and the next layout pass or edit never
-// reaches it. A scroll area is never without a viewport, so it deletes the
-// one moved out of it; every other widget moved out belongs to the script
-// again and goes with its value.
+// reaches it; it belongs to the script again and goes with its value. A
+// scroll area could let go of its viewport only by deleting it, so the
+// viewport stays and the move raises.
 void TestLuaQList::heldWidgetMovedOutIsLetGo()
 {
     QFETCH(QString, make);
     QFETCH(QString, held);
-    QFETCH(bool, holderDeletes);
+    QFETCH(bool, stays);
     Script s;
     QCOMPARE(s.run(make), QString());
     QPointer<QWidget> moved = s.object<QWidget>("w");
     QVERIFY(moved);
     QVERIFY(s.truth(held + " == w"));
-    QCOMPARE(s.run("w.parent = nil"), QString());
+    const QString error = s.run("w.parent = nil");
+    if (stays)
+        QVERIFY2(error.contains("belongs to its scroll area"), qPrintable(error));
+    else
+        QCOMPARE(error, QString());
     QApplication::processEvents();
-    QCOMPARE(moved.isNull(), holderDeletes);
-    QVERIFY(s.truth(holderDeletes ? "(" + held + ") ~= nil" : "(" + held + ") ~= w"));
+    QVERIFY(moved);
+    QCOMPARE(s.truth(held + " == w"), stays);
     QCOMPARE(s.run("w = nil collectgarbage() collectgarbage()"), QString());
-    QVERIFY(moved.isNull());
+    QCOMPARE(moved.isNull(), !stays);
     layOut(s.object<QWidget>("v"));
     QCOMPARE(s.run("v.toolTip = 'still whole'"), QString());
     if (make.contains("ComboBox")) {
@@ -1009,11 +1017,131 @@ void TestLuaQList::comboLineEditIsWritable()
     QCOMPARE(edit->text(), QString("typed"));
     QCOMPARE(s.object<QComboBox>("c")->lineEdit(), edit.data());
     QVERIFY(s.run("c.lineEdit = nil").contains("takes a line edit, not nil"));
-    // A new line edit replaces the old one, which the combo box deletes.
+    // A new line edit replaces the old one, which the combo box deletes once
+    // control is back at the event loop.
     QCOMPARE(s.run("c.lineEdit = LineEdit() collectgarbage()"), QString());
+    QVERIFY(edit);
+    QVERIFY(s.object<QComboBox>("c")->lineEdit() != edit.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(edit.isNull());
     QCOMPARE(s.run("c.currentText = 'again'"), QString());
     QCOMPARE(s.object<QComboBox>("c")->lineEdit()->text(), QString("again"));
+    s.close();
+}
+
+void TestLuaQList::comboLineEditReplacedWhileTyping_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::newRow("lineEdit property") << "c.lineEdit = LineEdit{}";
+    QTest::newRow("setLineEdit") << "c:setLineEdit(LineEdit())";
+    QTest::newRow("twice in one handler") << "c.lineEdit = LineEdit() c.lineEdit = LineEdit()";
+}
+
+// The combo box deletes the line edit a new one replaces, while the toolkit
+// may still be inside the key press that reached the handler: the old one is
+// taken out and deleted once that call is over.
+void TestLuaQList::comboLineEditReplacedWhileTyping()
+{
+    QFETCH(QString, handler);
+    Script s;
+    QCOMPARE(s.run("c = ComboBox{ editable = true } c.editTextChanged = function() "
+                 + handler + " end"),
+        QString());
+    QPointer<QComboBox> combo = s.object<QComboBox>("c");
+    combo->show();
+    QVERIFY(QTest::qWaitForWindowExposed(combo));
+    QPointer<QLineEdit> typed = combo->lineEdit();
+    typed->setFocus();
+    QTest::keyClick(typed, Qt::Key_A);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QVERIFY(typed.isNull());
+    QVERIFY(combo->lineEdit());
+    QCOMPARE(s.run("c.editTextChanged = nil c.currentText = 'b'"), QString());
+    QCOMPARE(combo->lineEdit()->text(), QString("b"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_C);
+    QApplication::processEvents();
+    s.close();
+}
+
+void TestLuaQList::sortingViewKeepsItsItemsWhileTheyChange_data()
+{
+    QTest::addColumn<QString>("make"); // a view `v` and an item `it` in it, sorted here
+    QTest::addColumn<QString>("handler"); // the view's change handler
+    QTest::addColumn<QString>("change"); // the script's change of `it`
+    QTest::addColumn<QString>("count"); // the view's items, as a Lua expression
+    const QString list = "v = ListWidget{ sortingEnabled = true } v:addItem('b') v:addItem('a')"
+                         " v:addItem('c') it = v:item(0)";
+    const QString tree = "v = TreeWidget()"
+                         " TreeWidgetItem(v, {'b'}) TreeWidgetItem(v, {'a'}) TreeWidgetItem(v, {'c'})"
+                         " it = v:topLevelItem(0)";
+    const QString table = "v = TableWidget(3, 1)"
+                          " v:setItem(0, 0, TableWidgetItem('b')) v:setItem(1, 0, TableWidgetItem('a'))"
+                          " v:setItem(2, 0, TableWidgetItem('c')) it = v:item(0, 0)";
+    QTest::newRow("list cleared on a text change")
+        << list << "v.itemChanged = function() v:clear() end" << "it.text = 'z'" << "v.count";
+    QTest::newRow("list item taken on a text change")
+        << list << "v.itemChanged = function() v:takeItem(0) end" << "it.text = 'z'" << "v.count";
+    QTest::newRow("list cleared on a check")
+        << list << "v.itemChanged = function() v:clear() end" << "it.checkState = 2" << "v.count";
+    QTest::newRow("list item taken on a check")
+        << list << "v.itemChanged = function() v:takeItem(1) end" << "it.checkState = 2"
+        << "v.count";
+    QTest::newRow("list grown on a text change")
+        << list << "v.itemChanged = function() v:insertItem(0, 'd') end" << "it.text = 'z'"
+        << "v.count";
+    QTest::newRow("tree cleared on a text change")
+        << tree << "v.itemChanged = function() v:clear() end" << "it:setText(0, 'z')"
+        << "v:topLevelItemCount()";
+    QTest::newRow("tree item taken on a check")
+        << tree << "v.itemChanged = function() v:takeTopLevelItem(0) end"
+        << "it:setCheckState(0, 2)" << "v:topLevelItemCount()";
+    QTest::newRow("table row removed on a text change")
+        << table << "v.itemChanged = function() v:removeRow(0) end" << "it.text = 'z'"
+        << "v.rowCount";
+    QTest::newRow("table cleared on a check")
+        << table << "v.itemChanged = function() v:clear() end" << "it.checkState = 2"
+        << "v.rowCount";
+}
+
+// A view that sorts its items re-sorts them after telling of a change: while
+// the toolkit works so, the view's items stay, and a handler that would take
+// or add some raises. The change comes from the script or from the toolkit's
+// own side (a user's edit, here the same call made from outside Lua).
+void TestLuaQList::sortingViewKeepsItsItemsWhileTheyChange()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, handler);
+    QFETCH(QString, change);
+    QFETCH(QString, count);
+    Script s;
+    QCOMPARE(s.run(make), QString());
+    auto* view = s.object<QAbstractItemView>("v");
+    QVERIFY(view);
+    if (auto* list = qobject_cast<QListWidget*>(view))
+        list->setSortingEnabled(true);
+    else if (auto* tree = qobject_cast<QTreeWidget*>(view))
+        tree->setSortingEnabled(true);
+    else if (auto* t = qobject_cast<QTableWidget*>(view))
+        t->setSortingEnabled(true);
+    QCOMPARE(s.run(handler), QString());
+    const QString error = s.run(change);
+    QVERIFY2(error.contains("while it sorts"), qPrintable(error));
+    QCOMPARE(s.number(count), 3);
+    // The same change made by the toolkit itself: the handler's error is
+    // reported, and the view stays whole.
+    if (auto* list = qobject_cast<QListWidget*>(view))
+        list->item(1)->setCheckState(Qt::Checked);
+    else if (auto* tree = qobject_cast<QTreeWidget*>(view))
+        tree->topLevelItem(1)->setText(0, "y");
+    else if (auto* t = qobject_cast<QTableWidget*>(view))
+        t->item(1, 0)->setText("y");
+    QCOMPARE(s.number(count), 3);
+    view->resize(200, 120);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QCOMPARE(s.run("v.itemChanged = nil " + change), QString());
+    QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
     s.close();
 }
 

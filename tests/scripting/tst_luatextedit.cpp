@@ -3,6 +3,7 @@
 // selection, the colour walk) and the widgets a scroll area takes over.
 #include "luafixture.h"
 #include "scripting/lua_qdialog.h"
+#include "scripting/lua_qevent.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_qslider.h"
@@ -30,6 +31,7 @@ public:
     {
         add(lqobject());
         add(lqwidget());
+        add(lqevent());
         add(lqframe());
         add(lqabstractslider());
         add(lqscrollbar());
@@ -99,6 +101,10 @@ private slots:
     void scrollBarBelongsToTheArea();
     void areaOutlivingTheStateKeepsWhatItTook();
     void scrollBarIsNotMovedOrGivenTwice();
+    void givenPartStaysGuarded_data();
+    void givenPartStaysGuarded();
+    void partReplacedInsideTheToolkitsCall_data();
+    void partReplacedInsideTheToolkitsCall();
 };
 
 // Each row is a Lua expression and what tostring makes of its value; "!" and
@@ -666,6 +672,113 @@ void TestLuaTextEdit::scrollBarIsNotMovedOrGivenTwice()
     edit->show();
     QVERIFY(QTest::qWaitForWindowExposed(edit));
     QTRY_VERIFY(bar->maximum() > 0);
+}
+
+void TestLuaTextEdit::givenPartStaysGuarded_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("error"); // empty when the probe runs
+    const QString bar = "a = TextEdit() b = ScrollBar() a.verticalScrollBar = b ";
+    QTest::newRow("bar read after its area is collected")
+        << bar + "a = nil collectgarbage() collectgarbage()"
+        << "return b.value"
+        << "has been deleted";
+    QTest::newRow("bar read after its area is closed")
+        << "a = TextEdit() b = ScrollBar() a.horizontalScrollBar = b"
+           " a:setAttribute(55, true) a:show() a:close()"
+        << "return b.value"
+        << "has been deleted";
+    QTest::newRow("bar moved into a widget that is collected")
+        << bar + "w = Widget()"
+        << "b.parent = w w = nil collectgarbage() collectgarbage() a:show()"
+        << "belongs to its scroll area";
+    QTest::newRow("bar closed with delete-on-close, then the area shown")
+        << bar + "b:setAttribute(55, true) b:close()"
+        << "a:show() return a.verticalScrollBar.value"
+        << "";
+    QTest::newRow("viewport moved into a widget that is collected")
+        << "a = TextEdit() b = Widget() a.viewport = b w = Widget()"
+        << "b.parent = w w = nil collectgarbage() collectgarbage() a:show()"
+        << "belongs to its scroll area";
+}
+
+// A widget given to a scroll area is the area's from then on, and the
+// script's value of it stays guarded: it raises once the area took the widget
+// along, and the area can neither lose it to another widget nor be left
+// pointing at it.
+void TestLuaTextEdit::givenPartStaysGuarded()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, probe);
+    QFETCH(QString, error);
+    Script s;
+    QCOMPARE(s.run(make), QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString got = s.run(probe);
+    if (error.isEmpty())
+        QCOMPARE(got, QString());
+    else
+        QVERIFY2(got.contains(error), qPrintable(got));
+    QCOMPARE(s.run("w = nil collectgarbage() collectgarbage()"), QString());
+    if (s.truth("a ~= nil and pcall(function() return a.toolTip end)")) {
+        QPointer<QAbstractScrollArea> area = s.widget<QAbstractScrollArea>("a");
+        area->resize(200, 100);
+        area->show();
+        QVERIFY(QTest::qWaitForWindowExposed(area));
+        QCOMPARE(s.run("a.toolTip = 'whole' a.verticalScrollBar.value = 0"), QString());
+    }
+    s.close();
+}
+
+void TestLuaTextEdit::partReplacedInsideTheToolkitsCall_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("part"); // what the handler replaces, as a Lua expression
+    QTest::addColumn<int>("route");
+    enum { TriggerAction, ViewportClick };
+    QTest::newRow("vertical bar by its actionTriggered")
+        << "b = a.verticalScrollBar b.actionTriggered = function()"
+           " a.verticalScrollBar = ScrollBar() end"
+        << "a.verticalScrollBar" << int(TriggerAction);
+    QTest::newRow("viewport by its event filter on a click")
+        << "a.viewport.eventFilter = function() a.viewport = Widget() return false end"
+        << "a.viewport" << int(ViewportClick);
+    QTest::newRow("viewport by cursorPositionChanged on a click")
+        << "a.cursorPositionChanged = function() a.viewport = Widget() end"
+        << "a.viewport" << int(ViewportClick);
+}
+
+// The toolkit deletes the scroll bar or viewport a setter replaces. Asked
+// from inside the toolkit's call on that part, the replacement waits until
+// the call is over; the part replaced goes then.
+void TestLuaTextEdit::partReplacedInsideTheToolkitsCall()
+{
+    QFETCH(QString, handler);
+    QFETCH(QString, part);
+    QFETCH(int, route);
+    Script s;
+    QCOMPARE(s.run("a = TextEdit() a.plainText = '" + longText().left(400).replace('\n', ' ')
+                 + "'"),
+        QString());
+    QPointer<QTextEdit> edit = s.widget<QTextEdit>("a");
+    edit->resize(200, 100);
+    edit->show();
+    QVERIFY(QTest::qWaitForWindowExposed(edit));
+    QPointer<QWidget> old = s.widget(part);
+    QCOMPARE(s.run(handler), QString());
+    if (route == 0)
+        QCOMPARE(s.run("a.verticalScrollBar:triggerAction(1)"), QString());
+    else
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(30, 10));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QVERIFY(old.isNull());
+    QVERIFY(s.widget(part));
+    QCOMPARE(s.run("a.toolTip = 'whole' a.verticalScrollBar.value = 1"), QString());
+    edit->resize(220, 120);
+    QApplication::processEvents();
+    s.close();
 }
 
 QTEST_MAIN(TestLuaTextEdit)
