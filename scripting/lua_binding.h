@@ -184,7 +184,7 @@ template<class T> T* lq_general_init(T* obj, const luabind::object& table, sette
                     if (s.type_tag == 777)
                         s.set_object(obj, luabind::object(luabind::from_stack(L, -1)));
                     else if (s.type_tag == 3 && kind == LUA_TNUMBER)
-                        s.set_int(obj, int(lua_tointeger(L, -1)));
+                        s.set_int(obj, lq_integer<int>(lua_tonumber(L, -1)));
                     else if (s.type_tag == 1 && kind == LUA_TBOOLEAN)
                         s.set_bool(obj, lua_toboolean(L, -1) != 0);
                     else if (s.type_tag == 4 && kind == LUA_TSTRING)

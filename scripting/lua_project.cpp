@@ -216,11 +216,18 @@ void blend_setDst(QBlendTarget& t, int v)
     t.setDst(short(v));
 }
 
+// The amounts keep their low 16 bits, as the setters do; a number outside
+// the int range raises as any integer argument does.
+void blend_init(const luabind::argument& self, int src, int dst)
+{
+    construct<QBlendTarget>(self, short(src), short(dst));
+}
+
 luabind::scope lqblendtarget()
 {
     return class_<QBlendTarget>("BlendTarget")
         .def(luabind::constructor<>())
-        .def(luabind::constructor<short, short>())
+        .def("__init", &blend_init)
         .property("source", &blend_src, &blend_setSrc)
         .property("destination", &blend_dst, &blend_setDst);
 }
@@ -267,7 +274,12 @@ bool doc_isModified(QSyntaxTextEditor* d)
     return d->isModified();
 }
 
-bool doc_fromFile(QSyntaxTextEditor* d, const QString& path, lua_Number codepage, bool keep)
+bool doc_toFile(QSyntaxTextEditor* d, const lq_path& path, bool utf8, bool copy)
+{
+    return d->toFile(path, utf8, copy);
+}
+
+bool doc_fromFile(QSyntaxTextEditor* d, const lq_path& path, lua_Number codepage, bool keep)
 {
     if (!readable(path))
         return false;
@@ -318,7 +330,7 @@ luabind::scope lqtextdocument()
         .def("singletonGroup", &doc_group)
         .def("isModified", &doc_isModified)
         .def("fromFile", &doc_fromFile)
-        .def("toFile", &QSyntaxTextEditor::toFile);
+        .def("toFile", &doc_toFile);
 }
 
 // ---------------------------------------------------------------------------
@@ -345,7 +357,7 @@ void sprites_setVersion(QSprites& s, lua_Number v)
 
 // A version number outside the unsigned range names no version: nothing is
 // written.
-bool sprites_toFile(QSprites& s, const QString& path, lua_Number version, bool copy)
+bool sprites_toFile(QSprites& s, const lq_path& path, lua_Number version, bool copy)
 {
     if (!fits<unsigned int>(version))
         return false;
@@ -370,7 +382,7 @@ unsigned int sprites_count(const QSprites& s)
 
 // The archive is emptied before the reader knows whether the file reads:
 // only a file that reads into a scratch archive reaches it.
-bool sprites_fromFile(QSprites& s, const QString& path, bool /*character*/)
+bool sprites_fromFile(QSprites& s, const lq_path& path, bool /*character*/)
 {
     {
         QSprites scratch(nullptr, QStreamCacheMemory, false, -1);
@@ -506,6 +518,9 @@ unsigned int pal_colorCount(const QSpritePalette& p)
 // At most 256 colours, as any larger count (or -1) always gave.
 void pal_setColorCount(QSpritePalette& p, lua_Number n)
 {
+    // A count beyond 256 colours is 256; NaN is no count at all.
+    if (std::isnan(n))
+        fail("the colour count must be a number");
     p.setColorCount(ushort(qMin(position(n), 256u)));
 }
 QVector<unsigned int> pal_colors(const QSpritePalette& p)
@@ -519,7 +534,12 @@ void pal_setColors(QSpritePalette& p, const QVector<unsigned int>& colors, lua_N
 
 // The palette records a step and marks its archive modified before it reads
 // the file: a file that does not read changes nothing.
-bool pal_fromFile(QSpritePalette& p, const QString& path)
+bool pal_toFile(QSpritePalette& p, const lq_path& path)
+{
+    return p.toFile(path);
+}
+
+bool pal_fromFile(QSpritePalette& p, const lq_path& path)
 {
     QRGBA scratch[256];
     QRGBPalette trial(&scratch);
@@ -540,7 +560,7 @@ luabind::scope lqspritepalette()
         .property("colors", &pal_colors)
         .def("setColors", &pal_setColors)
         .def("fromFile", &pal_fromFile)
-        .def("toFile", &QSpritePalette::toFile);
+        .def("toFile", &pal_toFile);
 }
 
 // ---------------------------------------------------------------------------
@@ -1032,7 +1052,12 @@ bool anims_isModified(const QAnimations& a)
 }
 
 // The list empties its text before it reads the file.
-bool anims_fromFile(QAnimations& a, const QString& path, lua_Number codepage, bool keep)
+bool anims_toFile(QAnimations& a, const lq_path& path, bool utf8, bool copy)
+{
+    return a.toFile(path, utf8, copy);
+}
+
+bool anims_fromFile(QAnimations& a, const lq_path& path, lua_Number codepage, bool keep)
 {
     if (!readable(path))
         return false;
@@ -1085,7 +1110,7 @@ luabind::scope lqanimations()
         .property("currentIndex", &anims_currentIndex, &anims_setCurrentIndex)
         .property("isModified", &anims_isModified)
         .def("fromFile", &anims_fromFile)
-        .def("toFile", &QAnimations::toFile)
+        .def("toFile", &anims_toFile)
         .property("count", &QAnimations::count)
         .def("at", &anims_at)
         .def("add", &anims_add)
@@ -1220,13 +1245,13 @@ QSyntaxTextEditor* proj_states(const QProject& p, lua_Number i)
 // Opening adds to what the project holds: another set of state documents,
 // and unsaved edits lost.
 bool proj_fromFile(
-    QProject& p, const QString& path, lua_Number codepage, bool backup, bool fromBackup)
+    QProject& p, const lq_path& path, lua_Number codepage, bool backup, bool fromBackup)
 {
     if (!p.isEmpty())
         fail("a project can only be opened into an empty project");
     return p.open(path, position(codepage), backup, fromBackup);
 }
-void proj_toFile(QProject& p, const QString& path, bool utf8)
+void proj_toFile(QProject& p, const lq_path& path, bool utf8)
 {
     p.saveAs(path, utf8);
 }

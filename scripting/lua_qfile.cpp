@@ -91,12 +91,12 @@ bool lqfile_reset(QFile* f)
     return f->reset();
 }
 
-bool lqfile_copy(QFile* f, const QString& newName)
+bool lqfile_copy(QFile* f, const lq_path& newName)
 {
     return f->copy(newName);
 }
 
-bool lqfile_rename(QFile* f, const QString& newName)
+bool lqfile_rename(QFile* f, const lq_path& newName)
 {
     return f->rename(newName);
 }
@@ -106,7 +106,7 @@ bool lqfile_remove(QFile* f)
     return f->remove();
 }
 
-bool lqfile_link(QFile* f, const QString& linkName)
+bool lqfile_link(QFile* f, const lq_path& linkName)
 {
     return f->link(linkName);
 }
@@ -126,7 +126,7 @@ QString lqfile_fileName(QFile* f)
     return f->fileName();
 }
 
-void lqfile_setFileName(QFile* f, const QString& name)
+void lqfile_setFileName(QFile* f, const lq_path& name)
 {
     f->setFileName(name);
 }
@@ -197,47 +197,47 @@ int lqfile_openMode(QFile* f)
 }
 
 // Class-level forms, by name.
-bool lqfile_s_exists(const QString& name)
+bool lqfile_s_exists(const lq_path& name)
 {
     return QFile::exists(name);
 }
 
-bool lqfile_s_copy(const QString& name, const QString& newName)
+bool lqfile_s_copy(const lq_path& name, const lq_path& newName)
 {
     return QFile::copy(name, newName);
 }
 
-bool lqfile_s_rename(const QString& oldName, const QString& newName)
+bool lqfile_s_rename(const lq_path& oldName, const lq_path& newName)
 {
     return QFile::rename(oldName, newName);
 }
 
-bool lqfile_s_remove(const QString& name)
+bool lqfile_s_remove(const lq_path& name)
 {
     return QFile::remove(name);
 }
 
-bool lqfile_s_link(const QString& name, const QString& linkName)
+bool lqfile_s_link(const lq_path& name, const lq_path& linkName)
 {
     return QFile::link(name, linkName);
 }
 
-bool lqfile_s_resize(const QString& name, qint64 size)
+bool lqfile_s_resize(const lq_path& name, qint64 size)
 {
     return QFile::resize(name, size);
 }
 
-int lqfile_s_permissions(const QString& name)
+int lqfile_s_permissions(const lq_path& name)
 {
     return int(QFile::permissions(name));
 }
 
-bool lqfile_s_setPermissions(const QString& name, int permissions)
+bool lqfile_s_setPermissions(const lq_path& name, int permissions)
 {
     return QFile::setPermissions(name, QFile::Permissions(permissions));
 }
 
-QString lqfile_s_symLinkTarget(const QString& name)
+QString lqfile_s_symLinkTarget(const lq_path& name)
 {
     return QFile::symLinkTarget(name);
 }
@@ -270,14 +270,14 @@ QString lqtemporaryfile_fileTemplate(QTemporaryFile* f)
     return f->fileTemplate();
 }
 
-void lqtemporaryfile_setFileTemplate(QTemporaryFile* f, const QString& name)
+void lqtemporaryfile_setFileTemplate(QTemporaryFile* f, const lq_path& name)
 {
     f->setFileTemplate(name);
 }
 
 // A local copy of a file that is no native one (a resource); nil otherwise.
 // The copy belongs to nobody, so its file stays.
-QTemporaryFile* lqtemporaryfile_createLocalFile(const QString& name)
+QTemporaryFile* lqtemporaryfile_createLocalFile(const lq_path& name)
 {
     return QTemporaryFile::createNativeFile(name);
 }
@@ -297,23 +297,23 @@ void lqdir_init(const luabind::argument& self)
     construct<QDir>(self);
 }
 
-void lqdir_init_path(const luabind::argument& self, const QString& path)
+void lqdir_init_path(const luabind::argument& self, const lq_path& path)
 {
     construct<QDir>(self, path);
 }
 
-void lqdir_init_filter(const luabind::argument& self, const QString& path, const QString& nameFilter)
+void lqdir_init_filter(const luabind::argument& self, const lq_path& path, const QString& nameFilter)
 {
     construct<QDir>(self, path, nameFilter);
 }
 
 void lqdir_init_sort(
-    const luabind::argument& self, const QString& path, const QString& nameFilter, int sort)
+    const luabind::argument& self, const lq_path& path, const QString& nameFilter, int sort)
 {
     construct<QDir>(self, path, nameFilter, QDir::SortFlags(sort));
 }
 
-void lqdir_init_filters(const luabind::argument& self, const QString& path,
+void lqdir_init_filters(const luabind::argument& self, const lq_path& path,
     const QString& nameFilter, int sort, int filters)
 {
     construct<QDir>(self, path, nameFilter, QDir::SortFlags(sort), QDir::Filters(filters));
@@ -388,7 +388,7 @@ QFileInfoList lqdir_entryInfoList6(QDir* d, int filters, int sort)
     return d->entryInfoList(QDir::Filters(filters), QDir::SortFlags(sort));
 }
 
-bool lqdir_mkdir(QDir* d, const QString& name)
+bool lqdir_mkdir(QDir* d, const lq_path& name)
 {
     return d->mkdir(name);
 }
@@ -403,7 +403,7 @@ QString lqdir_path(QDir* d)
     return d->path();
 }
 
-void lqdir_setPath(QDir* d, const QString& path)
+void lqdir_setPath(QDir* d, const lq_path& path)
 {
     d->setPath(path);
 }
@@ -496,7 +496,7 @@ void saveSearchPaths(lua_State* L, const QString& prefix)
         saved.searchPaths.emplace(prefix, QDir::searchPaths(prefix));
 }
 
-bool lqdir_setCurrent(lua_State* L, const QString& path)
+bool lqdir_setCurrent(lua_State* L, const lq_path& path)
 {
     SavedPaths& saved = savedPaths(L);
     if (!saved.currentSaved) {
@@ -506,7 +506,7 @@ bool lqdir_setCurrent(lua_State* L, const QString& path)
     return QDir::setCurrent(path);
 }
 
-void lqdir_addSearchPath(lua_State* L, const QString& prefix, const QString& path)
+void lqdir_addSearchPath(lua_State* L, const QString& prefix, const lq_path& path)
 {
     saveSearchPaths(L, prefix);
     QDir::addSearchPath(prefix, path);
@@ -556,6 +556,52 @@ QDir lqdir_current()
 QString lqdir_currentPath()
 {
     return QDir::currentPath();
+}
+
+// The members of a folder that take a name, which the file calls use.
+QString lqdir_absoluteFilePath(QDir* d, const lq_path& name)
+{
+    return d->absoluteFilePath(name);
+}
+
+QString lqdir_filePath(QDir* d, const lq_path& name)
+{
+    return d->filePath(name);
+}
+
+QString lqdir_relativeFilePath(QDir* d, const lq_path& path)
+{
+    return d->relativeFilePath(path);
+}
+
+bool lqdir_cd(QDir* d, const lq_path& name)
+{
+    return d->cd(name);
+}
+
+bool lqdir_mkpath(QDir* d, const lq_path& path)
+{
+    return d->mkpath(path);
+}
+
+bool lqdir_rmdir(QDir* d, const lq_path& name)
+{
+    return d->rmdir(name);
+}
+
+bool lqdir_rmpath(QDir* d, const lq_path& path)
+{
+    return d->rmpath(path);
+}
+
+bool lqdir_remove(QDir* d, const lq_path& name)
+{
+    return d->remove(name);
+}
+
+bool lqdir_rename(QDir* d, const lq_path& oldName, const lq_path& newName)
+{
+    return d->rename(oldName, newName);
 }
 
 QDir lqdir_home()
@@ -608,12 +654,12 @@ void lqfileinfo_init(const luabind::argument& self)
     construct<QFileInfo>(self);
 }
 
-void lqfileinfo_init_name(const luabind::argument& self, const QString& name)
+void lqfileinfo_init_name(const luabind::argument& self, const lq_path& name)
 {
     construct<QFileInfo>(self, name);
 }
 
-void lqfileinfo_init_dir(const luabind::argument& self, const QDir& dir, const QString& name)
+void lqfileinfo_init_dir(const luabind::argument& self, const QDir& dir, const lq_path& name)
 {
     construct<QFileInfo>(self, dir, name);
 }
@@ -628,7 +674,7 @@ void lqfileinfo_init_copy(const luabind::argument& self, const QFileInfo& other)
     construct<QFileInfo>(self, other);
 }
 
-void lqfileinfo_setFile(QFileInfo* fi, const QString& name)
+void lqfileinfo_setFile(QFileInfo* fi, const lq_path& name)
 {
     fi->setFile(name);
 }
@@ -638,7 +684,7 @@ void lqfileinfo_setFile_file(QFileInfo* fi, QFile* file)
     fi->setFile(fileOf(file));
 }
 
-void lqfileinfo_setFile_dir(QFileInfo* fi, const QDir& dir, const QString& name)
+void lqfileinfo_setFile_dir(QFileInfo* fi, const QDir& dir, const lq_path& name)
 {
     fi->setFile(dir, name);
 }
@@ -694,9 +740,9 @@ luabind::scope lqfile()
     using namespace luabind;
     using F = QFile;
     return myclass_<F, bases<QObject>, lq_ptr<F>>("File", nullptr)
-        .def(constructor<const QString&>())
+        .def(constructor<const lq_path&>())
         .def(constructor<QObject*>())
-        .def(constructor<const QString&, QObject*>())
+        .def(constructor<const lq_path&, QObject*>())
         .def("open", &lqfile_open)
         .def("open", &lqfile_open_mode)
         .def("close", &lqfile_close)
@@ -743,9 +789,9 @@ luabind::scope lqtemporaryfile()
     using T = QTemporaryFile;
     return myclass_<T, bases<QFile>, lq_ptr<T>>("TemporaryFile", nullptr)
         .def(constructor<>())
-        .def(constructor<const QString&>())
+        .def(constructor<const lq_path&>())
         .def(constructor<QObject*>())
-        .def(constructor<const QString&, QObject*>())
+        .def(constructor<const lq_path&, QObject*>())
         .def("open", &lqtemporaryfile_open)
         .property("autoRemove", &lqtemporaryfile_autoRemove, &lqtemporaryfile_setAutoRemove)
         .property("fileTemplate", &lqtemporaryfile_fileTemplate, &lqtemporaryfile_setFileTemplate)
@@ -766,20 +812,20 @@ luabind::scope lqdir()
         .def("__init", &lqdir_init_sort)
         .def("__init", &lqdir_init_filters)
         .def("__init", &lqdir_init_copy)
-        .def("absoluteFilePath", &D::absoluteFilePath)
+        .def("absoluteFilePath", &lqdir_absoluteFilePath)
         .def("absolutePath", &D::absolutePath)
         .def("canonicalPath", &D::canonicalPath)
-        .def("filePath", &D::filePath)
-        .def("relativeFilePath", &D::relativeFilePath)
-        .def("cd", &D::cd)
+        .def("filePath", &lqdir_filePath)
+        .def("relativeFilePath", &lqdir_relativeFilePath)
+        .def("cd", &lqdir_cd)
         .def("cdUp", &D::cdUp)
         .def("makeAbsolute", &D::makeAbsolute)
         .def("mkdir", &lqdir_mkdir)
-        .def("mkpath", &D::mkpath)
-        .def("rmdir", &D::rmdir)
-        .def("rmpath", &D::rmpath)
-        .def("remove", &D::remove)
-        .def("rename", &D::rename)
+        .def("mkpath", &lqdir_mkpath)
+        .def("rmdir", &lqdir_rmdir)
+        .def("rmpath", &lqdir_rmpath)
+        .def("remove", &lqdir_remove)
+        .def("rename", &lqdir_rename)
         .def("refresh", &D::refresh)
         .def("filter", &lqdir_filter)
         .def("entryList", &lqdir_entryList1)

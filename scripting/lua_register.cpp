@@ -46,19 +46,21 @@ QByteArray fromString(const QString& text)
     return text.toLatin1();
 }
 
-int my_and(int a, int b)
+// 32-bit patterns: a colour such as 0xff000000 as well as a negative
+// result of an earlier call.
+int my_and(unsigned int a, unsigned int b)
 {
-    return a & b;
+    return int(a & b);
 }
 
-int my_or(int a, int b)
+int my_or(unsigned int a, unsigned int b)
 {
-    return a | b;
+    return int(a | b);
 }
 
-int my_xor(int a, int b)
+int my_xor(unsigned int a, unsigned int b)
 {
-    return a ^ b;
+    return int(a ^ b);
 }
 
 // Colour values are unsigned 32-bit numbers: an opaque colour is 4278190080

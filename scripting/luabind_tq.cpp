@@ -15,6 +15,7 @@
 #include <luabind/class.hpp>
 #include <luabind/detail/make_instance.hpp>
 #include <luabind/detail/object_rep.hpp>
+#include <luabind/exception_handler.hpp>
 #include <luabind/get_main_thread.hpp>
 #include <new>
 #include <stdexcept>
@@ -22,7 +23,52 @@
 
 namespace {
 
+void pushScriptError(lua_State* L, const lq_script_error& e)
+{
+    lua_pushlstring(L, e.text().data(), e.text().size());
+}
+
+// luabind names an exception's type before its text; a Lua message raised
+// again keeps its own text.
+[[maybe_unused]] const bool scriptErrorsRegistered
+    = (luabind::register_exception_handler<lq_script_error>(&pushScriptError), true);
+
+int callToString(lua_State* L)
+{
+    if (!luaL_callmeta(L, 1, "__tostring"))
+        lua_pushnil(L);
+    return 1;
+}
+
 } // namespace
+
+std::string lq_error_text(lua_State* L, int index, const std::string& fallback)
+{
+    const int type = lua_type(L, index);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+        // A copy, so that a number on the stack stays a number.
+        lua_pushvalue(L, index);
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        std::string result(text, length);
+        lua_pop(L, 1);
+        return result;
+    }
+    if (type == LUA_TNONE || !lua_checkstack(L, 3) || !luaL_getmetafield(L, index, "__tostring"))
+        return fallback;
+    lua_pop(L, 1);
+    const int value = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+    std::string result = fallback;
+    lua_pushcfunction(L, &callToString);
+    lua_pushvalue(L, value);
+    if (lua_pcall(L, 1, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        result.assign(text, length);
+    }
+    lua_pop(L, 1);
+    return result;
+}
 
 // Whether a state is still open, shared by every value held from it.
 struct lq_state_life {
@@ -228,13 +274,27 @@ void lq_raise_pending(lua_State* L)
     std::string message = std::move(life.pending);
     life.pending.clear();
     life.hasPending = false;
-    throw std::runtime_error(message);
+    throw lq_script_error(message);
 }
 
 void lq_enum_out_of_range(double number, const std::string& name)
 {
     throw std::runtime_error(
         QString::number(number, 'g', 17).toStdString() + " is out of range for " + name);
+}
+
+void lq_integer_out_of_range(double number, double low, double high)
+{
+    throw std::runtime_error(QString::number(number, 'g', 17).toStdString()
+        + " is out of range for an integer of " + QString::number(low, 'f', 0).toStdString()
+        + " to " + QString::number(high, 'f', 0).toStdString());
+}
+
+lq_path::lq_path(const QString& text)
+    : QString(text)
+{
+    if (contains(QChar(0)))
+        throw std::runtime_error("a file name must not hold a zero character");
 }
 
 std::string lq_failure_text(std::exception_ptr failure)
@@ -246,8 +306,7 @@ std::string lq_failure_text(std::exception_ptr failure)
         lua_State* s = e.state();
         std::string text;
         if (s && lua_gettop(s) > 0) {
-            const char* message = lua_tostring(s, -1);
-            text = message ? message : "(error object is not a string)";
+            text = lq_error_text(s, -1, "(error object is not a string)");
             lua_pop(s, 1);
         } else {
             text = e.what();

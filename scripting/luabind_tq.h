@@ -20,9 +20,11 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -87,6 +89,29 @@ bool lq_has_pending(lua_State* L);
 void lq_raise_pending(lua_State* L);
 // The text of a failure caught around a call into Lua.
 std::string lq_failure_text(std::exception_ptr failure);
+
+// The text of the Lua error value at `index`: a string or number whole, the
+// result of a value's __tostring; `fallback` for any other value (and for a
+// __tostring that fails or gives no string).
+std::string lq_error_text(lua_State* L, int index, const std::string& fallback);
+
+// A failure whose text is a Lua error message already (one caught in a call
+// from the toolkit, raised again): it reaches Lua as that text, without the
+// exception's name luabind puts before other exceptions' texts, so a failure
+// that crosses many calls keeps one prefix.
+class lq_script_error : public std::runtime_error
+{
+public:
+    explicit lq_script_error(const std::string& text)
+        : std::runtime_error(text)
+        , m_text(text)
+    {
+    }
+    const std::string& text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
 
 // Runs `call` (which calls into the Lua state `L`); every failure is kept as
 // the state's pending error. True when it ran to its end.
@@ -263,16 +288,20 @@ inline int absolute(lua_State* L, int index)
     return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
 }
 
-// Text crosses as Latin-1 C strings: it ends at the first zero, and a
-// character beyond U+00FF reaches Lua as "?".
+// Text crosses as Latin-1, one byte a character, whole: a zero byte is a
+// character like any other, as Lua's strings hold it. A character beyond
+// U+00FF reaches Lua as "?".
 inline QString text_at(lua_State* L, int index)
 {
-    return QString::fromLatin1(lua_tostring(L, index));
+    size_t length = 0;
+    const char* bytes = lua_tolstring(L, index, &length);
+    return QString::fromLatin1(bytes, qsizetype(length));
 }
 
 inline void push_text(lua_State* L, const QString& text)
 {
-    lua_pushstring(L, text.toLatin1().constData());
+    const QByteArray bytes = text.toLatin1();
+    lua_pushlstring(L, bytes.constData(), size_t(bytes.size()));
 }
 
 QVector<QRect> rects_at(lua_State* L, int index);
@@ -280,6 +309,15 @@ QVector<QPoint> points_at(lua_State* L, int index);
 QVector<QLine> lines_at(lua_State* L, int index);
 
 } // namespace lq_detail
+
+// A file or folder name a binding takes from a script. A name with a zero
+// character in it is refused (a Lua error) as it is made: the system's file
+// calls would end the name at the zero and reach another file.
+class lq_path : public QString
+{
+public:
+    explicit lq_path(const QString& text);
+};
 
 // Enumerations cross as numbers. A number that is no value of the
 // enumeration must not reach the toolkit: its code never expects one, and
@@ -314,17 +352,36 @@ template<int first, int last> struct lq_enum_span {
 };
 
 [[noreturn]] void lq_enum_out_of_range(double number, const std::string& name);
+[[noreturn]] void lq_integer_out_of_range(double number, double low, double high);
 
-// The value of a script's number for the enumeration E (rounded to the
-// nearest integer, ties to even, as every integer argument is); raises
-// for a number that is no value of E.
+// The value of a script's number for an integer parameter of type I: its
+// integer part, truncated toward zero as Lua's own conversion does. A number
+// whose integer part I cannot hold raises, NaN and the infinities included,
+// instead of reaching the toolkit as some other value (the low bits of 2^32
+// + 1, or 0 for NaN).
+template<class I> I lq_integer(double number)
+{
+    static_assert(std::is_integral_v<I> && !std::is_same_v<I, bool>);
+    const double low = double(std::numeric_limits<I>::min());
+    // The largest values of the 64-bit types round up as doubles: the bound
+    // is the first number past the type, exact in every case.
+    const double past = double(std::numeric_limits<I>::max()) + 1.0;
+    const double whole = std::trunc(number);
+    if (!(whole >= low && whole < past))
+        lq_integer_out_of_range(number, low, past - 1.0);
+    return static_cast<I>(whole);
+}
+
+// The value of a script's number for the enumeration E, read as every
+// integer argument is (lq_integer); raises for a number that is no value of
+// E.
 template<class E> E lq_enum(double number)
 {
-    const double rounded = std::nearbyint(number);
-    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)
-        || !lq_enum_values<E>::holds(int(rounded)))
+    const double whole = std::trunc(number);
+    if (!(whole >= -2147483648.0 && whole <= 2147483647.0)
+        || !lq_enum_values<E>::holds(int(whole)))
         lq_enum_out_of_range(number, lq_enum_values<E>::name());
-    return static_cast<E>(int(rounded));
+    return static_cast<E>(int(whole));
 }
 
 namespace luabind {
@@ -356,6 +413,69 @@ template<class E>
 struct default_converter<E const&, std::enable_if_t<std::is_enum_v<E>>> : default_converter<E> {
 };
 
+// How an integer argument of type I reads a script's number: lq_integer.
+template<class I> struct lq_integer_argument {
+    static I read(double number) { return lq_integer<I>(number); }
+};
+
+// An unsigned 32-bit argument of this interface is a colour or a bit
+// pattern: a negative number that fits 32 bits stands for its two's
+// complement, as in colour tables (-1 is 0xffffffff), so the signed results
+// of the bit functions pass on. Numbers outside -2^31 to 2^32 - 1 raise.
+template<> struct lq_integer_argument<unsigned int> {
+    static unsigned int read(double number)
+    {
+        const double whole = std::trunc(number);
+        if (!(whole >= -2147483648.0 && whole <= 4294967295.0))
+            lq_integer_out_of_range(number, -2147483648.0, 4294967295.0);
+        return static_cast<unsigned int>(static_cast<long long>(whole));
+    }
+};
+
+// Integer arguments: numbers read by lq_integer_argument. They replace
+// luabind's own conversion, which hands a parameter the low bits of the
+// number's integer part, and NaN as 0. Results go to Lua as luabind pushes
+// them.
+template<class I> struct lq_integer_converter {
+    using type = lq_integer_converter;
+    using is_native = boost::mpl::true_;
+
+    int consumed_args() const { return 1; }
+
+    void apply(lua_State* L, I value) { lua_pushinteger(L, static_cast<lua_Integer>(value)); }
+
+    template<class T> T apply(lua_State* L, detail::by_value<T>, int index)
+    {
+        return lq_integer_argument<I>::read(lua_tonumber(L, index));
+    }
+    template<class T> T apply(lua_State* L, detail::by_const_reference<T>, int index)
+    {
+        return lq_integer_argument<I>::read(lua_tonumber(L, index));
+    }
+    template<class T> static int match(lua_State* L, T, int index)
+    {
+        return lua_type(L, index) == LUA_TNUMBER ? 0 : -1;
+    }
+    template<class T> void converter_postcall(lua_State*, T, int) { }
+};
+
+#define LQ_INTEGER_CONVERTER(I)                                                                    \
+    template<> struct default_converter<I> : lq_integer_converter<I> {                             \
+    };                                                                                             \
+    template<> struct default_converter<I const> : lq_integer_converter<I> {                       \
+    };                                                                                             \
+    template<> struct default_converter<I const&> : lq_integer_converter<I> {                      \
+    };
+LQ_INTEGER_CONVERTER(short)
+LQ_INTEGER_CONVERTER(unsigned short)
+LQ_INTEGER_CONVERTER(int)
+LQ_INTEGER_CONVERTER(unsigned int)
+LQ_INTEGER_CONVERTER(long)
+LQ_INTEGER_CONVERTER(unsigned long)
+LQ_INTEGER_CONVERTER(long long)
+LQ_INTEGER_CONVERTER(unsigned long long)
+#undef LQ_INTEGER_CONVERTER
+
 template<> struct default_converter<QString> : native_converter_base<QString> {
     static int compute_score(lua_State* L, int index)
     {
@@ -367,6 +487,21 @@ template<> struct default_converter<QString> : native_converter_base<QString> {
 template<> struct default_converter<QString const&> : default_converter<QString> {
 };
 template<> struct default_converter<QString const> : default_converter<QString> {
+};
+
+// A file or folder name: text as above, but one holding a zero character
+// raises, where the system's file calls would take the name up to the zero.
+template<> struct default_converter<lq_path> : native_converter_base<lq_path> {
+    static int compute_score(lua_State* L, int index)
+    {
+        return lua_type(L, index) == LUA_TSTRING ? 0 : -1;
+    }
+    lq_path from(lua_State* L, int index) { return lq_path(lq_detail::text_at(L, index)); }
+    void to(lua_State* L, const lq_path& value) { lq_detail::push_text(L, value); }
+};
+template<> struct default_converter<lq_path const&> : default_converter<lq_path> {
+};
+template<> struct default_converter<lq_path const> : default_converter<lq_path> {
 };
 
 // A byte array is a table of numbers, one byte per entry; an entry that is no

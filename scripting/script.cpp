@@ -11,6 +11,9 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <luabind/luabind.hpp>
 #include <memory>
@@ -18,6 +21,7 @@
 #include <utility>
 
 extern "C++" {
+#include <lauxlib.h>
 #include <lualib.h>
 }
 
@@ -28,8 +32,196 @@ namespace {
 
 std::string textAtTop(lua_State* L)
 {
-    const char* text = lua_gettop(L) > 0 ? lua_tostring(L, -1) : nullptr;
-    return text ? text : "(error object is not a string)";
+    return lq_error_text(L, lua_gettop(L) > 0 ? -1 : 0, "(error object is not a string)");
+}
+
+// ---------------------------------------------------------------------------
+// Scripts are source text. Lua 5.1 also loads precompiled chunks, whose
+// code it does not check: a crafted one reads and writes outside the VM's
+// stack. Every load of the host and of the script's own load functions goes
+// through sourceRead, which refuses a chunk whose first byte starts the
+// precompiled signature (Lua decides by that byte alone).
+
+const char* const binaryRefused = "precompiled Lua chunks are refused: scripts are source text";
+
+struct SourceReader {
+    lua_Reader read;
+    void* data;
+    bool started = false;
+};
+
+const char* sourceRead(lua_State* L, void* data, size_t* size)
+{
+    auto* reader = static_cast<SourceReader*>(data);
+    const char* piece = reader->read(L, reader->data, size);
+    if (!reader->started && piece && *size > 0) {
+        reader->started = true;
+        if (piece[0] == LUA_SIGNATURE[0])
+            luaL_error(L, "%s", binaryRefused);
+    }
+    return piece;
+}
+
+// lua_load through sourceRead.
+int loadSource(lua_State* L, lua_Reader read, void* data, const char* chunkName)
+{
+    SourceReader reader{ read, data };
+    return lua_load(L, &sourceRead, &reader, chunkName);
+}
+
+struct Buffer {
+    const char* bytes;
+    size_t size;
+};
+
+const char* bufferRead(lua_State*, void* data, size_t* size)
+{
+    auto* buffer = static_cast<Buffer*>(data);
+    *size = buffer->size;
+    buffer->size = 0;
+    return *size ? buffer->bytes : nullptr;
+}
+
+int loadBuffer(lua_State* L, const char* bytes, size_t size, const char* chunkName)
+{
+    Buffer buffer{ bytes, size };
+    return loadSource(L, &bufferRead, &buffer, chunkName);
+}
+
+// A file as luaL_loadfile reads it: a first line that starts with '#' is
+// skipped (its line break kept, so that line numbers stay right), and a
+// chunk name of '@' and the name, or "=stdin" for standard input (no name).
+// On failure the message is pushed and the status returned.
+int loadFile(lua_State* L, const char* name)
+{
+    std::FILE* file = name ? std::fopen(name, "rb") : stdin;
+    const std::string chunkName = name ? std::string("@") + name : std::string("=stdin");
+    const std::string shownName = name ? name : "stdin";
+    if (!file) {
+        lua_pushfstring(L, "cannot open %s: %s", shownName.c_str(), std::strerror(errno));
+        return LUA_ERRFILE;
+    }
+    std::string bytes;
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    if (name)
+        std::fclose(file);
+    if (failed) {
+        lua_pushfstring(L, "cannot read %s", shownName.c_str());
+        return LUA_ERRFILE;
+    }
+    size_t start = 0;
+    size_t content = 0;
+    if (!bytes.empty() && bytes[0] == '#') {
+        start = bytes.find('\n');
+        if (start == std::string::npos)
+            start = bytes.size();
+        content = start + 1;
+    }
+    // The line break kept before the content would hide its first byte from
+    // the reader's check.
+    if (content < bytes.size() && bytes[content] == LUA_SIGNATURE[0]) {
+        lua_pushfstring(L, "%s: %s", shownName.c_str(), binaryRefused);
+        return LUA_ERRSYNTAX;
+    }
+    return loadBuffer(L, bytes.data() + start, bytes.size() - start, chunkName.c_str());
+}
+
+// A name that holds a zero character would open the file named by its
+// first part.
+const char* checkedFileName(lua_State* L, int index)
+{
+    size_t length = 0;
+    const char* name = luaL_optlstring(L, index, nullptr, &length);
+    if (name && std::strlen(name) != length)
+        luaL_argerror(L, index, "a file name must not hold a zero character");
+    return name;
+}
+
+// The base library's functions, each as the library has it, loading source
+// only.
+int loadResult(lua_State* L, int status)
+{
+    if (status == 0)
+        return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int luaLoadstring(lua_State* L)
+{
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    const char* chunkName = luaL_optstring(L, 2, text);
+    return loadResult(L, loadBuffer(L, text, length, chunkName));
+}
+
+int luaLoadfile(lua_State* L)
+{
+    const char* name = checkedFileName(L, 1);
+    return loadResult(L, loadFile(L, name));
+}
+
+int luaDofile(lua_State* L)
+{
+    const char* name = checkedFileName(L, 1);
+    const int top = lua_gettop(L);
+    if (loadFile(L, name) != 0)
+        lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - top;
+}
+
+// load's reader: the function at stack slot 1 gives the pieces; a piece
+// that is no string fails the load, nil or an empty string ends it.
+const char* functionRead(lua_State* L, void*, size_t* size)
+{
+    luaL_checkstack(L, 2, "too many nested functions");
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(L, -1))
+        luaL_error(L, "reader function must return a string");
+    // The piece stays in slot 3 until the next call replaces it.
+    lua_replace(L, 3);
+    return lua_tolstring(L, 3, size);
+}
+
+int luaLoad(lua_State* L)
+{
+    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_settop(L, 3);
+    return loadResult(L, loadSource(L, &functionRead, nullptr, chunkName));
+}
+
+// The io library's functions that open files by name.
+int checkedIo(lua_State* L)
+{
+    if (lua_type(L, 1) == LUA_TSTRING)
+        checkedFileName(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void checkIoNames(lua_State* L)
+{
+    lua_getglobal(L, LUA_IOLIBNAME);
+    for (const char* name : { "open", "lines", "input", "output" }) {
+        lua_getfield(L, -1, name);
+        lua_pushcclosure(L, &checkedIo, 1);
+        lua_setfield(L, -2, name);
+    }
+    lua_pop(L, 1);
 }
 
 // An error outside every protected call (a global lookup through a raising
@@ -54,6 +246,17 @@ void openLibraries(lua_State* L)
         lua_pushstring(L, library.name);
         lua_call(L, 1, 0);
     }
+    const luaL_Reg loaders[] = {
+        { "loadstring", &luaLoadstring },
+        { "loadfile", &luaLoadfile },
+        { "dofile", &luaDofile },
+        { "load", &luaLoad },
+    };
+    for (const luaL_Reg& loader : loaders) {
+        lua_pushcfunction(L, loader.func);
+        lua_setglobal(L, loader.name);
+    }
+    checkIoNames(L);
 }
 
 // Runs `f`; whatever it throws leaves as a std::exception.
@@ -179,7 +382,7 @@ void QScript::fromFile(const QString& name)
         throw std::runtime_error("no scripts folder");
     const QByteArray path
         = (scriptMan->path() + QLatin1Char('/') + name + QStringLiteral(".lua")).toLocal8Bit();
-    if (luaL_loadfile(L, path.constData()) || lua_pcall(L, 0, LUA_MULTRET, 0))
+    if (loadFile(L, path.constData()) || lua_pcall(L, 0, LUA_MULTRET, 0))
         throw std::runtime_error(textAtTop(L));
 }
 
@@ -190,15 +393,17 @@ void QScript::fromString(const QString& code)
 
 void QScript::fromBytes(const QByteArray& bytes)
 {
-    if (luaL_loadstring(L, bytes.constData()) || lua_pcall(L, 0, LUA_MULTRET, 0))
+    if (loadBuffer(L, bytes.constData(), size_t(bytes.size()), bytes.constData())
+        || lua_pcall(L, 0, LUA_MULTRET, 0))
         throw std::runtime_error(textAtTop(L));
 }
 
 QString QScript::errorMessage() const
 {
-    if (lua_gettop(L) < 1 || !lua_isstring(L, -1))
+    if (lua_gettop(L) < 1)
         return QString();
-    return QString::fromLatin1(lua_tostring(L, -1));
+    const std::string text = lq_error_text(L, -1, std::string());
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QToolScriptHost* makeToolScriptHost()

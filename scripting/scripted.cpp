@@ -18,9 +18,12 @@
 #include "text/syntaxeditor.h"
 #include "texteditors/txteditor.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -30,12 +33,15 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <luabind/luabind.hpp>
 #include <string>
 
@@ -91,6 +97,27 @@ bool writeWhole(const QString& path, const QByteArray& bytes)
     return commitWhole(file);
 }
 
+// The message list shows a long message shortened: laying out megabytes of
+// text in one row would freeze the editor. The Copy command of the list
+// takes the selected messages whole.
+class ShortMessageDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.size() > ScriptEd::shownMessageLength) {
+            const qsizetype more = option->text.size() - ScriptEd::shownMessageLength;
+            option->text = option->text.left(ScriptEd::shownMessageLength)
+                + ScriptEd::tr(" ... (%n more characters; Copy takes the whole message)",
+                    nullptr, int(qMin<qsizetype>(more, std::numeric_limits<int>::max())));
+        }
+    }
+};
+
 } // namespace
 
 ScriptEd::ScriptEd(QWidget* parent)
@@ -120,6 +147,24 @@ ScriptEd::ScriptEd(QWidget* parent)
     messages->setObjectName(QStringLiteral("messages"));
     messages->setToolTip(tr("Message output"));
     messages->setModel(&QScriptManager::scriptMsgs);
+    messages->setItemDelegate(new ShortMessageDelegate(messages));
+    messages->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* copy = new QAction(tr("Copy"), messages);
+    copy->setObjectName(QStringLiteral("copy_messages"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    messages->addAction(copy);
+    messages->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(copy, &QAction::triggered, messages, [messages] {
+        QModelIndexList rows = messages->selectionModel()->selectedRows();
+        std::sort(rows.begin(), rows.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        QStringList texts;
+        for (const QModelIndex& row : rows)
+            texts << row.data(Qt::DisplayRole).toString();
+        if (!texts.isEmpty())
+            QGuiApplication::clipboard()->setText(texts.join(QLatin1Char('\n')));
+    });
 
     // A plain-text edit takes only a plain-text layout, so the document has
     // its own before the view sees it.

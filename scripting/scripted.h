@@ -41,6 +41,10 @@ public:
     // The output document of the open editor; null while none is open.
     static QTextDocument* outDoc;
 
+    // How many characters of a message the message list shows; a longer
+    // one is shortened there, and its Copy command takes it whole.
+    static constexpr int shownMessageLength = 1000;
+
 public slots:
     void sNew();
     void sOpen();

@@ -173,7 +173,7 @@ private slots:
     void bytesToTables();
     void colorTables_data();
     void colorTables();
-    void textIsLatin1UpToZero();
+    void textIsLatin1AndWhole();
     void textListToTable();
     void textListFromTable();
     void failureInToolkitCallIsRaisedWhenTheScriptsCallReturns();
@@ -246,11 +246,14 @@ void TestLuaConvert::colorTables()
     QCOMPARE(textOf(lua.eval("table.concat(echoColors(" + table + "), ',')")), back);
 }
 
-void TestLuaConvert::textIsLatin1UpToZero()
+void TestLuaConvert::textIsLatin1AndWhole()
 {
     Converters lua;
-    QCOMPARE(textOf(lua.eval("echoText('a\\0b')")), QStringLiteral("a"));
-    QCOMPARE(gotText, QStringLiteral("a"));
+    // A zero byte is a character like any other, both ways.
+    QCOMPARE(lua.shown("(function() local s = echoText('a\\0b\\0') return #s .. ':' .. "
+                       "tostring(s == 'a\\0b\\0') end)()"),
+        QStringLiteral("4:true"));
+    QCOMPARE(gotText, QString::fromLatin1("a\0b\0", 4));
     // é is one byte each way.
     QCOMPARE(textOf(lua.eval(
                  "(function() local s = echoText('\\233') return #s .. ':' .. s:byte(1) end)()")),

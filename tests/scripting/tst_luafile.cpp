@@ -76,7 +76,9 @@ private slots:
     void readsStopAtTheFilesEnd();
     void fileMembers();
     void classFunctionsBesideMembers();
-    void namesAreLatin1UpToANul();
+    void namesAreLatin1();
+    void namesWithAZeroRaise_data();
+    void namesWithAZeroRaise();
     void fileWithParentGoesOnce();
     void temporaryFiles();
     void localCopyOfAResource();
@@ -259,19 +261,54 @@ void TestLuaFile::classFunctionsBesideMembers()
     QCOMPARE(s.shown("TemporaryFile.exists(dir .. '/a')"), QString("true"));
 }
 
-void TestLuaFile::namesAreLatin1UpToANul()
+void TestLuaFile::namesAreLatin1()
 {
     Script s(m_dir);
-    QCOMPARE(s.run("f = File(dir .. '/caf\\233.txt'); f:open(2); f:write({ 49 }); f:close()\n"
-                   "g = File(dir .. '/cut\\0.lua'); g:open(2); g:close()"),
+    QCOMPARE(s.run("f = File(dir .. '/caf\\233.txt'); f:open(2); f:write({ 49 }); f:close()"),
         QString());
     QCOMPARE(readFile(m_dir + QString::fromUtf8("/caf\xc3\xa9.txt")), QByteArray("1"));
-    QVERIFY(QFile::exists(m_dir + "/cut"));
     QCOMPARE(s.shown("f.fileName == dir .. '/caf\\233.txt'"), QString("true"));
     // A character beyond Latin-1 reaches Lua as "?".
     QVERIFY(QDir(m_dir).mkdir("euro"));
     writeFile(m_dir + QString::fromUtf8("/euro/\xe2\x82\xac"), "");
     QCOMPARE(s.shown("Directory(dir .. '/euro'):entryList({ '*' }, 0x2)[1]"), QString("?"));
+}
+
+void TestLuaFile::namesWithAZeroRaise_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("File") << "local f = File(dir .. '/cut\\0.lua') f:open(2) f:close()";
+    QTest::newRow("File with a parent")
+        << "local f = File(dir .. '/cut\\0.lua', Object()) f:open(2) f:close()";
+    QTest::newRow("fileName") << "local f = File(dir .. '/other') f.fileName = dir .. '/cut\\0' "
+                                 "f:open(2) f:close()";
+    QTest::newRow("copy") << "local f = File(dir .. '/from') f:open(2) f:close() "
+                             "f:copy(dir .. '/cut\\0')";
+    QTest::newRow("class copy") << "local f = File(dir .. '/from') f:open(2) f:close() "
+                                   "File.copy(dir .. '/from', dir .. '/cut\\0')";
+    QTest::newRow("class rename") << "local f = File(dir .. '/from') f:open(2) f:close() "
+                                     "File.rename(dir .. '/from', dir .. '/cut\\0')";
+    QTest::newRow("class exists") << "File.exists(dir .. '/cut\\0')";
+    QTest::newRow("temporary template")
+        << "local t = TemporaryFile(dir .. '/cut\\0XXXXXX') t:open()";
+    QTest::newRow("folder mkdir") << "Directory(dir):mkdir('cut\\0x')";
+    QTest::newRow("folder mkpath") << "Directory(dir):mkpath('cut\\0/x')";
+    QTest::newRow("folder path") << "local d = Directory(dir .. '/cut\\0x') d:mkpath('.')";
+    QTest::newRow("folder rename") << "Directory(dir):mkdir('from') "
+                                      "Directory(dir):rename('from', 'cut\\0x')";
+    QTest::newRow("file information") << "local i = FileInfo(dir .. '/cut\\0')";
+    QTest::newRow("file information setFile") << "local i = FileInfo() i:setFile(dir .. '/cut\\0')";
+}
+
+// The name would end at the zero in the system's file calls: it raises, and
+// no file of the name before the zero is made.
+void TestLuaFile::namesWithAZeroRaise()
+{
+    QFETCH(QString, code);
+    Script s(m_dir);
+    const QString error = s.run(code);
+    QVERIFY2(error.contains("zero character"), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(m_dir + "/cut"));
 }
 
 void TestLuaFile::fileWithParentGoesOnce()

@@ -77,7 +77,8 @@ public:
             return { -99999 };
         }
         for (int i = 1; luabind::type(v[i]) == LUA_TNUMBER; ++i)
-            values << luabind::object_cast<int>(v[i]);
+            // Colours are 32-bit patterns: 0xff0000ff is read as its signed form.
+            values << static_cast<int>(luabind::object_cast<long long>(v[i]));
         return values;
     }
 };

@@ -179,6 +179,8 @@ private slots:
     void numbersOutsideTheirType_data();
     void numbersOutsideTheirType();
     void newCommandTakesAName();
+    void textWithZerosCrossesWhole_data();
+    void textWithZerosCrossesWhole();
     void selectionWrittenBackUnchanged_data();
     void selectionWrittenBackUnchanged();
 };
@@ -442,6 +444,24 @@ void TestLuaProject::checks_data()
     QTest::newRow("version 7") << QByteArray("project().sprites.version = 7");
     QTest::newRow("version 2^32 + Version_101")
         << QByteArray("project().sprites.version = 2^32 + Sprites.Version_101");
+    // NaN and the infinities are no numbers of any type.
+    QTest::newRow("box of nan and infinities")
+        << (QByteArray(frame) + "f:insertBox(0, Rect(0/0, 1/0, -1/0, 0/0))");
+    QTest::newRow("blend target nan") << QByteArray("local b = BlendTarget(0/0, 1/0)");
+    QTest::newRow("blend source infinite")
+        << QByteArray("local b = BlendTarget() b.source = -1/0");
+    QTest::newRow("blend target 2^32 + 1") << QByteArray("local b = BlendTarget(2^32 + 1, 0)");
+    QTest::newRow("colour count nan")
+        << QByteArray("project().sprites:paletteAt(0).colorCount = 0/0");
+    // A file name with a zero in it would name the file before the zero.
+    QTest::newRow("animations from a name with a zero")
+        << QByteArray("project().animations:fromFile('/nonexistent/x\\0y', 0, false)");
+    QTest::newRow("commands to a name with a zero")
+        << QByteArray("project().commands:toFile('/nonexistent/x\\0y', false, true)");
+    QTest::newRow("sprites to a name with a zero")
+        << QByteArray("project().sprites:toFile('/nonexistent/x\\0y', Sprites.Version_101, true)");
+    QTest::newRow("project to a name with a zero")
+        << QByteArray("project():fromFile('/nonexistent/x\\0y.def', 0, false, false)");
 }
 
 void TestLuaProject::checks()
@@ -703,6 +723,39 @@ void TestLuaProject::numbersOutsideTheirType()
 
 // A command added by a script takes the name written to it: the name line
 // is added as the first line of its block, saved and read back.
+void TestLuaProject::textWithZerosCrossesWhole_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("animation name") << QByteArray("local a = project().animations:at(0) "
+                                                  "a.name = 'sta\\0nd' return tostring(a.name == 'sta\\0nd')")
+                                    << "true";
+    // The line break after the zero is inserted too, so the next insert
+    // starts a line of its own.
+    QTest::newRow("inserted text")
+        << QByteArray("local c = project().commands c.position = 0 "
+                      "c:insertText('; a\\0b\\r\\n') c:insertText('; next\\r\\n') "
+                      "c.position = 0 c:movePosition(TextDocument.EndOfLine, TextDocument.KeepAnchor, 1) "
+                      "local first = c.selectedText "
+                      "c:movePosition(TextDocument.NextLine, TextDocument.MoveAnchor, 1) "
+                      "c:movePosition(TextDocument.EndOfLine, TextDocument.KeepAnchor, 1) "
+                      "return tostring(first == '; a\\0b') .. ',' .. c.selectedText")
+        << "true,; next";
+    QTest::newRow("command search") << QByteArray("local c = project().commands:add() c.name = 'x' "
+                                                  "return project().commands:find(0, 'x\\0y')")
+                                    << "-1";
+}
+
+// A zero byte is a character of the text like any other: nothing after it
+// is lost.
+void TestLuaProject::textWithZerosCrossesWhole()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    QFETCH(QByteArray, code);
+    QFETCH(QString, expected);
+    QCOMPARE(run(code), expected);
+}
+
 void TestLuaProject::newCommandTakesAName()
 {
     QProject project;

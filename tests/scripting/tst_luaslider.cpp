@@ -61,6 +61,8 @@ private slots:
     void enumerationsAsIntegers();
     void numbersOutsideAnEnumerationRaise_data();
     void numbersOutsideAnEnumerationRaise();
+    void oneIntegerRule_data();
+    void oneIntegerRule();
     void methodsAndAliases();
     void setterMapsHoldTheirKeysOnly();
 
@@ -340,6 +342,14 @@ void TestLuaSlider::numbersOutsideAnEnumerationRaise_data()
     QTest::newRow("bar orientation") << "b = ProgressBar(); b.orientation = 99";
     QTest::newRow("bar setOrientation") << "b = ProgressBar(); b:setOrientation(0)";
     QTest::newRow("bar text direction") << "b = ProgressBar{ textDirection = 9 }";
+    // Past the int range, not its low bits.
+    QTest::newRow("orientation property 2^32 + 1") << "s = Slider(); s.orientation = 2^32 + 1";
+    QTest::newRow("orientation key 2^32 + 2") << "s = Slider{ orientation = 2^32 + 2 }";
+    QTest::newRow("orientation nan") << "s = Slider(0/0)";
+    QTest::newRow("orientation property nan") << "s = Slider(); s.orientation = 0/0";
+    QTest::newRow("value nan") << "s = Slider(); s.value = 0/0";
+    QTest::newRow("value key infinite") << "s = Slider{ value = 1/0 }";
+    QTest::newRow("maximum 2^31") << "s = Slider(); s.maximum = 2^31";
 }
 
 void TestLuaSlider::numbersOutsideAnEnumerationRaise()
@@ -353,6 +363,30 @@ void TestLuaSlider::numbersOutsideAnEnumerationRaise()
         s.run("a = Slider(2); b = ScrollBar(1, Widget()); a.orientation = 1; a.tickPosition = 3\n"
               "a:triggerAction(7); p = ProgressBar{ textDirection = 1, orientation = 2 }"),
         QString());
+}
+
+void TestLuaSlider::oneIntegerRule_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("constructor 1.6") << "o = Slider(1.6)" << 1;
+    QTest::newRow("property 1.6") << "o = Slider(2); o.orientation = 1.6" << 1;
+    QTest::newRow("key 1.6") << "o = Slider{ orientation = 1.6 }" << 1;
+    QTest::newRow("setter 1.6") << "o = Slider(2); o:setOrientation(1.6)" << 1;
+    QTest::newRow("constructor 2.9") << "o = Slider(2.9)" << 2;
+    QTest::newRow("constructor with a parent 2.5") << "o = Slider(2.5, Widget())" << 2;
+    QTest::newRow("property 2.5") << "o = Slider(1); o.orientation = 2.5" << 2;
+}
+
+// Every integer and enumeration argument reads a fraction the same way: its
+// integer part.
+void TestLuaSlider::oneIntegerRule()
+{
+    QFETCH(QString, code);
+    QFETCH(int, orientation);
+    Script s;
+    QCOMPARE(s.run(code), QString());
+    QCOMPARE(s.number("o.orientation"), orientation);
 }
 
 void TestLuaSlider::methodsAndAliases()

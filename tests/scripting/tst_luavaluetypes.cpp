@@ -266,6 +266,16 @@ void TestLuaValueTypes::failures_data()
     row("local p = Pen() p.joinStyle = 3", "out of range");
     row("local f = Font() f.style = 9", "out of range");
     row("local f = Font() f.capitalization = 5", "out of range");
+    // Integer arguments: NaN, the infinities and numbers past the type raise
+    // instead of reaching the toolkit as 0 or as their low bits.
+    row("local r = Rect(0/0, 0, 1, 1)", "out of range");
+    row("local r = Rect(0, 1/0, 1, 1)", "out of range");
+    row("local r = Rect(0, 0, -1/0, 1)", "out of range");
+    row("local p = Point(2^32 + 1, 0)", "out of range");
+    row("local p = Point(0, -2^31 - 1)", "out of range");
+    row("local p = Point() p.x = 0/0", "out of range");
+    row("local p = Point{ y = 2^31 }", "out of range");
+    row("local s = Size(1, 1) s.width = 1/0", "out of range");
 }
 
 void TestLuaValueTypes::failures()

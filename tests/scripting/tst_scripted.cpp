@@ -20,6 +20,9 @@
 #include "texteditors/txteditor.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QStyleOptionViewItem>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -151,6 +154,7 @@ private slots:
     void runs_data();
     void runs();
     void secondRunStartsEmpty();
+    void longMessageShownShortCopiedWhole();
     void templateRunsOnATrialProject_data();
     void templateRunsOnATrialProject();
 
@@ -297,6 +301,36 @@ void TestScriptEd::secondRunStartsEmpty()
     action(dlg, "script_run")->trigger();
     QCOMPARE(ScriptEd::outDoc->toPlainText(), QStringLiteral("a"));
     QCOMPARE(QScriptManager::scriptMsgs.rowCount(), 0);
+}
+
+// A print of megabytes would lay out all its text in one row of the list;
+// the row shows its start, and Copy takes the selected messages whole.
+void TestScriptEd::longMessageShownShortCopiedWhole()
+{
+    ScriptEd dlg;
+    setScriptText(dlg,
+        QStringLiteral("function main() print('short') print(string.rep('x', 200000) .. 'end') end"));
+    action(dlg, "script_run")->trigger();
+    QCOMPARE(QScriptManager::scriptMsgs.rowCount(), 2);
+    const QString whole = QString(200000, QLatin1Char('x')) + QStringLiteral("end");
+    auto* messages = dlg.findChild<QListView*>(QStringLiteral("messages"));
+    QAbstractItemModel* model = messages->model();
+    QStyleOptionViewItem option;
+    option.initFrom(messages);
+    const QSize shortHint = messages->itemDelegate()->sizeHint(option, model->index(0, 0));
+    const QSize longHint = messages->itemDelegate()->sizeHint(option, model->index(1, 0));
+    // A few thousand characters' width, not 200000.
+    QVERIFY2(longHint.width() < 50000, qPrintable(QString::number(longHint.width())));
+    QCOMPARE(longHint.height(), shortHint.height());
+
+    auto* copy = messages->findChild<QAction*>(QStringLiteral("copy_messages"));
+    QVERIFY(copy);
+    QVERIFY(messages->actions().contains(copy));
+    QCOMPARE(copy->shortcut(), QKeySequence(QKeySequence::Copy));
+    messages->selectionModel()->select(model->index(1, 0), QItemSelectionModel::Select);
+    messages->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select);
+    copy->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("short\n") + whole);
 }
 
 void TestScriptEd::templateRunsOnATrialProject_data()

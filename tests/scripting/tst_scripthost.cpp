@@ -107,6 +107,13 @@ private slots:
     void toolFailures_data();
     void toolFailures();
     void toolSucceeds();
+    void failureThroughNestedHandlersKeepsOnePrefix();
+
+    void precompiledChunksAreRefused_data();
+    void precompiledChunksAreRefused();
+    void precompiledScriptFileIsRefused();
+    void luaFileNamesWithAZeroRaise_data();
+    void luaFileNamesWithAZeroRaise();
 
     void templates_data();
     void templates();
@@ -252,6 +259,11 @@ void TestScriptHost::toolFailures_data()
         << QByteArray("error({})") << "(error object is not a string)" << "";
     QTest::newRow("error object in main")
         << QByteArray("function main() error({}) end") << "lua runtime error" << "";
+    const QByteArray told = "setmetatable({}, { __tostring = function() return 'told' end })";
+    QTest::newRow("error object with __tostring at top level")
+        << "error(" + told + ")" << "told" << "told";
+    QTest::newRow("error object with __tostring in main")
+        << "function main() error(" + told + ") end" << "lua runtime error" << "told";
     QTest::newRow("error in a signal handler")
         << QByteArray("function main() local s = Slider{ valueChanged = function(v) "
                       "error('no clue ' .. v) end } s.value = 5 done = true end")
@@ -294,6 +306,118 @@ void TestScriptHost::toolFailures()
     QCOMPARE(prompts.last().text, expand(what, path) + QStringLiteral(" - ") + expand(message, path));
     QVERIFY(callLog().contains(QStringLiteral("ed0:setProject")));
     QCOMPARE(__pL, nullptr);
+}
+
+// Each handler's failure is raised again in the call that ran it; the text
+// says once which exception it was, however deep the calls went.
+void TestScriptHost::failureThroughNestedHandlersKeepsOnePrefix()
+{
+    QScript s;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+        s.fromString(QStringLiteral("local l = ListWidget() local it = ListWidgetItem('a') "
+                                    "l:addItem(it) l.itemChanged = function(i) "
+                                    "i.text = i.text .. 'x' end it.text = 'b'")));
+    const QString message = s.errorMessage();
+    QVERIFY2(message.contains(QStringLiteral("stack overflow")), qPrintable(message.left(300)));
+    QVERIFY2(message.count(QStringLiteral("std::runtime_error")) <= 1, qPrintable(message.left(300)));
+}
+
+void TestScriptHost::precompiledChunksAreRefused_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("loadstring") << "return refused(loadstring(bc))"
+                                << "refused";
+    QTest::newRow("loadstring with a name") << "return refused(loadstring(bc, 'x'))"
+                                            << "refused";
+    QTest::newRow("load in one piece")
+        << "local done = false return refused(load(function() "
+           "if done then return nil end done = true return bc end))"
+        << "refused";
+    QTest::newRow("load byte by byte")
+        << "local i = 0 return refused(load(function() i = i + 1 "
+           "if i <= #bc then return bc:sub(i, i) end end))"
+        << "refused";
+    QTest::newRow("loadfile") << "put(bc) return refused(loadfile(file))"
+                              << "refused";
+    QTest::newRow("loadfile after a # line") << "put('#!/bin/lua\\n' .. bc) "
+                                                "return refused(loadfile(file))"
+                                             << "refused";
+    QTest::newRow("dofile") << "put(bc) local ok, e = pcall(dofile, file) "
+                               "return ok and 'loaded' or refused(nil, e)"
+                            << "refused";
+    // Source text still loads every way.
+    QTest::newRow("source") << "local i = 0 local src = 'return 1' "
+                               "put('#!/bin/lua\\nreturn 3') "
+                               "return loadstring('return 0')() .. load(function() i = i + 1 "
+                               "return src:sub(i, i) end)() .. loadstring('return 2', 'n')() "
+                               ".. loadfile(file)() .. dofile(file)"
+                            << "01233";
+    QTest::newRow("source line numbers after a # line")
+        << "put('#!/bin/lua\\n\\nerror(\\'x\\')') return select(2, pcall(dofile, file))"
+        << "@:3: x";
+}
+
+// Lua 5.1 runs precompiled code without checking it, so a crafted chunk
+// reads and writes outside the VM's stack: scripts load as source only.
+void TestScriptHost::precompiledChunksAreRefused()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    const QString file = dir.path() + QStringLiteral("/chunk.luac");
+    QScript s;
+    lua_pushstring(s.L, file.toLocal8Bit().constData());
+    lua_setglobal(s.L, "file");
+    const QString prelude = QStringLiteral(
+        "bc = string.dump(function() return 'ran' end) "
+        "function put(bytes) local f = io.open(file, 'wb') f:write(bytes) f:close() end "
+        "function refused(f, e) if f then return 'loaded' end "
+        "return e:find('precompiled Lua chunks are refused', 1, true) and 'refused' or e end ");
+    QCOMPARE(result(s, prelude + code), expected.replace(QLatin1Char('@'), file));
+}
+
+void TestScriptHost::precompiledScriptFileIsRefused()
+{
+    QByteArray bytes;
+    {
+        QScript maker;
+        maker.fromString(QStringLiteral("return string.dump(function() ran = true end)"));
+        size_t length = 0;
+        const char* dumped = lua_tolstring(maker.L, -1, &length);
+        bytes = QByteArray(dumped, qsizetype(length));
+    }
+    QVERIFY(bytes.startsWith("\x1bLua"));
+    write(scriptPath("tool/B"), bytes);
+    QScript s;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.fromFile(QStringLiteral("tool/B")));
+    QVERIFY2(s.errorMessage().contains(QStringLiteral("precompiled Lua chunks are refused")),
+        qPrintable(s.errorMessage()));
+    QCOMPARE(globalText(s.L, "ran"), QStringLiteral("nil"));
+}
+
+void TestScriptHost::luaFileNamesWithAZeroRaise_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("io.open") << "io.open(dir .. '/cut\\0x', 'w'):close()";
+    QTest::newRow("io.output") << "io.output(dir .. '/cut\\0x')";
+    QTest::newRow("io.lines") << "for l in io.lines(dir .. '/cut\\0x') do end";
+    QTest::newRow("io.input") << "io.input(dir .. '/cut\\0x')";
+    QTest::newRow("loadfile") << "assert(loadfile(dir .. '/cut\\0x'))";
+    QTest::newRow("dofile") << "dofile(dir .. '/cut\\0x')";
+}
+
+// The C library would open the file named by the part before the zero.
+void TestScriptHost::luaFileNamesWithAZeroRaise()
+{
+    QFETCH(QString, code);
+    write(dir.path() + QStringLiteral("/cut"), "return 1");
+    QScript s;
+    lua_pushstring(s.L, dir.path().toLocal8Bit().constData());
+    lua_setglobal(s.L, "dir");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.fromString(code));
+    QVERIFY2(s.errorMessage().contains(QStringLiteral("zero character")),
+        qPrintable(s.errorMessage()));
+    QCOMPARE(QFileInfo(dir.path() + QStringLiteral("/cut")).size(), qint64(8));
 }
 
 void TestScriptHost::toolSucceeds()
