@@ -401,6 +401,18 @@ public:
         const QString kind = s.value(0);
         if (!window)
             return false;
+        // While a modal window is up, input reaches that window alone, as
+        // the window system sees to; a project handed over by another
+        // instance still arrives.
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && kind != QLatin1String("open") && kind != QLatin1String("wait")) {
+            if (kind == QLatin1String("action") || kind == QLatin1String("tool")
+                || kind == QLatin1String("editor") || kind.startsWith(QLatin1String("tab")))
+                return false;
+            QWidget* target = widgetAt(kind == QLatin1String("type") ? QStringLiteral("focus") : s.value(1));
+            if (!target || (target->window() != modal && !modal->isAncestorOf(target)))
+                return false;
+        }
         if (!window->isVisible()) {
             // Quit closed it: the program would have ended; here it comes back.
             window->show();
