@@ -510,8 +510,37 @@ public:
         ++stepNo;
         writeLine(QStringLiteral("step ") + s.join(QLatin1Char(' ')));
         stepStarted = nowMs();
+        ++depth;
+        waiting = s.value(0) == QLatin1String("wait");
         perform(s);
+        waiting = false;
+        --depth;
         QCoreApplication::processEvents();
+    }
+
+    // A step that runs a loop of its own that no modal window holds (an
+    // animation playing until Stop) gets the next steps from inside it, as
+    // the user's input would come. The run's next step, false at its end.
+    std::function<bool()> next;
+    int depth = 0;
+    bool waiting = false;
+    QTimer nested;
+
+    void startNesting()
+    {
+        nested.setInterval(250);
+        connect(&nested, &QTimer::timeout, this, [this] {
+            if (depth == 0 || depth > 2 || waiting || QApplication::activeModalWidget()
+                || QApplication::activePopupWidget() || !next || nowMs() - stepStarted < 250)
+                return;
+            if (!next()) {
+                // The run is over: what plays stops, so that the step returns.
+                for (const char* name : { "air_stop", "snd_stop" })
+                    if (QAction* a = intf ? intf->actionManager()->fromName(QLatin1String(name)) : nullptr)
+                        a->trigger();
+            }
+        });
+        nested.start();
     }
 
     // --- Progress windows and dialogs that run their own exec()
@@ -1333,15 +1362,24 @@ int main(int argc, char* argv[])
         Run run(world);
         run.start();
         runs = 1;
-        for (int i = 0; i < steps.size(); ++i) {
+        int at = 0;
+        d.next = [&] {
+            if (at >= steps.size())
+                return false;
+            const int i = at++;
             d.answers = answers.at(i);
             if (steps.at(i).value(0) == QLatin1String("thumbs")) {
                 d.writeLine(QStringLiteral("step thumbs"));
                 selectThumbnails();
-                continue;
+            } else {
+                d.step(steps.at(i));
             }
-            d.step(steps.at(i));
+            return true;
+        };
+        d.startNesting();
+        while (d.next()) {
         }
+        d.next = nullptr;
         d.answers.clear();
         stepStarted = nowMs();
         run.finish();
@@ -1359,8 +1397,16 @@ int main(int argc, char* argv[])
         // Characters open from the start, chosen by the seed.
         for (int i = 0; i < o.characters && !world.characters.isEmpty(); ++i)
             d.step({ QStringLiteral("open"), encPath(world.characters.at(d.pick(int(world.characters.size())))) });
-        while (d.stepNo < o.steps && clock.elapsed() < o.seconds * 1000LL)
+        d.next = [&] {
+            if (d.stepNo >= o.steps || clock.elapsed() >= o.seconds * 1000LL)
+                return false;
             d.step(d.randomStep());
+            return true;
+        };
+        d.startNesting();
+        while (d.next()) {
+        }
+        d.next = nullptr;
         stepStarted = nowMs();
         run.finish();
         std::printf("random_input: seed %u, %d steps, %lld events, %lld s\n", o.seed, d.stepNo,
