@@ -4,7 +4,7 @@
 # says so and does nothing when that folder is absent).
 #
 #   tools/random_input.sh [first seed] [runs] [seconds per run]   # default: 1 10 120
-#   tools/random_input.sh --jobs [case name part]   # every progress job, Escape at its
+#   tools/random_input.sh --jobs [case regex]       # every progress job, Escape at its
 #                                                   # start, middle and end, then each
 #                                                   # way to close, switch or quit
 #   tools/random_input.sh --replay FILE             # a log's steps again
@@ -56,7 +56,7 @@ case "${1:-}" in
     cases=0
     events=0
     while read -r name; do
-      [ -z "${2:-}" ] || [[ "$name" == *"$2"* ]] || continue
+      [ -z "${2:-}" ] || [[ "$name" =~ $2 ]] || continue
       status=0
       "$exe" --jobs --case "$name" --step-seconds "$step_seconds" --log "$out/jobs" \
         >"$out/jobs/$name.out" 2>&1 || status=$?
