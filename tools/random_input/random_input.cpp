@@ -163,12 +163,12 @@ public:
 
     // One decision: drawn (and logged) or replayed. A replayed answer of
     // another kind is left for a later question; without one, `fallback`.
-    QStringList answer(const QString& kind, const std::function<QStringList()>& draw,
-        const QStringList& fallback)
+    QStringList answer(
+        const QString& kind, const std::function<QStringList()>& draw, const QStringList& fallback)
     {
         QStringList a;
-        const auto taken = std::find_if(forced.begin(), forced.end(),
-            [&](const QStringList& f) { return f.value(0) == kind; });
+        const auto taken = std::find_if(
+            forced.begin(), forced.end(), [&](const QStringList& f) { return f.value(0) == kind; });
         if (taken != forced.end()) {
             a = taken->mid(1);
             forced.erase(taken);
@@ -184,7 +184,8 @@ public:
         } else {
             a = draw();
         }
-        writeLine(QStringLiteral("  answer ") + kind + (a.isEmpty() ? QString() : QLatin1Char(' ') + a.join(QLatin1Char(' '))));
+        writeLine(QStringLiteral("  answer ") + kind
+            + (a.isEmpty() ? QString() : QLatin1Char(' ') + a.join(QLatin1Char(' '))));
         return a;
     }
 
@@ -314,7 +315,8 @@ public:
 
     static QString keyText(int key, Qt::KeyboardModifiers mods)
     {
-        return QKeySequence(QKeyCombination(mods, Qt::Key(key))).toString(QKeySequence::PortableText);
+        return QKeySequence(QKeyCombination(mods, Qt::Key(key)))
+            .toString(QKeySequence::PortableText);
     }
 
     QString randomKey()
@@ -322,11 +324,11 @@ public:
         static const int keys[] = { Qt::Key_A, Qt::Key_B, Qt::Key_X, Qt::Key_0, Qt::Key_1,
             Qt::Key_5, Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab,
             Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
-            Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown,
-            Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Comma, Qt::Key_F1, Qt::Key_F3, Qt::Key_F5 };
+            Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Plus,
+            Qt::Key_Minus, Qt::Key_Comma, Qt::Key_F1, Qt::Key_F3, Qt::Key_F5 };
         static const int ctrlKeys[] = { Qt::Key_Z, Qt::Key_Y, Qt::Key_X, Qt::Key_C, Qt::Key_V,
-            Qt::Key_A, Qt::Key_S, Qt::Key_W, Qt::Key_N, Qt::Key_O, Qt::Key_F, Qt::Key_H,
-            Qt::Key_Q, Qt::Key_Home, Qt::Key_End, Qt::Key_Return, Qt::Key_Space, Qt::Key_D };
+            Qt::Key_A, Qt::Key_S, Qt::Key_W, Qt::Key_N, Qt::Key_O, Qt::Key_F, Qt::Key_H, Qt::Key_Q,
+            Qt::Key_Home, Qt::Key_End, Qt::Key_Return, Qt::Key_Space, Qt::Key_D };
         const int r = pick(10);
         if (r < 5)
             return keyText(keys[pick(int(std::size(keys)))], Qt::NoModifier);
@@ -352,7 +354,8 @@ public:
         if (r < 33) {
             const QList<QAction*> tools = toolScripts();
             if (!tools.isEmpty())
-                return { QStringLiteral("tool"), enc(tools.at(pick(int(tools.size())))->data().toString()) };
+                return { QStringLiteral("tool"),
+                    enc(tools.at(pick(int(tools.size())))->data().toString()) };
         }
         if (r < 38)
             return { QStringLiteral("editor"), QString::number(pick(6)) };
@@ -378,7 +381,8 @@ public:
         if (r < 94 && !characters.isEmpty())
             return { QStringLiteral("open"), encPath(characters.at(pick(int(characters.size())))) };
         if (r < 97)
-            return { QStringLiteral("type"), enc(QStringLiteral("x = 1\n; [State 0]\n").left(1 + pick(18))) };
+            return { QStringLiteral("type"),
+                enc(QStringLiteral("x = 1\n; [State 0]\n").left(1 + pick(18))) };
         return { QStringLiteral("wait"), QString::number(pick(200)) };
     }
 
@@ -409,7 +413,8 @@ public:
             if (kind == QLatin1String("action") || kind == QLatin1String("tool")
                 || kind == QLatin1String("editor") || kind.startsWith(QLatin1String("tab")))
                 return false;
-            QWidget* target = widgetAt(kind == QLatin1String("type") ? QStringLiteral("focus") : s.value(1));
+            QWidget* target
+                = widgetAt(kind == QLatin1String("type") ? QStringLiteral("focus") : s.value(1));
             if (!target || (target->window() != modal && !modal->isAncestorOf(target)))
                 return false;
         }
@@ -438,7 +443,8 @@ public:
             a->trigger();
         } else if (kind == QLatin1String("key")) {
             QWidget* w = widgetAt(s.value(1));
-            const QKeySequence seq = QKeySequence::fromString(s.value(2), QKeySequence::PortableText);
+            const QKeySequence seq
+                = QKeySequence::fromString(s.value(2), QKeySequence::PortableText);
             if (!w || seq.isEmpty())
                 return false;
             const QKeyCombination c = seq[0];
@@ -536,7 +542,8 @@ public:
             if (!next()) {
                 // The run is over: what plays stops, so that the step returns.
                 for (const char* name : { "air_stop", "snd_stop" })
-                    if (QAction* a = intf ? intf->actionManager()->fromName(QLatin1String(name)) : nullptr)
+                    if (QAction* a
+                        = intf ? intf->actionManager()->fromName(QLatin1String(name)) : nullptr)
                         a->trigger();
             }
         });
@@ -554,13 +561,13 @@ public:
         if (!bar || progressArmed)
             return;
         // per cent of the job, whether Escape goes first, then a step.
-        const QStringList a = answer(
-            QStringLiteral("progress"),
+        const QStringList a = answer(QStringLiteral("progress"),
             [&] {
                 if (mode == Mode::Jobs || !chance(50))
                     return QStringList { QStringLiteral("none") };
                 static const int at[] = { 0, 1, 50, 100 };
-                QStringList r { QString::number(at[pick(4)]), chance(70) ? QStringLiteral("esc") : QStringLiteral("-") };
+                QStringList r { QString::number(at[pick(4)]),
+                    chance(70) ? QStringLiteral("esc") : QStringLiteral("-") };
                 if (chance(80))
                     r += randomStep();
                 return r;
@@ -573,17 +580,18 @@ public:
         const bool escape = a.value(1) == QLatin1String("esc");
         const QStringList then = a.mid(2);
         auto fired = std::make_shared<bool>(false);
-        const auto act = [this, progress = QPointer<QProgressDialog>(progress), escape, then, fired] {
-            if (*fired)
-                return;
-            *fired = true;
-            progressArmed = false;
-            ++events;
-            if (escape && progress && progress->isVisible())
-                QTest::keyClick(progress, Qt::Key_Escape);
-            if (!then.isEmpty())
-                perform(then);
-        };
+        const auto act
+            = [this, progress = QPointer<QProgressDialog>(progress), escape, then, fired] {
+                  if (*fired)
+                      return;
+                  *fired = true;
+                  progressArmed = false;
+                  ++events;
+                  if (escape && progress && progress->isVisible())
+                      QTest::keyClick(progress, Qt::Key_Escape);
+                  if (!then.isEmpty())
+                      perform(then);
+              };
         const auto check = [bar, percent, act](int value) {
             const int max = bar->maximum();
             const int target = std::max(bar->minimum(), max * percent / 100);
@@ -604,8 +612,7 @@ public:
         QTimer::singleShot(0, this, [this, d] {
             if (!d || !d->isVisible())
                 return;
-            const QStringList a = answer(
-                QStringLiteral("dialog"),
+            const QStringList a = answer(QStringLiteral("dialog"),
                 [&] {
                     static const char* const ends[] = { "accept", "reject", "escape", "enter" };
                     if (mode == Mode::Jobs)
@@ -615,8 +622,7 @@ public:
                     const QList<QWidget*> inside = d->findChildren<QWidget*>();
                     for (int n = pick(4); n > 0 && !inside.isEmpty(); --n) {
                         QWidget* w = inside.at(pick(int(inside.size())));
-                        if (w->isVisible() && w->isEnabled()
-                            && !qobject_cast<QAbstractButton*>(w))
+                        if (w->isVisible() && w->isEnabled() && !qobject_cast<QAbstractButton*>(w))
                             r << enc(pathOf(w).section(QLatin1Char('/'), 1)) << frac(pick(1000))
                               << frac(pick(1000));
                     }
@@ -675,8 +681,7 @@ public:
         QTimer::singleShot(0, this, [this, m] {
             if (!m || !m->isVisible())
                 return;
-            const QStringList a = answer(
-                QStringLiteral("menu"),
+            const QStringList a = answer(QStringLiteral("menu"),
                 [&] {
                     if (mode == Mode::Jobs || chance(30))
                         return QStringList { QStringLiteral("close") };
@@ -725,17 +730,21 @@ public:
         for (auto it = star.globalMatch(r.filter); it.hasNext();)
             patterns << QStringLiteral("*.") + it.next().captured(1);
         if (r.kind == QStdDialogs::SaveFile) {
-            const QString ext = patterns.isEmpty() ? QStringLiteral("out") : patterns.first().mid(2);
-            return scratch + QStringLiteral("/out/f") + QString::number(pick(5)) + QLatin1Char('.') + ext;
+            const QString ext
+                = patterns.isEmpty() ? QStringLiteral("out") : patterns.first().mid(2);
+            return scratch + QStringLiteral("/out/f") + QString::number(pick(5)) + QLatin1Char('.')
+                + ext;
         }
-        QDirIterator it(scratch, patterns.isEmpty() ? QStringList { QStringLiteral("*") } : patterns,
-            QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(scratch,
+            patterns.isEmpty() ? QStringList { QStringLiteral("*") } : patterns, QDir::Files,
+            QDirIterator::Subdirectories);
         QStringList found;
         while (it.hasNext())
             found << it.next();
         found.sort();
         if (found.isEmpty() || chance(10))
-            return scratch + QStringLiteral("/missing.") + (patterns.isEmpty() ? QStringLiteral("x") : patterns.first().mid(2));
+            return scratch + QStringLiteral("/missing.")
+                + (patterns.isEmpty() ? QStringLiteral("x") : patterns.first().mid(2));
         return found.at(pick(int(found.size())));
     }
 };
@@ -746,8 +755,7 @@ class Dialogs : public QStdDialogs
 public:
     Answer ask(const Request& r) override
     {
-        const QStringList a = driver->answer(
-            QStringLiteral("file"),
+        const QStringList a = driver->answer(QStringLiteral("file"),
             [&] {
                 const bool jobs = driver->mode == Mode::Jobs;
                 if (!jobs && driver->chance(20))
@@ -798,15 +806,15 @@ public:
                 offered << Button(bit);
         if (offered.isEmpty())
             offered << Ok;
-        const QStringList a = driver->answer(
-            QStringLiteral("prompt"),
+        const QStringList a = driver->answer(QStringLiteral("prompt"),
             [&] {
                 if (driver->mode == Mode::Jobs) {
                     for (Button b : { Yes, Ok, Save, Discard })
                         if (offered.contains(b))
                             return QStringList { QString::number(uint(b)) };
                 }
-                return QStringList { QString::number(uint(offered.at(driver->pick(int(offered.size()))))) };
+                return QStringList { QString::number(
+                    uint(offered.at(driver->pick(int(offered.size()))))) };
             },
             { QString::number(uint(defaultButton == NoButton ? offered.first() : defaultButton)) });
         return Button(a.value(0).toUInt());
@@ -818,11 +826,10 @@ public:
 class EditDialogs : public QEditDialogs
 {
 public:
-    template <typename T, typename Real, typename All>
+    template<typename T, typename Real, typename All>
     std::optional<T> choose(const char* name, Real real, All all)
     {
-        const QStringList a = driver->answer(
-            QStringLiteral("edit"),
+        const QStringList a = driver->answer(QStringLiteral("edit"),
             [&] {
                 if (driver->mode == Mode::Jobs)
                     return QStringList { QLatin1String(name), QStringLiteral("all") };
@@ -840,19 +847,23 @@ public:
     {
         return choose<SaveItemInfo>(
             "saveItem", [&] { return QEditDialogs::saveItem(parent, group); },
-            [&] { return std::optional<SaveItemInfo>(SaveItemInfo { 1, false, group, 0, 0 }); });
+            [&] {
+                return std::optional<SaveItemInfo>(SaveItemInfo { 1, false, group, 0, 0 });
+            });
     }
     std::optional<ExpDlgInfo> exp(QWidget* parent) override
     {
         return choose<ExpDlgInfo>(
             "exp", [&] { return QEditDialogs::exp(parent); },
-            [&] { return std::optional<ExpDlgInfo>(ExpDlgInfo { true, 0 }); });
+            [&] {
+                return std::optional<ExpDlgInfo>(ExpDlgInfo { true, 0 });
+            });
     }
-#define TQ_REAL_OR_CANCEL(T, fn, params, args)                                                   \
-    std::optional<T> fn params override                                                         \
-    {                                                                                           \
-        return choose<T>(                                                                       \
-            #fn, [&] { return QEditDialogs::fn args; }, [&] { return QEditDialogs::fn args; }); \
+#define TQ_REAL_OR_CANCEL(T, fn, params, args)                                                     \
+    std::optional<T> fn params override                                                            \
+    {                                                                                              \
+        return choose<T>(                                                                          \
+            #fn, [&] { return QEditDialogs::fn args; }, [&] { return QEditDialogs::fn args; });    \
     }
     TQ_REAL_OR_CANCEL(AddAnimInfo, addAnim, (QWidget * p), (p))
     TQ_REAL_OR_CANCEL(AddPalInfo, addPal, (QWidget * p, bool s, bool r), (p, s, r))
@@ -863,25 +874,25 @@ public:
     TQ_REAL_OR_CANCEL(PalDlgInfo, pal, (QWidget * p, QSubItem pal), (p, pal))
     TQ_REAL_OR_CANCEL(RenGrpInfo, renGrp, (QWidget * p, int g), (p, g))
     TQ_REAL_OR_CANCEL(uint, saveSpr, (QWidget * p, uint v), (p, v))
-    TQ_REAL_OR_CANCEL(QList<uint>, share, (QWidget * p, QSprites* s, const QList<uint>& i), (p, s, i))
+    TQ_REAL_OR_CANCEL(
+        QList<uint>, share, (QWidget * p, QSprites* s, const QList<uint>& i), (p, s, i))
     TQ_REAL_OR_CANCEL(SprImportInfo, sprImport, (QWidget * p), (p))
     TQ_REAL_OR_CANCEL(AnimImportInfo, animImport, (QWidget * p), (p))
-    TQ_REAL_OR_CANCEL(TabImportInfo, tabImport, (QWidget * p, QProject* c, const QString& g), (p, c, g))
+    TQ_REAL_OR_CANCEL(
+        TabImportInfo, tabImport, (QWidget * p, QProject* c, const QString& g), (p, c, g))
 #undef TQ_REAL_OR_CANCEL
 };
 
 class ImgEditDialogs : public QImgEditDialogs
 {
 public:
-    template <typename T, typename Real>
-    std::optional<T> choose(const char* name, Real real)
+    template<typename T, typename Real> std::optional<T> choose(const char* name, Real real)
     {
-        const QStringList a = driver->answer(
-            QStringLiteral("imgedit"),
+        const QStringList a = driver->answer(QStringLiteral("imgedit"),
             [&] {
                 return QStringList { QLatin1String(name),
                     driver->mode != Mode::Jobs && driver->chance(40) ? QStringLiteral("cancel")
-                                                                      : QStringLiteral("real") };
+                                                                     : QStringLiteral("real") };
             },
             { QLatin1String(name), QStringLiteral("cancel") });
         if (a.value(1) == QLatin1String("real"))
@@ -904,8 +915,8 @@ public:
     {
         return choose<QSubItem>("grpIdx", [&] { return QImgEditDialogs::grpIdx(p); });
     }
-    std::optional<std::array<QRGBA, 256>> palEditor(QWidget* p, QPaths* paths,
-        const std::array<QRGBA, 256>& c, const QImage& i) override
+    std::optional<std::array<QRGBA, 256>> palEditor(
+        QWidget* p, QPaths* paths, const std::array<QRGBA, 256>& c, const QImage& i) override
     {
         return choose<std::array<QRGBA, 256>>(
             "palEditor", [&] { return QImgEditDialogs::palEditor(p, paths, c, i); });
@@ -916,8 +927,7 @@ public:
 // answered as any dialog.
 int runControllerDialog(QDialog* dialog)
 {
-    const QStringList a = driver->answer(
-        QStringLiteral("run"),
+    const QStringList a = driver->answer(QStringLiteral("run"),
         [&] {
             static const char* const c[] = { "accept", "reject", "exec" };
             return QStringList { driver->mode == Mode::Jobs ? QStringLiteral("reject")
@@ -972,7 +982,8 @@ struct World {
             || !QDir().mkpath(dir.filePath(QStringLiteral("out"))))
             return false;
         // The shipped keys, so that Ctrl+W and the others work.
-        QFile::copy(data + QStringLiteral("/shortcuts.xml"), user + QStringLiteral("/shortcuts.xml"));
+        QFile::copy(
+            data + QStringLiteral("/shortcuts.xml"), user + QStringLiteral("/shortcuts.xml"));
         // Tool scripts for the Tools menu: one changes the current sprite,
         // one changes it and fails.
         QDir().mkpath(data + QStringLiteral("/scripts/tool"));
@@ -1189,7 +1200,8 @@ static bool selectThumbnails()
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+        qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvaloom"));
     Options o;
@@ -1228,8 +1240,8 @@ int main(int argc, char* argv[])
             ? QStringLiteral(TQ_CORPUS_DIR)
             : qEnvironmentVariable("TQ_CORPUS_DIR"));
     if (!QFileInfo::exists(corpus + QLatin1Char('/') + QLatin1String(characterDefs[0]))) {
-        std::printf("random_input: sample content not found (%s): nothing to run\n",
-            qPrintable(corpus));
+        std::printf(
+            "random_input: sample content not found (%s): nothing to run\n", qPrintable(corpus));
         return 0;
     }
     World world;
@@ -1303,8 +1315,9 @@ int main(int argc, char* argv[])
                     }
                     QFile file;
                     QTextStream stream;
-                    openLog(o.logPath.isEmpty() ? QString()
-                                                : o.logPath + QLatin1Char('/') + name + QStringLiteral(".log"),
+                    openLog(o.logPath.isEmpty()
+                            ? QString()
+                            : o.logPath + QLatin1Char('/') + name + QStringLiteral(".log"),
                         file, stream);
                     std::printf("random_input: job %s\n", qPrintable(name));
                     std::fflush(stdout);
@@ -1377,8 +1390,7 @@ int main(int argc, char* argv[])
             return true;
         };
         d.startNesting();
-        while (d.next()) {
-        }
+        while (d.next()) { }
         d.next = nullptr;
         d.answers.clear();
         stepStarted = nowMs();
@@ -1396,7 +1408,8 @@ int main(int argc, char* argv[])
         runs = 1;
         // Characters open from the start, chosen by the seed.
         for (int i = 0; i < o.characters && !world.characters.isEmpty(); ++i)
-            d.step({ QStringLiteral("open"), encPath(world.characters.at(d.pick(int(world.characters.size())))) });
+            d.step({ QStringLiteral("open"),
+                encPath(world.characters.at(d.pick(int(world.characters.size())))) });
         d.next = [&] {
             if (d.stepNo >= o.steps || clock.elapsed() >= o.seconds * 1000LL)
                 return false;
@@ -1404,8 +1417,7 @@ int main(int argc, char* argv[])
             return true;
         };
         d.startNesting();
-        while (d.next()) {
-        }
+        while (d.next()) { }
         d.next = nullptr;
         stepStarted = nowMs();
         run.finish();
