@@ -125,6 +125,7 @@ void lq_check_held(QWidget* holder, QWidget* widget, const char* what)
     if (heldWidgets().contains(widget) || partOfAHolder(widget))
         throw std::runtime_error(
             std::string(what) + ": the widget belongs to a view, scroll area or combo box already");
+    lq_check_movable(widget, what);
 }
 
 void lq_hold(QWidget* holder, QWidget* widget, lq_let_go letGo)

@@ -135,6 +135,8 @@ void lq_check_widget_into(QLayout* layout, QWidget* widget)
     QWidget* owner = layout->parentWidget();
     if (owner && isSelfOrAncestor(widget, owner))
         fail("a widget cannot be laid out by a layout of its own or of a widget inside it");
+    // Laying it out moves it into the layout's widget, out of its owner.
+    lq_check_movable(widget, "a layout");
 }
 
 void lq_check_layout_into(QLayout* parent, QLayout* child)
@@ -257,7 +259,6 @@ R QLayoutWarp::forward(const char* name, R neutral, Push push, Take take) const
     lua_State* L = m_token.state();
     const int top = lua_gettop(L);
     R result = neutral;
-    lq_script_call inCall;
     lq_call_from_toolkit(L, [&] {
         struct Restore {
             lua_State* L;

@@ -247,6 +247,9 @@ template<class... A> void QLuaSlot::invoke(const A&... args)
     ++m_calls;
     {
         lq_script_call inCall;
+        // The toolkit emits destroyed() as it starts to take its sender
+        // apart: the sender is dead to the handler.
+        lq_dying_scope dying(m_signature.startsWith(QLatin1String("destroyed(")) ? sender() : nullptr);
         try {
             dispatch(args...);
         } catch (...) {
