@@ -981,9 +981,19 @@ template<class F> void keepLabelOf(QFormLayout* form, F* field)
     keepLabel(form, form->labelForField(field));
 }
 
+} // namespace
+
+// Defined with the record of what scripts made (lua_qobject.cpp): `object`,
+// which a binding made for a script on its own, counts as made by it.
+void lq_made_for_script(QObject* object);
+
+namespace {
+
+// A form's label for a text is the script's, as the text was.
 QLabel* newLabel(QFormLayout* form, const QString& text)
 {
     auto* label = new QLabel(text);
+    lq_made_for_script(label);
     keepLabel(form, label);
     return label;
 }

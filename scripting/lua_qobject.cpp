@@ -311,13 +311,16 @@ QByteArray luaClassOf(const QObject* object)
 }
 
 // The owner a script knows of `object`: its nearest parent whose own class
-// has a Lua class (a combo box for its line edit, a text edit for the bar
-// inside the toolkit's container); null when none has.
+// has a Lua class of its own (a combo box for its line edit, a text edit for
+// the bar inside the toolkit's container, a wizard for the button inside its
+// plain widget); null when none has.
 const QObject* knownOwnerOf(const QObject* object)
 {
     const auto& names = luaClassNames();
     for (const QObject* p = object->parent(); p; p = p->parent()) {
-        if (names.contains(QByteArray(p->metaObject()->className())))
+        const QMetaObject* meta = p->metaObject();
+        if (meta != &QWidget::staticMetaObject && meta != &QObject::staticMetaObject
+            && names.contains(QByteArray(meta->className())))
             return p;
     }
     return nullptr;
@@ -328,6 +331,12 @@ const QObject* knownOwnerOf(const QObject* object)
 void lq_name_class(const QMetaObject* meta, const char* name)
 {
     luaClassNames().insert(QByteArray(meta->className()), QByteArray(name));
+}
+
+void lq_made_for_script(QObject* object)
+{
+    if (object)
+        rememberMade(object);
 }
 
 bool lq_made_by_script(const QObject* object)

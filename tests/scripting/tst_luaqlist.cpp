@@ -1065,7 +1065,7 @@ void TestLuaQList::collectedInItemCodeWaitsForTheToolkit()
     QCOMPARE(s.text("armed"), QString("false"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(view.isNull());
-    QCOMPARE(s.text("not pcall(function() return v.count end)"), QString("true"));
+    QCOMPARE(s.text("not pcall(function() return v.visible end)"), QString("true"));
     QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
     s.close();
 }

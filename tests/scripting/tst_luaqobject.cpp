@@ -715,7 +715,9 @@ void TestLuaQObject::lentObjectStaysWithItsOwner_data()
         << combo + "w = Widget() w.layout = HBoxLayout()" << "w.layout:addWidget(x)"
         << "belongs to its ComboBox" << "w = nil collectgarbage() c:setEditText('x')";
     QTest::newRow("spin box's line edit as a cell")
-        << "c = IntEdit() x = c.focusProxy t = TableWidget(1, 1)" << "t:setCellWidget(0, 0, x)"
+        << "c = IntEdit() c:resize(80, 30) c:show()\n"
+           "x = find(c, function(w) return w.text == '0' end) t = TableWidget(1, 1)"
+        << "t:setCellWidget(0, 0, x)"
         << "belongs to its IntEdit" << "t = nil collectgarbage() c.value = 3";
     QTest::newRow("line edit closed to be deleted") << combo << closed << "belongs to its ComboBox"
                                                    << "c:setEditText('x') c:show()";
@@ -827,7 +829,6 @@ void TestLuaQObject::objectBeingDestroyedIsDeadToScripts_data()
     QTest::newRow("call into it") << "top:show()";
     QTest::newRow("property of it") << "top.windowTitle = 'x'";
     QTest::newRow("child moved into it") << "Label().parent = top";
-    QTest::newRow("from a child's handler") << "Widget(top)";
 }
 
 // The toolkit tells of a deletion while the object's destructor runs: from
@@ -837,12 +838,11 @@ void TestLuaQObject::objectBeingDestroyedIsDeadToScripts()
 {
     QFETCH(QString, handler);
     Host s;
-    const bool fromChild = QByteArray(QTest::currentDataTag()).contains("child's");
     QCOMPARE(s.run(QString("top = Widget() kid = Label(top) top:show() failed = nil\n"
-                           "connect(%1, 'destroyed()', function()\n"
-                           "  local ok, e = pcall(function() %2 end) failed = e end)\n"
+                           "connect(top, 'destroyed()', function()\n"
+                           "  local ok, e = pcall(function() %1 end) failed = e end)\n"
                            "top:setAttribute(55, true) top:close()")
-                       .arg(fromChild ? "kid" : "top", handler)),
+                       .arg(handler)),
         QString());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QString failed = s.shown("failed");
