@@ -269,6 +269,10 @@ template<class F> F plain(F f)
 
 } // namespace lq_detail
 
+// Records `name` as the Lua class of the toolkit class `meta`, for the
+// errors that name an object's class (lq_check_movable).
+void lq_name_class(const QMetaObject* meta, const char* name);
+
 // A luabind class registration whose properties also record their setters
 // in `map` (when given). Every member returns the registration itself, so
 // a class is one chained expression.
@@ -283,6 +287,8 @@ public:
         : base(name)
         , m_map(map)
     {
+        if constexpr (std::is_base_of_v<QObject, T>)
+            lq_name_class(&T::staticMetaObject, name);
     }
 
     template<class... A> myclass_& def(A&&... args)

@@ -57,10 +57,7 @@ void QAbstractButtonWrap::paintEvent(QPaintEvent* event)
     lua_State* L = m_state.state();
     const int top = lua_gettop(L);
     const auto valid = std::make_shared<bool>(true);
-    {
-        lq_script_call inCall;
-        lq_call_from_toolkit(L, [&] { callPaint(L, event, valid); });
-    }
+    lq_call_from_toolkit(L, [&] { callPaint(L, event, valid); });
     // What the script's painter painted on may go with the event.
     lq_end_painting_on(this);
     *valid = false;

@@ -139,13 +139,19 @@ protected:
     }
 };
 
+// Defined with the record of what scripts made (lua_qobject.cpp): `object`,
+// which a binding made for a script on its own, counts as made by it.
+void lq_made_for_script(QObject* object);
+
 // `T.filter(handler)`: a new parentless filter holding any Lua value, handed
-// back as an Object that does not own it.
+// back as an Object that does not own it. It is the script's to give a
+// parent, as one it made.
 template<class T> QObject* event_filter(const luabind::object& handler)
 {
     lua_State* L = handler.interpreter();
     handler.push(L);
     auto* filter = new myEventFilter<T>(L, -1);
     lua_pop(L, 1);
+    lq_made_for_script(filter);
     return filter;
 }

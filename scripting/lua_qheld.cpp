@@ -282,6 +282,7 @@ void lq_check_held(QWidget* holder, QWidget* widget, const char* what)
         || partOfAHolder(widget))
         throw std::runtime_error(
             std::string(what) + ": the widget belongs to a view, scroll area or combo box already");
+    lq_check_movable(widget, what);
 }
 
 void lq_hold(QWidget* holder, QWidget* widget, lq_let_go letGo, const char* stays)
@@ -300,7 +301,10 @@ void lq_give_back(QWidget* widget)
 
 void lq_check_move(QObject* object, QObject* parent, const char* what)
 {
-    if (!object || !object->isWidgetType() || object->parent() == parent)
+    if (!object || object->parent() == parent)
+        return;
+    lq_check_movable(object, what);
+    if (!object->isWidgetType())
         return;
     const auto* widget = static_cast<const QWidget*>(object);
     const char* stays = nullptr;

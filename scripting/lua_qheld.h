@@ -47,7 +47,7 @@ using lq_let_go = std::function<bool(QWidget* widget, bool deleting)>;
 void lq_check_held(QWidget* holder, QWidget* widget, const char* what);
 
 // True while a Lua call made from a toolkit signal or event runs
-// (lq_script_call, lua_qobject.h): the toolkit may be inside a call on any
+// (lq_script_call, luabind_tq.h): the toolkit may be inside a call on any
 // object then.
 bool lq_in_script_call();
 
@@ -61,7 +61,8 @@ void lq_hold(QWidget* holder, QWidget* widget, lq_let_go letGo, const char* stay
 void lq_give_back(QWidget* widget);
 
 // Raises a Lua error (thrown, `what` naming the member) when `object` may not
-// move to `parent`: it is a widget that stays in its holder.
+// move to `parent`: the toolkit made it (lq_check_movable), or it is a widget
+// that stays in its holder.
 void lq_check_move(QObject* object, QObject* parent, const char* what);
 
 // `holder` dropped `widget` by itself (it replaced or deletes it): nothing

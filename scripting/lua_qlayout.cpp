@@ -137,6 +137,8 @@ void lq_check_widget_into(QLayout* layout, QWidget* widget)
     lq_check_move(widget, owner, "a layout");
     if (owner && isSelfOrAncestor(widget, owner))
         fail("a widget cannot be laid out by a layout of its own or of a widget inside it");
+    // Laying it out moves it into the layout's widget, out of its owner.
+    lq_check_movable(widget, "a layout");
 }
 
 void lq_check_layout_into(QLayout* parent, QLayout* child)
@@ -259,7 +261,6 @@ R QLayoutWarp::forward(const char* name, R neutral, Push push, Take take) const
     lua_State* L = m_token.state();
     const int top = lua_gettop(L);
     R result = neutral;
-    lq_script_call inCall;
     lq_call_from_toolkit(L, [&] {
         struct Restore {
             lua_State* L;
@@ -991,9 +992,19 @@ template<class F> void keepLabelOf(QFormLayout* form, F* field)
     keepLabel(form, form->labelForField(field));
 }
 
+} // namespace
+
+// Defined with the record of what scripts made (lua_qobject.cpp): `object`,
+// which a binding made for a script on its own, counts as made by it.
+void lq_made_for_script(QObject* object);
+
+namespace {
+
+// A form's label for a text is the script's, as the text was.
 QLabel* newLabel(QFormLayout* form, const QString& text)
 {
     auto* label = new QLabel(text);
+    lq_made_for_script(label);
     keepLabel(form, label);
     return label;
 }

@@ -16,6 +16,9 @@
 #include <luabind/get_main_thread.hpp>
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
+#include <QHash>
+#include <QMetaObject>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -140,7 +143,68 @@ int runFilter(lua_State* L)
 
 void lq_deleted_object()
 {
-    throw std::runtime_error("the toolkit object of this value has been deleted");
+    throw std::runtime_error("the toolkit object of this value has been deleted or is being deleted");
+}
+
+namespace {
+
+// The toolkit's own record of an object: whether its destructor deletes its
+// children now.
+struct ObjectData : QObject {
+    static const QObjectData* of(const QObject* object) { return (object->*(&ObjectData::d_ptr)).data(); }
+};
+
+// Objects whose destroyed() signal is being handled, each with its count.
+QHash<const QObject*, int>& dyingObjects()
+{
+    static QHash<const QObject*, int> map;
+    return map;
+}
+
+int pushing = 0;
+
+} // namespace
+
+lq_detail::push_scope::push_scope()
+{
+    ++pushing;
+}
+
+lq_detail::push_scope::~push_scope()
+{
+    --pushing;
+}
+
+bool lq_dying(const QObject* object)
+{
+    if (pushing > 0)
+        return false;
+    const auto& marked = dyingObjects();
+    for (const QObject* o = object; o; o = o->parent()) {
+        const QObjectData* d = ObjectData::of(o);
+        if (d->wasDeleted || d->isDeletingChildren)
+            return true;
+        if (!marked.isEmpty() && marked.contains(o))
+            return true;
+    }
+    return false;
+}
+
+lq_dying_scope::lq_dying_scope(const QObject* object)
+    : m_object(object)
+{
+    if (m_object)
+        ++dyingObjects()[m_object];
+}
+
+lq_dying_scope::~lq_dying_scope()
+{
+    if (!m_object)
+        return;
+    auto& map = dyingObjects();
+    const auto it = map.find(m_object);
+    if (it != map.end() && --it.value() <= 0)
+        map.erase(it);
 }
 
 bool lq_finalising()
@@ -207,8 +271,103 @@ void deleteStateObjects(lua_State* main)
 
 } // namespace
 
+namespace {
+
+// Every object a script made through a constructor, while it lives: the
+// guard tells a dead entry from a new object at the same address.
+struct MadeObjects {
+    QHash<const QObject*, QPointer<QObject>> objects;
+    qsizetype pruneAt = 256;
+};
+
+MadeObjects& madeObjects()
+{
+    static MadeObjects made;
+    return made;
+}
+
+void rememberMade(QObject* object)
+{
+    MadeObjects& made = madeObjects();
+    if (made.objects.size() >= made.pruneAt) {
+        made.objects.removeIf([](const auto& entry) { return entry.value().isNull(); });
+        made.pruneAt = std::max<qsizetype>(256, 2 * made.objects.size());
+    }
+    made.objects.insert(object, object);
+}
+
+// The Lua names of the toolkit's classes, by the toolkit's name.
+QHash<QByteArray, QByteArray>& luaClassNames()
+{
+    static QHash<QByteArray, QByteArray> names;
+    return names;
+}
+
+// The Lua class a script sees `object` as: that of its nearest class with
+// one.
+QByteArray luaClassOf(const QObject* object)
+{
+    const auto& names = luaClassNames();
+    for (const QMetaObject* m = object->metaObject(); m; m = m->superClass()) {
+        const auto it = names.find(QByteArray(m->className()));
+        if (it != names.end())
+            return it.value();
+    }
+    return "Object";
+}
+
+// The owner a script knows of `object`: its nearest parent whose own class
+// has a Lua class of its own (a combo box for its line edit, a text edit for
+// the bar inside the toolkit's container, a wizard for the button inside its
+// plain widget); null when none has.
+const QObject* knownOwnerOf(const QObject* object)
+{
+    const auto& names = luaClassNames();
+    for (const QObject* p = object->parent(); p; p = p->parent()) {
+        const QMetaObject* meta = p->metaObject();
+        if (meta != &QWidget::staticMetaObject && meta != &QObject::staticMetaObject
+            && names.contains(QByteArray(meta->className())))
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void lq_name_class(const QMetaObject* meta, const char* name)
+{
+    luaClassNames().insert(QByteArray(meta->className()), QByteArray(name));
+}
+
+void lq_made_for_script(QObject* object)
+{
+    if (object)
+        rememberMade(object);
+}
+
+bool lq_made_by_script(const QObject* object)
+{
+    const MadeObjects& made = madeObjects();
+    const auto it = made.objects.find(object);
+    return it != made.objects.end() && it.value().data() == object;
+}
+
+void lq_check_movable(const QObject* object, const char* what)
+{
+    if (!object || lq_made_by_script(object))
+        return;
+    std::string text = std::string(what) + ": the " + luaClassOf(object).toStdString();
+    if (const QObject* owner = knownOwnerOf(object))
+        text += " belongs to its " + luaClassOf(owner).toStdString();
+    else
+        text += " belongs to the program";
+    throw std::runtime_error(text
+        + " (a script may use what it did not make, but not move it out or delete it)");
+}
+
 std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object)
 {
+    rememberMade(object);
     lua_State* main = mainOf(L);
     std::shared_ptr<StateObjects>& objects = objectsByState()[main];
     if (!objects) {
@@ -297,8 +456,10 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
         ? static_cast<QWidget*>(watched)
         : nullptr;
     // Every failure (an error, a missing member, a result that is no
-    // boolean) is dropped and the event passes.
+    // boolean) is dropped and the event passes. The toolkit sends Destroy
+    // from the watched widget's destructor.
     lq_script_call inCall;
+    lq_dying_scope dying(event->type() == QEvent::Destroy ? watched : nullptr);
     const bool ok = lua_cpcall(L, &runFilter, &call) == 0;
     // A painter the filter began on the widget paints on what may go with
     // the event.
@@ -428,6 +589,7 @@ void lqobject_removeEventFilter(QObject* object, QObject* filter)
 luabind::scope lqobject()
 {
     using namespace luabind;
+    lq_name_class(&QObject::staticMetaObject, "Object");
     return class_<QObject, lq_ptr<QObject>>("Object")
         .def(constructor<>())
         .def(constructor<QObject*>())
@@ -509,9 +671,20 @@ QPalette::ColorRole roleOf(int n)
     return QPalette::ColorRole(n);
 }
 
+// Delete-on-close deletes: only what the script made may take it.
 void QWidget_setAttribute(QWidget* w, int attribute, bool on)
 {
-    w->setAttribute(attributeOf(attribute), on);
+    const Qt::WidgetAttribute a = attributeOf(attribute);
+    if (a == Qt::WA_DeleteOnClose && on)
+        lq_check_movable(w, "setAttribute");
+    w->setAttribute(a, on);
+}
+
+bool lqwidget_close(QWidget* w)
+{
+    if (w->testAttribute(Qt::WA_DeleteOnClose))
+        lq_check_movable(w, "close");
+    return w->close();
 }
 bool QWidget_testAttribute(QWidget* w, int attribute)
 {
@@ -723,7 +896,7 @@ luabind::scope lqwidget()
         .def("showMinimized", &W::showMinimized)
         .def("showFullScreen", &W::showFullScreen)
         .def("showNormal", &W::showNormal)
-        .def("close", &W::close)
+        .def("close", &lqwidget_close)
         .def("raise", &W::raise)
         .def("lower", &W::lower)
         .def("activateWindow", &W::activateWindow)

@@ -249,6 +249,9 @@ template<class... A> void QLuaSlot::invoke(const A&... args)
         lq_script_call inCall;
         // The toolkit is inside a call on the sender.
         const lq_view_working working(sender());
+        // The toolkit emits destroyed() as it starts to take its sender
+        // apart: the sender is dead to the handler.
+        lq_dying_scope dying(m_signature.startsWith(QLatin1String("destroyed(")) ? sender() : nullptr);
         try {
             dispatch(args...);
         } catch (...) {

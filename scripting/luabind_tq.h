@@ -113,10 +113,24 @@ private:
     std::string m_text;
 };
 
-// Runs `call` (which calls into the Lua state `L`); every failure is kept as
-// the state's pending error. True when it ran to its end.
+// Marks a call from the toolkit into Lua for its lifetime: while one runs,
+// no deletion a script causes happens at once (lq_delete_owned). Every
+// entry from the toolkit into Lua runs inside one, those through
+// lq_call_from_toolkit included.
+class lq_script_call
+{
+public:
+    lq_script_call();
+    ~lq_script_call();
+    lq_script_call(const lq_script_call&) = delete;
+    lq_script_call& operator=(const lq_script_call&) = delete;
+};
+
+// Runs `call` (which calls into the Lua state `L`) as a script call; every
+// failure is kept as the state's pending error. True when it ran to its end.
 template<class F> bool lq_call_from_toolkit(lua_State* L, F&& call)
 {
+    lq_script_call inCall;
     try {
         call();
         return true;

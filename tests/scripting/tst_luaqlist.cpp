@@ -117,6 +117,8 @@ private slots:
     void comboLineEditReplacedWhileTyping();
     void sortingViewKeepsItsItemsWhileTheyChange_data();
     void sortingViewKeepsItsItemsWhileTheyChange();
+    void collectedInItemCodeWaitsForTheToolkit_data();
+    void collectedInItemCodeWaitsForTheToolkit();
 };
 
 void TestLuaQList::comboFillsFromTables()
@@ -1141,6 +1143,57 @@ void TestLuaQList::sortingViewKeepsItsItemsWhileTheyChange()
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view));
     QCOMPARE(s.run("v.itemChanged = nil " + change), QString());
+    QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
+    s.close();
+}
+
+void TestLuaQList::collectedInItemCodeWaitsForTheToolkit_data()
+{
+    QTest::addColumn<QString>("script"); // `w` holds the view; `armed` starts the collection
+    QTest::addColumn<QString>("trigger"); // run after `armed = true`
+    const QString collect = "if armed then armed = false w = nil collectgarbage() end\n";
+    const QString list = "class 'R' (ListWidgetItem)\n"
+                         "function R:__init(t) ListWidgetItem.__init(self, t) end\n";
+    QTest::newRow("tree's __lt in sortItems")
+        << "class 'T' (TreeWidgetItem)\n"
+           "function T:__init(t) TreeWidgetItem.__init(self, t) end\n"
+           "function T:__lt(o) "
+            + collect
+            + "return self:text(0) < o:text(0) end\n"
+              "w = Widget() v = TreeWidget(w)\n"
+              "v:addTopLevelItem(T({'b'})) v:addTopLevelItem(T({'a'})) v:addTopLevelItem(T({'c'}))"
+        << "v:sortItems(0, 0)";
+    QTest::newRow("sorting list's __lt as a text changes")
+        << list + "function R:__lt(o) " + collect
+            + "return self.text < o.text end\n"
+              "w = Widget() v = ListWidget(w) v.sortingEnabled = true\n"
+              "v:addItem(R('b')) v:addItem(R('a')) v:addItem(R('c'))"
+        << "v:item(0).text = 'z'";
+    QTest::newRow("item's data as the list sorts")
+        << list + "function R:data(role) " + collect
+            + "end\n"
+              "w = Widget() v = ListWidget(w) a, b, c = R('b'), R('a'), R('c')\n"
+              "v:addItem(a) v:addItem(b) v:addItem(c)"
+        << "v:sortItems()";
+}
+
+// Item code runs inside the toolkit's own call on the view (a sort, a
+// change): an object the code lets go of is deleted only once the toolkit
+// has left that call, never under it.
+void TestLuaQList::collectedInItemCodeWaitsForTheToolkit()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, trigger);
+    Script s;
+    QCOMPARE(s.run(script), QString());
+    QPointer<QAbstractItemView> view = s.object<QAbstractItemView>("v");
+    QVERIFY(view);
+    // The script's own error (the view went) does not matter here.
+    s.run("armed = true " + trigger);
+    QCOMPARE(s.text("armed"), QString("false"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(view.isNull());
+    QCOMPARE(s.text("not pcall(function() return v.visible end)"), QString("true"));
     QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
     s.close();
 }

@@ -7,6 +7,7 @@
 #include "scripting/lua_qevent.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
+#include "scripting/lua_register.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -65,6 +66,40 @@ public:
     }
 };
 
+// A state with every class the host registers, for routes that cross
+// classes; `find(top, test)` answers the first widget at a point of `top`
+// that passes `test` (errors count as failing it).
+class Host : public LuaFixture
+{
+public:
+    Host()
+    {
+        register_classes(L);
+        run("function find(top, test)\n"
+            "  for y = 0, top.height - 1, 2 do for x = 0, top.width - 1, 2 do\n"
+            "    local w = top:childAt(x, y)\n"
+            "    if w and select(2, pcall(test, w)) == true then return w end\n"
+            "  end end\n"
+            "end\n"
+            "function along(w, test)\n"
+            "  local n = w.nextInFocusChain\n"
+            "  for i = 1, 100 do\n"
+            "    if select(2, pcall(test, n)) == true then return n end\n"
+            "    n = n.nextInFocusChain\n"
+            "  end\n"
+            "end");
+    }
+    void setGlobal(const char* name, QObject* object)
+    {
+        lq_detail::push_object<QObject>(L, object);
+        lua_setglobal(L, name);
+    }
+    QWidget* widget(const QString& expression)
+    {
+        return luabind::object_cast<QWidget*>(eval(expression));
+    }
+};
+
 void click(QWidget* w)
 {
     QTest::mousePress(w, Qt::LeftButton);
@@ -107,6 +142,13 @@ private slots:
     void scriptMadeChildLivesWithItsParent();
     void tableMadeObjectLivesWithItsParent();
     void frameTakesWidgetKeysOnly();
+    void lentObjectStaysWithItsOwner_data();
+    void lentObjectStaysWithItsOwner();
+    void scriptsOwnWidgetsStillMove();
+    void deletionFromItsOwnHandlerWaits_data();
+    void deletionFromItsOwnHandlerWaits();
+    void objectBeingDestroyedIsDeadToScripts_data();
+    void objectBeingDestroyedIsDeadToScripts();
 };
 
 void TestLuaQObject::functionFilterConsumesOnlyOnTrue()
@@ -643,6 +685,168 @@ void TestLuaQObject::parentCycleIsRefused()
     if (a->isWidgetType())
         QCOMPARE(static_cast<QWidget*>(c)->window(), a);
     QCOMPARE(s.run("a = nil b = nil c = nil collectgarbage() collectgarbage()"), QString());
+    s.close();
+}
+
+void TestLuaQObject::lentObjectStaysWithItsOwner_data()
+{
+    QTest::addColumn<QString>("make"); // the owner, and `x` reached from it
+    QTest::addColumn<QString>("move"); // what must raise
+    QTest::addColumn<QString>("error"); // a part of the error, naming the owner
+    QTest::addColumn<QString>("after"); // the owner, used again
+    const QString combo = "c = ComboBox{ editable = true } x = c.lineEdit ";
+    const QString closed = "x:setAttribute(55, true) x:close()";
+    QTest::newRow("line edit in a form row of a dialog")
+        << "c = ComboBox{ editable = true } d = Dialog()"
+        << "d.layout = FormLayout{ { 'Command', c }, { 'Name', c.lineEdit } }"
+        << "belongs to its ComboBox" << "d = nil collectgarbage() collectgarbage() c:setEditText('x')";
+    QTest::newRow("line edit as a parent's child") << combo + "w = Widget()"
+                                                  << "x.parent = w"
+                                                  << "belongs to its ComboBox"
+                                                  << "w = nil collectgarbage() c:setEditText('x')";
+    QTest::newRow("line edit by setParent") << combo + "w = Widget()"
+                                           << "x:setParent(w)"
+                                           << "belongs to its ComboBox"
+                                           << "w = nil collectgarbage() c:setEditText('x')";
+    QTest::newRow("line edit set free") << combo << "x.parent = nil"
+                                       << "belongs to its ComboBox"
+                                       << "x = nil collectgarbage() c:setEditText('x')";
+    QTest::newRow("line edit in a box layout")
+        << combo + "w = Widget() w.layout = HBoxLayout()" << "w.layout:addWidget(x)"
+        << "belongs to its ComboBox" << "w = nil collectgarbage() c:setEditText('x')";
+    QTest::newRow("spin box's line edit as a cell")
+        << "c = IntEdit() c:resize(80, 30) c:show()\n"
+           "x = find(c, function(w) return w.text == '0' end) t = TableWidget(1, 1)"
+        << "t:setCellWidget(0, 0, x)"
+        << "belongs to its IntEdit" << "t = nil collectgarbage() c.value = 3";
+    QTest::newRow("line edit closed to be deleted") << combo << closed << "belongs to its ComboBox"
+                                                   << "c:setEditText('x') c:show()";
+    QTest::newRow("spin box's line edit at a point")
+        << "c = IntEdit() c:resize(80, 30) c:show()\n"
+           "x = find(c, function(w) return w.text == '0' end) w = Widget()"
+        << "x.parent = w" << "belongs to its IntEdit" << "w = nil collectgarbage() c.value = 3";
+    QTest::newRow("text edit's scroll bar into a widget")
+        << "c = TextEdit() x = c.verticalScrollBar w = Widget()" << "x.parent = w"
+        << "belongs to its TextEdit" << "w = nil collectgarbage() c:show()";
+    QTest::newRow("wizard's button along the focus chain")
+        << "c = Wizard() c:addPage(WizardPage()) c:addPage(WizardPage()) c:show()\n"
+           "x = along(c, function(w) return w.text:find('Next') ~= nil end)"
+        << closed << "belongs to its Wizard" << "c:next()";
+    QTest::newRow("progress dialog's label")
+        << "c = ProgressDialog() c.labelText = 'working' c:resize(300, 120) c:show()\n"
+           "x = find(c, function(w) return w.text == 'working' end)"
+        << closed << "belongs to its ProgressDialog" << "c.labelText = 'still'";
+    QTest::newRow("program's window reached by parent")
+        << "c = parent.parent w = Widget()" << "c.parent = w" << "belongs to the program" << "w = nil";
+    QTest::newRow("program's window closed to be deleted")
+        << "x = parent.parent" << closed << "belongs to the program" << "";
+}
+
+// What the toolkit made is lent to scripts: they read it, set it and call
+// it, but moving it out of its owner or deleting it would leave the owner
+// with a freed object. Each route raises, naming the owner, and the owner
+// goes on whole.
+void TestLuaQObject::lentObjectStaysWithItsOwner()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, move);
+    QFETCH(QString, error);
+    QFETCH(QString, after);
+    Host s;
+    QWidget program;
+    auto* kid = new QWidget(&program);
+    s.setGlobal("parent", kid);
+    QCOMPARE(s.run(make), QString());
+    QVERIFY2(s.run("return x ~= nil or c ~= nil") == QString(), "the route reached nothing");
+    const QString raised = s.run(move + " reached = true");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString afterwards = s.run("collectgarbage() collectgarbage() " + after);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QVERIFY2(raised.contains(error), qPrintable(raised));
+    QCOMPARE(s.shown("reached"), QString("nil:"));
+    QCOMPARE(afterwards, QString());
+    s.close();
+    QCOMPARE(kid->parentWidget(), &program);
+}
+
+// A script's own widgets move freely: out of a layout into another
+// widget, out of a holder, and into nothing.
+void TestLuaQObject::scriptsOwnWidgetsStillMove()
+{
+    Host s;
+    QCOMPARE(s.run("l = Label{ text = 'a' } w = Widget() w.layout = VBoxLayout() w.layout:addWidget(l)\n"
+                   "v = Widget() l.parent = v l.text = 'b' l:setParent(nil) l.parent = w\n"
+                   "c = ComboBox{ editable = true } e = LineEdit() c.lineEdit = e e.parent = v\n"
+                   "k = Label() k:setAttribute(55, true) k:close()"),
+        QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(s.run("assert(l.text == 'b' and l.parent == w and e.parent == v)\n"
+                   "assert(not pcall(function() return k.text end))\n"
+                   "w = nil v = nil l = nil collectgarbage() collectgarbage()"),
+        QString());
+    s.close();
+}
+
+void TestLuaQObject::deletionFromItsOwnHandlerWaits_data()
+{
+    QTest::addColumn<QString>("handler"); // `b` is the clicked button, in `w`
+    QTest::newRow("parent taken in its click") << "b.clicked = function() b.parent = nil b = nil "
+                                                  "collectgarbage() end";
+    QTest::newRow("window collected in its click")
+        << "b.clicked = function() w = nil b = nil collectgarbage() end";
+    QTest::newRow("closed to be deleted in its click")
+        << "b.clicked = function() b:setAttribute(55, true) b:close() end";
+    QTest::newRow("window collected in its filter")
+        << "b.eventFilter = function(o, e) if e.type == 3 then w = nil b = nil collectgarbage() "
+           "end return false end";
+}
+
+// A handler of an object that lets go of the object, or of its window,
+// runs inside the toolkit's call on it: the deletion waits until the
+// toolkit has left the call.
+void TestLuaQObject::deletionFromItsOwnHandlerWaits()
+{
+    QFETCH(QString, handler);
+    Host s;
+    QCOMPARE(s.run("w = Widget() b = PushButton(w) b:resize(40, 20) w:show() " + handler),
+        QString());
+    QPointer<QWidget> button = s.widget("b");
+    QVERIFY(button);
+    QVERIFY(QTest::qWaitForWindowExposed(button->window()));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(button.isNull());
+    s.close();
+}
+
+void TestLuaQObject::objectBeingDestroyedIsDeadToScripts_data()
+{
+    QTest::addColumn<QString>("handler"); // run while `top` is being deleted
+    QTest::newRow("child made in it") << "Widget(top)";
+    QTest::newRow("call into it") << "top:show()";
+    QTest::newRow("property of it") << "top.windowTitle = 'x'";
+    QTest::newRow("child moved into it") << "Label().parent = top";
+}
+
+// The toolkit tells of a deletion while the object's destructor runs: from
+// then on the object is dead to scripts, and every use raises in the
+// handler instead of reaching a half-destroyed object.
+void TestLuaQObject::objectBeingDestroyedIsDeadToScripts()
+{
+    QFETCH(QString, handler);
+    Host s;
+    QCOMPARE(s.run(QString("top = Widget() kid = Label(top) top:show() failed = nil\n"
+                           "connect(top, 'destroyed()', function()\n"
+                           "  local ok, e = pcall(function() %1 end) failed = e end)\n"
+                           "top:setAttribute(55, true) top:close()")
+                       .arg(handler)),
+        QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString failed = s.shown("failed");
+    QVERIFY2(failed.contains("being deleted"), qPrintable(failed));
     s.close();
 }
 

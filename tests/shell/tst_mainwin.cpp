@@ -39,6 +39,8 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -1106,6 +1108,60 @@ private slots:
         QCOMPARE(sprite->offsetX(), before + 7);
         QCOMPARE(intf->currentEditor(), QEditorSprites);
         QCOMPARE(axisX->value(), before + 7);
+    }
+
+    // A tool script's dialog whose handler replaces the line edit of the
+    // combo box the user types into: the toolkit is still inside the key
+    // press of the old line edit, which goes only after it.
+    void toolScriptReplacesTheLineEditBeingTyped()
+    {
+        PromptRecorder prompts;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        QTemporaryDir folder;
+        QDir().mkpath(folder.filePath(QStringLiteral("scripts/tool")));
+        QFile script(folder.filePath(QStringLiteral("scripts/tool/Swap.lua")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("function main()\n"
+                     "  local d = Dialog()\n"
+                     "  local c = ComboBox{ editable = true }\n"
+                     "  c.objectName = 'typed'\n"
+                     "  d.layout = VBoxLayout{ c }\n"
+                     "  swaps = 0\n"
+                     "  c.editTextChanged = function() swaps = swaps + 1 c.lineEdit = LineEdit{} end\n"
+                     "  d:exec()\n"
+                     "  assert(swaps == 1, 'swaps: ' .. swaps)\n"
+                     "end\n");
+        script.close();
+        QScriptManager scripts(&window, folder.path());
+        QScriptManager* kept = scriptMan;
+        const QShellFactories factories = shellFactories();
+        scriptMan = &scripts;
+        shellFactories().toolScript = makeToolScriptHost;
+        const auto restore = qScopeGuard([kept, factories] {
+            scriptMan = kept;
+            shellFactories() = factories;
+        });
+        bool typed = false;
+        // The user types into the script's modal dialog, then closes it.
+        QTimer::singleShot(0, &window, [&typed] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("typed"))) {
+                combo->setFocus();
+                QTest::keyClick(combo, Qt::Key_A);
+                QApplication::processEvents();
+                typed = true;
+            }
+            dialog->reject();
+        });
+        QAction entry(QStringLiteral("Swap"));
+        entry.setData(QStringLiteral("tool/Swap"));
+        connect(&entry, &QAction::triggered, intf, &QInterface::toolActivated);
+        entry.trigger();
+        QVERIFY(typed);
+        QCOMPARE(prompts.count(), 0);
     }
 };
 
