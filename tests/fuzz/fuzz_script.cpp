@@ -477,7 +477,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        fuzz::require(before.contains(w), "a window outlives the script state that made it");
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!before.contains(w)) {
+            std::fprintf(stderr, "fuzz: a %s outlives the script state that made it\n",
+                w->metaObject()->className());
+            std::abort();
+        }
+    }
     return 0;
 }
