@@ -72,6 +72,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG
       -DTQ_FUZZ=ON -DTQ_TESTS=OFF -DTQ_BENCHMARKS=OFF -DTQ_SANITIZE=OFF \
       -DLUABIND_SOURCE_DIR="$luabind_dir" >/dev/null
 cmake --build "$build" --parallel "$jobs" --target fuzz_seeds "${targets[@]/#/fuzz_}"
+# Absolute: the script target works in a temporary folder (the files a
+# script writes land there), and libFuzzer writes its findings afterwards.
+build=$(cd "$build" && pwd)
 
 bin="$build/fuzz"
 seeds="$build/seeds"
