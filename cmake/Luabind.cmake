@@ -37,7 +37,7 @@ target_link_libraries(luabind PUBLIC PkgConfig::LUA)
 # holds pointer-aligned holders. The sanitizer flags that declared mismatch;
 # it is not a fault of the stored objects. luabind's headers inline the same
 # accesses into every file that binds a class, so the one check is off for all
-# code that uses luabind.
-if(TQ_SANITIZE)
+# code that uses luabind, in the sanitized test build and in the fuzz build.
+if(TQ_SANITIZE OR TQ_FUZZ)
   target_compile_options(luabind PUBLIC -fno-sanitize=alignment)
 endif()

@@ -25,7 +25,10 @@
 # dialogfiles (a PalFX template loaded into the PalFX editor, a sprite sheet
 # opened and detected in the sheet importer); pictures (an image file opened
 # in the image editor window, drawn on, flipped, reformatted, merged, saved as
-# PNG and PCX and reopened, and opened as a palette).
+# PNG and PCX and reopened, and opened as a palette); script (the bytes as
+# operations of a hostile script over every bound class, method and property,
+# with handlers that collect, delete and replace while the toolkit calls them,
+# in the state the script host builds).
 # Default: all, 60 seconds each.
 #
 # Environment: TQ_FUZZ_BUILD_DIR, the build folder (default build/fuzz);
@@ -69,6 +72,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG
       -DTQ_FUZZ=ON -DTQ_TESTS=OFF -DTQ_BENCHMARKS=OFF -DTQ_SANITIZE=OFF \
       -DLUABIND_SOURCE_DIR="$luabind_dir" >/dev/null
 cmake --build "$build" --parallel "$jobs" --target fuzz_seeds "${targets[@]/#/fuzz_}"
+# Absolute: the script target works in a temporary folder (the files a
+# script writes land there), and libFuzzer writes its findings afterwards.
+build=$(cd "$build" && pwd)
 
 bin="$build/fuzz"
 seeds="$build/seeds"

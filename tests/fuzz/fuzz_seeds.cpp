@@ -421,6 +421,116 @@ void fontSeeds()
 
 } // namespace
 
+// The script target: hostile routes written by hand, as readable Lua (the
+// marker line makes the target run them as source), and a few structured
+// inputs that make, call and collect at random.
+void scriptSeeds()
+{
+    const char* const routes[][2] = {
+        // Parts the toolkit made, moved out or closed, then their owner used.
+        { "form_lineedit", "d = Dialog()\nc = ComboBox{ editable = true }\n"
+                           "d.layout = FormLayout{ {'Command', c}, {'Name', c.lineEdit} }\n"
+                           "d = nil collectgarbage() collectgarbage()\nc:setEditText('x')\n" },
+        { "combo_lineedit_moved", "c = ComboBox{ editable = true }\nw = Widget()\n"
+                                  "c.lineEdit.parent = w\nw = nil collectgarbage()\n"
+                                  "c:setEditText('x') c:show() fuzz_events(2)\n" },
+        { "combo_lineedit_closed", "c = ComboBox{ editable = true }\nl = c.lineEdit\n"
+                                   "l:setAttribute(55, true) l:close() fuzz_events(2)\n"
+                                   "c:setEditText('y') c:show() fuzz_events(1)\n" },
+        { "spin_childat", "s = SpinBox() s:resize(80, 24) s:show() fuzz_events(1)\n"
+                          "e = s:childAt(5, 5) w = Widget() e.parent = w\n"
+                          "w = nil collectgarbage() s.value = 3 fuzz_events(1)\n" },
+        { "textedit_scrollbar", "e = TextEdit() b = e.verticalScrollBar w = Widget()\n"
+                                "b.parent = w w = nil collectgarbage() e:show() fuzz_events(2)\n" },
+        { "wizard_next", "z = Wizard() z:addPage(WizardPage()) z:addPage(WizardPage()) z:show()\n"
+                         "fuzz_events(1) n = z:nextInFocusChain()\n"
+                         "for i = 1, 8 do if n then n:setAttribute(55, true) n:close() "
+                         "n = z:nextInFocusChain() end end\nfuzz_events(2) z:next()\n" },
+        { "progress_label", "p = ProgressDialog() p:show() fuzz_events(1)\n"
+                            "for _, c in ipairs(p:children()) do c:setAttribute(55, true) c:close() end\n"
+                            "fuzz_events(2) p.labelText = 'x'\n" },
+        // Deletions while the toolkit is inside a call.
+        { "combo_replace_lineedit", "c = ComboBox{ editable = true }\n"
+                                    "c.editTextChanged = function() c.lineEdit = LineEdit{} collectgarbage() end\n"
+                                    "c:show() fuzz_events(1) c:setEditText('a') c.lineEdit:setText('b')\n"
+                                    "fuzz_events(2)\n" },
+        { "bar_replace", "e = TextEdit() b = ScrollBar() e.verticalScrollBar = b\n"
+                         "b.actionTriggered = function() e.verticalScrollBar = ScrollBar() collectgarbage() end\n"
+                         "e:show() fuzz_events(1) b:triggerAction(1) fuzz_events(1)\n" },
+        { "viewport_filter", "e = TextEdit() e:show() fuzz_events(1)\n"
+                             "e.viewport.eventFilter = function(o, ev) e.viewport = Widget() collectgarbage() end\n"
+                             "e.cursorPositionChanged = function() e.viewport = Widget() collectgarbage() end\n"
+                             "e:setPlainText('abc\\ndef') e:update() fuzz_events(3)\n" },
+        { "tree_lt_gc", "class 'T' (TreeWidgetItem)\nfunction T:__init(s) TreeWidgetItem.__init(self, {s}) end\n"
+                        "function T:__lt(o) collectgarbage() return self:text(0) < o:text(0) end\n"
+                        "t = TreeWidget() for i = 1, 20 do t:addTopLevelItem(T(tostring(i % 7))) end\n"
+                        "t:sortItems(0, 0) t:sortItems(0, 1)\n" },
+        { "list_lt_gc", "class 'L' (ListWidgetItem)\nfunction L:__lt(o) collectgarbage() return false end\n"
+                        "lw = ListWidget{ sortingEnabled = true } for i = 1, 9 do lw:addItem(L()) end\n"
+                        "it = lw:item(0) it.text = 'z' lw:show() fuzz_events(2)\n" },
+        { "item_data_gc", "class 'D' (ListWidgetItem)\nfunction D:data(role) collectgarbage() return 'x' end\n"
+                          "lw = ListWidget() for i = 1, 5 do lw:addItem(D()) end\n"
+                          "d = Dialog() d.layout = VBoxLayout{ lw } d:exec()\n" },
+        { "destroyed_child", "top = Widget() w = Widget(top)\n"
+                             "connect(w, 'destroyed()', function() Widget(top) top:show() end)\n"
+                             "top = nil w = nil collectgarbage() collectgarbage()\n" },
+        // Given widgets and pages held outside the one mechanism.
+        { "bar_given_collected", "a = TextEdit() b = ScrollBar() a.verticalScrollBar = b\n"
+                                 "a = nil collectgarbage() print(b.value)\n" },
+        { "bar_moved_collected", "a = TextEdit() b = ScrollBar() a.verticalScrollBar = b\n"
+                                 "w = Widget() b.parent = w w = nil collectgarbage() a:show() fuzz_events(1)\n" },
+        { "wizard_page_collected", "z = Wizard() p = WizardPage() z:addPage(p) p = nil collectgarbage()\n"
+                                   "z:show() fuzz_events(1) z:next() z = nil collectgarbage()\n" },
+        // Sorting views changed from a handler the toolkit calls.
+        { "sorted_clear", "lw = ListWidget{ sortingEnabled = true } lw:addItem('b') lw:addItem('a')\n"
+                          "it = lw:item(0) lw.itemChanged = function() lw:clear() end it.text = 'c'\n"
+                          "it = lw:item(0) if it then it.checkState = 2 end\n" },
+        { "sorted_take", "lw = ListWidget{ sortingEnabled = true } for i = 1, 5 do lw:addItem('i' .. i) end\n"
+                         "lw.itemChanged = function() lw:takeItem(0) lw:takeItem(0) end\n"
+                         "lw:item(2).text = 'a'\n" },
+        { "tree_sorted_clear", "tw = TreeWidget{ sortingEnabled = true } a = TreeWidgetItem({'b'}) tw:addTopLevelItem(a)\n"
+                               "tw:addTopLevelItem(TreeWidgetItem({'a'})) tw.itemChanged = function() tw:clear() end\n"
+                               "a:setText(0, 'c')\n" },
+        // A Lua layout answering the widget it is set on.
+        { "layout_widget_self", "class 'M' (Layout)\nfunction M:__init() Layout.__init(self) end\n"
+                                "function M:widget() return w end function M:count() return 0 end\n"
+                                "w = Widget() w.layout = M() w:show() fuzz_events(1)\n" },
+        { "paste_empty", "e = PlainTextEdit() e:paste() t = TextEdit() t:paste() e:show() fuzz_events(1)\n" },
+        // Values that cross changed.
+        { "nul_strings", "w = LineEdit{ text = 'sta\\0nd' } print(w.text) f = File('x\\0y') print(f)\n"
+                         "t = TextEdit() t:insertPlainText('; a\\0b\\r\\n') print(t.plainText)\n" },
+        { "nan_inf", "r = Rect(0/0, math.huge, -math.huge, 0/0) print(r.width)\n"
+                     "b = BlendTarget(0/0, math.huge) s = Slider(1.6) s.orientation = 1.6\n"
+                     "s.orientation = 2^32 + 1 s.value = 0/0 s.minimum = -math.huge\n" },
+        { "bytecode", "f = loadstring('\\27Lua\\81\\0\\1\\4\\8\\4\\8\\0') print(f)\n"
+                      "print(pcall(load, function() return '\\27Lua' end))\n" },
+        { "error_values", "t = setmetatable({}, { __tostring = function() return 'shown' end })\n"
+                          "b = PushButton() b.clicked = function() error(t) end b:click()\n"
+                          "lw = ListWidget() lw:addItem('a') it = lw:item(0)\n"
+                          "lw.itemChanged = function() it.text = it.text .. 'x' end it.text = 'b'\n" },
+        { "big_print", "print(string.rep('x', 100000))\n" },
+    };
+    for (const auto& route : routes)
+        seed("script", QString::fromLatin1(route[0]) + ".lua",
+            QByteArray("--lua\n") + route[1]);
+
+    // Structured inputs: each a sequence of operations (the first byte of
+    // each picks it), over classes and members chosen by later bytes.
+    for (quint32 n = 0; n < 24; ++n) {
+        QByteArray bytes;
+        quint32 x = 0x9E3779B9u * (n + 1);
+        for (int i = 0; i < 48 + int(n) * 8; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            // Makes objects more often at the start, so that later
+            // operations find something to act on.
+            bytes += char(i < 8 && i % 4 == 0 ? 0 : int(x & 0xFF));
+        }
+        seed("script", QStringLiteral("ops%1").arg(n), bytes);
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -435,6 +545,7 @@ int main(int argc, char** argv)
     paletteSeeds();
     textSeeds();
     fontSeeds();
+    scriptSeeds();
     QStreamCache::release();
     return 0;
 }
