@@ -245,8 +245,10 @@ void replaceOutsideCalls(QAbstractScrollArea* area, QWidget* widget, const char*
             lq_check_held(area, widget, what);
             replace(area, widget, owners);
         } catch (const std::exception&) {
-            if (widget)
-                lq_reown(widget, owners);
+            // With its state closed meanwhile (which took the area along),
+            // no one would delete a part left without a parent.
+            if (widget && !lq_reown(widget, owners) && !widget->parent())
+                delete widget.data();
         }
     });
 }

@@ -404,14 +404,15 @@ lq_disowned lq_disown(QObject* object)
     return owners;
 }
 
-void lq_reown(QObject* object, const lq_disowned& owners)
+bool lq_reown(QObject* object, const lq_disowned& owners)
 {
     if (!owners.state || !objectsByState().count(owners.state))
-        return;
+        return false;
     for (const auto& record : owners.records)
         record->owned = true;
     // A record the state dropped while it owned nothing.
     lq_own(owners.state, object);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

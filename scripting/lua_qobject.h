@@ -137,8 +137,9 @@ struct lq_disowned {
 };
 lq_disowned lq_disown(QObject* object);
 // The script that owned `object` owns it again (its value, or its state
-// when the value is gone), as long as its state is open.
-void lq_reown(QObject* object, const lq_disowned& owners);
+// when the value is gone), as long as its state is open. False when no one
+// took it back: the state closed meanwhile, or no script owned it.
+bool lq_reown(QObject* object, const lq_disowned& owners);
 
 // Deletes an owned object, with the event filters of scripts passing every
 // event meanwhile: a finaliser may run inside lua_close, where no script code

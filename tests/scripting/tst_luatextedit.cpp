@@ -105,6 +105,8 @@ private slots:
     void givenPartStaysGuarded();
     void partReplacedInsideTheToolkitsCall_data();
     void partReplacedInsideTheToolkitsCall();
+    void partWaitingForItsAreaGoesWithTheState_data();
+    void partWaitingForItsAreaGoesWithTheState();
 };
 
 // Each row is a Lua expression and what tostring makes of its value; "!" and
@@ -779,6 +781,41 @@ void TestLuaTextEdit::partReplacedInsideTheToolkitsCall()
     edit->resize(220, 120);
     QApplication::processEvents();
     s.close();
+}
+
+void TestLuaTextEdit::partWaitingForItsAreaGoesWithTheState_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("bar given by its own actionTriggered")
+        << "e = TextEdit() b = ScrollBar() e.verticalScrollBar = b"
+           " b.actionTriggered = function() e.verticalScrollBar = ScrollBar() end"
+           " b:triggerAction(1)";
+    QTest::newRow("viewport given by cursorPositionChanged")
+        << "e = TextEdit() e.cursorPositionChanged = function() e.viewport = Widget() end"
+           " e:setPlainText('abc')";
+}
+
+// A part given to a scroll area from inside the toolkit's call waits for the
+// event loop; when the state closes first, its area goes with it and so does
+// the part, instead of staying behind as a window nobody owns.
+void TestLuaTextEdit::partWaitingForItsAreaGoesWithTheState()
+{
+    QFETCH(QString, script);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    {
+        Script s;
+        QCOMPARE(s.run(script), QString());
+        s.close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList left;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!before.contains(w))
+            left << w->metaObject()->className();
+    }
+    QCOMPARE(left, QStringList());
 }
 
 QTEST_MAIN(TestLuaTextEdit)
