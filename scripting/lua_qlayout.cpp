@@ -739,6 +739,18 @@ void lqstacklayout_setCurrentWidget(lua_State* L, QStackedLayout* s, QWidget* w)
 
 } // namespace
 
+// A layout made in another is added to that one as an item while it is still
+// being made: only a box, grid or form layout just keeps the item. A stacked
+// layout deletes every item that is no widget, the new layout included, and a
+// Lua layout would be handed the half-made one.
+void lqstacklayout_make_in(const luabind::argument& self, QLayout* parent)
+{
+    if (parent && !qobject_cast<QBoxLayout*>(parent) && !qobject_cast<QGridLayout*>(parent)
+        && !qobject_cast<QFormLayout*>(parent))
+        fail("StackedLayout: a layout can be made only in a box, grid or form layout");
+    lq_construct<QStackedLayout>(self, parent);
+}
+
 QStackedLayout* lqstacklayout_init(QStackedLayout* layout, const luabind::object& table)
 {
     lq_general_init(layout, table, lqstacklayout_set_map);
@@ -759,7 +771,7 @@ luabind::scope lqstatckedlayout()
     return myclass_<S, bases<QLayout>, lq_ptr<S>>("StackedLayout", &lqstacklayout_set_map)
         .def(constructor<>())
         .def(constructor<QWidget*>())
-        .def(constructor<QLayout*>())
+        .def("__init", &lqstacklayout_make_in)
         .def("__init", &table_init_general<S, &lqstacklayout_init>)
         .def("__call", &lqstacklayout_init, return_reference_to(_1))
         .def("addWidget", &lqstacklayout_addWidget)

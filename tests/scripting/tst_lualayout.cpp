@@ -169,6 +169,8 @@ private slots:
     void scriptLayoutMadeWithParent();
     void nestedLayoutsGoOnce();
     void stackMadeInALayoutGoesWithIt();
+    void stackMadeOnlyInABoxGridOrForm_data();
+    void stackMadeOnlyInABoxGridOrForm();
     void collectedWidgetLeavesItsLayout_data();
     void collectedWidgetLeavesItsLayout();
     void formLabelsGoWithAnUninstalledForm();
@@ -743,6 +745,31 @@ void TestLuaLayout::stackMadeInALayoutGoesWithIt()
     QCOMPARE(s.text("itemsOf(b)"), QString("layout"));
     QCOMPARE(s.run("w = nil b = nil collectgarbage() collectgarbage()"), QString());
     QVERIFY(!stack);
+    s.close();
+}
+
+void TestLuaLayout::stackMadeOnlyInABoxGridOrForm_data()
+{
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<bool>("shown"); // the parent is shown on a widget afterwards
+    QTest::newRow("stacked layout") << "StackedLayout()" << true;
+    QTest::newRow("stacked layout with a page") << "StackedLayout{ named'p' }" << true;
+    QTest::newRow("Lua layout") << "Layout()" << false;
+}
+
+// A layout made in another is added to it as an item while it is still being
+// made: a stacked layout deletes every item that is no widget, and a Lua
+// layout would hand the half-made one to the script.
+void TestLuaLayout::stackMadeOnlyInABoxGridOrForm()
+{
+    QFETCH(QString, parent);
+    QFETCH(bool, shown);
+    Script s;
+    const QString error = s.run("outer = " + parent + " st = StackedLayout(outer)");
+    QVERIFY2(error.contains("StackedLayout"), qPrintable(error));
+    QCOMPARE(s.text("st"), QString("nil"));
+    if (shown)
+        QCOMPARE(s.run("w = Widget() w.layout = outer w:show() collectgarbage()"), QString());
     s.close();
 }
 
