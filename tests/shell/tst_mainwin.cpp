@@ -7,9 +7,9 @@
 
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
-#include "dialogs/editdlgs.h"
 #include "corpus.h"
 #include "dialogrecorder.h"
+#include "dialogs/editdlgs.h"
 #include "editors/intf_thumb.h"
 #include "foundation/configman.h"
 #include "foundation/progress.h"
@@ -37,7 +37,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QBuffer>
-#include <QComboBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -55,8 +54,8 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QTextCursor>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <functional>
@@ -126,7 +125,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* progress = event->type() == QEvent::Show ? qobject_cast<QProgress*>(watched) : nullptr;
+        auto* progress
+            = event->type() == QEvent::Show ? qobject_cast<QProgress*>(watched) : nullptr;
         QProgressBar* bar = progress ? progress->findChild<QProgressBar*>() : nullptr;
         if (bar && !hooked) {
             hooked = true;
@@ -161,12 +161,39 @@ private:
         return intf->actionManager()->fromName(QString::fromLatin1(name));
     }
 
+    // Runs the tool script `source` as the Tools menu does, named `name`, from
+    // a scripts folder of its own with the program's tool-script host.
+    static bool runToolScript(QWidget* window, const QString& name, const QByteArray& source)
+    {
+        QTemporaryDir folder;
+        QDir().mkpath(folder.filePath(QStringLiteral("scripts/tool")));
+        QFile script(folder.filePath(QStringLiteral("scripts/tool/%1.lua").arg(name)));
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write(source);
+        script.close();
+        QScriptManager scripts(window, folder.path());
+        QScriptManager* kept = scriptMan;
+        const QShellFactories factories = shellFactories();
+        scriptMan = &scripts;
+        shellFactories().toolScript = makeToolScriptHost;
+        const auto restore = qScopeGuard([kept, factories] {
+            scriptMan = kept;
+            shellFactories() = factories;
+        });
+        QAction entry(name);
+        entry.setData(QStringLiteral("tool/") + name);
+        connect(&entry, &QAction::triggered, intf, &QInterface::toolActivated);
+        entry.trigger();
+        return true;
+    }
+
     // Opens a fresh copy of the fixture character, which becomes the current
     // project (replacing the start-up project while that is untouched).
     QProject* openCharacter()
     {
-        const QString path = projfixture::writeCharacter(
-            files.path() + QStringLiteral("/c%1").arg(++characters));
+        const QString path
+            = projfixture::writeCharacter(files.path() + QStringLiteral("/c%1").arg(++characters));
         QProject* before = intf->project(-1);
         intf->openProject(path);
         QProject* p = intf->project(-1);
@@ -416,8 +443,8 @@ private slots:
             switchTo(QEditorSprites);
         }
         const bool png = job != "spr_export";
-        dialogs.answerFile(files.filePath(png ? QStringLiteral("out/x.png")
-                                              : QStringLiteral("out/x.tqe")));
+        dialogs.answerFile(
+            files.filePath(png ? QStringLiteral("out/x.png") : QStringLiteral("out/x.tqe")));
         QDir(files.filePath(QStringLiteral("out"))).removeRecursively();
         QVERIFY(QDir().mkpath(files.filePath(QStringLiteral("out"))));
 
@@ -1045,8 +1072,8 @@ private slots:
         intf->setStatusText(2, QStringLiteral("Encoding: windows-1252"));
         switchTo(QEditorSprites);
         QCOMPARE(intf->statusField(0)->text(), QString());
-        QCOMPARE(intf->statusField(1)->text(),
-            QStringLiteral("Horizontal guide: 0, Vertical guide: 0"));
+        QCOMPARE(
+            intf->statusField(1)->text(), QStringLiteral("Horizontal guide: 0, Vertical guide: 0"));
         QCOMPARE(intf->statusField(2)->text(), QStringLiteral("Version: 1.0.1.0"));
         QCOMPARE(intf->statusField(3)->text(),
             QStringLiteral("Project: Character, Version: M.U.G.E.N. 1.0"));
@@ -1076,30 +1103,13 @@ private slots:
         const int before = sprite->offsetX();
         QCOMPARE(axisX->value(), before);
 
-        QTemporaryDir folder;
-        QDir().mkpath(folder.filePath(QStringLiteral("scripts/tool")));
-        QFile script(folder.filePath(QStringLiteral("scripts/tool/Shift.lua")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("function main()\n"
-                     "  local s = project().sprites\n"
-                     "  local x = s:at(s.currentIndex)\n"
-                     "  x.offsetX = x.offsetX + 7\n"
-                     "  error('after the change')\n"
-                     "end\n");
-        script.close();
-        QScriptManager scripts(&window, folder.path());
-        QScriptManager* kept = scriptMan;
-        const QShellFactories factories = shellFactories();
-        scriptMan = &scripts;
-        shellFactories().toolScript = makeToolScriptHost;
-        const auto restore = qScopeGuard([kept, factories] {
-            scriptMan = kept;
-            shellFactories() = factories;
-        });
-        QAction entry(QStringLiteral("Shift"));
-        entry.setData(QStringLiteral("tool/Shift"));
-        connect(&entry, &QAction::triggered, intf, &QInterface::toolActivated);
-        entry.trigger();
+        QVERIFY(runToolScript(&window, QStringLiteral("Shift"),
+            "function main()\n"
+            "  local s = project().sprites\n"
+            "  local x = s:at(s.currentIndex)\n"
+            "  x.offsetX = x.offsetX + 7\n"
+            "  error('after the change')\n"
+            "end\n"));
 
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(prompts.last().title, QStringLiteral("Tool script error"));
@@ -1118,30 +1128,6 @@ private slots:
         PromptRecorder prompts;
         MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
         window.show();
-        QTemporaryDir folder;
-        QDir().mkpath(folder.filePath(QStringLiteral("scripts/tool")));
-        QFile script(folder.filePath(QStringLiteral("scripts/tool/Swap.lua")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("function main()\n"
-                     "  local d = Dialog()\n"
-                     "  local c = ComboBox{ editable = true }\n"
-                     "  c.objectName = 'typed'\n"
-                     "  d.layout = VBoxLayout{ c }\n"
-                     "  swaps = 0\n"
-                     "  c.editTextChanged = function() swaps = swaps + 1 c.lineEdit = LineEdit{} end\n"
-                     "  d:exec()\n"
-                     "  assert(swaps == 1, 'swaps: ' .. swaps)\n"
-                     "end\n");
-        script.close();
-        QScriptManager scripts(&window, folder.path());
-        QScriptManager* kept = scriptMan;
-        const QShellFactories factories = shellFactories();
-        scriptMan = &scripts;
-        shellFactories().toolScript = makeToolScriptHost;
-        const auto restore = qScopeGuard([kept, factories] {
-            scriptMan = kept;
-            shellFactories() = factories;
-        });
         bool typed = false;
         // The user types into the script's modal dialog, then closes it.
         QTimer::singleShot(0, &window, [&typed] {
@@ -1156,10 +1142,17 @@ private slots:
             }
             dialog->reject();
         });
-        QAction entry(QStringLiteral("Swap"));
-        entry.setData(QStringLiteral("tool/Swap"));
-        connect(&entry, &QAction::triggered, intf, &QInterface::toolActivated);
-        entry.trigger();
+        QVERIFY(runToolScript(&window, QStringLiteral("Swap"),
+            "function main()\n"
+            "  local d = Dialog()\n"
+            "  local c = ComboBox{ editable = true }\n"
+            "  c.objectName = 'typed'\n"
+            "  d.layout = VBoxLayout{ c }\n"
+            "  swaps = 0\n"
+            "  c.editTextChanged = function() swaps = swaps + 1 c.lineEdit = LineEdit{} end\n"
+            "  d:exec()\n"
+            "  assert(swaps == 1, 'swaps: ' .. swaps)\n"
+            "end\n"));
         QVERIFY(typed);
         QCOMPARE(prompts.count(), 0);
     }
