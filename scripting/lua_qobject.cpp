@@ -20,6 +20,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -620,34 +621,47 @@ bool lqwidget_eq(QWidget* a, QWidget* b)
     return a == b;
 }
 
+namespace {
+
+// The toolkit keeps a rectangle as its two edges: a position or size whose
+// far edge would not fit an int is refused.
+int checkedEdge(qint64 start, qint64 size, const char* what)
+{
+    const qint64 edge = start + size - 1;
+    if (start < std::numeric_limits<int>::min() || start > std::numeric_limits<int>::max()
+        || edge < std::numeric_limits<int>::min() || edge > std::numeric_limits<int>::max())
+        throw std::runtime_error(std::string(what) + ": the widget's edge is out of range");
+    return int(start);
+}
+
+} // namespace
+
 // Positions and sizes go through setGeometry, so the minimum and maximum
 // sizes apply; reading x and y includes the window frame, writing does not.
 void lqwidget_set_x(QWidget* widget, int x)
 {
-    QRect g = widget->geometry();
-    g.moveLeft(x);
-    widget->setGeometry(g);
+    const QRect g = widget->geometry();
+    widget->setGeometry(checkedEdge(x, g.width(), "x"), g.y(), g.width(), g.height());
 }
 
 void lqwidget_set_y(QWidget* widget, int y)
 {
-    QRect g = widget->geometry();
-    g.moveTop(y);
-    widget->setGeometry(g);
+    const QRect g = widget->geometry();
+    widget->setGeometry(g.x(), checkedEdge(y, g.height(), "y"), g.width(), g.height());
 }
 
 void lqwidget_set_width(QWidget* widget, int width)
 {
-    QRect g = widget->geometry();
-    g.setWidth(width);
-    widget->setGeometry(g);
+    const QRect g = widget->geometry();
+    checkedEdge(g.x(), width, "width");
+    widget->setGeometry(g.x(), g.y(), width, g.height());
 }
 
 void lqwidget_set_height(QWidget* widget, int height)
 {
-    QRect g = widget->geometry();
-    g.setHeight(height);
-    widget->setGeometry(g);
+    const QRect g = widget->geometry();
+    checkedEdge(g.y(), height, "height");
+    widget->setGeometry(g.x(), g.y(), g.width(), height);
 }
 
 int lqwidget_grab_shortcut(QWidget* widget, const QKeySequence& sequence)

@@ -136,6 +136,8 @@ private slots:
     void closingStateOwningChildOfFilteredWidget();
     void outOfRangeEnumerationsRaise_data();
     void outOfRangeEnumerationsRaise();
+    void geometryPastTheIntegerRangeRaises_data();
+    void geometryPastTheIntegerRangeRaises();
     void widgetParentMustBeAWidget();
     void parentCycleIsRefused_data();
     void parentCycleIsRefused();
@@ -553,6 +555,28 @@ void TestLuaQObject::outOfRangeEnumerationsRaise()
     QCOMPARE(s.run("w:setAttribute(4, true); w.backgroundRole = 2"), QString());
     QCOMPARE(s.text("w:testAttribute(4)"), QString("true"));
     QCOMPARE(s.number("w.backgroundRole"), 2);
+}
+
+void TestLuaQObject::geometryPastTheIntegerRangeRaises_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("width") << "w.width = -2^31";
+    QTest::newRow("height") << "w.height = -2^31";
+    QTest::newRow("width from a position") << "w.x = 10 w.width = 2^31 - 1";
+    QTest::newRow("x") << "w.x = 2^31 - 1";
+    QTest::newRow("y") << "w.y = 2^31 - 5";
+}
+
+// A position or size whose rectangle's far edge would not fit an int.
+void TestLuaQObject::geometryPastTheIntegerRangeRaises()
+{
+    QFETCH(QString, code);
+    Script s;
+    QCOMPARE(s.run("w = Widget() w.width = 30 w.height = 20"), QString());
+    const QString error = s.run(code);
+    QVERIFY2(error.contains("out of range"), qPrintable(error));
+    QCOMPARE(s.run("w.x = -5 w.y = 7 w.width = 40 w.height = 25"), QString());
+    QCOMPARE(s.object<QWidget>("w")->geometry(), QRect(-5, 7, 40, 25));
 }
 
 void TestLuaQObject::widgetParentMustBeAWidget()
