@@ -31,8 +31,8 @@ QHash<const QWidget*, HeldWatch*>& heldWidgets()
 class HeldWatch : public QObject
 {
 public:
-    HeldWatch(QWidget* holder, QWidget* widget, lq_let_go letGo, lq_disowned owners,
-        const char* stays)
+    HeldWatch(
+        QWidget* holder, QWidget* widget, lq_let_go letGo, lq_disowned owners, const char* stays)
         : QObject(holder)
         , m_holder(holder)
         , m_widget(widget)
@@ -150,8 +150,8 @@ private:
     std::function<void()> m_job;
 };
 
-void holdAs(QWidget* holder, QWidget* widget, lq_let_go letGo, const char* stays,
-    lq_disowned owners)
+void holdAs(
+    QWidget* holder, QWidget* widget, lq_let_go letGo, const char* stays, lq_disowned owners)
 {
     if (!holder || !widget)
         return;
@@ -168,8 +168,8 @@ QScrollBar* barOf(const QAbstractScrollArea* area, Qt::Orientation orientation)
 
 // Gives `area` the bar `bar` (a new one of the toolkit's for null); the
 // toolkit deletes the bar it had.
-void replaceBar(QAbstractScrollArea* area, QScrollBar* bar, Qt::Orientation orientation,
-    lq_disowned owners);
+void replaceBar(
+    QAbstractScrollArea* area, QScrollBar* bar, Qt::Orientation orientation, lq_disowned owners);
 
 // The area lets go of a part only by replacing it, after the event under
 // way: a new viewport or scroll bar of the toolkit's.
@@ -192,8 +192,8 @@ lq_let_go replacedLater(QAbstractScrollArea* area, int part)
     };
 }
 
-void replaceBar(QAbstractScrollArea* area, QScrollBar* bar, Qt::Orientation orientation,
-    lq_disowned owners)
+void replaceBar(
+    QAbstractScrollArea* area, QScrollBar* bar, Qt::Orientation orientation, lq_disowned owners)
 {
     const bool made = !bar;
     if (made)
@@ -229,9 +229,9 @@ void replaceOutsideCalls(QAbstractScrollArea* area, QWidget* widget, const char*
     }
     if (widget)
         ++pendingWidgets()[widget];
-    new LoopJob([area = QPointer<QAbstractScrollArea>(area), key = static_cast<const QWidget*>(widget),
-                    widget = QPointer<QWidget>(widget), owners = std::move(owners), what,
-                    replace = std::move(replace)] {
+    new LoopJob([area = QPointer<QAbstractScrollArea>(area),
+                    key = static_cast<const QWidget*>(widget), widget = QPointer<QWidget>(widget),
+                    owners = std::move(owners), what, replace = std::move(replace)] {
         if (key) {
             auto& pending = pendingWidgets();
             if (--pending[key] <= 0)
@@ -381,8 +381,8 @@ void lq_set_scroll_bar(
     if (!bar || bar == barOf(area, orientation))
         return;
     lq_check_held(area, bar, what);
-    replaceOutsideCalls(area, bar, what,
-        [orientation](QAbstractScrollArea* a, QWidget* w, lq_disowned owners) {
+    replaceOutsideCalls(
+        area, bar, what, [orientation](QAbstractScrollArea* a, QWidget* w, lq_disowned owners) {
             replaceBar(a, static_cast<QScrollBar*>(w), orientation, std::move(owners));
         });
 }

@@ -392,8 +392,7 @@ template<class I> I lq_integer(double number)
 template<class E> E lq_enum(double number)
 {
     const double whole = std::trunc(number);
-    if (!(whole >= -2147483648.0 && whole <= 2147483647.0)
-        || !lq_enum_values<E>::holds(int(whole)))
+    if (!(whole >= -2147483648.0 && whole <= 2147483647.0) || !lq_enum_values<E>::holds(int(whole)))
         lq_enum_out_of_range(number, lq_enum_values<E>::name());
     return static_cast<E>(int(whole));
 }

@@ -20,7 +20,6 @@
 // the routes found by hand. Structured inputs are the main path.
 
 #include "fuzzsupport.h"
-
 #include "scripting/script.h"
 
 #include <QApplication>
@@ -32,11 +31,10 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <luabind/luabind.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <luabind/luabind.hpp>
 
 extern "C++" {
 #include <lauxlib.h>
@@ -435,7 +433,8 @@ struct Harness {
 void runInput(const uint8_t* data, size_t size)
 {
     static const char marker[] = "--lua\n";
-    const bool source = size >= sizeof marker - 1 && std::memcmp(data, marker, sizeof marker - 1) == 0;
+    const bool source
+        = size >= sizeof marker - 1 && std::memcmp(data, marker, sizeof marker - 1) == 0;
     QScript script;
     lua_State* L = script.L;
     lua_pushcfunction(L, &processEvents);

@@ -202,9 +202,8 @@ void TestLuaBinding::tableAppliesMatchingTypesOnly_data()
     row("{ text = 'abc' }", "0 0 false 'abc' 1 1 (0,0) -");
     row("{ text = 5 }", "0 0 false '' 1 1 (0,0) -");
     // Text crosses whole, its zero included.
-    QTest::newRow("{ Text = 'a\\0b' }")
-        << QStringLiteral("{ Text = 'a\\0b' }")
-        << QString::fromLatin1("0 0 false 'a\0b' 1 1 (0,0) -", 27);
+    QTest::newRow("{ Text = 'a\\0b' }") << QStringLiteral("{ Text = 'a\\0b' }")
+                                        << QString::fromLatin1("0 0 false 'a\0b' 1 1 (0,0) -", 27);
     row("{ alignment = 132 }", "0 0 false '' 132 1 (0,0) -");
     row("{ alignment = '4' }", "0 0 false '' 1 1 (0,0) -");
     row("{ orientation = 2 }", "0 0 false '' 1 2 (0,0) -");

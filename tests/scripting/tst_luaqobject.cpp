@@ -723,47 +723,59 @@ void TestLuaQObject::lentObjectStaysWithItsOwner_data()
     QTest::newRow("line edit in a form row of a dialog")
         << "c = ComboBox{ editable = true } d = Dialog()"
         << "d.layout = FormLayout{ { 'Command', c }, { 'Name', c.lineEdit } }"
-        << "belongs to its ComboBox" << "d = nil collectgarbage() collectgarbage() c:setEditText('x')";
+        << "belongs to its ComboBox"
+        << "d = nil collectgarbage() collectgarbage() c:setEditText('x')";
     QTest::newRow("line edit as a parent's child") << combo + "w = Widget()"
-                                                  << "x.parent = w"
-                                                  << "belongs to its ComboBox"
-                                                  << "w = nil collectgarbage() c:setEditText('x')";
+                                                   << "x.parent = w"
+                                                   << "belongs to its ComboBox"
+                                                   << "w = nil collectgarbage() c:setEditText('x')";
     QTest::newRow("line edit by setParent") << combo + "w = Widget()"
-                                           << "x:setParent(w)"
-                                           << "belongs to its ComboBox"
-                                           << "w = nil collectgarbage() c:setEditText('x')";
+                                            << "x:setParent(w)"
+                                            << "belongs to its ComboBox"
+                                            << "w = nil collectgarbage() c:setEditText('x')";
     QTest::newRow("line edit set free") << combo << "x.parent = nil"
-                                       << "belongs to its ComboBox"
-                                       << "x = nil collectgarbage() c:setEditText('x')";
-    QTest::newRow("line edit in a box layout")
-        << combo + "w = Widget() w.layout = HBoxLayout()" << "w.layout:addWidget(x)"
-        << "belongs to its ComboBox" << "w = nil collectgarbage() c:setEditText('x')";
+                                        << "belongs to its ComboBox"
+                                        << "x = nil collectgarbage() c:setEditText('x')";
+    QTest::newRow("line edit in a box layout") << combo + "w = Widget() w.layout = HBoxLayout()"
+                                               << "w.layout:addWidget(x)"
+                                               << "belongs to its ComboBox"
+                                               << "w = nil collectgarbage() c:setEditText('x')";
     QTest::newRow("spin box's line edit as a cell")
         << "c = IntEdit() c:resize(80, 30) c:show()\n"
            "x = find(c, function(w) return w.text == '0' end) t = TableWidget(1, 1)"
         << "t:setCellWidget(0, 0, x)"
-        << "belongs to its IntEdit" << "t = nil collectgarbage() c.value = 3";
+        << "belongs to its IntEdit"
+        << "t = nil collectgarbage() c.value = 3";
     QTest::newRow("line edit closed to be deleted") << combo << closed << "belongs to its ComboBox"
-                                                   << "c:setEditText('x') c:show()";
+                                                    << "c:setEditText('x') c:show()";
     QTest::newRow("spin box's line edit at a point")
         << "c = IntEdit() c:resize(80, 30) c:show()\n"
            "x = find(c, function(w) return w.text == '0' end) w = Widget()"
-        << "x.parent = w" << "belongs to its IntEdit" << "w = nil collectgarbage() c.value = 3";
+        << "x.parent = w"
+        << "belongs to its IntEdit"
+        << "w = nil collectgarbage() c.value = 3";
     QTest::newRow("text edit's scroll bar into a widget")
-        << "c = TextEdit() x = c.verticalScrollBar w = Widget()" << "x.parent = w"
-        << "belongs to its TextEdit" << "w = nil collectgarbage() c:show()";
+        << "c = TextEdit() x = c.verticalScrollBar w = Widget()"
+        << "x.parent = w"
+        << "belongs to its TextEdit"
+        << "w = nil collectgarbage() c:show()";
     QTest::newRow("wizard's button along the focus chain")
         << "c = Wizard() c:addPage(WizardPage()) c:addPage(WizardPage()) c:show()\n"
            "x = along(c, function(w) return w.text:find('Next') ~= nil end)"
-        << closed << "belongs to its Wizard" << "c:next()";
+        << closed << "belongs to its Wizard"
+        << "c:next()";
     QTest::newRow("progress dialog's label")
         << "c = ProgressDialog() c.labelText = 'working' c:resize(300, 120) c:show()\n"
            "x = find(c, function(w) return w.text == 'working' end)"
-        << closed << "belongs to its ProgressDialog" << "c.labelText = 'still'";
-    QTest::newRow("program's window reached by parent")
-        << "c = parent.parent w = Widget()" << "c.parent = w" << "belongs to the program" << "w = nil";
+        << closed << "belongs to its ProgressDialog"
+        << "c.labelText = 'still'";
+    QTest::newRow("program's window reached by parent") << "c = parent.parent w = Widget()"
+                                                        << "c.parent = w"
+                                                        << "belongs to the program"
+                                                        << "w = nil";
     QTest::newRow("program's window closed to be deleted")
-        << "x = parent.parent" << closed << "belongs to the program" << "";
+        << "x = parent.parent" << closed << "belongs to the program"
+        << "";
 }
 
 // What the toolkit made is lent to scripts: they read it, set it and call
@@ -799,10 +811,11 @@ void TestLuaQObject::lentObjectStaysWithItsOwner()
 void TestLuaQObject::scriptsOwnWidgetsStillMove()
 {
     Host s;
-    QCOMPARE(s.run("l = Label{ text = 'a' } w = Widget() w.layout = VBoxLayout() w.layout:addWidget(l)\n"
-                   "v = Widget() l.parent = v l.text = 'b' l:setParent(nil) l.parent = w\n"
-                   "c = ComboBox{ editable = true } e = LineEdit() c.lineEdit = e e.parent = v\n"
-                   "k = Label() k:setAttribute(55, true) k:close()"),
+    QCOMPARE(
+        s.run("l = Label{ text = 'a' } w = Widget() w.layout = VBoxLayout() w.layout:addWidget(l)\n"
+              "v = Widget() l.parent = v l.text = 'b' l:setParent(nil) l.parent = w\n"
+              "c = ComboBox{ editable = true } e = LineEdit() c.lineEdit = e e.parent = v\n"
+              "k = Label() k:setAttribute(55, true) k:close()"),
         QString());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(s.run("assert(l.text == 'b' and l.parent == w and e.parent == v)\n"
@@ -833,8 +846,8 @@ void TestLuaQObject::deletionFromItsOwnHandlerWaits()
 {
     QFETCH(QString, handler);
     Host s;
-    QCOMPARE(s.run("w = Widget() b = PushButton(w) b:resize(40, 20) w:show() " + handler),
-        QString());
+    QCOMPARE(
+        s.run("w = Widget() b = PushButton(w) b:resize(40, 20) w:show() " + handler), QString());
     QPointer<QWidget> button = s.widget("b");
     QVERIFY(button);
     QVERIFY(QTest::qWaitForWindowExposed(button->window()));
