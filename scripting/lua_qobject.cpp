@@ -366,7 +366,9 @@ void lq_check_movable(const QObject* object, const char* what)
         + " (a script may use what it did not make, but not move it out or delete it)");
 }
 
-std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object)
+namespace {
+
+std::shared_ptr<lq_owned_object> ownIn(lua_State* L, QObject* object)
 {
     rememberMade(object);
     lua_State* main = mainOf(L);
@@ -386,6 +388,16 @@ std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object)
     record->object = object;
     records.push_back(record);
     return record;
+}
+
+} // namespace
+
+std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object)
+{
+    // A closing state's last finalisers could not end a new object: its
+    // constructor raises, and the object goes with the failed construction.
+    lq_check_open(L);
+    return ownIn(L, object);
 }
 
 lq_disowned lq_disown(QObject* object)
@@ -412,7 +424,7 @@ bool lq_reown(QObject* object, const lq_disowned& owners)
     for (const auto& record : owners.records)
         record->owned = true;
     // A record the state dropped while it owned nothing.
-    lq_own(owners.state, object);
+    ownIn(owners.state, object);
     return true;
 }
 

@@ -187,6 +187,8 @@ QLuaHeldValue lq_hold(const luabind::object& value)
     lua_State* L = value.interpreter();
     if (!L)
         return QLuaHeldValue();
+    // A handler given while the state closes would never run.
+    lq_check_open(L);
     value.push(L);
     QLuaHeldValue held(L, -1);
     lua_pop(L, 1);
