@@ -8,6 +8,7 @@
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_register.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -302,7 +303,7 @@ void TestLuaQObject::timerEventsStopAfterKill()
         QString());
     QTRY_VERIFY(s.number("ticks") >= 2);
     QCOMPARE(s.run("o:killTimer(id); stopped = ticks"), QString());
-    QTest::qWait(50);
+    QVERIFY(tq::passTimers(50));
     QCOMPARE(s.number("ticks"), s.number("stopped"));
 }
 
