@@ -949,6 +949,8 @@ void TestSprRender::angleAndScaleBeyondTheIntRange_data()
     QTest::newRow("3e9, 1e300") << 3e9 << 1e300 << 120;
     QTest::newRow("-3e9, -1e-300") << -3e9 << -1e-300 << -120;
     QTest::newRow("2147483647.5, 1e-5") << 2147483647.5 << 1e-5 << 2147483647;
+    // The painter turns by minus the angle, which an int cannot hold.
+    QTest::newRow("-2147483648, 1") << -2147483648.0 << 1.0 << INT_MIN;
 }
 
 void TestSprRender::angleAndScaleBeyondTheIntRange()
