@@ -33,12 +33,10 @@ bool saveImageFile(const QString& path, const QImage& image, const char* format,
         return false;
     // Written to a device, the toolkit no longer sees the path: the format
     // a path names is taken here, as QImageWriter takes it from a file name.
-    const QByteArray name = format && *format
-        ? QByteArray(format)
-        : QFileInfo(path).suffix().toLower().toLatin1();
+    const QByteArray name
+        = format && *format ? QByteArray(format) : QFileInfo(path).suffix().toLower().toLatin1();
     if (name.isEmpty())
         return false;
-    return writeWhole(path, [&](QIODevice& device) {
-        return image.save(&device, name.constData(), quality);
-    });
+    return writeWhole(
+        path, [&](QIODevice& device) { return image.save(&device, name.constData(), quality); });
 }

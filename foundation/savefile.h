@@ -27,5 +27,5 @@ bool writeWhole(const QString& path, const std::function<bool(QIODevice&)>& writ
 // but whole or not at all, a full disk reported as a failure: QImage::save to
 // a path reports success when its last buffered bytes could not be written,
 // leaving an empty or cut file in place of the previous one.
-bool saveImageFile(const QString& path, const QImage& image, const char* format = nullptr,
-    int quality = -1);
+bool saveImageFile(
+    const QString& path, const QImage& image, const char* format = nullptr, int quality = -1);

@@ -512,8 +512,7 @@ void TestPalEditorFiles::insertPaletteCancel()
     QString seen;
     cancelAtFirstPoll(&e.dlg, &seen);
     e.trigger("advpal_insert_pal_imgs");
-    QCOMPARE(seen,
-        QStringLiteral("Inserting palette in the images... please wait! / Abort modal"));
+    QCOMPARE(seen, QStringLiteral("Inserting palette in the images... please wait! / Abort modal"));
     // The file in hand when the cancel came is written, the others not.
     QCOMPARE(tableOf(loadImage(files.at(0))), filledPal(QRGBA()));
     QCOMPARE(fileBytes(files.at(1)), untouched);

@@ -402,10 +402,10 @@ void TestLuaPainter::saveOnAFullDiskKeepsTheOldFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("arguments");
-    QTest::newRow("by suffix") << "a.png" << "";
-    QTest::newRow("by suffix in capitals") << "a.BMP" << "";
-    QTest::newRow("format named") << "a.img" << ", 'png'";
-    QTest::newRow("format and quality") << "a.jpg" << ", 'jpg', 90";
+    QTest::newRow("by suffix") << QStringLiteral("a.png") << QString();
+    QTest::newRow("by suffix in capitals") << QStringLiteral("a.BMP") << QString();
+    QTest::newRow("format named") << QStringLiteral("a.img") << QStringLiteral(", 'png'");
+    QTest::newRow("format and quality") << QStringLiteral("a.jpg") << QStringLiteral(", 'jpg', 90");
 }
 
 // Image:save on a full disk (here a file size limit) returns false and keeps
