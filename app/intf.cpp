@@ -42,6 +42,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -1510,11 +1511,25 @@ bool holds(QProject* p, const QString& suffix)
 
 } // namespace
 
-void QInterface::openPendingFiles()
+bool QInterface::openPendingFiles()
 {
     const QString path = handOffPath();
     if (path.isEmpty())
-        return;
+        return true;
+    // A job's progress window runs the event loop inside the job (and a
+    // project held by a job is in the middle of something): a file opened now
+    // could go into the project the job works on. It stays in the hand-off
+    // file until no job runs.
+    if (QProgress::jobRunning() || !projectJobs.isEmpty()) {
+        if (!handOffWait) {
+            handOffWait = new QTimer(this);
+            handOffWait->setSingleShot(true);
+            handOffWait->setInterval(100);
+            connect(handOffWait, &QTimer::timeout, this, [this] { fileChanged(QString()); });
+        }
+        handOffWait->start();
+        return false;
+    }
     // Taken out of the way first: a line appended while this one reads goes
     // into a new file and is read on the next round, never lost.
     QByteArray text;
@@ -1579,11 +1594,13 @@ void QInterface::openPendingFiles()
             p->sounds()->fromFile(file, false);
         }
     }
+    return true;
 }
 
 void QInterface::fileChanged(const QString&)
 {
-    openPendingFiles();
+    if (!openPendingFiles())
+        return;
     updateCurrentProject();
     window->activateWindow();
 }

@@ -2,6 +2,7 @@
 
 #include "lua_qobject.h"
 #include "lua_qrect.h"
+#include "foundation/savefile.h"
 #include "mugen/image_ops.h"
 
 #include <QPaintEngine>
@@ -349,7 +350,7 @@ QImage lqimage_rgbSwapped(const QImage& image)
 bool lqimage_save3(const QImage& image, const QString& fileName, const QString& format, int quality)
 {
     const QByteArray name = formatName(format);
-    return image.save(fileName, formatOrNone(name), quality);
+    return saveImageFile(fileName, image, formatOrNone(name), quality);
 }
 
 bool lqimage_save2(const QImage& image, const QString& fileName, const QString& format)
@@ -359,7 +360,7 @@ bool lqimage_save2(const QImage& image, const QString& fileName, const QString& 
 
 bool lqimage_save1(const QImage& image, const QString& fileName)
 {
-    return image.save(fileName);
+    return saveImageFile(fileName, image);
 }
 
 QImage scaledChecked(const QImage& image, const QSize& size, int aspectMode, int transformMode)

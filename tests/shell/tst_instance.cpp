@@ -6,6 +6,7 @@
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
 #include "foundation/configman.h"
+#include "foundation/progress.h"
 #include "foundation/txtutils.h"
 #include "mugen/anim.h"
 #include "mugen/cmd.h"
@@ -178,6 +179,55 @@ private slots:
         // Nothing is read twice.
         intf->fileChanged(QString());
         QCOMPARE(intf->projectCount(), 2);
+        QVERIFY(prompts.boxes().isEmpty());
+    }
+
+    void handedOverFileWaitsForTheJob_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("a job's progress window") << true;
+        QTest::newRow("a job holding its project") << false;
+    }
+    // A file handed over while a job runs waits until none runs: the job's
+    // window runs the event loop inside the job, and the file would go into
+    // the project the job works on (sounds into the project whose sounds are
+    // loading).
+    void handedOverFileWaitsForTheJob()
+    {
+        QFETCH(bool, window);
+        PromptRecorder prompts;
+        QInstanceToken token;
+        QVERIFY(token.isFirst());
+        clearHandOff();
+        QInterface::firstInstance = true;
+        MainWindow main(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        const QString def = projfixture::writeCharacter(files.path() + QStringLiteral("/j"));
+        const QString dir = QFileInfo(def).absolutePath();
+        QProject* first = intf->project(0);
+        {
+            std::unique_ptr<QProgress> progress;
+            std::unique_ptr<QInterface::ProjectJob> job;
+            bool allow = true;
+            if (window) {
+                progress = std::make_unique<QProgress>(
+                    intf->mainWindow(), true, QStringLiteral("Loading sounds..."));
+                progress->onProgress(0, 3, allow);
+            } else {
+                job = std::make_unique<QInterface::ProjectJob>(intf, first);
+            }
+            QVERIFY(handOver(dir + QStringLiteral("/f.snd")));
+            // The watcher's report, as the job's event processing delivers it.
+            intf->fileChanged(QString());
+            if (progress)
+                progress->onProgress(1, 0, allow);
+            QCOMPARE(first->sounds()->count(), 0u);
+            QCOMPARE(intf->projectCount(), 1);
+            QVERIFY(QFileInfo(QInterface::handOffPath()).size() > 0);
+        }
+        // The job returned: the file opens, where it would have without a job.
+        QTRY_VERIFY_WITH_TIMEOUT(first->sounds()->count() > 0, 300000);
+        QCOMPARE(intf->projectCount(), 1);
+        QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
         QVERIFY(prompts.boxes().isEmpty());
     }
 
