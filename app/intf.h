@@ -283,6 +283,9 @@ private:
     void saveConfig();
     void updateToolsMenu();
     void openPendingFiles();
+    // Deletes a project that has no tab (any more), the one way every project
+    // goes: nothing of the window shows it when it goes.
+    void dropProject(QProject* p);
     // The tool windows whose place is kept, by the name of their keys.
     QList<QPair<QString, QWidget*>> toolWindows() const;
     void restoreDialogsStates();
