@@ -996,7 +996,7 @@ void QInterface::newProject(bool fromTemplate)
         return;
     QProject* p = makeProject();
     if (!script.isEmpty() && runTemplate && !runTemplate(window, script, p)) {
-        delete p;
+        dropProject(p);
         return;
     }
     setupProject(p);
@@ -1028,8 +1028,9 @@ void QInterface::openProject(const QString& fileName)
         ok = p->open(fileName, setting("default_codepage").toUInt(),
             setting("backup_onload").toBool(), false);
     }
+    // A failed or cancelled opening ends as a closed project does.
     if (!ok) {
-        delete p;
+        dropProject(p);
         return;
     }
     projects.append(p);
@@ -1095,6 +1096,11 @@ void QInterface::projTabsClosed(int index)
         newProject(false);
     projects.removeAt(index);
     tabs->removeTab(index);
+    dropProject(p);
+}
+
+void QInterface::dropProject(QProject* p)
+{
     if (currProject == p) {
         // The tab bar reported nothing (no tab left): let nothing point at it.
         currProject = nullptr;

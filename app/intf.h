@@ -286,6 +286,9 @@ private:
     // Opens the files later starts handed over; false when they wait for a
     // job to return (they open then).
     bool openPendingFiles();
+    // Deletes a project that has no tab (any more), the one way every project
+    // goes: nothing of the window shows it when it goes.
+    void dropProject(QProject* p);
     // The tool windows whose place is kept, by the name of their keys.
     QList<QPair<QString, QWidget*>> toolWindows() const;
     void restoreDialogsStates();

@@ -989,7 +989,9 @@ void QAnimationsEditor::frameAllFlip()
             to->setFlipFlags(from->flipFlags());
         }))
         return;
-    renderer->setFrame(renderer->currentAnimation()->frameIndex());
+    // The view lets go of an animation that leaves the list meanwhile.
+    if (QAnimation* a = renderer->currentAnimation())
+        renderer->setFrame(a->frameIndex());
     renderer->update();
     updateCurrLine();
 }

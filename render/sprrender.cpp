@@ -37,12 +37,22 @@ void QSprRender::setSprites(QSprites* sprites)
 void QSprRender::setAnimations(QAnimations* animations)
 {
     disconnect(m_animationsGone);
+    disconnect(m_animationsLeaving);
     m_animationsGone = QMetaObject::Connection();
-    if (animations)
+    m_animationsLeaving = QMetaObject::Connection();
+    if (animations) {
         m_animationsGone = connect(animations, &QObject::destroyed, this, [this] {
             m_animations = nullptr;
             reset();
         });
+        // Compared by address only: the objects may be back in their pools.
+        m_animationsLeaving = connect(animations, &QAnimations::elementsLeaving, this,
+            [this](const QList<QTextElement*>& elements) {
+                if ((m_animation && elements.contains(m_animation))
+                    || (m_frame && elements.contains(m_frame)))
+                    reset();
+            });
+    }
     m_animations = animations;
     reset();
 }

@@ -128,6 +128,8 @@ public:
     // sprite, animation, frame and boxes shown belonged to the old one, which
     // may be gone. The onion picture is a copy and stays. A list destroyed
     // while the view holds it empties the view too, and the view forgets it.
+    // So does the animation or frame shown leaving its list, whichever editor
+    // is current: the view never holds one that went back to its pool.
     void setSprites(QSprites* sprites);
     void setAnimations(QAnimations* animations);
     QSprites* sprites() const { return m_sprites; }
@@ -343,6 +345,9 @@ private:
     // it takes with it what the view shows from it.
     QMetaObject::Connection m_spritesGone;
     QMetaObject::Connection m_animationsGone;
+    // The animation or frame shown leaving its list: its object goes back to
+    // the pool and may be handed out again, or deleted when its document goes.
+    QMetaObject::Connection m_animationsLeaving;
     QColor m_bgTop;
     QColor m_bgBottom;
     QBrush m_bgBrush;

@@ -50,6 +50,8 @@ private slots:
     void newListsEmptyTheView();
     void listsGoneEmptyTheView_data();
     void listsGoneEmptyTheView();
+    void linesLeavingEmptyTheView_data();
+    void linesLeavingEmptyTheView();
     void version1ColourZeroIsClear_data();
     void version1ColourZeroIsClear();
     void paletteEffects_data();
@@ -479,6 +481,70 @@ void TestSprRender::listsGoneEmptyTheView()
     v.r.setAnimations(&v.air.model);
     v.showFrame(0, FramePlain);
     QVERIFY(v.r.currentFrame() && v.r.currentSprite());
+}
+
+void TestSprRender::linesLeavingEmptyTheView_data()
+{
+    QTest::addColumn<QByteArray>("route");
+    // Whether the frame shown (the second of action 0) leaves the list.
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("its line deleted") << QByteArray("frame line") << true;
+    QTest::newRow("its action's header deleted") << QByteArray("header") << true;
+    QTest::newRow("the text emptied") << QByteArray("clear") << true;
+    QTest::newRow("another text read") << QByteArray("read") << true;
+    QTest::newRow("the list linked to another document") << QByteArray("relink") << true;
+    QTest::newRow("another frame's line deleted") << QByteArray("other frame") << false;
+    QTest::newRow("its line rewritten") << QByteArray("rewrite") << false;
+}
+
+// Whichever editor is current, an animation or frame that leaves its list
+// leaves the view before its object goes back to the pool, where the next
+// line of its kind takes it up again or a closing document's end deletes it.
+void TestSprRender::linesLeavingEmptyTheView()
+{
+    QFETCH(QByteArray, route);
+    QFETCH(bool, leaves);
+    View v;
+    v.showFrame(0, 1);
+    QAnimationFrame* shown = v.r.currentFrame();
+    QVERIFY(shown && v.r.currentAnimation());
+    QSyntaxTextEditor other(nullptr, QProjectFileDef, true, 0x1010000, false);
+    other.fromString(QStringLiteral("[Begin Action 9]\n1,0, 0,0, 1\n"));
+    // Where the view stands each time the list reports elements leaving,
+    // and whether the frame shown was back in its pool by then.
+    bool heldWhenBack = false;
+    QObject::connect(
+        &v.air.model, &QAnimations::elementsLeaving, &v.r, [&](const QList<QTextElement*>&) {
+            heldWhenBack = heldWhenBack || frmAlloc.freeObjects.contains(v.r.currentFrame());
+        });
+    if (route == "frame line") {
+        shown->remove(false);
+    } else if (route == "header") {
+        v.r.currentAnimation()->remove(false);
+    } else if (route == "clear") {
+        v.air.model.clear();
+    } else if (route == "read") {
+        v.air.doc.fromString(QStringLiteral("[Begin Action 5]\n0,0, 0,0, 1\n0,0, 0,0, 2\n"));
+    } else if (route == "relink") {
+        v.air.model.setTextEditor(&other);
+    } else if (route == "other frame") {
+        v.air.frame(0, 3)->remove(false);
+    } else {
+        shown->setTime(9);
+    }
+    QVERIFY(!heldWhenBack);
+    QVERIFY(!frmAlloc.freeObjects.contains(v.r.currentFrame()));
+    QVERIFY(!animAlloc.freeObjects.contains(v.r.currentAnimation()));
+    if (leaves) {
+        QVERIFY(!v.r.currentFrame());
+        QVERIFY(!v.r.currentAnimation());
+        QCOMPARE(v.r.clsnCount(), 0);
+    } else {
+        QCOMPARE(v.r.currentFrame(), shown);
+    }
+    v.r.updatePos();
+    v.paint();
+    v.air.model.setTextEditor(&v.air.doc);
 }
 
 void TestSprRender::version1ColourZeroIsClear_data()
