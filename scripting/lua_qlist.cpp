@@ -247,6 +247,9 @@ template<class T> void holdNew(const luabind::argument& self, T* item, lq_item_s
 {
     using namespace luabind::detail;
     using holder_type = pointer_holder<lq_item_ptr<T>, T>;
+    std::unique_ptr<T> made(item);
+    object_rep* rep = lq_constructing<T>(self);
+    made.release();
     lua_State* L = self.interpreter();
     if (script) {
         self.push(L);
@@ -256,7 +259,6 @@ template<class T> void holdNew(const luabind::argument& self, T* item, lq_item_s
     lq_item_ptr<T> held = lq_item_ptr<T>::owning(item);
     if (script)
         script->setHomeKey(held.key());
-    object_rep* rep = luabind::touserdata<object_rep>(self);
     void* storage = rep->allocate(sizeof(holder_type));
     rep->set_instance(new (storage) holder_type(std::move(held), registered_class<T>::id, item));
 }

@@ -57,7 +57,7 @@ QImage* constructImage(const luabind::argument& self, QImage image)
 {
     using namespace luabind::detail;
     using holder_type = pointer_holder<lq_image_ptr, QImage>;
-    object_rep* rep = luabind::touserdata<object_rep>(self);
+    object_rep* rep = lq_constructing<QImage>(self);
     lq_image_ptr instance(new QImage(std::move(image)));
     QImage* naked = instance.get();
     void* storage = rep->allocate(sizeof(holder_type));
@@ -537,7 +537,7 @@ template<class... A> QPainter* constructPainter(const luabind::argument& self, A
 {
     using namespace luabind::detail;
     using holder_type = pointer_holder<lq_painter_ptr, QPainter>;
-    object_rep* rep = luabind::touserdata<object_rep>(self);
+    object_rep* rep = lq_constructing<QPainter>(self);
     lq_painter_ptr instance(new QPainter(device...));
     QPainter* naked = instance.get();
     void* storage = rep->allocate(sizeof(holder_type));
