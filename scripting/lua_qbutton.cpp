@@ -90,8 +90,7 @@ void QAbstractButtonWrap::callPaint(
     lua_pushvalue(L, self);
     lq_push_event<QPaintEvent>(L, event, valid);
     if (lua_pcall(L, 2, 0, 0) != 0) {
-        const char* text = lua_tostring(L, -1);
-        throw std::runtime_error(text ? text : "(error object is not a string)");
+        throw std::runtime_error(lq_error_text(L, -1, "(error object is not a string)"));
     }
 }
 

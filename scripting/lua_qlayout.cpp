@@ -292,8 +292,7 @@ R QLayoutWarp::forward(const char* name, R neutral, Push push, Take take) const
         push(L);
         const int args = lua_gettop(L) - before + 1;
         if (lua_pcall(L, args, 1, 0) != 0) {
-            const char* text = lua_tostring(L, -1);
-            fail(text ? text : "error object is not a string");
+            fail(lq_error_text(L, -1, "error object is not a string"));
         }
         result = take(L);
     });

@@ -590,8 +590,7 @@ lq_item_script::Lookup lq_item_script::pushMethod(lua_State* L, const char* name
 void lq_item_script::callPushed(lua_State* L, int args, int results)
 {
     if (lua_pcall(L, args, results, 0)) {
-        const char* text = lua_tostring(L, -1);
-        std::string message = text ? text : "(error object is not a string)";
+        std::string message = lq_error_text(L, -1, "(error object is not a string)");
         lua_pop(L, 1);
         throw std::runtime_error(message);
     }

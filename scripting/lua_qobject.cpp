@@ -3,6 +3,7 @@
 #include "lua_qheld.h"
 #include "lua_qlayout.h"
 #include "lua_qpainter.h"
+#include "lua_qrect.h"
 
 #include <QEvent>
 #include <QFont>
@@ -607,14 +608,39 @@ QVariant lqobject_property(QObject* object, const luabind::object& name)
 {
     if (luabind::type(name) != LUA_TSTRING)
         return QVariant();
-    return object->property(luabind::object_cast<QString>(name).toLatin1().constData());
+    return object->property(lq_detail::name_bytes(luabind::object_cast<QString>(name)).constData());
+}
+
+// A number for a declared integer property is read as every integer argument
+// is: the toolkit's own conversion would keep the low bits of a wide one.
+QVariant declaredValue(const QObject* object, const QByteArray& name, const QVariant& value)
+{
+    const int type = value.userType();
+    if (type != QMetaType::LongLong && type != QMetaType::Double)
+        return value;
+    const int index = object->metaObject()->indexOfProperty(name.constData());
+    if (index < 0)
+        return value;
+    switch (object->metaObject()->property(index).userType()) {
+    case QMetaType::Int:
+        return lq_integer<int>(value.toDouble());
+    case QMetaType::UInt:
+        return lq_integer<unsigned int>(value.toDouble());
+    case QMetaType::LongLong:
+        return lq_integer<qlonglong>(value.toDouble());
+    case QMetaType::ULongLong:
+        return lq_integer<qulonglong>(value.toDouble());
+    default:
+        return value;
+    }
 }
 
 bool lqobject_setProperty(QObject* object, const luabind::object& name, const QVariant& value)
 {
     if (luabind::type(name) != LUA_TSTRING)
         return false;
-    return object->setProperty(luabind::object_cast<QString>(name).toLatin1().constData(), value);
+    const QByteArray key = lq_detail::name_bytes(luabind::object_cast<QString>(name));
+    return object->setProperty(key.constData(), declaredValue(object, key, value));
 }
 
 // The toolkit forbids the object-level reparenting of a widget: a widget
@@ -709,11 +735,36 @@ namespace {
 // far edge would not fit an int is refused.
 int checkedEdge(qint64 start, qint64 size, const char* what)
 {
-    const qint64 edge = start + size - 1;
-    if (start < std::numeric_limits<int>::min() || start > std::numeric_limits<int>::max()
-        || edge < std::numeric_limits<int>::min() || edge > std::numeric_limits<int>::max())
-        throw std::runtime_error(std::string(what) + ": the widget's edge is out of range");
-    return int(start);
+    return lq_far_edge(start, size, what, "widget");
+}
+
+void lqwidget_setGeometry(QWidget* widget, int x, int y, int width, int height)
+{
+    checkedEdge(x, width, "setGeometry");
+    checkedEdge(y, height, "setGeometry");
+    widget->setGeometry(x, y, width, height);
+}
+
+void lqwidget_move(QWidget* widget, int x, int y)
+{
+    checkedEdge(x, widget->width(), "move");
+    checkedEdge(y, widget->height(), "move");
+    widget->move(x, y);
+}
+
+void lqwidget_move_point(QWidget* widget, const QPoint& p)
+{
+    lqwidget_move(widget, p.x(), p.y());
+}
+
+void lqwidget_update_xywh(QWidget* widget, int x, int y, int width, int height)
+{
+    widget->update(lq_rect(x, y, width, height, "update"));
+}
+
+void lqwidget_repaint_xywh(QWidget* widget, int x, int y, int width, int height)
+{
+    widget->repaint(lq_rect(x, y, width, height, "repaint"));
 }
 
 } // namespace
@@ -898,13 +949,15 @@ void lqwidget_adjustSize(lua_State* L, QWidget* w)
 }
 void lqwidget_resize(lua_State* L, QWidget* w, int width, int height)
 {
+    const QRect g = w->geometry();
+    checkedEdge(g.x(), width, "resize");
+    checkedEdge(g.y(), height, "resize");
     w->resize(width, height);
     lq_raise_pending(L);
 }
 void lqwidget_resize_size(lua_State* L, QWidget* w, const QSize& size)
 {
-    w->resize(size);
-    lq_raise_pending(L);
+    lqwidget_resize(L, w, size.width(), size.height());
 }
 
 // The source region is left empty (the whole widget); the window background
@@ -998,10 +1051,10 @@ luabind::scope lqwidget()
         .def("lower", &W::lower)
         .def("activateWindow", &W::activateWindow)
         .def("update", static_cast<void (W::*)()>(&W::update))
-        .def("update", static_cast<void (W::*)(int, int, int, int)>(&W::update))
+        .def("update", &lqwidget_update_xywh)
         .def("update", static_cast<void (W::*)(const QRect&)>(&W::update))
         .def("repaint", static_cast<void (W::*)()>(&W::repaint))
-        .def("repaint", static_cast<void (W::*)(int, int, int, int)>(&W::repaint))
+        .def("repaint", &lqwidget_repaint_xywh)
         .def("repaint", static_cast<void (W::*)(const QRect&)>(&W::repaint))
         .def("scroll", static_cast<void (W::*)(int, int)>(&W::scroll))
         .def("scroll", static_cast<void (W::*)(int, int, const QRect&)>(&W::scroll))
@@ -1013,9 +1066,9 @@ luabind::scope lqwidget()
         .def("render", &render_image_at)
         .def("render", &render_widget)
         .def("render", &render_widget_at)
-        .def("setGeometry", static_cast<void (W::*)(int, int, int, int)>(&W::setGeometry))
-        .def("move", static_cast<void (W::*)(int, int)>(&W::move))
-        .def("move", static_cast<void (W::*)(const QPoint&)>(&W::move))
+        .def("setGeometry", &lqwidget_setGeometry)
+        .def("move", &lqwidget_move)
+        .def("move", &lqwidget_move_point)
         .def("resize", &lqwidget_resize)
         .def("resize", &lqwidget_resize_size)
         .def("setBaseSize", static_cast<void (W::*)(int, int)>(&W::setBaseSize))

@@ -93,10 +93,11 @@ QImage newImage(int width, int height, int format)
     return QImage(width, height, QImage::Format(format));
 }
 
-// A format name for the toolkit's readers and writers: none when empty.
+// A format name for the toolkit's readers and writers: none when empty. The
+// toolkit reads it as a C string, so one with a zero character raises.
 QByteArray formatName(const QString& format)
 {
-    return format.toLatin1();
+    return lq_detail::name_bytes(format);
 }
 
 const char* formatOrNone(const QByteArray& name)
@@ -222,7 +223,7 @@ QImage lqimage_copy_rect(const QImage& image, const QRect& rect)
 
 QImage lqimage_copy_xywh(const QImage& image, int x, int y, int w, int h)
 {
-    return lqimage_copy_rect(image, QRect(x, y, w, h));
+    return lqimage_copy_rect(image, lq_rect(x, y, w, h, "copy"));
 }
 
 QImage lqimage_copy(const QImage& image)
@@ -703,8 +704,42 @@ QRect lqpainter_drawText_xywh(
     QPainter* p, int x, int y, int w, int h, int flags, const QString& text)
 {
     QRect bounds;
-    p->drawText(x, y, w, h, flags, text, &bounds);
+    p->drawText(lq_rect(x, y, w, h, "drawText"), flags, text, &bounds);
     return bounds;
+}
+
+// The forms with x, y, w and h make the toolkit's rectangle of them, whose
+// far edges must fit an int.
+QRect lqpainter_boundingRect_xywh(
+    QPainter* p, int x, int y, int w, int h, int flags, const QString& text)
+{
+    return p->boundingRect(lq_rect(x, y, w, h, "boundingRect"), flags, text);
+}
+
+void lqpainter_drawEllipse_xywh(QPainter* p, int x, int y, int w, int h)
+{
+    p->drawEllipse(lq_rect(x, y, w, h, "drawEllipse"));
+}
+
+void lqpainter_drawEllipse_center(QPainter* p, const QPoint& center, int rx, int ry)
+{
+    p->drawEllipse(lq_rect(qint64(center.x()) - rx, qint64(center.y()) - ry, 2 * qint64(rx),
+        2 * qint64(ry), "drawEllipse"));
+}
+
+void lqpainter_drawRect_xywh(QPainter* p, int x, int y, int w, int h)
+{
+    p->drawRect(lq_rect(x, y, w, h, "drawRect"));
+}
+
+void lqpainter_fillRect_xywh_brush(QPainter* p, int x, int y, int w, int h, const QBrush& brush)
+{
+    p->fillRect(lq_rect(x, y, w, h, "fillRect"), brush);
+}
+
+void lqpainter_fillRect_xywh_color(QPainter* p, int x, int y, int w, int h, const QColor& color)
+{
+    p->fillRect(lq_rect(x, y, w, h, "fillRect"), color);
 }
 
 // An integer colour is a global colour, as `Color(n)` and `Brush(n)` read
@@ -716,7 +751,7 @@ void lqpainter_fillRect_global(QPainter* p, const QRect& r, int color)
 
 void lqpainter_fillRect_xywh_global(QPainter* p, int x, int y, int w, int h, int color)
 {
-    p->fillRect(x, y, w, h, lq_global_color(color));
+    p->fillRect(lq_rect(x, y, w, h, "fillRect"), QColor(lq_global_color(color)));
 }
 
 void lqpainter_drawImage_rect_src_flags(
@@ -1016,7 +1051,6 @@ luabind::scope lqpainter()
     void (P::*setPenColor)(const QColor&) = &P::setPen;
     void (P::*setBrushOrigin)(const QPoint&) = &P::setBrushOrigin;
     void (P::*setBrushOriginXY)(int, int) = &P::setBrushOrigin;
-    QRect (P::*boundingRectXYWH)(int, int, int, int, int, const QString&) = &P::boundingRect;
     QRect (P::*boundingRectRect)(const QRect&, int, const QString&) = &P::boundingRect;
     void (P::*drawArcRect)(const QRect&, int, int) = &P::drawArc;
     void (P::*drawArcXYWH)(int, int, int, int, int, int) = &P::drawArc;
@@ -1028,15 +1062,12 @@ luabind::scope lqpainter()
     void (P::*drawPoints)(const QPolygon&) = &P::drawPoints;
     void (P::*drawPolyline)(const QPolygon&) = &P::drawPolyline;
     void (P::*drawEllipseRect)(const QRect&) = &P::drawEllipse;
-    void (P::*drawEllipseXYWH)(int, int, int, int) = &P::drawEllipse;
-    void (P::*drawEllipseCenter)(const QPoint&, int, int) = &P::drawEllipse;
     void (P::*drawLineLine)(const QLine&) = &P::drawLine;
     void (P::*drawLinePoints)(const QPoint&, const QPoint&) = &P::drawLine;
     void (P::*drawLineXY)(int, int, int, int) = &P::drawLine;
     void (P::*drawPointPoint)(const QPoint&) = &P::drawPoint;
     void (P::*drawPointXY)(int, int) = &P::drawPoint;
     void (P::*drawRectRect)(const QRect&) = &P::drawRect;
-    void (P::*drawRectXYWH)(int, int, int, int) = &P::drawRect;
     void (P::*drawRects)(const QList<QRect>&) = &P::drawRects;
     void (P::*drawTextPoint)(const QPoint&, const QString&) = &P::drawText;
     void (P::*drawTextXY)(int, int, const QString&) = &P::drawText;
@@ -1044,8 +1075,6 @@ luabind::scope lqpainter()
     void (P::*eraseRectXYWH)(int, int, int, int) = &P::eraseRect;
     void (P::*fillRectBrush)(const QRect&, const QBrush&) = &P::fillRect;
     void (P::*fillRectColor)(const QRect&, const QColor&) = &P::fillRect;
-    void (P::*fillRectXYWHBrush)(int, int, int, int, const QBrush&) = &P::fillRect;
-    void (P::*fillRectXYWHColor)(int, int, int, int, const QColor&) = &P::fillRect;
     void (P::*drawImageRect)(const QRect&, const QImage&) = &P::drawImage;
     void (P::*drawImagePoint)(const QPoint&, const QImage&) = &P::drawImage;
     return myclass_<QPainter>("Painter", nullptr)
@@ -1065,7 +1094,7 @@ luabind::scope lqpainter()
         .def("done", &P::end)
         .def("save", &P::save)
         .def("restore", &P::restore)
-        .def("boundingRect", boundingRectXYWH)
+        .def("boundingRect", &lqpainter_boundingRect_xywh)
         .def("boundingRect", boundingRectRect)
         .def("scale", &P::scale)
         .def("setPen", setPen)
@@ -1090,8 +1119,8 @@ luabind::scope lqpainter()
         .def("drawPolygon", &lqpainter_drawPolygon2)
         .def("drawPolygon", &lqpainter_drawPolygon1)
         .def("drawEllipse", drawEllipseRect)
-        .def("drawEllipse", drawEllipseXYWH)
-        .def("drawEllipse", drawEllipseCenter)
+        .def("drawEllipse", &lqpainter_drawEllipse_xywh)
+        .def("drawEllipse", &lqpainter_drawEllipse_center)
         .def("drawLine", drawLineLine)
         .def("drawLine", drawLinePoints)
         .def("drawLine", drawLineXY)
@@ -1099,7 +1128,7 @@ luabind::scope lqpainter()
         .def("drawPoint", drawPointPoint)
         .def("drawPoint", drawPointXY)
         .def("drawRect", drawRectRect)
-        .def("drawRect", drawRectXYWH)
+        .def("drawRect", &lqpainter_drawRect_xywh)
         .def("drawRects", drawRects)
         .def("drawRoundedRect", &lqpainter_drawRoundedRect_rect_mode)
         .def("drawRoundedRect", &lqpainter_drawRoundedRect_xywh_mode)
@@ -1113,8 +1142,8 @@ luabind::scope lqpainter()
         .def("eraseRect", eraseRectXYWH)
         .def("fillRect", fillRectBrush)
         .def("fillRect", fillRectColor)
-        .def("fillRect", fillRectXYWHBrush)
-        .def("fillRect", fillRectXYWHColor)
+        .def("fillRect", &lqpainter_fillRect_xywh_brush)
+        .def("fillRect", &lqpainter_fillRect_xywh_color)
         .def("fillRect", &lqpainter_fillRect_global)
         .def("fillRect", &lqpainter_fillRect_xywh_global)
         .def("drawImage", drawImageRect)

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <limits>
 #include <luabind/return_reference_to_policy.hpp>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,59 @@ void lqcolor_construct_global(const luabind::argument& self, int color)
     construct<QColor>(self, globalColor(color));
 }
 
+// The toolkit makes the invalid colour, which reads as black, of a component
+// outside 0 to 255 or a name it does not know: a colour computed a little
+// past its range (r * 1.2) or a mistyped name raises instead.
+int component(int value, const char* what)
+{
+    if (value < 0 || value > 255)
+        throw std::runtime_error("Color: " + std::string(what) + " " + std::to_string(value)
+            + " is out of range 0 to 255");
+    return value;
+}
+
+QColor namedColor(const QString& name)
+{
+    const QColor color = QColor::fromString(name);
+    if (!color.isValid()) {
+        const QByteArray bytes = name.toLatin1();
+        throw std::runtime_error("Color: no colour is named '"
+            + std::string(bytes.constData(), size_t(bytes.size())) + "'");
+    }
+    return color;
+}
+
+void lqcolor_construct_rgb(const luabind::argument& self, int r, int g, int b)
+{
+    construct<QColor>(self, component(r, "red"), component(g, "green"), component(b, "blue"));
+}
+
+void lqcolor_construct_rgba(const luabind::argument& self, int r, int g, int b, int a)
+{
+    construct<QColor>(self, component(r, "red"), component(g, "green"), component(b, "blue"),
+        component(a, "alpha"));
+}
+
+void lqcolor_construct_name(const luabind::argument& self, const QString& name)
+{
+    construct<QColor>(self, namedColor(name));
+}
+
+void lqcolor_set_red(QColor* c, int value)
+{
+    c->setRed(component(value, "red"));
+}
+
+void lqcolor_set_green(QColor* c, int value)
+{
+    c->setGreen(component(value, "green"));
+}
+
+void lqcolor_set_blue(QColor* c, int value)
+{
+    c->setBlue(component(value, "blue"));
+}
+
 QString lqcolor_tostring(const QColor& c)
 {
     return c.name();
@@ -46,7 +100,7 @@ QString lqcolor_get_name(QColor* c)
 
 void lqcolor_set_name(QColor* c, const QString& name)
 {
-    *c = QColor::fromString(name);
+    *c = namedColor(name);
 }
 
 void lqbrush_construct_global(const luabind::argument& self, int color)
@@ -88,24 +142,178 @@ void lqpen_construct_color(const luabind::argument& self, const QColor& color)
     construct<QPen>(self, color)->setWidth(0);
 }
 
+// The toolkit reads a pen's width back rounded to an int and draws nothing
+// sensible with a negative one.
+qreal penWidth(qreal width)
+{
+    if (!(width >= 0.0 && width <= 2147483647.0))
+        throw std::runtime_error("Pen: the width " + QString::number(width, 'g', 17).toStdString()
+            + " is out of range 0 to 2147483647");
+    return width;
+}
+
+void lqpen_construct_brush(const luabind::argument& self, const QBrush& brush, qreal width)
+{
+    construct<QPen>(self, brush, penWidth(width));
+}
+
+void lqpen_construct_brush_style(
+    const luabind::argument& self, const QBrush& brush, qreal width, Qt::PenStyle style)
+{
+    construct<QPen>(self, brush, penWidth(width), style);
+}
+
+void lqpen_construct_brush_cap(const luabind::argument& self, const QBrush& brush, qreal width,
+    Qt::PenStyle style, Qt::PenCapStyle cap)
+{
+    construct<QPen>(self, brush, penWidth(width), style, cap);
+}
+
+void lqpen_construct_brush_join(const luabind::argument& self, const QBrush& brush, qreal width,
+    Qt::PenStyle style, Qt::PenCapStyle cap, Qt::PenJoinStyle join)
+{
+    construct<QPen>(self, brush, penWidth(width), style, cap, join);
+}
+
+void lqpen_set_width(QPen* pen, int width)
+{
+    pen->setWidth(int(penWidth(width)));
+}
+
+// Lines and rectangles: every result of the toolkit's arithmetic fits an int
+// (see lq_int_sum).
+qint64 lqline_dx(const QLine* l)
+{
+    return qint64(l->x2()) - l->x1();
+}
+
+qint64 lqline_dy(const QLine* l)
+{
+    return qint64(l->y2()) - l->y1();
+}
+
+QLine moved(const QLine& l, int dx, int dy, const char* what)
+{
+    return QLine(lq_int_sum(l.x1(), dx, what), lq_int_sum(l.y1(), dy, what),
+        lq_int_sum(l.x2(), dx, what), lq_int_sum(l.y2(), dy, what));
+}
+
+void lqrect_construct_xywh(const luabind::argument& self, int x, int y, int w, int h)
+{
+    construct<QRect>(self, lq_rect(x, y, w, h, "Rect"));
+}
+
+void lqrect_construct_points(
+    const luabind::argument& self, const QPoint& topLeft, const QPoint& bottomRight)
+{
+    construct<QRect>(
+        self, lq_rect_edges(topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y(), "Rect"));
+}
+
+void lqrect_construct_size(const luabind::argument& self, const QPoint& topLeft, const QSize& size)
+{
+    construct<QRect>(self, lq_rect(topLeft.x(), topLeft.y(), size.width(), size.height(), "Rect"));
+}
+
+qint64 lqrect_width(const QRect* r)
+{
+    return qint64(r->right()) - r->left() + 1;
+}
+
+qint64 lqrect_height(const QRect* r)
+{
+    return qint64(r->bottom()) - r->top() + 1;
+}
+
+QSize lqrect_size(const QRect* r)
+{
+    return QSize(lq_int_sum(lqrect_width(r), 0, "size"), lq_int_sum(lqrect_height(r), 0, "size"));
+}
+
+// Each writer keeps the other edges, as the toolkit's does.
+void lqrect_set_left(QRect* r, int v)
+{
+    *r = lq_rect_edges(v, r->top(), r->right(), r->bottom(), "left");
+}
+
+void lqrect_set_x(QRect* r, int v)
+{
+    *r = lq_rect_edges(v, r->top(), r->right(), r->bottom(), "x");
+}
+
+void lqrect_set_top(QRect* r, int v)
+{
+    *r = lq_rect_edges(r->left(), v, r->right(), r->bottom(), "top");
+}
+
+void lqrect_set_y(QRect* r, int v)
+{
+    *r = lq_rect_edges(r->left(), v, r->right(), r->bottom(), "y");
+}
+
+void lqrect_set_right(QRect* r, int v)
+{
+    *r = lq_rect_edges(r->left(), r->top(), v, r->bottom(), "right");
+}
+
+void lqrect_set_bottom(QRect* r, int v)
+{
+    *r = lq_rect_edges(r->left(), r->top(), r->right(), v, "bottom");
+}
+
+void lqrect_set_width(QRect* r, int w)
+{
+    *r = lq_rect(r->left(), r->top(), w, lqrect_height(r), "width");
+}
+
+void lqrect_set_height(QRect* r, int h)
+{
+    *r = lq_rect(r->left(), r->top(), lqrect_width(r), h, "height");
+}
+
+void lqrect_set_size(QRect* r, const QSize& s)
+{
+    *r = lq_rect(r->left(), r->top(), s.width(), s.height(), "size");
+}
+
+void lqrect_set_topLeft(QRect* r, const QPoint& p)
+{
+    *r = lq_rect_edges(p.x(), p.y(), r->right(), r->bottom(), "topLeft");
+}
+
+void lqrect_set_topRight(QRect* r, const QPoint& p)
+{
+    *r = lq_rect_edges(r->left(), p.y(), p.x(), r->bottom(), "topRight");
+}
+
+void lqrect_set_bottomLeft(QRect* r, const QPoint& p)
+{
+    *r = lq_rect_edges(p.x(), r->top(), r->right(), p.y(), "bottomLeft");
+}
+
+void lqrect_set_bottomRight(QRect* r, const QPoint& p)
+{
+    *r = lq_rect_edges(r->left(), r->top(), p.x(), p.y(), "bottomRight");
+}
+
 void lqline_translate_xy(QLine& l, int dx, int dy)
 {
-    l.translate(dx, dy);
+    l = moved(l, dx, dy, "translate");
 }
 
 void lqline_translate_point(QLine& l, const QPoint& offset)
 {
-    l.translate(offset);
+    l = moved(l, offset.x(), offset.y(), "translate");
 }
 
 QLine lqline_translated_xy(const QLine& l, int dx, int dy)
 {
-    return l.translated(dx, dy);
+    return moved(l, dx, dy, "translated");
 }
 
 QLine lqline_translated_point(const QLine& l, const QPoint& offset)
 {
-    return l.translated(offset);
+    return moved(l, offset.x(), offset.y(), "translated");
 }
 
 QRect lqrect_intersected(const QRect& a, const QRect& b)
@@ -143,6 +351,44 @@ bool lqrect_contains_rect(const QRect& r, const QRect& other, bool proper)
 Qt::GlobalColor lq_global_color(int n)
 {
     return globalColor(n);
+}
+
+namespace {
+
+bool fitsInt(qint64 v)
+{
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+} // namespace
+
+int lq_int_sum(qint64 a, qint64 b, const char* what)
+{
+    const qint64 sum = a + b;
+    if (!fitsInt(sum))
+        throw std::runtime_error(std::string(what) + ": out of range");
+    return int(sum);
+}
+
+int lq_far_edge(qint64 start, qint64 size, const char* what, const char* whose)
+{
+    if (!fitsInt(start) || !fitsInt(start + size - 1))
+        throw std::runtime_error(std::string(what) + ": the " + whose + "'s edge is out of range");
+    return int(start);
+}
+
+QRect lq_rect(qint64 x, qint64 y, qint64 w, qint64 h, const char* what)
+{
+    return lq_rect_edges(x, y, x + w - 1, y + h - 1, what);
+}
+
+QRect lq_rect_edges(qint64 left, qint64 top, qint64 right, qint64 bottom, const char* what)
+{
+    if (!fitsInt(left) || !fitsInt(top) || !fitsInt(right) || !fitsInt(bottom))
+        throw std::runtime_error(std::string(what) + ": the rectangle's edge is out of range");
+    if (!fitsInt(right - left + 1) || !fitsInt(bottom - top + 1))
+        throw std::runtime_error(std::string(what) + ": the rectangle's size is out of range");
+    return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
 }
 
 QPoint* lqpoint_init(QPoint* obj, const luabind::object& table)
@@ -289,8 +535,8 @@ luabind::scope lqline()
         .property("x2", &QLine::x2)
         .property("y1", &QLine::y1)
         .property("y2", &QLine::y2)
-        .property("dx", &QLine::dx)
-        .property("dy", &QLine::dy)
+        .property("dx", &lqline_dx)
+        .property("dy", &lqline_dy)
         ._property("p1", &QLine::p1, &QLine::setP1)
         ._property("p2", &QLine::p2, &QLine::setP2);
 }
@@ -300,9 +546,9 @@ luabind::scope lqrect()
     using namespace luabind;
     return myclass_<QRect>("Rect", &lqrect_set_map)
         .def(constructor<>())
-        .def(constructor<const QPoint&, const QPoint&>())
-        .def(constructor<const QPoint&, const QSize&>())
-        .def(constructor<int, int, int, int>())
+        .def("__init", &lqrect_construct_points)
+        .def("__init", &lqrect_construct_size)
+        .def("__init", &lqrect_construct_xywh)
         .def("__call", &lqrect_init, return_reference_to(_1))
         .def("__init", &table_init_general<QRect, &lqrect_init>)
         .def("intersect", &lqrect_intersected)
@@ -312,21 +558,21 @@ luabind::scope lqrect()
         .def("contains", &lqrect_contains_xy)
         .def("contains", &lqrect_contains_point)
         .def("contains", &lqrect_contains_rect)
-        ._property("x", &QRect::x, &QRect::setX)
-        ._property("y", &QRect::y, &QRect::setY)
-        ._property("left", &QRect::left, &QRect::setLeft)
-        ._property("right", &QRect::right, &QRect::setRight)
-        ._property("width", &QRect::width, &QRect::setWidth)
-        ._property("height", &QRect::height, &QRect::setHeight)
-        ._property("w", &QRect::width, &QRect::setWidth)
-        ._property("h", &QRect::height, &QRect::setHeight)
-        ._property("top", &QRect::top, &QRect::setTop)
-        ._property("bottom", &QRect::bottom, &QRect::setBottom)
-        ._property("topLeft", &QRect::topLeft, &QRect::setTopLeft)
-        ._property("topRight", &QRect::topRight, &QRect::setTopRight)
-        ._property("bottomLeft", &QRect::bottomLeft, &QRect::setBottomLeft)
-        ._property("bottomRight", &QRect::bottomRight, &QRect::setBottomRight)
-        ._property("size", &QRect::size, &QRect::setSize)
+        ._property("x", &QRect::x, &lqrect_set_x)
+        ._property("y", &QRect::y, &lqrect_set_y)
+        ._property("left", &QRect::left, &lqrect_set_left)
+        ._property("right", &QRect::right, &lqrect_set_right)
+        ._property("width", &lqrect_width, &lqrect_set_width)
+        ._property("height", &lqrect_height, &lqrect_set_height)
+        ._property("w", &lqrect_width, &lqrect_set_width)
+        ._property("h", &lqrect_height, &lqrect_set_height)
+        ._property("top", &QRect::top, &lqrect_set_top)
+        ._property("bottom", &QRect::bottom, &lqrect_set_bottom)
+        ._property("topLeft", &QRect::topLeft, &lqrect_set_topLeft)
+        ._property("topRight", &QRect::topRight, &lqrect_set_topRight)
+        ._property("bottomLeft", &QRect::bottomLeft, &lqrect_set_bottomLeft)
+        ._property("bottomRight", &QRect::bottomRight, &lqrect_set_bottomRight)
+        ._property("size", &lqrect_size, &lqrect_set_size)
         .property("center", &QRect::center);
 }
 
@@ -364,19 +610,19 @@ luabind::scope lqcolor()
     return myclass_<QColor>("Color", &lqcolor_set_map)
         .def(constructor<>())
         .def("__init", &lqcolor_construct_global)
-        .def(constructor<int, int, int>())
-        .def(constructor<int, int, int, int>())
-        .def(constructor<const QString&>())
+        .def("__init", &lqcolor_construct_rgb)
+        .def("__init", &lqcolor_construct_rgba)
+        .def("__init", &lqcolor_construct_name)
         .def(constructor<const QColor&>())
         .def("__call", &lqcolor_init, return_reference_to(_1))
         .def("__init", &table_init_general<QColor, &lqcolor_init>)
         .def("__tostring", &lqcolor_tostring)
-        ._property("red", &QColor::red, &QColor::setRed)
-        ._property("green", &QColor::green, &QColor::setGreen)
-        ._property("blue", &QColor::blue, &QColor::setBlue)
-        ._property("r", &QColor::red, &QColor::setRed)
-        ._property("g", &QColor::green, &QColor::setGreen)
-        ._property("b", &QColor::blue, &QColor::setBlue)
+        ._property("red", &QColor::red, &lqcolor_set_red)
+        ._property("green", &QColor::green, &lqcolor_set_green)
+        ._property("blue", &QColor::blue, &lqcolor_set_blue)
+        ._property("r", &QColor::red, &lqcolor_set_red)
+        ._property("g", &QColor::green, &lqcolor_set_green)
+        ._property("b", &QColor::blue, &lqcolor_set_blue)
         ._property("name", &lqcolor_get_name, &lqcolor_set_name);
 }
 
@@ -408,13 +654,13 @@ luabind::scope lqpen()
         .def("__init", &lqpen_construct_style)
         .def("__init", &lqpen_construct_color)
         .def(constructor<const QPen&>())
-        .def(constructor<const QBrush&, qreal>())
-        .def(constructor<const QBrush&, qreal, Qt::PenStyle>())
-        .def(constructor<const QBrush&, qreal, Qt::PenStyle, Qt::PenCapStyle>())
-        .def(constructor<const QBrush&, qreal, Qt::PenStyle, Qt::PenCapStyle, Qt::PenJoinStyle>())
+        .def("__init", &lqpen_construct_brush)
+        .def("__init", &lqpen_construct_brush_style)
+        .def("__init", &lqpen_construct_brush_cap)
+        .def("__init", &lqpen_construct_brush_join)
         .property("isSolid", &QPen::isSolid)
         ._property("color", &QPen::color, &QPen::setColor)
-        ._property("width", &QPen::width, &QPen::setWidth)
+        ._property("width", &QPen::width, &lqpen_set_width)
         ._property("capStyle", &QPen_capStyle, &QPen_setCapStyle)
         ._property("style", &QPen_style, &QPen_setStyle)
         ._property("joinStyle", &QPen_joinStyle, &QPen_setJoinStyle)

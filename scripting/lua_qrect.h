@@ -45,6 +45,24 @@ QColor* lqcolor_init(QColor* obj, const luabind::object& table);
 QBrush* lqbrush_init(QBrush* obj, const luabind::object& table);
 QFont* lqfont_init(QFont* obj, const luabind::object& table);
 
+// The toolkit's value types compute in int without checks: a rectangle
+// keeps its far edges (left + width - 1), a line's length is x2 - x1, a moved
+// line adds to both ends. What a script gives them is checked first, so a
+// result an int cannot hold raises "<what>: ... out of range" instead of
+// overflowing.
+
+// a + b; raises "<what>: out of range" when an int cannot hold it.
+int lq_int_sum(qint64 a, qint64 b, const char* what);
+// The far edge start + size - 1 of a span from `start`, `start` itself
+// returned; raises "<what>: the <whose> edge is out of range" when the start
+// or the far edge does not fit an int.
+int lq_far_edge(qint64 start, qint64 size, const char* what, const char* whose);
+// The rectangle at (x, y) of w by h; raises when a far edge does not fit.
+QRect lq_rect(qint64 x, qint64 y, qint64 w, qint64 h, const char* what);
+// The rectangle between its edges; raises when an edge, the width or the
+// height does not fit an int.
+QRect lq_rect_edges(qint64 left, qint64 top, qint64 right, qint64 bottom, const char* what);
+
 // A global colour by number; a Lua error outside the toolkit's table, which
 // the toolkit would read past.
 Qt::GlobalColor lq_global_color(int n);

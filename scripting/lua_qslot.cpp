@@ -103,8 +103,8 @@ struct ArgPusher {
     void operator()(double v) const { lua_pushnumber(L, v); }
     void operator()(bool v) const { lua_pushboolean(L, v); }
     void operator()(Qt::Orientation v) const { lua_pushinteger(L, int(v)); }
-    // Text crosses as a Latin-1 C string: it ends at the first zero.
-    void operator()(const QString& v) const { lua_pushstring(L, v.toLatin1().constData()); }
+    // Text crosses whole, as every text of the interface does.
+    void operator()(const QString& v) const { lq_detail::push_text(L, v); }
     void operator()(QWidget* v) const { lq_detail::push_object<QWidget>(L, v); }
     // Valid only while the call runs.
     void operator()(const QMouseEvent* v)
@@ -129,10 +129,11 @@ struct StackLevel {
     ~StackLevel() { lua_settop(L, top); }
 };
 
-// The Latin-1 bytes of a signal or slot text.
+// The Latin-1 bytes of a signal or slot text; one with a zero character
+// raises.
 QByteArray bytesOf(const QString& text)
 {
-    return text.toLatin1();
+    return lq_detail::name_bytes(text);
 }
 
 QByteArray keyOf(const char* signature)
@@ -290,8 +291,7 @@ template<class... A> void QLuaSlot::dispatch(const A&... args)
         // A handler that fails is reported as the script's code called by
         // the toolkit is: raised when the script's own call returns, or in
         // the script messages when no script call runs.
-        const char* text = lua_tostring(L, -1);
-        lq_keep_error(L, text ? text : "(error object is not a string)");
+        lq_keep_error(L, lq_error_text(L, -1, "(error object is not a string)"));
     }
 }
 
@@ -573,8 +573,9 @@ void emitWith(const luabind::object& object, const luabind::object& signal, int 
             slot->emit_gen_signal(luabind::object_cast<QString>(*value));
         } else if (kind == LUA_TNUMBER) {
             value->push(L);
-            const int n = int(lua_tointeger(L, -1));
+            const double number = lua_tonumber(L, -1);
             lua_pop(L, 1);
+            const int n = lq_integer<int>(number);
             slot->emit_gen_signal(n);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <limits>
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
 #include <stdexcept>
@@ -186,7 +187,7 @@ QDate date_fromPattern(const QString& text, const QString& pattern)
     return QDate::fromString(text, pattern);
 }
 
-QDate date_fromJulianDay(int day)
+QDate date_fromJulianDay(qint64 day)
 {
     return QDate::fromJulianDay(day);
 }
@@ -226,14 +227,27 @@ QDate date_addDays(const QDate& d, int days)
     return d.addDays(days);
 }
 
+// The toolkit adds to a date's year in int without a check: a year the sum
+// would carry past the int range raises instead of wrapping round.
+const QDate& yearsFit(const QDate& d, qint64 years, const char* what)
+{
+    if (!d.isValid())
+        return d;
+    // One more for the year 0 the toolkit's calendar skips.
+    const qint64 year = qint64(d.year()) + years + (years < 0 ? -1 : 1);
+    if (year < std::numeric_limits<int>::min() || year > std::numeric_limits<int>::max())
+        throw std::runtime_error(std::string(what) + ": the year is out of range");
+    return d;
+}
+
 QDate date_addMonths(const QDate& d, int months)
 {
-    return d.addMonths(months);
+    return yearsFit(d, months / 12 + (months < 0 ? -1 : 1), "addMonths").addMonths(months);
 }
 
 QDate date_addYears(const QDate& d, int years)
 {
-    return d.addYears(years);
+    return yearsFit(d, years, "addYears").addYears(years);
 }
 
 bool date_isValid(const QDate& d)
@@ -261,9 +275,9 @@ int date_daysInYear(const QDate& d)
     return d.daysInYear();
 }
 
-int date_daysTo(const QDate& d, const QDate& other)
+qint64 date_daysTo(const QDate& d, const QDate& other)
 {
-    return int(d.daysTo(other));
+    return d.daysTo(other);
 }
 
 bool date_setDate(QDate& d, int year, int month, int day)
@@ -271,9 +285,9 @@ bool date_setDate(QDate& d, int year, int month, int day)
     return d.setDate(year, month, day);
 }
 
-int date_toJulianDay(const QDate& d)
+qint64 date_toJulianDay(const QDate& d)
 {
-    return int(d.toJulianDay());
+    return d.toJulianDay();
 }
 
 QString date_toText(const QDate& d)
@@ -533,14 +547,14 @@ QDateTime datetime_addYears(const QDateTime& v, int years)
     return v.addYears(years);
 }
 
-int datetime_daysTo(const QDateTime& v, const QDateTime& other)
+qint64 datetime_daysTo(const QDateTime& v, const QDateTime& other)
 {
-    return int(v.daysTo(other));
+    return v.daysTo(other);
 }
 
-int datetime_secsTo(const QDateTime& v, const QDateTime& other)
+qint64 datetime_secsTo(const QDateTime& v, const QDateTime& other)
 {
-    return int(v.secsTo(other));
+    return v.secsTo(other);
 }
 
 void datetime_setTimeSpec(QDateTime& v, int spec)

@@ -317,7 +317,8 @@ void reportIdle(StateLife& life, const std::string& message)
     if (life.reportedIdle)
         return;
     life.reportedIdle = true;
-    QScriptManager::scriptMsgs.add(QMsgError, QString::fromLatin1(message.c_str()), -1, 0);
+    QScriptManager::scriptMsgs.add(
+        QMsgError, QString::fromLatin1(message.data(), qsizetype(message.size())), -1, 0);
 }
 
 // The return hook of a thread with a pending failure: when the script's call
@@ -657,13 +658,30 @@ luabind::scope lqvariant_wrapper()
     return luabind::class_<QVariant_wrapper>("Variant_wrapper").def(luabind::constructor<>());
 }
 
+QVariant lq_number_variant(double number)
+{
+    // NaN and the infinities have no integer and reach the toolkit's integer
+    // conversions unchecked (a declared int property, a sort by number), so
+    // they raise here as they do where an integer is taken.
+    if (!std::isfinite(number))
+        throw std::runtime_error(QString::number(number).toStdString()
+            + " is out of range for a number kept in the toolkit");
+    if (number == std::trunc(number)) {
+        if (number >= -2147483648.0 && number <= 2147483647.0)
+            return int(number);
+        if (number >= -9223372036854775808.0 && number < 9223372036854775808.0)
+            return qlonglong(number);
+    }
+    return number;
+}
+
 QVariant var_from(lua_State* L, int index)
 {
     switch (lua_type(L, index)) {
     case LUA_TSTRING:
         return lq_detail::text_at(L, index);
     case LUA_TNUMBER:
-        return int(lua_tointeger(L, index));
+        return lq_number_variant(lua_tonumber(L, index));
     case LUA_TUSERDATA: {
         luabind::detail::object_rep* rep = luabind::detail::get_instance(L, index);
         if (!rep)
@@ -707,7 +725,9 @@ void var_to(lua_State* L, const QVariant& v)
     // integer types would pass as text. A list is text only with exactly one
     // entry, and the small integers are numbers.
     if (isSmallInteger(type)) {
-        lua_pushinteger(L, v.toInt());
+        // A long holds 64 bits here: as a number, whole up to 2^53.
+        lua_pushnumber(
+            L, type == QMetaType::ULong ? lua_Number(v.toULongLong()) : lua_Number(v.toLongLong()));
         return;
     }
     const bool oddList = type == QMetaType::QStringList && v.toStringList().size() != 1;

@@ -210,6 +210,10 @@ luabind::scope lqvariant_wrapper();
 
 // The variant for the Lua value at `index`; the stack is left as it was.
 QVariant var_from(lua_State* L, int index);
+// The variant of a script's number: a whole number as an int where it fits,
+// else as a 64-bit integer; any other number as a double. NaN and the
+// infinities raise.
+QVariant lq_number_variant(double number);
 // Pushes exactly one Lua value for `v`. An icon has no Lua class: that raises
 // the binding library's "Trying to use unregistered class".
 void var_to(lua_State* L, const QVariant& v);
@@ -333,6 +337,16 @@ inline void push_text(lua_State* L, const QString& text)
 {
     const QByteArray bytes = text.toLatin1();
     lua_pushlstring(L, bytes.constData(), size_t(bytes.size()));
+}
+
+// A name the toolkit takes as a C string (a signal, a slot, a property): its
+// Latin-1 bytes. A name with a zero character raises, where the toolkit would
+// end it at the zero and find another member.
+inline QByteArray name_bytes(const QString& text)
+{
+    if (text.contains(QChar(0)))
+        throw std::runtime_error("a name must not hold a zero character");
+    return text.toLatin1();
 }
 
 QVector<QRect> rects_at(lua_State* L, int index);

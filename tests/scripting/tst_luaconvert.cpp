@@ -14,6 +14,7 @@
 #include <QKeySequence>
 #include <QTest>
 
+#include <limits>
 #include <luabind/function.hpp>
 
 namespace {
@@ -183,6 +184,10 @@ private slots:
     void wrongTypesMatchNoOverload();
     void vectorsSkipUnfitValues();
     void variantsFromLua();
+    void numbersInVariantsKeepTheirValue_data();
+    void numbersInVariantsKeepTheirValue();
+    void nonFiniteNumbersInVariantsRaise_data();
+    void nonFiniteNumbersInVariantsRaise();
     void variantsToLua_data();
     void variantsToLua();
     void heldValueBelongsToItsState();
@@ -400,8 +405,8 @@ void TestLuaConvert::variantsFromLua()
     // Numbers become integers and come back as text.
     QCOMPARE(textOf(lua.eval("type(echo(5)) .. ' ' .. echo(5)")), QStringLiteral("string 5"));
     QCOMPARE(gotVariant.userType(), int(QMetaType::Int));
-    QCOMPARE(textOf(lua.eval("echo(0.75)")), QStringLiteral("0"));
-    QCOMPARE(gotVariant, QVariant(0));
+    QCOMPARE(textOf(lua.eval("echo(0.75)")), QStringLiteral("0.75"));
+    QCOMPARE(gotVariant, QVariant(0.75));
     // Latin-1 both ways: é stays one byte.
     QCOMPARE(textOf(lua.eval(
                  "(function() local s = echo('\\233') return #s .. ':' .. s:byte(1) end)()")),
@@ -440,6 +445,63 @@ void TestLuaConvert::variantsFromLua()
     QCOMPARE(gotVariant, QVariant(QStringList({ "a", "b" })));
 }
 
+void TestLuaConvert::numbersInVariantsKeepTheirValue_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QVariant>("variant");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("int") << "-7" << QVariant(-7) << "-7";
+    QTest::newRow("least int") << "-2^31" << QVariant(-2147483647 - 1) << "-2147483648";
+    QTest::newRow("2^31") << "2^31" << QVariant(qlonglong(1) << 31) << "2147483648";
+    QTest::newRow("below the ints")
+        << "-2^31 - 1" << QVariant(-(qlonglong(1) << 31) - 1) << "-2147483649";
+    QTest::newRow("2^32 + 5") << "2^32 + 5" << QVariant((qlonglong(1) << 32) + 5) << "4294967301";
+    QTest::newRow("colour") << "0xff123456" << QVariant(qlonglong(0xff123456)) << "4279383126";
+    // 2^53 + 1 is 2^53 as a Lua number already.
+    QTest::newRow("2^53 + 1") << "2^53 + 1" << QVariant(qlonglong(1) << 53) << "9007199254740992";
+    QTest::newRow("least 64-bit") << "-2^63" << QVariant(std::numeric_limits<qlonglong>::min())
+                                  << "-9223372036854775808";
+    QTest::newRow("2^63") << "2^63" << QVariant(9223372036854775808.0) << "9223372036854776000";
+    QTest::newRow("fraction") << "0.75" << QVariant(0.75) << "0.75";
+    QTest::newRow("negative fraction") << "-2.5e-7" << QVariant(-2.5e-7) << "-2.5e-07";
+    QTest::newRow("huge") << "1e300" << QVariant(1e300) << "1e+300";
+}
+
+// A number keeps its value in a variant (a dynamic property, item or combo
+// data) and comes back as its whole text.
+void TestLuaConvert::numbersInVariantsKeepTheirValue()
+{
+    QFETCH(QString, number);
+    QFETCH(QVariant, variant);
+    QFETCH(QString, back);
+    Converters lua;
+    QCOMPARE(textOf(lua.eval("echo(" + number + ")")), back);
+    QCOMPARE(gotVariant.userType(), variant.userType());
+    QCOMPARE(gotVariant, variant);
+    QCOMPARE(textOf(lua.eval("tostring(tonumber(echo(" + number + ")) == " + number + ")")),
+        QStringLiteral("true"));
+}
+
+void TestLuaConvert::nonFiniteNumbersInVariantsRaise_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::newRow("nan") << "0/0";
+    QTest::newRow("inf") << "1/0";
+    QTest::newRow("-inf") << "-1/0";
+}
+
+// NaN and the infinities have no integer and no place in the toolkit's
+// integer conversions: they raise as they do for an integer argument.
+void TestLuaConvert::nonFiniteNumbersInVariantsRaise()
+{
+    QFETCH(QString, number);
+    Converters lua;
+    gotVariant = QVariant(QStringLiteral("untouched"));
+    const QString error = lua.run("echo(" + number + ")");
+    QVERIFY2(error.contains("out of range"), qPrintable(error));
+    QCOMPARE(gotVariant, QVariant(QStringLiteral("untouched")));
+}
+
 void TestLuaConvert::variantsToLua_data()
 {
     QTest::addColumn<QVariant>("variant");
@@ -453,6 +515,10 @@ void TestLuaConvert::variantsToLua_data()
     QTest::newRow("colour") << QVariant(QColor(255, 128, 0)) << "string string #ff8000";
     QTest::newRow("key sequence") << QVariant(QKeySequence("Ctrl+A")) << "string string Ctrl+A";
     QTest::newRow("long") << QVariant::fromValue<long>(7) << "number number 7";
+    QTest::newRow("wide long") << QVariant::fromValue<long>((long(1) << 40) + 3)
+                               << "number number 1099511627779";
+    QTest::newRow("wide unsigned long") << QVariant::fromValue<unsigned long>((1ul << 63) + 0)
+                                        << "number number 9.2233720368548e+18";
     QTest::newRow("short") << QVariant::fromValue<short>(-7) << "number number -7";
     QTest::newRow("char") << QVariant::fromValue<char>('a') << "number number 97";
     QTest::newRow("size") << QVariant(QSize(1, 2)) << "userdata Size Size object";

@@ -127,6 +127,8 @@ private slots:
     void otherImageMembers();
     void drawTextWithFlagsReturnsARect();
     void renderHintsOnlySwitchOn();
+    void shapesPastTheIntegerRangeRaise_data();
+    void shapesPastTheIntegerRangeRaise();
     void modeNumbersOutsideTheirEnumerationRaise_data();
     void modeNumbersOutsideTheirEnumerationRaise();
     void painterStateIsReadOnlyCopies();
@@ -273,6 +275,38 @@ void TestLuaPainter::sizesFromScriptsAreLimited()
     QCOMPARE(s.run("img = " + code), QString());
     QCOMPARE(s.truth("img:isNull()"), null);
     QCOMPARE(s.truth("img.null"), null);
+}
+
+void TestLuaPainter::shapesPastTheIntegerRangeRaise_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("drawRect") << "p:drawRect(2^31 - 1, 0, 2, 2)";
+    QTest::newRow("drawEllipse") << "p:drawEllipse(0, -2^31, 1, -1)";
+    QTest::newRow("drawEllipse about a centre") << "p:drawEllipse(Point(0, 0), 2^30, 1)";
+    QTest::newRow("drawEllipse about a far centre") << "p:drawEllipse(Point(-2^31, 0), 1, 1)";
+    QTest::newRow("drawText") << "p:drawText(2^31 - 1, 0, 2, 2, 0, 'x')";
+    QTest::newRow("boundingRect") << "local r = p:boundingRect(0, 2^31 - 1, 2, 2, 0, 'x')";
+    QTest::newRow("fillRect with a brush")
+        << "p:fillRect(2^31 - 1, 0, 2, 2, Brush(Color(1, 2, 3)))";
+    QTest::newRow("fillRect with a colour") << "p:fillRect(0, 2^31 - 1, 2, 2, Color(1, 2, 3))";
+    QTest::newRow("fillRect with a global colour") << "p:fillRect(0, -2^31, 2, -2, 7)";
+    QTest::newRow("copy") << "local c = img:copy(2^31 - 1, 0, 2, 2)";
+}
+
+// The forms with x, y, w and h make the toolkit's rectangle, whose far
+// edge is x + w - 1: past the int range it raises instead of overflowing.
+void TestLuaPainter::shapesPastTheIntegerRangeRaise()
+{
+    QFETCH(QString, code);
+    Script s;
+    QCOMPARE(s.run("img = Image(4, 4, 5) img:fill(0) p = Painter(img)"), QString());
+    const QString error = s.run(code);
+    QVERIFY2(error.contains("out of range"), qPrintable(error));
+    // The same shapes within the range draw.
+    QCOMPARE(s.run("p:drawRect(1, 0, 2, 2) p:drawEllipse(Point(1, 1), 1, 1)"
+                   " p:fillRect(-5, 0, 2, 2, 7) p:fillRect(0, 0, 2, 2, Color(255, 0, 0))"),
+        QString());
+    QCOMPARE(QColor(s.object<QImage>("img")->pixel(1, 1)), QColor(255, 0, 0));
 }
 
 void TestLuaPainter::modeNumbersOutsideTheirEnumerationRaise_data()

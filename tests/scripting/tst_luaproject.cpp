@@ -223,6 +223,10 @@ void TestLuaProject::printAndTranslate()
     QVERIFY(run("print(5)").contains(QStringLiteral("No matching overload")));
     QVERIFY(run("print('a', 'b')").contains(QStringLiteral("No matching overload")));
     QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
+    // Text crosses whole, a zero byte included.
+    QCOMPARE(run("print('p\\0q') return 'ok'"), QStringLiteral("ok"));
+    QCOMPARE(QScriptManager::scriptMsgs.size(), 2);
+    QCOMPARE(QScriptManager::scriptMsgs.at(1).text, QString::fromLatin1("p\0q", 3));
 
     ScriptTranslator translator;
     QCoreApplication::installTranslator(&translator);

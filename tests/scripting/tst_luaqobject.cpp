@@ -122,6 +122,10 @@ private slots:
     void filterObjectIsInstalledItself();
     void timerEventsStopAfterKill();
     void propertiesCrossAsVariants();
+    void propertyNumbersKeepTheirValue_data();
+    void propertyNumbersKeepTheirValue();
+    void propertyNamesWithAZeroRaise_data();
+    void propertyNamesWithAZeroRaise();
     void objectHasNoTableInitialiser();
 
     void tableKeysOfAWidget();
@@ -335,6 +339,78 @@ void TestLuaQObject::propertiesCrossAsVariants()
     plain.setProperty(QByteArray("ab\0cd", 5), 1);
     s.setGlobal("p", &plain);
     QCOMPARE(s.text("p.dynamicPropertyNames[1]"), QString("ab"));
+}
+
+void TestLuaQObject::propertyNumbersKeepTheirValue_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("result");
+    // A dynamic property keeps the number; it comes back as its text.
+    QTest::newRow("colour") << "o:setProperty('c', 0xff123456)"
+                            << "o:property('c')"
+                            << "4279383126";
+    QTest::newRow("2^31") << "o:setProperty('n', 2^31)"
+                          << "o:property('n')"
+                          << "2147483648";
+    QTest::newRow("fraction") << "o:setProperty('n', 0.75)"
+                              << "o:property('n')"
+                              << "0.75";
+    QTest::newRow("nan") << "o:setProperty('n', 0/0)"
+                         << ""
+                         << "error:out of range";
+    // A declared integer property takes a number as an integer argument does.
+    QTest::newRow("declared int") << "w:setProperty('minimumWidth', 12.9)"
+                                  << "w.minimumWidth"
+                                  << "12";
+    QTest::newRow("declared int past 2^31") << "w:setProperty('minimumWidth', 2^32 + 5)"
+                                            << ""
+                                            << "error:out of range";
+    QTest::newRow("declared int below") << "w:setProperty('maximumHeight', -2^31 - 1)"
+                                        << ""
+                                        << "error:out of range";
+    QTest::newRow("declared real") << "w:setProperty('windowOpacity', 0.5)"
+                                   << "w.windowOpacity > 0.49 and w.windowOpacity < 0.51"
+                                   << "true";
+}
+
+void TestLuaQObject::propertyNumbersKeepTheirValue()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, read);
+    QFETCH(QString, result);
+    Script s;
+    QCOMPARE(s.run("o = Object() w = Widget() w.minimumWidth = 3 w.maximumHeight = 40"), QString());
+    const QString error = s.run(code);
+    if (result.startsWith("error:")) {
+        QVERIFY2(error.contains(result.mid(6)), qPrintable(error));
+        QCOMPARE(s.number("w.minimumWidth"), 3);
+        QCOMPARE(s.number("w.maximumHeight"), 40);
+    } else {
+        QCOMPARE(error, QString());
+        QCOMPARE(s.text(read), result);
+    }
+}
+
+void TestLuaQObject::propertyNamesWithAZeroRaise_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("set") << "o:setProperty('tag\\0junk', 1)";
+    QTest::newRow("set a handler") << "o:setProperty('destroyed()\\0junk', function() end)";
+    QTest::newRow("read") << "local v = o:property('tag\\0junk')";
+}
+
+// The toolkit takes a property's name as a C string: a name with a zero
+// would name another property (the one up to the zero).
+void TestLuaQObject::propertyNamesWithAZeroRaise()
+{
+    QFETCH(QString, code);
+    Script s;
+    QCOMPARE(s.run("o = Object() o:setProperty('tag', 5)"), QString());
+    const QString error = s.run(code);
+    QVERIFY2(error.contains("zero character"), qPrintable(error));
+    QCOMPARE(s.text("o:property('tag')"), QString("5"));
+    QCOMPARE(s.text("#o.dynamicPropertyNames"), QString("1"));
 }
 
 void TestLuaQObject::objectHasNoTableInitialiser()
@@ -568,6 +644,15 @@ void TestLuaQObject::geometryPastTheIntegerRangeRaises_data()
     QTest::newRow("width from a position") << "w.x = 10 w.width = 2^31 - 1";
     QTest::newRow("x") << "w.x = 2^31 - 1";
     QTest::newRow("y") << "w.y = 2^31 - 5";
+    QTest::newRow("setGeometry x") << "w:setGeometry(2^31 - 1, 0, 2, 2)";
+    QTest::newRow("setGeometry height") << "w:setGeometry(0, 0, 10, -2^31)";
+    QTest::newRow("update") << "w:update(2^31 - 1, 0, 2, 2)";
+    QTest::newRow("update height") << "w:update(0, -2^31, 1, -1)";
+    QTest::newRow("repaint") << "w:repaint(0, 2^31 - 1, 2, 2)";
+    QTest::newRow("move") << "w:move(2^31 - 5, 0)";
+    QTest::newRow("move point") << "w:move(Point(0, 2^31 - 5))";
+    QTest::newRow("resize") << "w.x = 10 w:resize(2^31 - 1, 10)";
+    QTest::newRow("resize size") << "w.y = 10 w:resize(Size(10, 2^31 - 1))";
 }
 
 // A position or size whose rectangle's far edge would not fit an int.

@@ -167,6 +167,8 @@ private slots:
     void unsupportedSignalKeepsItsSlot();
 
     void scriptSignals();
+    void signalNamesWithAZeroRaise_data();
+    void signalNamesWithAZeroRaise();
     void scriptSignalChecks_data();
     void scriptSignalChecks();
     void slotToSlotAndScriptSlots();
@@ -192,7 +194,7 @@ void TestLuaSlots::argumentsArriveConverted_data()
     QTest::newRow("qint64 low bits") << "big(qint64)" << 0 << "number:5";
     QTest::newRow("qint64 pair") << "bigPair(qint64,qint64)" << 1 << "number:-2147483648,number:7";
     QTest::newRow("char is signed") << "small(char)" << 2 << "number:-1";
-    QTest::newRow("text ends at zero") << "text(QString)" << 3 << "string:a";
+    QTest::newRow("text keeps its zero") << "text(QString)" << 3 << "string:a";
     QTest::newRow("null widget") << "widget(QWidget*)" << 4 << "nil:nil";
     QTest::newRow("size") << "size(QSize)" << 5 << "Size";
     QTest::newRow("orientation") << "orientation(Qt::Orientation)" << 6 << "number:2";
@@ -225,6 +227,8 @@ void TestLuaSlots::argumentsArriveConverted()
         break;
     case 3:
         emit e.text(QString::fromLatin1("a\0b", 3));
+        // Shown up to the zero by the fixture, but whole in Lua.
+        QCOMPARE(s.text("#args[1] .. tostring(args[1] == 'a\\0b')"), QString("3true"));
         break;
     case 4:
         emit e.widget(nullptr);
@@ -622,6 +626,29 @@ void TestLuaSlots::scriptSignals()
     QCOMPARE(
         s.run("calls = 0; sp = Spin{ valueChanged = f }; emit_signal(sp, 'valueChanged(int)', 3)"),
         QString());
+    QCOMPARE(s.number("calls"), 0);
+}
+
+void TestLuaSlots::signalNamesWithAZeroRaise_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("connect") << "connect(e, 'text(QString)\\0junk', f)";
+    QTest::newRow("connect a script signal") << "connect(e, 'done()\\0junk', f)";
+    QTest::newRow("emit") << "emit_signal(e, 'text(QString)\\0junk', 'x')";
+}
+
+// The toolkit reads a signature as a C string: one with a zero would name
+// the signal up to the zero, and its handler would replace that signal's.
+void TestLuaSlots::signalNamesWithAZeroRaise()
+{
+    QFETCH(QString, code);
+    Script s;
+    Emitter e;
+    s.setGlobal("e", &e);
+    const QString error = s.run(code);
+    QVERIFY2(error.contains("zero character"), qPrintable(error));
+    QCOMPARE(s.text("slots(e)"), QString());
+    emit e.text("x");
     QCOMPARE(s.number("calls"), 0);
 }
 

@@ -68,6 +68,8 @@ private slots:
     void tableMadeSpinBoxGoesWithItsParent();
 
     void dateValues_data();
+    void yearsPastTheIntegerRangeRaise_data();
+    void yearsPastTheIntegerRangeRaise();
     void dateValues();
     void numberFormatsMeanTheOldLocaleFormats_data();
     void numberFormatsMeanTheOldLocaleFormats();
@@ -326,6 +328,20 @@ void TestLuaSpin::dateValues_data()
     QTest::newRow("days to") << "Date(2012, 3, 4):daysTo(Date(2012, 2, 28))" << "-5";
     QTest::newRow("julian day") << "Date(2012, 3, 4):toJulianDay()" << "2455991";
     QTest::newRow("from julian day") << "Date.fromJulianDay(2455991) == Date(2012, 3, 4)" << same;
+    // Day counts past the int range come whole.
+    QTest::newRow("julian day past 2^31") << "Date(6000000, 1, 1):toJulianDay() > 2^31" << same;
+    QTest::newRow("julian day of the last int year")
+        << "Date(2147483647, 12, 31):toJulianDay() > 2^38" << same;
+    QTest::newRow("from a julian day past 2^31")
+        << "Date.fromJulianDay(Date(6000000, 1, 1):toJulianDay()) == Date(6000000, 1, 1)" << same;
+    QTest::newRow("days to past 2^31")
+        << "Date(1, 1, 1):daysTo(Date(6000000, 1, 1)) > 2^31" << same;
+    QTest::newRow("date time days to past 2^31")
+        << "DateTime(Date(1, 1, 1)):daysTo(DateTime(Date(6000000, 1, 1))) > 2^31" << same;
+    QTest::newRow("date time seconds to past 2^31")
+        << "DateTime(Date(1970, 1, 1)):secsTo(DateTime(Date(2100, 1, 1))) > 2^31" << same;
+    QTest::newRow("add years near the end of the range")
+        << "Date(2147483640, 1, 1):addYears(5).year == 2147483645" << same;
     QTest::newRow("leap year") << "Date.isLeapYear(2012) and not Date.isLeapYear(2011)" << same;
     QTest::newRow("current date is valid") << "Date.currentDate():isValid()" << same;
     // Validity: a static function beside the method of the same name.
@@ -444,6 +460,25 @@ void TestLuaSpin::dateValues_data()
            " return v:toString('hh:mm') end)()"
         << "07:08";
     QTest::newRow("no format of another type") << "Date(2012, 3, 4):toString(true)" << "nil:";
+}
+
+void TestLuaSpin::yearsPastTheIntegerRangeRaise_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("add years") << "local d = Date(2147483647, 1, 1):addYears(1)";
+    QTest::newRow("add years back") << "local d = Date(-2147483647, 1, 1):addYears(-2)";
+    QTest::newRow("add months") << "local d = Date(2147483647, 12, 1):addMonths(1)";
+    QTest::newRow("add many months") << "local d = Date(2147483000, 1, 1):addMonths(2147483647)";
+}
+
+// The toolkit adds to a year in int: a year past that range raises instead
+// of wrapping round to a date thousands of millennia away.
+void TestLuaSpin::yearsPastTheIntegerRangeRaise()
+{
+    QFETCH(QString, code);
+    Script s;
+    const QString error = s.run(code);
+    QVERIFY2(error.contains("out of range"), qPrintable(error));
 }
 
 void TestLuaSpin::dateValues()

@@ -186,6 +186,13 @@ void TestLuaValueTypes::expressions_data()
     row("Pen(Brush(Color(9, 9, 9)), 2.5, 2).style", "2");
     row("Pen(Brush(Color(1, 2, 3), 2), 1).isSolid", "false");
     row("Pen(3).isSolid", "true");
+    // Lengths the toolkit would compute past the int range come whole.
+    row("Line(-2^31, 0, 2^31 - 1, 0).dx == 2^32 - 1", "true");
+    row("Line(0, 2^31 - 1, 0, -2^31).dy == -(2^32 - 1)", "true");
+    row("Rect(-2^31, 0, 2^31 - 1, 1).width == 2^31 - 1", "true");
+    row("Rect(5, 0, 1, 1){ width = 2^31 - 6 }.right == 2^31 - 2", "true");
+    row("Color(255, 0, 0, 255).name", "#ff0000");
+    row("Pen(Brush(), 2147483647).width == 2^31 - 1", "true");
 }
 
 void TestLuaValueTypes::expressions()
@@ -276,6 +283,43 @@ void TestLuaValueTypes::failures_data()
     row("local p = Point() p.x = 0/0", "out of range");
     row("local p = Point{ y = 2^31 }", "out of range");
     row("local s = Size(1, 1) s.width = 1/0", "out of range");
+    // The toolkit's arithmetic on a rectangle's edges, a line's ends and a
+    // pen's width, with a result no int holds: it raises instead of
+    // overflowing.
+    row("local r = Rect{ height = -2^31 }", "out of range");
+    row("local r = Rect(2^31 - 1, 0, 2, 1)", "out of range");
+    row("local r = Rect(0, -2^31, 1, -1)", "out of range");
+    row("local r = Rect(Point(2^31 - 1, 0), Size(2, 1))", "out of range");
+    row("local r = Rect(Point(-2^31, 0), Point(2^31 - 1, 0)) local w = r.width", "out of range");
+    row("local r = Rect(5, 0, 1, 1) r.width = 2^31 - 1", "out of range");
+    row("local r = Rect(0, 5, 1, 1) r.h = 2^31 - 1", "out of range");
+    row("local r = Rect(2, 1, 1, 1) r.size = Size(2^31 - 1, 1)", "out of range");
+    row("local r = Rect(0, 0, 1, 1) r.left = -2^31 r.right = 2^31 - 1 local w = r.width",
+        "out of range");
+    row("local r = Rect(0, 0, 1, 1) r.bottom = 2^31 - 1 r.y = -2^31 local s = r.size",
+        "out of range");
+    row("local r = Rect(0, 0, 1, 1) r.topLeft = Point(-2^31, -2^31) "
+        "r.bottomRight = Point(2^31 - 1, 0) local h = r.height",
+        "out of range");
+    row("local l = Line(2^31 - 1, 0, 0, 0):translated(1, 0)", "out of range");
+    row("local l = Line(0, 0, 0, -2^31):translated(Point(0, -1))", "out of range");
+    row("local l = Line(0, 0, 0, 0) l:translate(-2^31, 0) l:translate(-1, 0)", "out of range");
+    row("local l = Line(0, 2^31 - 1, 0, 0) l:translate(Point(0, 1))", "out of range");
+    // Colours and pens out of their range, which the toolkit turned into
+    // black or a wrapped width.
+    row("local c = Color(300, -5, 0)", "out of range");
+    row("local c = Color(1, 2, 3, 256)", "out of range");
+    row("local c = Color(1, 2, 3) c.red = 256", "out of range");
+    row("local c = Color(1, 2, 3) c.b = -1", "out of range");
+    row("local c = Color{ g = 300 }", "out of range");
+    row("local c = Color('#zzzzzz')", "no colour is named '#zzzzzz'");
+    row("local c = Color(1, 2, 3) c.name = 'nosuchcolour'", "no colour is named");
+    row("local c = Color{ name = '' }", "no colour is named");
+    row("local p = Pen(Brush(), -1e308)", "out of range");
+    row("local p = Pen(Brush(), 0/0, 1)", "out of range");
+    row("local p = Pen(Brush(), 2^31, 1, 16)", "out of range");
+    row("local p = Pen(Brush(), 1/0, 1, 16, 0)", "out of range");
+    row("local p = Pen() p.width = -1", "out of range");
 }
 
 void TestLuaValueTypes::failures()
