@@ -9,6 +9,7 @@
 #include "foundation/configman.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
+#include "waits.h"
 
 #include <QOpenGLContext>
 #include <QPushButton>
@@ -86,7 +87,7 @@ void TestGlStateTools::compareHosts(QImage (&shots)[2], Settle settle)
         QCOMPARE(qobject_cast<QOpenGLWidget*>(d.view()) != nullptr, gl == 1);
         QCOMPARE(d.renderer().hostWidget(), d.view());
         d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(QTest::qWaitForWindowExposed(&d, tq::hangMs));
         settle(d);
         shots[gl] = grabHost(d.view());
     }
@@ -144,7 +145,7 @@ void TestGlStateTools::sheetImporter()
         d.findChild<QPushButton*>("zplus")->click();
         QCOMPARE(d.renderer().rects.size(), 1);
         d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(QTest::qWaitForWindowExposed(&d, tq::hangMs));
         d.view()->setFixedSize(200, 120);
         QTest::qWait(50);
         shots[gl] = grabHost(d.view());

@@ -14,6 +14,7 @@
 #include "mugen/proj.h"
 #include "mugen/startup.h"
 #include "promptrecorder.h"
+#include "waits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -352,7 +353,7 @@ void TestOffsetDlg::dragShowsTheOffset()
     Controller c(tmp.path(), { a }, 0);
     OffsetDlg d(nullptr, a);
     d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(QTest::qWaitForWindowExposed(&d, tq::hangMs));
     QCOMPARE(d.renderer().localScale(), 1.5f);
     d.renderer().updatePos();
     const QRect cross = d.renderer().drawRecord(1).crossRect;

@@ -6,6 +6,7 @@
 #include "mugen/spr.h"
 #include "promptrecorder.h"
 #include "render/imgwidget.h"
+#include "waits.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -248,7 +249,7 @@ void TestPalFX::previewFollowsTheRecordAndRestarts()
 
     // The timer runs at 16 ms.
     const int before = d.tick();
-    QTRY_VERIFY(d.tick() > before);
+    TQ_TRY_VERIFY(d.tick() > before);
 }
 
 void TestPalFX::zoomSteps_data()

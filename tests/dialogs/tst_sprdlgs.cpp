@@ -3,6 +3,7 @@
 
 #include "mugen/spr.h"
 #include "valuepickers.h"
+#include "waits.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -198,7 +199,7 @@ private slots:
         QCOMPARE(view->columnWidth(0), 50);
         QVERIFY(d.selected().isEmpty());
         d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(QTest::qWaitForWindowExposed(&d, tq::hangMs));
         // Two rows picked by the user, the second with Ctrl.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
             view->visualRect(view->model()->index(2, 1)).center());

@@ -14,6 +14,7 @@
 #include "mugen/proj.h"
 #include "mugen/startup.h"
 #include "promptrecorder.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -262,7 +263,7 @@ void TestThrwDlg::dragChangesOneBind()
     QVERIFY(p);
     ThrwDlg d(nullptr, p.get());
     d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(QTest::qWaitForWindowExposed(&d, tq::hangMs));
     auto* slider = child<QSlider>(d, "horizontalSlider");
     slider->setValue(2);
     // mugenversion 1.0 at 640x480: 360 / 240.
@@ -325,7 +326,7 @@ void TestThrwDlg::eachShowingSelects640x480()
     auto* res = child<QComboBox>(d, "res");
     QCOMPARE(res->currentIndex(), 0);
     d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(QTest::qWaitForWindowExposed(&d, tq::hangMs));
     QCOMPARE(res->currentIndex(), 1);
     const QSize desk = QGuiApplication::primaryScreen()->virtualSize();
     // The controls' row keeps the dialog from getting narrower than it.
@@ -345,7 +346,7 @@ void TestThrwDlg::eachShowingSelects640x480()
 
     d.hide();
     d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(QTest::qWaitForWindowExposed(&d, tq::hangMs));
     QCOMPARE(res->currentIndex(), 1);
     QCOMPARE(d.size(), asked(1));
     QCOMPARE(d.renderer().drawRecord(1).scaleY, 1.5f);
@@ -373,7 +374,7 @@ void TestThrwDlg::framelessThrownAnimation()
     QCOMPARE(d.renderer().offset(), before);
     QCOMPARE(child<QDoubleSpinBox>(d, "bindX")->value(), 11.0);
     d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(QTest::qWaitForWindowExposed(&d, tq::hangMs));
     const ThrowInfo info = d.getThrow();
     QCOMPARE(info.p2Anim, 5);
     QVERIFY(info.binds.isEmpty());
@@ -387,7 +388,7 @@ void TestThrwDlg::projectWithoutAnimations()
     QCOMPARE(child<QComboBox>(d, "p2Anim")->count(), 0);
     QVERIFY(d.bindList().isEmpty());
     d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(QTest::qWaitForWindowExposed(&d, tq::hangMs));
     child<QDoubleSpinBox>(d, "bindX")->setValue(3);
     emit d.renderer().offsetChanged(QPointF(1, 2));
     child<QSlider>(d, "horizontalSlider")->setValue(4);
@@ -464,7 +465,7 @@ void TestThrwDlg::sampleCharacter()
     QCOMPARE(slider->maximum(), 12);
     QCOMPARE(bindTexts(d.bindList()), freshBinds(13));
     d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(QTest::qWaitForWindowExposed(&d, tq::hangMs));
     int shown = 0;
     for (int i = 0; i <= slider->maximum(); ++i) {
         slider->setValue(i);

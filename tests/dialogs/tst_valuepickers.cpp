@@ -3,6 +3,7 @@
 // hands back), then after the user changed the widgets.
 
 #include "valuepickers.h"
+#include "waits.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -234,7 +235,7 @@ private slots:
             QSignalSpy finished(d.get(), &QDialog::finished);
             d->setWindowModality(Qt::NonModal);
             d->show();
-            QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(d.get(), tq::hangMs));
             if (way == 0)
                 press(d.get(), QDialogButtonBox::Ok);
             else if (way == 1)

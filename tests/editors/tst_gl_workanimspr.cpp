@@ -6,6 +6,7 @@
 #include "foundation/configman.h"
 #include "render/renderwidget.h"
 #include "render/sprrender.h"
+#include "waits.h"
 
 #include <QDockWidget>
 #include <QListView>
@@ -49,7 +50,7 @@ private slots:
         QVERIFY(qobject_cast<QOGLRenderWidget*>(work->viewWidget()));
         work->widget()->resize(200, 150);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), tq::hangMs));
         QCOMPARE(work->render->crossPos(), QPoint(61, 42));
         QCOMPARE(int(work->render->zoomIndex()), 5);
 

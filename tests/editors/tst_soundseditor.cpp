@@ -22,6 +22,7 @@
 #include "promptrecorder.h"
 #include "render/clklabel.h"
 #include "render/sprrender.h"
+#include "waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -570,7 +571,7 @@ private slots:
         // The end of a single play checks Stop: 50 ms of sound, then 1 s.
         play->trigger();
         QSignalSpy stopped(e.sounds(), &QSounds::stopped);
-        QVERIFY(stopped.wait(5000));
+        QVERIFY(stopped.wait(tq::hangMs));
         QVERIFY(!play->isChecked() && stop->isChecked());
     }
 

@@ -588,7 +588,7 @@ void TestCache::eventLoopTakesTheCompressedBytes()
 {
     QStreamCache cache(QStreamCacheMemory, "loop", true, -1);
     QStreamCacheItem* item = cache.addItem(payload(50000, 9), QStreamCacheFilterNone, nullptr);
-    QTRY_VERIFY(item->packed);
+    TQ_TRY_VERIFY(item->packed);
     QCOMPARE(cache.pendingCount(), 0);
     QVERIFY(item->size < item->dataSize);
 }
@@ -608,7 +608,7 @@ void TestCache::heldCompressionStartsAtTheRelease()
     QCOMPARE(cache.pendingCount(), 20);
     QCOMPARE(cache.itemData(items[3]), payload(5000, 3));
     cache.releaseCompression();
-    QTRY_COMPARE(cache.pendingCount(), 0);
+    TQ_TRY_COMPARE(cache.pendingCount(), 0);
     for (int i = 0; i < 20; ++i) {
         QVERIFY(items[i]->packed);
         QCOMPARE(cache.itemData(items[i]), payload(5000, i));

@@ -1,6 +1,7 @@
 #include "foundation/configman.h"
 #include "foundation/filewatch.h"
 #include "promptrecorder.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -293,7 +294,7 @@ void TestFileWatch::externalWriteReloadsBothDocuments()
     PromptRecorder rec;
     rec.answer(QPrompt::Yes);
     QVERIFY(appendTo(path, "x = 1\n"));
-    QTRY_VERIFY(rec.count() >= 1);
+    TQ_TRY_VERIFY(rec.count() >= 1);
     QCOMPARE(rec.last().text, QString(question).arg(path));
     QCOMPARE(a.reloads, QStringList { path });
     QCOMPARE(b.reloads, QStringList { path });
@@ -307,12 +308,12 @@ void TestFileWatch::ownSaveThenExternalChange()
 
     a.ownWrite = true;
     QVERIFY(appendTo(path, "saved\n"));
-    QTRY_VERIFY(!a.ownWrite); // the notice came
+    TQ_TRY_VERIFY(!a.ownWrite); // the notice came
     QCOMPARE(rec.count(), 0);
 
     rec.answer(QPrompt::Yes);
     QVERIFY(appendTo(path, "external\n"));
-    QTRY_VERIFY(rec.count() >= 1);
+    TQ_TRY_VERIFY(rec.count() >= 1);
     QCOMPARE(a.reloads, QStringList { path });
 }
 
@@ -324,20 +325,20 @@ void TestFileWatch::atomicReplaceStaysWatched()
 
     a.ownWrite = true;
     QVERIFY(replaceAtomically(path, "saved by us\n"));
-    QTRY_VERIFY(!a.ownWrite);
-    QTRY_COMPARE(watchMan->watchedFiles(), QStringList { path });
+    TQ_TRY_VERIFY(!a.ownWrite);
+    TQ_TRY_COMPARE(watchMan->watchedFiles(), QStringList { path });
 
     rec.answer(QPrompt::Yes);
     QVERIFY(replaceAtomically(path, "saved by another editor\n"));
-    QTRY_VERIFY(rec.count() >= 1);
+    TQ_TRY_VERIFY(rec.count() >= 1);
     QCOMPARE(a.reloads, QStringList { path });
-    QTRY_COMPARE(watchMan->watchedFiles(), QStringList { path });
+    TQ_TRY_COMPARE(watchMan->watchedFiles(), QStringList { path });
 
     // And the replaced file is the one watched now.
     const int asked = rec.count();
     rec.answer(QPrompt::Yes);
     QVERIFY(appendTo(path, "more\n"));
-    QTRY_VERIFY(rec.count() > asked);
+    TQ_TRY_VERIFY(rec.count() > asked);
     QCOMPARE(a.reloads, QStringList({ path, path }));
 }
 
@@ -350,21 +351,21 @@ void TestFileWatch::deletedAndWrittenAnewStaysWatched()
     PromptRecorder rec;
 
     QVERIFY(QFile::remove(path));
-    QTRY_VERIFY(!watchMan->watchedFiles().contains(path));
+    TQ_TRY_VERIFY(!watchMan->watchedFiles().contains(path));
     QCOMPARE(rec.count(), 0); // a missing file asks nothing
 
     rec.answer(QPrompt::Yes);
     QVERIFY(appendTo(path, "written anew\n"));
-    QTRY_VERIFY(rec.count() >= 1);
+    TQ_TRY_VERIFY(rec.count() >= 1);
     QCOMPARE(rec.last().text, QString(question).arg(path));
     QCOMPARE(a.reloads, QStringList { path });
-    QTRY_COMPARE(watchMan->watchedFiles(), QStringList { path });
+    TQ_TRY_COMPARE(watchMan->watchedFiles(), QStringList { path });
 
     // Later changes are still seen.
     const int asked = rec.count();
     rec.answer(QPrompt::Yes);
     QVERIFY(appendTo(path, "changed again\n"));
-    QTRY_VERIFY(rec.count() > asked);
+    TQ_TRY_VERIFY(rec.count() > asked);
     QCOMPARE(a.reloads, QStringList({ path, path }));
 }
 
@@ -377,13 +378,13 @@ void TestFileWatch::deletedFileOfClosedDocumentIsLetGo()
     PromptRecorder rec;
 
     QVERIFY(QFile::remove(path));
-    QTRY_VERIFY(!watchMan->watchedFiles().contains(path));
+    TQ_TRY_VERIFY(!watchMan->watchedFiles().contains(path));
     a.open(QString());
 
     QVERIFY(appendTo(path, "written anew\n"));
     b.ownWrite = true;
     QVERIFY(appendTo(other, "sync\n"));
-    QTRY_VERIFY(!b.ownWrite); // a later notice has been handled
+    TQ_TRY_VERIFY(!b.ownWrite); // a later notice has been handled
     QCOMPARE(watchMan->watchedFiles(), QStringList { other });
     QCOMPARE(rec.count(), 0);
     QVERIFY(a.reloads.isEmpty());
@@ -402,7 +403,7 @@ void TestFileWatch::removedWatchIsNotAddedAgain()
     QVERIFY(replaceAtomically(path, "new\n"));
     QVERIFY(appendTo(other, "sync\n"));
     b.ownWrite = true;
-    QTRY_VERIFY(!b.ownWrite); // a later notice has been handled
+    TQ_TRY_VERIFY(!b.ownWrite); // a later notice has been handled
     QCOMPARE(watchMan->watchedFiles(), QStringList { other });
     QCOMPARE(rec.count(), 0);
 }

@@ -6,6 +6,7 @@
 #include "foundation/iconman.h"
 #include "foundation/trunit.h"
 #include "render/palwidget.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -254,7 +255,7 @@ void TestImgEdit::startState()
 
     // The 1:1 pane is hidden: the zoomed pane takes the whole view.
     e->show();
-    QVERIFY(QTest::qWaitForWindowExposed(e));
+    QVERIFY(QTest::qWaitForWindowExposed(e, tq::hangMs));
     QWidget* host = f.render()->hostWidget();
     QVERIFY(host);
     QVERIFY(host->width() > 0);
@@ -353,7 +354,7 @@ void TestImgEdit::keys()
     f.picture(QImageCanvasRGBA, QSize(100, 100), 1);
     f.edit->show();
     f.edit->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.edit.get()));
+    QVERIFY(QTest::qWaitForWindowActive(f.edit.get(), tq::hangMs));
 
     QTest::keyClick(f.edit.get(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(f.layers()->count(), 2);
@@ -389,7 +390,7 @@ void TestImgEdit::drawsAfterUndoByKeys()
     f.edit->resize(500, 400);
     f.edit->show();
     f.edit->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.edit.get()));
+    QVERIFY(QTest::qWaitForWindowActive(f.edit.get(), tq::hangMs));
     // Showing the window opened a blank picture; this one replaces it.
     f.layers()->removeAll();
     f.picture(QImageCanvasIndexed, QSize(40, 30), 1);
@@ -483,7 +484,7 @@ void TestImgEdit::destroyedAfterUse()
         f.picture(QImageCanvasRGBA, QSize(40, 30), 3);
         f.edit->resize(500, 400);
         f.edit->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.edit.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.edit.get(), tq::hangMs));
         QWidget* host = f.render()->hostWidget();
         const QPoint centre(host->width() / 2, host->height() / 2);
         for (int i = 0; i < 9; ++i) {

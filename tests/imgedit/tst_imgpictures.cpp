@@ -11,6 +11,7 @@
 #include "mugen/image.h"
 #include "render/palremapwid.h"
 #include "render/palwidget.h"
+#include "waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -303,7 +304,7 @@ void TestImgPictures::showLoadsOnlyFromHidden()
 {
     EditorFixture f;
     f.edit->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.edit.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.edit.get(), tq::hangMs));
     // No project: a blank indexed picture with the default palette.
     QCOMPARE(layerNames(*f.canvas()), QStringList { "Background" });
     QCOMPARE(f.canvas()->size(), QSize(320, 240));

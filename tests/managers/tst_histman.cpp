@@ -3,6 +3,7 @@
 #include "corpus.h"
 #include "promptrecorder.h"
 #include "text/doccodec.h"
+#include "waits.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -450,7 +451,7 @@ void TestHistMan::removingFromItsOwnMenuAction()
     action->trigger();
     QVERIFY(history.fileList().isEmpty());
     QCOMPARE(texts(menu), QStringList({"--", "Open all", "Clear"}));
-    QTRY_VERIFY(action.isNull());
+    TQ_TRY_VERIFY(action.isNull());
 }
 
 void TestHistMan::clearEmptiesTheMenu()

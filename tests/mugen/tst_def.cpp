@@ -7,6 +7,7 @@
 #include "mugen/spr.h"
 
 #include "foundation/progress.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -395,7 +396,7 @@ void TestDef::versionTimer()
     // The checks still carry what they started with.
     QCOMPARE(def->syntaxProcessor()->engineVersion(), 0u);
     QCOMPARE(st->syntaxProcessor()->engineVersion(), 0u);
-    QTRY_COMPARE_WITH_TIMEOUT(def->syntaxProcessor()->engineVersion(), 0x01010000u, 2000);
+    TQ_TRY_COMPARE(def->syntaxProcessor()->engineVersion(), 0x01010000u);
     QSyntaxTextEditor* cmd = proj.commands();
     for (QSyntaxTextEditor* doc : { proj.animationText(), cmd, st })
         QCOMPARE(doc->syntaxProcessor()->engineVersion(), 0x01010000u);
@@ -415,7 +416,7 @@ void TestDef::fontVersionSkipsAnimations()
     def->fromString(lines({ "[Info]", "mugenversion = 1.0", "[Def]", "file = f.fnt" }));
     QCOMPARE(proj.type(), QProjectFont);
     QCOMPARE(proj.animations()->textEditor(), nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(def->syntaxProcessor()->engineVersion(), 0x01000000u, 2000);
+    TQ_TRY_COMPARE(def->syntaxProcessor()->engineVersion(), 0x01000000u);
     QCOMPARE(proj.commands()->syntaxProcessor()->engineVersion(), 0x01000000u);
     QCOMPARE(proj.animationText()->syntaxProcessor()->engineVersion(), 0x01010000u);
 }

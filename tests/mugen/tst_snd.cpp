@@ -1,6 +1,7 @@
 #include "corpus.h"
 #include "mugen/snd.h"
 #include "sndfixtures.h"
+#include "waits.h"
 
 #include <QAbstractItemModelTester>
 #include <QDirIterator>
@@ -433,7 +434,7 @@ void TestSnd::previewTimer()
     s.play(0, false);
     QCOMPARE(s.timerInterval(), 1000);
     QCOMPARE(readFile(s.playFileName()), QByteArray());
-    QVERIFY(stopped.wait(3000));
+    QVERIFY(stopped.wait(tq::hangMs));
     QCOMPARE(stopped.count(), 1);
 
     s.play(1, false);

@@ -2,6 +2,7 @@
 #include "mugen/spr.h"
 #include "render/offrender.h"
 #include "tests/mugen/animfixture.h"
+#include "waits.h"
 
 #include <QOpenGLContext>
 #include <QTest>
@@ -95,7 +96,7 @@ void TestGlOffRender::openGLMatchesPlain()
     plain->setGeometry(0, 0, 200, 150);
     gl->setGeometry(210, 0, 200, 150);
     top.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    QVERIFY(QTest::qWaitForWindowExposed(&top, tq::hangMs));
 
     for (QSprOffRender* view : { &plainView, &glView }) {
         view->setResolution(320, 240);

@@ -1,5 +1,6 @@
 #include "render/renderwidget.h"
 #include "render/sheet_render.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -149,7 +150,7 @@ void TestGlRenderWidget::forwardsInput()
     top.resize(300, 200);
     host->resize(100, 80);
     top.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    QVERIFY(QTest::qWaitForWindowExposed(&top, tq::hangMs));
     QVERIFY(host->hasMouseTracking());
     QVERIFY(!host->autoFillBackground());
     QCOMPARE(host->focusPolicy(), Qt::NoFocus);
@@ -178,7 +179,7 @@ void TestGlRenderWidget::forwardsInput()
     host->resize(60, 50);
     QCOMPARE(r.log, QStringList { "size 60x50" });
     // And the frame shown afterwards is drawn from the new layout.
-    QTRY_COMPARE(r.lastPaint, QSize(60, 50));
+    TQ_TRY_COMPARE(r.lastPaint, QSize(60, 50));
 }
 
 void TestGlRenderWidget::unacceptedKeysReachParent_data()
@@ -229,7 +230,7 @@ void TestGlRenderWidget::paintsThroughRenderer()
     top.resize(100, 100);
     host->resize(40, 30);
     top.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    QVERIFY(QTest::qWaitForWindowExposed(&top, tq::hangMs));
     const QImage shot = grabHost(host);
     QCOMPARE(shot.size(), QSize(40, 30));
     QCOMPARE(shot.pixel(0, 0), QColor(Qt::darkCyan).rgb());
@@ -276,7 +277,7 @@ void TestGlRenderWidget::openGLMatchesPlain()
     plain->setGeometry(0, 0, 90, 60);
     gl->setGeometry(100, 0, 90, 60);
     top.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    QVERIFY(QTest::qWaitForWindowExposed(&top, tq::hangMs));
 
     const QImage a = grabHost(plain);
     const QImage b = grabHost(gl);

@@ -1,4 +1,5 @@
 #include "sprrenderfixture.h"
+#include "waits.h"
 
 #include <QOpenGLContext>
 #include <QTest>
@@ -61,7 +62,7 @@ void TestGlSprRender::hostsShowTheFrame()
     View v(openGL);
     v.host->resize(160, 160);
     v.host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(v.host.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(v.host.get(), tq::hangMs));
     v.r.sizeChanged();
     v.r.setCrossPos(90, 110);
     v.r.setZoom(uchar(zoom));

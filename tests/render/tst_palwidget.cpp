@@ -1,5 +1,6 @@
 #include "render/palremapwid.h"
 #include "render/palwidget.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -641,7 +642,7 @@ void TestPalWidget::tooltipShowsColour()
 {
     Grid g;
     sendMouse(&g.w, QEvent::MouseMove, Grid::centre(3), Qt::NoButton);
-    QTRY_COMPARE(QToolTip::text(), QStringLiteral("3, 252, 1, 255"));
+    TQ_TRY_COMPARE(QToolTip::text(), QStringLiteral("3, 252, 1, 255"));
     QToolTip::hideText();
 }
 

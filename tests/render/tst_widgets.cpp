@@ -1,6 +1,7 @@
 #include "render/clklabel.h"
 #include "render/imgwidget.h"
 #include "render/panwidget.h"
+#include "waits.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -60,7 +61,7 @@ void TestWidgets::panelKeepsLayoutBelowTheBand()
     layout->addWidget(child);
     panel.resize(200, 120);
     panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel, tq::hangMs));
     QVERIFY(child->geometry().top() >= 30);
 }
 

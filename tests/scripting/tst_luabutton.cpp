@@ -9,6 +9,7 @@
 #include "scripting/lua_qpainter.h"
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_qslot.h"
+#include "waits.h"
 #include "widgetscript.h"
 
 #include <QCheckBox>
@@ -181,7 +182,7 @@ void TestLuaButton::clickRunsTheHandler()
     auto* b = s.object<QPushButton>("b");
     b->resize(40, 20);
     b->show();
-    QVERIFY(QTest::qWaitForWindowExposed(b));
+    QVERIFY(QTest::qWaitForWindowExposed(b, tq::hangMs));
     QTest::mouseClick(b, Qt::LeftButton);
     QCOMPARE(s.number("n"), 1);
     QCOMPARE(s.text("b.clicked == f and pressed and released"), QStringLiteral("true"));
@@ -484,7 +485,7 @@ void TestLuaButton::painterKeptPastThePaintEvent()
     auto paintButton = [&] {
         if (shown) {
             window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY(QTest::qWaitForWindowExposed(window, tq::hangMs));
             b->repaint();
         } else {
             b->grab();

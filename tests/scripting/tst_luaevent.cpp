@@ -7,6 +7,7 @@
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_register.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -466,7 +467,7 @@ void TestLuaEvent::inputFilterOnAShownWidget()
                    "end))"),
         QString());
     probe.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&probe));
+    QVERIFY(QTest::qWaitForWindowExposed(&probe, tq::hangMs));
     click(&probe);
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1), Qt::ShiftModifier);
     QCoreApplication::sendEvent(&probe, &menu);

@@ -9,6 +9,7 @@
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_qtextedit.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -883,7 +884,7 @@ void layOut(QWidget* holder)
 {
     holder->resize(200, 120);
     holder->show();
-    QVERIFY(QTest::qWaitForWindowExposed(holder));
+    QVERIFY(QTest::qWaitForWindowExposed(holder, tq::hangMs));
     QApplication::processEvents();
     holder->resize(220, 140);
     QApplication::processEvents();
@@ -1071,7 +1072,7 @@ void TestLuaQList::comboLineEditReplacedWhileTyping()
         QString());
     QPointer<QComboBox> combo = s.object<QComboBox>("c");
     combo->show();
-    QVERIFY(QTest::qWaitForWindowExposed(combo));
+    QVERIFY(QTest::qWaitForWindowExposed(combo, tq::hangMs));
     QPointer<QLineEdit> typed = combo->lineEdit();
     typed->setFocus();
     QTest::keyClick(typed, Qt::Key_A);
@@ -1161,7 +1162,7 @@ void TestLuaQList::sortingViewKeepsItsItemsWhileTheyChange()
     QCOMPARE(s.number(count), 3);
     view->resize(200, 120);
     view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(QTest::qWaitForWindowExposed(view, tq::hangMs));
     QCOMPARE(s.run("v.itemChanged = nil " + change), QString());
     QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
     s.close();

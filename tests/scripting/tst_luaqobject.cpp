@@ -243,7 +243,7 @@ void TestLuaQObject::eventArrivesAsItsOwnClassForTheCallOnly()
                    "  return false end\n"
                    "id = o:startTimer(1)"),
         QString());
-    QTRY_COMPARE(s.text("plain"), QString("true"));
+    TQ_TRY_COMPARE(s.text("plain"), QString("true"));
     QCOMPARE(s.run("o:killTimer(id)"), QString());
 }
 
@@ -307,7 +307,7 @@ void TestLuaQObject::timerEventsStopAfterKill()
                    "return false end\n"
                    "id = o:startTimer(10)"),
         QString());
-    QTRY_VERIFY(s.number("ticks") >= 2);
+    TQ_TRY_VERIFY(s.number("ticks") >= 2);
     QCOMPARE(s.run("o:killTimer(id); stopped = ticks"), QString());
     QVERIFY(tq::passTimers(50));
     QCOMPARE(s.number("ticks"), s.number("stopped"));
@@ -475,7 +475,7 @@ void TestLuaQObject::positionAndSizeKeepTheOtherHalf()
     // A window reads its frame position and writes the position inside it.
     QCOMPARE(s.run("win = Widget(); win:setGeometry(100, 100, 50, 50); win:show()"), QString());
     QWidget* win = s.widget("win");
-    QVERIFY(QTest::qWaitForWindowExposed(win));
+    QVERIFY(QTest::qWaitForWindowExposed(win, tq::hangMs));
     QCOMPARE(s.number("win.x"), win->frameGeometry().x());
     const int frameLeft = win->geometry().x() - win->frameGeometry().x();
     QCOMPARE(s.run("win.x = win.x"), QString());
@@ -968,7 +968,7 @@ void TestLuaQObject::deletionFromItsOwnHandlerWaits()
         s.run("w = Widget() b = PushButton(w) b:resize(40, 20) w:show() " + handler), QString());
     QPointer<QWidget> button = s.widget("b");
     QVERIFY(button);
-    QVERIFY(QTest::qWaitForWindowExposed(button->window()));
+    QVERIFY(QTest::qWaitForWindowExposed(button->window(), tq::hangMs));
     QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());

@@ -9,6 +9,7 @@
 #include "scripting/lua_qslider.h"
 #include "scripting/lua_qtextedit.h"
 #include "scripting/script.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -303,7 +304,7 @@ void TestLuaTextEdit::scrollBarPolicyKeepsTheBarShown()
         QString());
     auto* edit = s.widget<QTextEdit>("a");
     QVERIFY(edit);
-    QVERIFY(QTest::qWaitForWindowExposed(edit));
+    QVERIFY(QTest::qWaitForWindowExposed(edit, tq::hangMs));
     QVERIFY(edit->verticalScrollBar()->isVisible());
     QCOMPARE(s.shown("a.verticalScrollBarPolicy"), QStringLiteral("2"));
 }
@@ -623,8 +624,8 @@ void TestLuaTextEdit::scrollBarBelongsToTheArea()
     edit->setPlainText(longText() + QString(500, 'w'));
     edit->resize(200, 100);
     edit->show();
-    QVERIFY(QTest::qWaitForWindowExposed(edit));
-    QTRY_VERIFY(bar->maximum() > 0);
+    QVERIFY(QTest::qWaitForWindowExposed(edit, tq::hangMs));
+    TQ_TRY_VERIFY(bar->maximum() > 0);
     QVERIFY(hbar->maximum() > 0);
     QCOMPARE(s.shown("a.verticalScrollBar ~= nil"), QStringLiteral("true"));
     // The bar goes with its area.
@@ -649,8 +650,8 @@ void TestLuaTextEdit::areaOutlivingTheStateKeepsWhatItTook()
     edit.setPlainText(longText());
     edit.resize(200, 100);
     edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
-    QTRY_VERIFY(edit.verticalScrollBar()->maximum() > 0);
+    QVERIFY(QTest::qWaitForWindowExposed(&edit, tq::hangMs));
+    TQ_TRY_VERIFY(edit.verticalScrollBar()->maximum() > 0);
 }
 
 void TestLuaTextEdit::scrollBarIsNotMovedOrGivenTwice()
@@ -672,8 +673,8 @@ void TestLuaTextEdit::scrollBarIsNotMovedOrGivenTwice()
     edit->setPlainText(longText());
     edit->resize(200, 100);
     edit->show();
-    QVERIFY(QTest::qWaitForWindowExposed(edit));
-    QTRY_VERIFY(bar->maximum() > 0);
+    QVERIFY(QTest::qWaitForWindowExposed(edit, tq::hangMs));
+    TQ_TRY_VERIFY(bar->maximum() > 0);
 }
 
 void TestLuaTextEdit::givenPartStaysGuarded_data()
@@ -727,7 +728,7 @@ void TestLuaTextEdit::givenPartStaysGuarded()
         QPointer<QAbstractScrollArea> area = s.widget<QAbstractScrollArea>("a");
         area->resize(200, 100);
         area->show();
-        QVERIFY(QTest::qWaitForWindowExposed(area));
+        QVERIFY(QTest::qWaitForWindowExposed(area, tq::hangMs));
         QCOMPARE(s.run("a.toolTip = 'whole' a.verticalScrollBar.value = 0"), QString());
     }
     s.close();
@@ -766,7 +767,7 @@ void TestLuaTextEdit::partReplacedInsideTheToolkitsCall()
     QPointer<QTextEdit> edit = s.widget<QTextEdit>("a");
     edit->resize(200, 100);
     edit->show();
-    QVERIFY(QTest::qWaitForWindowExposed(edit));
+    QVERIFY(QTest::qWaitForWindowExposed(edit, tq::hangMs));
     QPointer<QWidget> old = s.widget(part);
     QCOMPARE(s.run(handler), QString());
     if (route == 0)

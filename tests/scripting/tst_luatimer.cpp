@@ -69,7 +69,7 @@ void TestLuaTimer::repeatsUntilStopped()
     Script s;
     QCOMPARE(s.run("t = Timer(); t.interval = 20; t.timeout = f; t:start()"), QString());
     QCOMPARE(s.number("calls"), 0);
-    QTRY_VERIFY(s.number("calls") >= 2);
+    TQ_TRY_VERIFY(s.number("calls") >= 2);
     QCOMPARE(s.number("argc"), 0);
     QCOMPARE(s.number("t.interval"), 20);
     QCOMPARE(s.run("t:stop()"), QString());
@@ -104,7 +104,7 @@ void TestLuaTimer::singleShotTimerFiresOnce()
     Script s;
     QCOMPARE(s.run("t = Timer(); t.isSingleShot = true; t.timeout = f; t:start(10)"), QString());
     QVERIFY(s.truth("t.isSingleShot"));
-    QTRY_COMPARE(s.number("calls"), 1);
+    TQ_TRY_COMPARE(s.number("calls"), 1);
     QVERIFY(tq::passTimers(60));
     QCOMPARE(s.number("calls"), 1);
     QVERIFY(!s.truth("t.isActive"));
@@ -122,7 +122,7 @@ void TestLuaTimer::secondHandlerReplacesTheFirst()
                    "t:start(0)"),
         QString());
     QVERIFY(s.truth("rawequal(t.timeout, g)"));
-    QTRY_COMPARE(s.number("second"), 1);
+    TQ_TRY_COMPARE(s.number("second"), 1);
     QVERIFY(tq::passTimers(30));
     QCOMPARE(s.number("second"), 1);
     QCOMPARE(s.number("first"), 0);
@@ -141,7 +141,7 @@ void TestLuaTimer::failingHandlerIsCalledAgain()
                    "t.timeout = function() calls = calls + 1; error('boom') end\n"
                    "t:start(10)"),
         QString());
-    QTRY_VERIFY(s.number("calls") >= 2);
+    TQ_TRY_VERIFY(s.number("calls") >= 2);
     QVERIFY(s.truth("t.isActive"));
     QCOMPARE(s.run("t:stop()"), QString());
 }
@@ -200,7 +200,7 @@ void TestLuaTimer::singleShotRunsLaterAndOnce()
         QString());
     QCOMPARE(s.number("called_in_call"), 0);
     QVERIFY(s.truth("watch[1] ~= nil")); // the pending slot holds it
-    QTRY_COMPARE(s.number("calls"), 1);
+    TQ_TRY_COMPARE(s.number("calls"), 1);
     QCOMPARE(s.number("argc"), 0);
     QVERIFY(tq::passTimers(30));
     deferredDeletes();
@@ -223,8 +223,8 @@ void TestLuaTimer::singleShotDispatchesTablesAndObjects()
                    "Timer.singleShot(0, t)\n"
                    "Timer.singleShot(0, 42)"),
         QString());
-    QTRY_VERIFY(s.truth("got == 'me'"));
-    QTRY_VERIFY(s.truth("method == true"));
+    TQ_TRY_VERIFY(s.truth("got == 'me'"));
+    TQ_TRY_VERIFY(s.truth("method == true"));
 }
 
 // The toolkit never fires a timer with a negative delay: a slot kept for it
@@ -252,7 +252,7 @@ void TestLuaTimer::pendingSingleShotAfterCloseCallsNothing()
                        "Timer.singleShot(50, hit)\n"
                        "Timer.singleShot(50, { Object(), function() hit() end })"),
             QString());
-        QTRY_COMPARE(hits, 1);
+        TQ_TRY_COMPARE(hits, 1);
         s.close();
     }
     QVERIFY(tq::passTimers(120));

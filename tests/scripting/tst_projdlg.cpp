@@ -10,6 +10,7 @@
 #include "scripting/luabind_tq.h"
 #include "scripting/projdlg.h"
 #include "scripting/script.h"
+#include "waits.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -199,7 +200,7 @@ void TestProjDlg::doubleClickDoesNotAccept()
     addTemplates();
     ProjDlg dlg;
     dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg, tq::hangMs));
     auto* tabs = dlg.findChild<QTabWidget*>(QStringLiteral("tabs"));
     QListWidget* list = listOf(tabs, 0);
     const QPoint at = list->visualItemRect(list->item(0)).center();

@@ -10,6 +10,7 @@
 #include "promptrecorder.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/script.h"
+#include "waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -335,7 +336,7 @@ void TestScriptHost::finalisersAtTheCloseRunWhileTheBindingsLive()
         QVERIFY2(scriptMessageHas(reported), qPrintable(QScriptManager::scriptMsgs.at(0).text));
     }
     // Whatever a finaliser left for the event loop finds the state closed.
-    QTest::qWait(50);
+    QVERIFY(tq::passTimers(50));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QScriptManager::scriptMsgs.clear();
 }

@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(b->exitCode(), 0);
         qInfo() << "a later start ended after" << clock.elapsed() << "ms";
         // The empty start-up project takes the archive.
-        QTRY_VERIFY(intf->project(0)->sprites()->count() > 0);
+        TQ_TRY_VERIFY(intf->project(0)->sprites()->count() > 0);
         QCOMPARE(intf->projectCount(), 1);
 
         // A relative name is the later start's, not this process's.
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(c->waitForFinished(tq::hangMs));
         QCOMPARE(c->exitCode(), 0);
         // That project has its archive: a new one takes this one.
-        QTRY_COMPARE(intf->projectCount(), 2);
+        TQ_TRY_COMPARE(intf->projectCount(), 2);
         QVERIFY(intf->project(1)->sprites()->count() > 0);
 
         // A definitions file, its suffix in capitals, opens as a project.
@@ -110,7 +110,7 @@ private slots:
         std::unique_ptr<QProcess> d(
             program(runtimeDir->path(), { dir + QStringLiteral("/UP.DEF") }));
         QVERIFY(d->waitForFinished(tq::hangMs));
-        QTRY_COMPARE(intf->projectCount(), 3);
+        TQ_TRY_COMPARE(intf->projectCount(), 3);
         QCOMPARE(intf->projectTabs()->tabText(2), QStringLiteral("Fixture"));
         QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
         QVERIFY(prompts.boxes().isEmpty());
@@ -225,7 +225,7 @@ private slots:
             QVERIFY(QFileInfo(QInterface::handOffPath()).size() > 0);
         }
         // The job returned: the file opens, where it would have without a job.
-        QTRY_VERIFY_WITH_TIMEOUT(first->sounds()->count() > 0, 300000);
+        TQ_TRY_VERIFY(first->sounds()->count() > 0);
         QCOMPARE(intf->projectCount(), 1);
         QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
         QVERIFY(prompts.boxes().isEmpty());

@@ -36,6 +36,7 @@
 #include "shell/mainwin.h"
 #include "texteditors/txteditor.h"
 #include "texteditors/txtwork.h"
+#include "waits.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -567,10 +568,10 @@ private slots:
             QVERIFY(work);
             // The progress windows of the opening had the focus.
             window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QVERIFY(QTest::qWaitForWindowActive(&window, tq::hangMs));
             if (work->editor->isVisible()) {
                 work->editor->setFocus();
-                QTRY_VERIFY(work->editor->hasFocus());
+                TQ_TRY_VERIFY(work->editor->hasFocus());
             }
             window.repaint();
             QCoreApplication::processEvents();
@@ -692,7 +693,7 @@ private slots:
         QTextCursor typing(project->definitions()->document());
         typing.movePosition(QTextCursor::End);
         typing.insertText(QStringLiteral("\n[TitleBGDef]\n"));
-        QTRY_COMPARE_WITH_TIMEOUT(int(project->definitions()->type()), int(QProjectSystem), 120000);
+        TQ_TRY_COMPARE(int(project->definitions()->type()), int(QProjectSystem));
         QCOMPARE(project->animations()->textEditor(), project->definitions());
 
         // File > Open, its progress window's Cancel clicked at once.
@@ -760,7 +761,7 @@ private slots:
             MainWindow w(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
             w.resize(window);
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(QTest::qWaitForWindowExposed(&w, tq::hangMs));
             QVERIFY(openCharacter());
             switchTo(QEditorSprites);
             auto* grid

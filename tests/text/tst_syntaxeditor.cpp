@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(doc.syntaxProcessor()->hierarchy()->rowCount(), 0);
         QSignalSpy spy(&doc, &QSyntaxTextEditor::hierarchyUpdated);
         doc.insText("; c\n");
-        QVERIFY(spy.wait(1500));
+        QVERIFY(spy.wait(tq::hangMs));
         QCOMPARE(doc.syntaxProcessor()->hierarchy()->rowCount(), 0);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "texteditors/txteditor.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,7 +97,7 @@ inline void showEditor(QTextEditor& editor, QSize size = QSize(420, 300))
     editor.show();
     editor.activateWindow();
     editor.setFocus();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(QTest::qWaitForWindowExposed(&editor, tq::hangMs));
 }
 
 inline void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,

@@ -1,6 +1,7 @@
 #include "texteditors/calculator.h"
 
 #include "promptrecorder.h"
+#include "waits.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -198,7 +199,7 @@ void TestCalculator::otherKeysStayInTheWindow()
 {
     Calculator calc;
     calc.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&calc));
+    QVERIFY(QTest::qWaitForWindowExposed(&calc, tq::hangMs));
     QTest::keyClick(&calc, Qt::Key_7);
     QTest::keyClick(&calc, Qt::Key_Escape);
     QTest::keyClick(&calc, Qt::Key_A);

@@ -64,7 +64,7 @@ void CodeEditorTest::foldShowsMarkerPreviewAndUnfoldsAtClick()
     // Hovering the fold column outlines the block; a click on it folds.
     const QPoint inFold(area->width() - 3, lineY(editor, 2));
     hover(area, inFold);
-    QTRY_VERIFY(!editor.highlightBlocksInfo().isEmpty());
+    TQ_TRY_VERIFY(!editor.highlightBlocksInfo().isEmpty());
     QCOMPARE(editor.highlightBlocksInfo().open.last(), 2);
     const QImage before = editor.viewport()->grab().toImage();
     click(area, inFold);
@@ -97,7 +97,7 @@ void CodeEditorTest::foldShowsMarkerPreviewAndUnfoldsAtClick()
     // Hovering the box for 40 ms opens the preview of the hidden lines.
     hover(editor.viewport(), box.center());
     QCOMPARE(editor.previewBlockNumber(), -1);
-    QTRY_COMPARE(editor.previewBlockNumber(), 3);
+    TQ_TRY_COMPARE(editor.previewBlockNumber(), 3);
     QCOMPARE(editor.viewport()->cursor().shape(), Qt::PointingHandCursor);
     editor.viewport()->repaint();
     const QImage preview = editor.viewport()->grab().toImage();
@@ -134,13 +134,13 @@ void CodeEditorTest::previewClosesOnTypingAndLeaving()
     QCOMPARE(editor.foldedBlockAt(QPoint(right + 14, lineY(editor, 4)), &box), b4);
 
     hover(editor.viewport(), box.center());
-    QTRY_COMPARE(editor.previewBlockNumber(), 5);
+    TQ_TRY_COMPARE(editor.previewBlockNumber(), 5);
     hover(editor.viewport(), QPoint(2, lineY(editor, 0)));
     QCOMPARE(editor.previewBlockNumber(), -1);
     QCOMPARE(editor.viewport()->cursor().shape(), Qt::IBeamCursor);
 
     hover(editor.viewport(), box.center());
-    QTRY_COMPARE(editor.previewBlockNumber(), 5);
+    TQ_TRY_COMPARE(editor.previewBlockNumber(), 5);
     QTest::keyClick(&editor, Qt::Key_End);
     QCOMPARE(editor.previewBlockNumber(), -1);
     // Typing hides the pointer; the next move brings the I-beam back.
@@ -206,11 +206,11 @@ void CodeEditorTest::enclosingBlocks()
     showEditor(editor);
     // Start from a non-empty result so that "nothing encloses" is seen too.
     editor.setTextCursor(QTextCursor(fx.doc.findBlockByNumber(6)));
-    QTRY_VERIFY(!editor.highlightBlocksInfo().isEmpty());
+    TQ_TRY_VERIFY(!editor.highlightBlocksInfo().isEmpty());
 
     editor.setTextCursor(QTextCursor(fx.doc.findBlockByNumber(line)));
     QCOMPARE(editor.highlightedBlockNumber(), line);
-    QTRY_COMPARE(editor.highlightBlocksInfo().open, open);
+    TQ_TRY_COMPARE(editor.highlightBlocksInfo().open, open);
     QCOMPARE(editor.highlightBlocksInfo().close, close);
     QCOMPARE(editor.highlightBlocksInfo().indent.size(), open.size());
     for (int i = 0; i < open.size(); ++i)
@@ -229,7 +229,7 @@ void CodeEditorTest::bandsPaintLevelColours()
     editor.setDocument(&fx.doc);
     showEditor(editor);
     editor.setTextCursor(QTextCursor(fx.doc.findBlockByNumber(5)));
-    QTRY_COMPARE(editor.highlightBlocksInfo().open.size(), 3);
+    TQ_TRY_COMPARE(editor.highlightBlocksInfo().open.size(), 3);
     editor.viewport()->repaint();
     const QImage img = editor.viewport()->grab().toImage();
     keepShot(img, QStringLiteral("bands"));
@@ -468,11 +468,11 @@ void CodeEditorTest::bracketHighlight()
     QTextEditor editor;
     editor.setDocument(&fx.doc);
     showEditor(editor);
-    QTRY_VERIFY(editor.hasFocus());
+    TQ_TRY_VERIFY(editor.hasFocus());
     // A highlight that must go when the cursor leaves it.
     editor.moveCursor(QTextCursor::End);
     editor.setTextCursor(QTextCursor(fx.doc.firstBlock()));
-    QTRY_COMPARE(editor.extraSelections(QTextEditor::ParenthesesMatchingSelection).size(), 3);
+    TQ_TRY_COMPARE(editor.extraSelections(QTextEditor::ParenthesesMatchingSelection).size(), 3);
 
     QTextCursor c(fx.doc.lastBlock());
     c.setPosition(fx.doc.lastBlock().position() + cursor);
@@ -484,7 +484,7 @@ void CodeEditorTest::bracketHighlight()
             got << s.cursor.selectionStart() - base << s.cursor.selectionEnd() - base;
         return got;
     };
-    QTRY_COMPARE(ranged(), ranges);
+    TQ_TRY_COMPARE(ranged(), ranges);
     const auto list = editor.extraSelections(QTextEditor::ParenthesesMatchingSelection);
     for (int i = 0; i < list.size(); ++i) {
         const QTextCharFormat expected =
@@ -565,10 +565,10 @@ void CodeEditorTest::messageTooltips()
         return consumed;
     };
     QVERIFY(tip(onWord));
-    QTRY_COMPARE(QToolTip::text(), QStringLiteral("unknown word !bogus"));
+    TQ_TRY_COMPARE(QToolTip::text(), QStringLiteral("unknown word !bogus"));
 
     QVERIFY(tip(QPoint(5, lineY(editor, 0))));
-    QTRY_VERIFY(QToolTip::text().isEmpty());
+    TQ_TRY_VERIFY(QToolTip::text().isEmpty());
 
     // Holding Control: no tip, the event still consumed.
     QWindow* window = editor.window()->windowHandle();
@@ -579,7 +579,7 @@ void CodeEditorTest::messageTooltips()
     QVERIFY(QToolTip::text().isEmpty());
     QTest::keyRelease(window, Qt::Key_Control, Qt::NoModifier);
     QVERIFY(tip(onWord));
-    QTRY_COMPARE(QToolTip::text(), QStringLiteral("unknown word !bogus"));
+    TQ_TRY_COMPARE(QToolTip::text(), QStringLiteral("unknown word !bogus"));
 }
 
 void CodeEditorTest::insertTogglesOverwrite()

@@ -1,6 +1,7 @@
 #include "editorfixture.h"
 
 #include "promptrecorder.h"
+#include "waits.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -154,7 +155,7 @@ void EditorCompleterTest::popupFollowsTyping()
     QVERIFY(!popup->isVisible());
     // A space after it offers the whole list.
     QTest::keyClicks(&editor, QStringLiteral(" "));
-    QTRY_VERIFY(popup->isVisible());
+    TQ_TRY_VERIFY(popup->isVisible());
     QCOMPARE(editor.completer()->model(), editor.completionModel(QStringLiteral("type=")));
     QCOMPARE(editor.completer()->completionCount(), 4);
     // It stays open while a word is typed, narrowed to it.
@@ -180,7 +181,7 @@ void EditorCompleterTest::completionKeepsTypedCase()
 
     QTest::keyClick(&editor, Qt::Key_Return);
     QTest::keyClicks(&editor, QStringLiteral("type = hi"));
-    QTRY_VERIFY(popup->isVisible());
+    TQ_TRY_VERIFY(popup->isVisible());
     QCOMPARE(editor.completer()->completionCount(), 1);
     QCOMPARE(editor.completer()->currentCompletion(), QStringLiteral("HitDef"));
     QTest::keyClick(popup, Qt::Key_Return);
@@ -198,7 +199,7 @@ void EditorCompleterTest::completionAfterSpaceGoesAtCursor()
     showEditor(editor);
     QAbstractItemView* popup = editor.completer()->popup();
     QTest::keyClicks(&editor, QStringLiteral("type = "));
-    QTRY_VERIFY(popup->isVisible());
+    TQ_TRY_VERIFY(popup->isVisible());
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Return);
@@ -234,7 +235,7 @@ void EditorCompleterTest::chosenModel()
     if (prefix == QLatin1String("-")) {
         QVERIFY(!popup->isVisible());
     } else {
-        QTRY_VERIFY(popup->isVisible());
+        TQ_TRY_VERIFY(popup->isVisible());
         QCOMPARE(editor.completer()->model(), editor.completionModel(prefix));
     }
 }
@@ -258,7 +259,7 @@ void EditorCompleterTest::popupKeysDoNotReachText()
     editor.setDocument(&fx.doc);
     showEditor(editor);
     QTest::keyClicks(&editor, QStringLiteral("type = "));
-    QTRY_VERIFY(editor.completer()->popup()->isVisible());
+    TQ_TRY_VERIFY(editor.completer()->popup()->isVisible());
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(&editor, &press);
     QVERIFY(!press.isAccepted());
@@ -282,7 +283,7 @@ void EditorCompleterTest::modifiersHidePopup()
     showEditor(editor);
     QAbstractItemView* popup = editor.completer()->popup();
     QTest::keyClicks(&editor, QStringLiteral("type = "));
-    QTRY_VERIFY(popup->isVisible());
+    TQ_TRY_VERIFY(popup->isVisible());
     // Shift with a letter goes on completing.
     QTest::keyClick(&editor, 'H', Qt::ShiftModifier);
     QVERIFY(popup->isVisible());

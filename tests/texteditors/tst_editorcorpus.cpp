@@ -72,7 +72,7 @@ void EditorCorpusTest::foldPaintUnfold()
     // The enclosing blocks of a line in the middle.
     editor.setCurrentLine(unsigned(text->blockCount() / 2), QLineMiddle);
     editor.updateBlockHighlight();
-    QTRY_COMPARE(editor.highlightedBlockNumber(), text->blockCount() / 2);
+    TQ_TRY_COMPARE(editor.highlightedBlockNumber(), text->blockCount() / 2);
     QVERIFY(tq::passTimers(120));
     const QTextEditorHighlightBlocks& hb = editor.highlightBlocksInfo();
     QCOMPARE(hb.open.size(), hb.close.size());
@@ -100,7 +100,7 @@ void EditorCorpusTest::foldPaintUnfold()
             editor.foldedBlockAt(QPoint(x, y), &box);
         if (box.isValid()) {
             hover(editor.viewport(), box.center());
-            QTRY_COMPARE(editor.previewBlockNumber(), folded.first() + 1);
+            TQ_TRY_COMPARE(editor.previewBlockNumber(), folded.first() + 1);
             editor.viewport()->repaint();
         }
     }

@@ -4,6 +4,7 @@
 
 #include "foundation/txtutils.h"
 #include "text/mugenhier.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -77,7 +78,7 @@ void EditorMugenTest::brokenTriggerShowsItsMessageAndBracketsMatch()
     const QPoint pos = editor.cursorRect(c).center() + QPoint(2, 0);
     QHelpEvent help(QEvent::ToolTip, pos, editor.viewport()->mapToGlobal(pos));
     QApplication::sendEvent(editor.viewport(), &help);
-    QTRY_COMPARE(QToolTip::text(), message);
+    TQ_TRY_COMPARE(QToolTip::text(), message);
     // A sound line shows no tip.
     const QTextBlock sound = broken.next().isValid() ? broken.previous() : broken;
     QVERIFY(!QTextDocLayout::record(sound) || QTextDocLayout::record(sound)->messages.isEmpty());
@@ -89,7 +90,7 @@ void EditorMugenTest::brokenTriggerShowsItsMessageAndBracketsMatch()
     QTextCursor before(found.block());
     before.setPosition(found.block().position() + 11); // just before "("
     editor.setTextCursor(before);
-    QTRY_VERIFY(!editor.extraSelections(QTextEditor::ParenthesesMatchingSelection).isEmpty());
+    TQ_TRY_VERIFY(!editor.extraSelections(QTextEditor::ParenthesesMatchingSelection).isEmpty());
     const auto brackets = editor.extraSelections(QTextEditor::ParenthesesMatchingSelection);
     QCOMPARE(brackets.size(), 3);
     const int base = found.block().position();

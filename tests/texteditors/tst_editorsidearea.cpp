@@ -233,8 +233,8 @@ void EditorSideAreaTest::dragBelowScrolls()
     const int firstScroll = editor.verticalScrollBar()->value();
     // The view scrolls on by itself and the selection follows the newly
     // shown lines.
-    QTRY_VERIFY(editor.verticalScrollBar()->value() > firstScroll + 2);
-    QTRY_VERIFY(editor.textCursor().selectionEnd() > firstEnd);
+    TQ_TRY_VERIFY(editor.verticalScrollBar()->value() > firstScroll + 2);
+    TQ_TRY_VERIFY(editor.textCursor().selectionEnd() > firstEnd);
     QCOMPARE(editor.textCursor().selectionStart(), fx.doc.findBlockByNumber(2).position());
     sendMouse(area, QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
     const int stopped = editor.verticalScrollBar()->value();
@@ -292,7 +292,7 @@ void EditorSideAreaTest::foldColumnFoldsAndUnfolds()
     // A press on the fold column inside the outlined innermost block folds it.
     const QPoint onLine5(area->width() - 2, rowOf(editor, 5).center().y());
     hover(area, onLine5);
-    QTRY_COMPARE(editor.highlightBlocksInfo().open.value(2, -1), 4);
+    TQ_TRY_COMPARE(editor.highlightBlocksInfo().open.value(2, -1), 4);
     area->repaint();
     keepShot(area->grab().toImage(), QStringLiteral("fold-outline"));
     QVERIFY(editor.foldBox().contains(onLine5));
@@ -313,7 +313,7 @@ void EditorSideAreaTest::foldColumnFoldsAndUnfolds()
     // Off every block nothing folds.
     const QPoint onLine12(area->width() - 2, rowOf(editor, 12).center().y());
     hover(area, onLine12);
-    QTRY_VERIFY(editor.highlightBlocksInfo().isEmpty());
+    TQ_TRY_VERIFY(editor.highlightBlocksInfo().isEmpty());
     sendMouse(area, QEvent::MouseButtonPress, onLine12, Qt::LeftButton, Qt::LeftButton);
     for (QTextBlock b = fx.doc.begin(); b.isValid(); b = b.next())
         QVERIFY(b.isVisible());
@@ -333,7 +333,7 @@ void EditorSideAreaTest::hoverOutlinesBlockAndLeaveEndsIt()
     QCOMPARE(editor.highlightedBlockNumber(), 3);
     QVERIFY(tq::passTimers(40));
     QVERIFY(editor.highlightBlocksInfo().isEmpty());
-    QTRY_COMPARE(editor.highlightBlocksInfo().open, (QList<int> { 0, 2 }));
+    TQ_TRY_COMPARE(editor.highlightBlocksInfo().open, (QList<int> { 0, 2 }));
 
     // While one shows, the next follows at once.
     hover(area, QPoint(area->width() - 2, rowOf(editor, 5).center().y()));
@@ -344,7 +344,7 @@ void EditorSideAreaTest::hoverOutlinesBlockAndLeaveEndsIt()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(area, &leave);
     QCOMPARE(editor.highlightedBlockNumber(), -1);
-    QTRY_VERIFY(editor.highlightBlocksInfo().isEmpty());
+    TQ_TRY_VERIFY(editor.highlightBlocksInfo().isEmpty());
     QVERIFY(editor.foldBox().isNull());
 }
 
