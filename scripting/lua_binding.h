@@ -6,6 +6,7 @@
 // apply the keys of a table through the same setters.
 
 #include "luabind_tq.h"
+#include "lua_lifetime.h"
 
 #include <QBrush>
 #include <QColor>
@@ -217,11 +218,6 @@ template<class T> luabind::detail::object_rep* lq_constructing(const luabind::ar
     return lq_constructing(self, luabind::detail::registered_class<T>::id);
 }
 
-// Raises when the value at `index` is an instance of a script class derived
-// from a bound class whose __init never built its base: it holds no object,
-// and taking it for none would make a parentless widget or skip it silently.
-void lq_check_not_hollow(lua_State* L, int index);
-
 // Makes the object of the Lua instance `self`, which is being constructed,
 // owned by that instance: it goes when Lua collects the instance or closes
 // the state. A toolkit object goes the way lq_construct says.
@@ -297,10 +293,6 @@ template<class F> F plain(F f)
 }
 
 } // namespace lq_detail
-
-// Records `name` as the Lua class of the toolkit class `meta`, for the
-// errors that name an object's class (lq_check_movable).
-void lq_name_class(const QMetaObject* meta, const char* name);
 
 // A luabind class registration whose properties also record their setters
 // in `map` (when given). Every member returns the registration itself, so

@@ -10,6 +10,7 @@
 // script reads from it (a rectangle, a position) is a read-only copy.
 
 #include "lua_qobject.h"
+#include "lua_lifetime.h"
 
 #include <QEvent>
 #include <QHideEvent>
@@ -138,10 +139,6 @@ protected:
         lq_push_event<T>(L, event, valid);
     }
 };
-
-// Defined with the record of what scripts made (lua_qobject.cpp): `object`,
-// which a binding made for a script on its own, counts as made by it.
-void lq_made_for_script(QObject* object);
 
 // `T.filter(handler)`: a new parentless filter holding any Lua value, handed
 // back as an Object that does not own it. It is the script's to give a

@@ -306,7 +306,12 @@ void lq_check_move(QObject* object, QObject* parent, const char* what)
     if (!object || object->parent() == parent)
         return;
     lq_check_movable(object, what);
-    if (!object->isWidgetType())
+    lq_check_stays(object, what);
+}
+
+void lq_check_stays(QObject* object, const char* what)
+{
+    if (!object || !object->isWidgetType())
         return;
     const auto* widget = static_cast<const QWidget*>(object);
     const char* stays = nullptr;

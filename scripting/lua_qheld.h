@@ -21,6 +21,8 @@
 // the event loop, when the toolkit has left every call on the part; until
 // then the area keeps the part it has.
 
+#include "lua_lifetime.h"
+
 #include <QModelIndex>
 #include <QPointer>
 #include <QWidget>
@@ -40,17 +42,6 @@ struct lua_State;
 // under way waits for it (or the widget moved out is not the script's).
 using lq_let_go = std::function<bool(QWidget* widget, bool deleting)>;
 
-// Raises a Lua error (thrown, `what` naming the member) when `holder` may
-// not take `widget`: it is the holder or one of its parents, or another
-// holder keeps it (a view, a scroll area, a combo box, the scroll bars and
-// viewport a scroll area has of its own).
-void lq_check_held(QWidget* holder, QWidget* widget, const char* what);
-
-// True while a Lua call made from a toolkit signal or event runs
-// (lq_script_call, luabind_tq.h): the toolkit may be inside a call on any
-// object then.
-bool lq_in_script_call();
-
 // `holder` has just taken `widget`; `letGo` detaches it again. `stays`
 // names the holder for a widget it can let go of only by deleting it: moving
 // it out raises (lq_check_move), and its deletion waits for `letGo`.
@@ -59,11 +50,6 @@ void lq_hold(QWidget* holder, QWidget* widget, lq_let_go letGo, const char* stay
 // `holder` dropped `widget` by itself and keeps no pointer to it: it belongs
 // to the script that gave it again.
 void lq_give_back(QWidget* widget);
-
-// Raises a Lua error (thrown, `what` naming the member) when `object` may not
-// move to `parent`: the toolkit made it (lq_check_movable), or it is a widget
-// that stays in its holder.
-void lq_check_move(QObject* object, QObject* parent, const char* what);
 
 // `holder` dropped `widget` by itself (it replaced or deletes it): nothing
 // to let go of any more.

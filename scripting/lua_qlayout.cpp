@@ -134,11 +134,13 @@ void lq_check_widget_into(QLayout* layout, QWidget* widget)
     if (!layout || !widget)
         return;
     QWidget* owner = layout->parentWidget();
-    lq_check_move(widget, owner, "a layout");
+    // Laying it out moves it out of its owner, even when that is the
+    // layout's widget already (a dialog's own button laid out again).
+    lq_check_movable(widget, "a layout");
+    if (widget->parent() != owner)
+        lq_check_stays(widget, "a layout");
     if (owner && isSelfOrAncestor(widget, owner))
         fail("a widget cannot be laid out by a layout of its own or of a widget inside it");
-    // Laying it out moves it into the layout's widget, out of its owner.
-    lq_check_movable(widget, "a layout");
 }
 
 void lq_check_layout_into(QLayout* parent, QLayout* child)
@@ -1016,9 +1018,6 @@ template<class F> void keepLabelOf(QFormLayout* form, F* field)
 
 } // namespace
 
-// Defined with the record of what scripts made (lua_qobject.cpp): `object`,
-// which a binding made for a script on its own, counts as made by it.
-void lq_made_for_script(QObject* object);
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include <limits>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/object_rep.hpp>
-#include <luabind/get_main_thread.hpp>
 #include <luabind/make_function.hpp>
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
@@ -59,15 +58,6 @@ void checkCells(qint64 rows, qint64 columns)
     if (columns > maxColumns || rows * columns > maxCells || rows > maxCells)
         throw std::runtime_error("a table of " + std::to_string(rows) + " x " + std::to_string(columns)
             + " cells is too large");
-}
-
-lua_State* mainOf(lua_State* L)
-{
-    try {
-        return luabind::get_main_thread(L);
-    } catch (const std::runtime_error&) {
-        return L;
-    }
 }
 
 // The scriptable items of each state: its closing drops their references.
@@ -199,7 +189,7 @@ template<class T> void giveBack(lua_State* L, T* item)
     }
     const auto life = tracked->life();
     if (lq_item_script* script = scriptOf(item);
-        script && script->state() == mainOf(L) && script->pushSelf(L)) {
+        script && script->state() == lq_main_thread(L) && script->pushSelf(L)) {
         life->owner = lq_item_life::Lua;
         life->ownerKey = script->homeKey();
         life->keep = QLuaHeldValue();
@@ -236,7 +226,7 @@ template<class T> void pushScriptItem(lua_State* L, T* item)
         return;
     }
     if (lq_item_script* script = scriptOf(item);
-        script && script->state() == mainOf(L) && script->pushSelf(L))
+        script && script->state() == lq_main_thread(L) && script->pushSelf(L))
         return;
     luabind::detail::make_instance(L, lq_item_ptr<T>::reference(item));
 }
@@ -525,7 +515,7 @@ lq_item_script::~lq_item_script()
 
 void lq_item_script::bindSelf(lua_State* L, int index)
 {
-    lua_State* main = mainOf(L);
+    lua_State* main = lq_main_thread(L);
     m_token = lq_state_token(L);
     dropSelf();
     m_self = new luabind::weak_ref(main, L, index);

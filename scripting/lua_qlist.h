@@ -17,6 +17,7 @@
 // is kept as the state's pending error and raised when the script's own
 // call into the toolkit returns.
 
+#include "lua_lifetime.h"
 #include "lua_qdialog.h"
 #include "lua_qslot.h"
 
@@ -66,57 +67,6 @@ private:
 QObject* lq_item_view(const QListWidgetItem* item);
 QObject* lq_item_view(const QTreeWidgetItem* item);
 QObject* lq_item_view(const QTableWidgetItem* item);
-
-// While the toolkit compares the items of a view (a sort, a sorted
-// insertion), the comparison may run Lua code; that view must not change
-// under the toolkit's sort, so the change raises instead
-// (lq_check_view_settled, lq_check_view_keeps).
-class lq_view_sorting
-{
-public:
-    explicit lq_view_sorting(const QObject* view);
-    ~lq_view_sorting();
-    lq_view_sorting(const lq_view_sorting&) = delete;
-    lq_view_sorting& operator=(const lq_view_sorting&) = delete;
-
-private:
-    const QObject* m_view;
-};
-
-// The items' guard. Items are no toolkit objects, so a deletion of one
-// cannot wait for the event loop as a toolkit object's does: instead, while
-// the toolkit is inside a call on a view or its items, the view keeps them.
-// The view is marked (lq_view_working) while a handler of one of its
-// signals runs, while an item's Lua `data`, `setData` or `__lt` runs (the
-// view asks them as it paints, sizes its rows or sorts), and while a
-// script's change of one of its items runs (the change's signals reach
-// handlers). The toolkit goes on with the items it had once the call
-// returns, so on a marked view every deletion, take or removal of items
-// raises, naming what the script tried (lq_check_view_keeps). A view that
-// sorts its items also re-sorts them afterwards by the rows it had, so
-// there nothing may be added either (lq_check_view_settled). Changes of the
-// items' values, and everything outside those calls, stay free.
-class lq_view_working
-{
-public:
-    // Marks `object` when it is a list, tree or table widget.
-    explicit lq_view_working(const QObject* object);
-    ~lq_view_working();
-    lq_view_working(const lq_view_working&) = delete;
-    lq_view_working& operator=(const lq_view_working&) = delete;
-
-private:
-    const QObject* m_view = nullptr;
-};
-
-// Raises when `view` (null: none) may not lose items now: it is sorting
-// them, or the toolkit works on it as above. `what` names the script's
-// call ("clear", "takeItem").
-void lq_check_view_keeps(const QObject* view, const char* what);
-
-// Raises when `view` (null: none) may not take, add or reorder items now:
-// it is sorting them, or the toolkit works on it and it sorts its items.
-void lq_check_view_settled(const QObject* view, const char* what);
 
 template<class T> class lq_item_ptr;
 

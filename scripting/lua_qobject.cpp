@@ -17,7 +17,6 @@
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/inheritance.hpp>
 #include <luabind/detail/object_rep.hpp>
-#include <luabind/get_main_thread.hpp>
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
 #include <QHash>
@@ -38,15 +37,6 @@ namespace {
 int finalising = 0;
 // Lua calls of slots and filters in progress.
 int scriptCalls = 0;
-
-lua_State* mainOf(lua_State* L)
-{
-    try {
-        return luabind::get_main_thread(L);
-    } catch (const std::runtime_error&) {
-        return L;
-    }
-}
 
 // A read-only view of a value inside a widget (its geometry, its font): it
 // shows the widget's later changes and fails once the widget is deleted.
@@ -442,7 +432,7 @@ namespace {
 std::shared_ptr<lq_owned_object> ownIn(lua_State* L, QObject* object)
 {
     rememberMade(object);
-    lua_State* main = mainOf(L);
+    lua_State* main = lq_main_thread(L);
     std::shared_ptr<StateObjects>& objects = objectsByState()[main];
     if (!objects) {
         objects = std::make_shared<StateObjects>();
@@ -503,7 +493,7 @@ bool lq_reown(QObject* object, const lq_disowned& owners)
 // Event filters
 
 myFilter::myFilter(lua_State* L, int index)
-    : m_main(mainOf(L))
+    : m_main(lq_main_thread(L))
 {
     lua_pushvalue(L, index);
     m_ref = luaL_ref(L, LUA_REGISTRYINDEX);

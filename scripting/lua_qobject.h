@@ -3,52 +3,11 @@
 // The toolkit's object and widget classes for Lua: "Object" (event filters,
 // timers, properties, name, parent) and "Widget".
 //
-// One rule holds for every binding: a script never makes the toolkit use
-// freed memory. It has three parts.
-//
-// 1. What the toolkit made is lent to scripts, never given. A combo box's
-//    line edit, a scroll area's bars and viewport, a dialog's buttons and
-//    labels, and every other object a script reaches without having made it
-//    through a constructor (a getter's answer, childAt, the focus chain, a
-//    parent, the program's own windows): a script reads and sets its
-//    properties and calls its methods, but moving it out of its owner (its
-//    parent, a layout, a form row, a view's cell, a holder's setter) or
-//    deleting it (delete-on-close) raises, naming the owner
-//    (lq_check_movable). Its owner keeps plain pointers to it and would go
-//    on using them. What a script made stays the script's to move, also
-//    after it gave it to a holder, which lets go of it (lua_qheld.h).
-// 2. Nothing is deleted while the toolkit is inside a call on it. Every
-//    entry from the toolkit into Lua (a signal's handler, an event filter,
-//    a destroyed() handler, and the members a script writes for the toolkit
-//    to call: an item's data, setData and __lt, a paint, a layout's sizes)
-//    runs as a script call (lq_script_call, which lq_call_from_toolkit
-//    makes). A deletion a script causes meanwhile (its value collected, a
-//    parent taken away, delete-on-close) waits for the event loop, that is
-//    until the toolkit has left every call it was in.
-// 3. An object being destroyed is dead to scripts. From the start of its
-//    destruction (its destroyed() signal, the deletion of its children) a
-//    use of it raises as a use of a deleted object does, so a handler
-//    called then cannot make a child of it or call into it.
-//
-// Constructors build only into a new instance of their class
-// (lq_constructing), and an instance whose base was never built is taken for
-// no object (lq_check_not_hollow). A connection whose slot deletes or closes
-// its receiver follows part 1.
-//
-// Toolkit objects reach Lua through a guarded holder: a value made by a
-// constructor owns its object, every other value only refers to it, and all
-// of them learn when the toolkit deletes the object. A call through a value
-// whose object is gone, or going, raises a Lua error instead of touching
-// freed memory.
-//
-// An object a script makes lives until its parent deletes it or its state
-// closes, whichever comes first: collecting its value deletes it only while
-// it has no parent, so a button made with a dialog as its parent stays in the
-// dialog. Members that hand an object to a toolkit owner (a layout, a scroll
-// area, a wizard, a view) keep this holder; luabind's adopt policy would
-// leave a raw pointer that nothing guards.
+// Both live by the rule that every binding keeps, stated with its pieces in
+// lua_lifetime.h.
 
 #include "lua_binding.h"
+#include "lua_lifetime.h"
 
 #include <QEvent>
 #include <QObject>
@@ -65,54 +24,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-// Thrown (and raised in the calling script) by any use of a value whose
-// toolkit object was deleted, or is being deleted.
-[[noreturn]] void lq_deleted_object();
-
-// Whether `object`, or one of its parents, is being destroyed: its
-// destructor runs, or its destroyed() signal is being handled. False while
-// a value of it is being pushed (lq_detail::push_scope): a handler may be
-// handed the object, it only cannot use it.
-bool lq_dying(const QObject* object);
-
-namespace lq_detail {
-// While one lives, objects being destroyed pass as alive: pushing a value
-// reads the object's pointer to learn its class.
-class push_scope
-{
-public:
-    push_scope();
-    ~push_scope();
-    push_scope(const push_scope&) = delete;
-    push_scope& operator=(const push_scope&) = delete;
-};
-} // namespace lq_detail
-
-// Marks `object` as being destroyed while a handler of its destroyed()
-// signal runs (null marks nothing): the toolkit emits the signal before it
-// takes the object apart, when nothing else tells of it.
-class lq_dying_scope
-{
-public:
-    explicit lq_dying_scope(const QObject* object);
-    ~lq_dying_scope();
-    lq_dying_scope(const lq_dying_scope&) = delete;
-    lq_dying_scope& operator=(const lq_dying_scope&) = delete;
-
-private:
-    const QObject* m_object;
-};
-
-// Whether a script made `object` through a constructor: only such objects
-// are the scripts' to move and delete; the others are lent.
-bool lq_made_by_script(const QObject* object);
-
-// Raises a Lua error (thrown, `what` naming the member) when `object` is
-// lent: a script may not move it out of its owner or delete it. The error
-// names the Lua class of the owner ("the LineEdit belongs to its
-// ComboBox"), or the program for a window of its own.
-void lq_check_movable(const QObject* object, const char* what);
 
 // One object a script made: whether the script still owns it. Its state
 // deletes it at closing unless ownership went elsewhere or it is gone.

@@ -147,16 +147,6 @@ int closeGuard(lua_State* L)
     return 0;
 }
 
-lua_State* mainThread(lua_State* L)
-{
-    try {
-        return luabind::get_main_thread(L);
-    } catch (const std::runtime_error&) {
-        // A state without luabind: the caller's thread stands for it.
-        return L;
-    }
-}
-
 StateGuard& guardOf(lua_State* L)
 {
     lua_pushlightuserdata(L, &guardKey);
@@ -169,7 +159,7 @@ StateGuard& guardOf(lua_State* L)
     if (guard)
         return *guard;
 
-    lua_State* main = mainThread(L);
+    lua_State* main = lq_main_thread(L);
     void* storage = lua_newuserdata(L, sizeof(StateGuard));
     lua_createtable(L, 0, 1);
     lua_pushcfunction(L, &closeGuard);
@@ -647,7 +637,7 @@ lua_State* QLuaHeldValue::state() const
 
 void QLuaHeldValue::push(lua_State* L) const
 {
-    if (isAlive() && mainThread(L) == d->life->main)
+    if (isAlive() && lq_main_thread(L) == d->life->main)
         lua_rawgeti(L, LUA_REGISTRYINDEX, d->ref);
     else
         lua_pushnil(L);
@@ -840,3 +830,13 @@ QVector<QLine> lines_at(lua_State* L, int index)
 }
 
 } // namespace lq_detail
+
+lua_State* lq_main_thread(lua_State* L)
+{
+    try {
+        return luabind::get_main_thread(L);
+    } catch (const std::runtime_error&) {
+        // A state without luabind: the caller's thread stands for it.
+        return L;
+    }
+}

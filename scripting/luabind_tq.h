@@ -6,6 +6,8 @@
 // luabind's default_converter, so a bound function is simply written with
 // these Qt types in its signature.
 
+#include "lua_lifetime.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMetaEnum>
@@ -50,23 +52,6 @@ class QWidget;
 // whatever keeps Lua values beyond that (toolkit objects, item data) learns
 // of it here.
 void lq_at_close(lua_State* L, std::function<void()> hook);
-
-// Opens luabind in the new state `L` and prepares the state for its
-// finalisers, which are entries from the toolkit's side into Lua as much as
-// a handler is: each runs as a script call (lq_script_call) while the
-// bindings live, also those lua_close runs, and a failure of one is kept as
-// a handler's is (lq_keep_error), never raised at whatever allocation
-// started the collection. At lua_close the state's hooks (lq_at_close) and
-// its classes go after every other finaliser.
-void lq_open_state(lua_State* L);
-// The host begins to close `L`: from now on nothing new may start in it
-// (lq_check_open raises); its finalisers still run, and their failures go
-// to the script messages.
-void lq_begin_close(lua_State* L);
-// Raises a Lua error once the state of `L` began to close: what would start
-// something there (a new object, a timer, a connection) that the closing
-// could not end.
-void lq_check_open(lua_State* L);
 
 // Whether a state is still open, learnt without touching it: what a toolkit
 // object that calls into a script keeps of the script's state.
@@ -128,19 +113,6 @@ public:
 
 private:
     std::string m_text;
-};
-
-// Marks a call from the toolkit into Lua for its lifetime: while one runs,
-// no deletion a script causes happens at once (lq_delete_owned). Every
-// entry from the toolkit into Lua runs inside one, those through
-// lq_call_from_toolkit included.
-class lq_script_call
-{
-public:
-    lq_script_call();
-    ~lq_script_call();
-    lq_script_call(const lq_script_call&) = delete;
-    lq_script_call& operator=(const lq_script_call&) = delete;
 };
 
 // Runs `call` (which calls into the Lua state `L`) as a script call; every

@@ -1,0 +1,252 @@
+#pragma once
+
+// Object lifetimes in the script bindings: the rule every binding keeps, and
+// its pieces, declared here side by side.
+//
+// One rule holds for every binding: a script never makes the toolkit use
+// freed memory. It has three parts.
+//
+// 1. What the toolkit made is lent to scripts, never given. A combo box's
+//    line edit, a scroll area's bars and viewport, a dialog's buttons and
+//    labels, and every other object a script reaches without having made it
+//    through a constructor (a getter's answer, childAt, the focus chain, a
+//    parent, the program's own windows): a script reads and sets its
+//    properties and calls its methods, but moving it out of its owner (its
+//    parent, a layout, a form row, a view's cell, a holder's setter) or
+//    deleting it (delete-on-close) raises, naming the owner
+//    (lq_check_movable). Its owner keeps plain pointers to it and would go
+//    on using them. What a script made stays the script's to move, also
+//    after it gave it to a holder, which lets go of it (lua_qheld.h).
+// 2. Nothing is deleted while the toolkit is inside a call on it. Every
+//    entry from the toolkit into Lua (a signal's handler, an event filter,
+//    a destroyed() handler, and the members a script writes for the toolkit
+//    to call: an item's data, setData and __lt, a paint, a layout's sizes)
+//    runs as a script call (lq_script_call, which lq_call_from_toolkit
+//    makes). A deletion a script causes meanwhile (its value collected, a
+//    parent taken away, delete-on-close) waits for the event loop, that is
+//    until the toolkit has left every call it was in.
+// 3. An object being destroyed is dead to scripts. From the start of its
+//    destruction (its destroyed() signal, the deletion of its children) a
+//    use of it raises as a use of a deleted object does, so a handler
+//    called then cannot make a child of it or call into it.
+//
+// Constructors build only into a new instance of their class
+// (lq_constructing), and an instance whose base was never built is taken for
+// no object (lq_check_not_hollow). A connection whose slot deletes or closes
+// its receiver follows part 1.
+//
+// Toolkit objects reach Lua through a guarded holder: a value made by a
+// constructor owns its object, every other value only refers to it, and all
+// of them learn when the toolkit deletes the object. A call through a value
+// whose object is gone, or going, raises a Lua error instead of touching
+// freed memory.
+//
+// An object a script makes lives until its parent deletes it or its state
+// closes, whichever comes first: collecting its value deletes it only while
+// it has no parent, so a button made with a dialog as its parent stays in the
+// dialog. Members that hand an object to a toolkit owner (a layout, a scroll
+// area, a wizard, a view) keep this holder; luabind's adopt policy would
+// leave a raw pointer that nothing guards.
+//
+// The pieces, in the order of the rule:
+// 1. Lent objects: lq_made_by_script and lq_made_for_script record what is
+//    the scripts'; lq_check_movable, lq_check_move and lq_check_held refuse
+//    the rest, naming the owner by its Lua class (lq_name_class). One
+//    mechanism holds every widget given to another (lq_hold, lq_give_back
+//    and lq_unhold, lua_qheld.h). Every constructor builds only into a new
+//    instance of its class (lq_constructing, lua_binding.h, which takes
+//    luabind's own types), and an instance whose base was never built is no
+//    object anywhere (lq_check_not_hollow).
+// 2. Script calls: lq_script_call marks one and lq_in_script_call tells of
+//    it; lq_call_from_toolkit (luabind_tq.h, beside the pending errors it
+//    keeps) makes one of every entry from the toolkit. Items are no toolkit
+//    objects and cannot wait: the views' guard (lq_view_working,
+//    lq_view_sorting, lq_check_view_keeps, lq_check_view_settled) refuses
+//    their deletion instead. Finalisers run as script calls while the
+//    bindings live (lq_open_state, lq_begin_close, lq_check_open). Pending
+//    errors and finalisers belong to the state's main thread
+//    (lq_main_thread).
+// 3. Dying objects: lq_dying, lq_dying_scope and lq_detail::push_scope;
+//    lq_deleted_object raises.
+
+#include <functional>
+
+class QMetaObject;
+class QObject;
+class QWidget;
+struct lua_State;
+
+// ---------------------------------------------------------------------------
+// 1. Lent objects
+
+// Whether a script made `object` through a constructor: only such objects
+// are the scripts' to move and delete; the others are lent.
+bool lq_made_by_script(const QObject* object);
+
+// Raises a Lua error (thrown, `what` naming the member) when `object` is
+// lent: a script may not move it out of its owner or delete it. The error
+// names the Lua class of the owner ("the LineEdit belongs to its
+// ComboBox"), or the program for a window of its own.
+void lq_check_movable(const QObject* object, const char* what);
+
+// Defined with the record of what scripts made: `object`, which a binding
+// made for a script on its own (a form's label, an event class's filter),
+// counts as made by it.
+void lq_made_for_script(QObject* object);
+
+// Raises a Lua error (thrown, `what` naming the member) when `object` may not
+// move to `parent`: the toolkit made it (lq_check_movable), or it is a widget
+// that stays in its holder.
+void lq_check_move(QObject* object, QObject* parent, const char* what);
+// The second half of lq_check_move alone: raises when `object` is a widget
+// that stays in its holder, which can let go of it only by deleting it.
+void lq_check_stays(QObject* object, const char* what);
+
+// Raises a Lua error (thrown, `what` naming the member) when `holder` may
+// not take `widget`: it is the holder or one of its parents, or another
+// holder keeps it (a view, a scroll area, a combo box, the scroll bars and
+// viewport a scroll area has of its own).
+void lq_check_held(QWidget* holder, QWidget* widget, const char* what);
+
+// Records `name` as the Lua class of the toolkit class `meta`, for the
+// errors that name an object's class (lq_check_movable).
+void lq_name_class(const QMetaObject* meta, const char* name);
+
+// Raises when the value at `index` is an instance of a script class derived
+// from a bound class whose __init never built its base: it holds no object,
+// and taking it for none would make a parentless widget or skip it silently.
+void lq_check_not_hollow(lua_State* L, int index);
+
+// ---------------------------------------------------------------------------
+// 2. Script calls, the items' guard and the finalisers
+
+// Marks a call from the toolkit into Lua for its lifetime: while one runs,
+// no deletion a script causes happens at once (lq_delete_owned). Every
+// entry from the toolkit into Lua runs inside one, those through
+// lq_call_from_toolkit included.
+class lq_script_call
+{
+public:
+    lq_script_call();
+    ~lq_script_call();
+    lq_script_call(const lq_script_call&) = delete;
+    lq_script_call& operator=(const lq_script_call&) = delete;
+};
+
+// True while a Lua call made from a toolkit signal or event runs
+// (lq_script_call): the toolkit may be inside a call on any
+// object then.
+bool lq_in_script_call();
+
+// The main thread of the state of `L` (a coroutine's thread or the main
+// thread itself).
+lua_State* lq_main_thread(lua_State* L);
+
+// While the toolkit compares the items of a view (a sort, a sorted
+// insertion), the comparison may run Lua code; that view must not change
+// under the toolkit's sort, so the change raises instead
+// (lq_check_view_settled, lq_check_view_keeps).
+class lq_view_sorting
+{
+public:
+    explicit lq_view_sorting(const QObject* view);
+    ~lq_view_sorting();
+    lq_view_sorting(const lq_view_sorting&) = delete;
+    lq_view_sorting& operator=(const lq_view_sorting&) = delete;
+
+private:
+    const QObject* m_view;
+};
+
+// The items' guard. Items are no toolkit objects, so a deletion of one
+// cannot wait for the event loop as a toolkit object's does: instead, while
+// the toolkit is inside a call on a view or its items, the view keeps them.
+// The view is marked (lq_view_working) while a handler of one of its
+// signals runs, while an item's Lua `data`, `setData` or `__lt` runs (the
+// view asks them as it paints, sizes its rows or sorts), and while a
+// script's change of one of its items runs (the change's signals reach
+// handlers). The toolkit goes on with the items it had once the call
+// returns, so on a marked view every deletion, take or removal of items
+// raises, naming what the script tried (lq_check_view_keeps). A view that
+// sorts its items also re-sorts them afterwards by the rows it had, so
+// there nothing may be added either (lq_check_view_settled). Changes of the
+// items' values, and everything outside those calls, stay free.
+class lq_view_working
+{
+public:
+    // Marks `object` when it is a list, tree or table widget.
+    explicit lq_view_working(const QObject* object);
+    ~lq_view_working();
+    lq_view_working(const lq_view_working&) = delete;
+    lq_view_working& operator=(const lq_view_working&) = delete;
+
+private:
+    const QObject* m_view = nullptr;
+};
+
+// Raises when `view` (null: none) may not lose items now: it is sorting
+// them, or the toolkit works on it as above. `what` names the script's
+// call ("clear", "takeItem").
+void lq_check_view_keeps(const QObject* view, const char* what);
+
+// Raises when `view` (null: none) may not take, add or reorder items now:
+// it is sorting them, or the toolkit works on it and it sorts its items.
+void lq_check_view_settled(const QObject* view, const char* what);
+
+// Opens luabind in the new state `L` and prepares the state for its
+// finalisers, which are entries from the toolkit's side into Lua as much as
+// a handler is: each runs as a script call (lq_script_call) while the
+// bindings live, also those lua_close runs, and a failure of one is kept as
+// a handler's is (lq_keep_error), never raised at whatever allocation
+// started the collection. At lua_close the state's hooks (lq_at_close) and
+// its classes go after every other finaliser.
+void lq_open_state(lua_State* L);
+// The host begins to close `L`: from now on nothing new may start in it
+// (lq_check_open raises); its finalisers still run, and their failures go
+// to the script messages.
+void lq_begin_close(lua_State* L);
+// Raises a Lua error once the state of `L` began to close: what would start
+// something there (a new object, a timer, a connection) that the closing
+// could not end.
+void lq_check_open(lua_State* L);
+
+// ---------------------------------------------------------------------------
+// 3. Dying objects
+
+// Thrown (and raised in the calling script) by any use of a value whose
+// toolkit object was deleted, or is being deleted.
+[[noreturn]] void lq_deleted_object();
+
+// Whether `object`, or one of its parents, is being destroyed: its
+// destructor runs, or its destroyed() signal is being handled. False while
+// a value of it is being pushed (lq_detail::push_scope): a handler may be
+// handed the object, it only cannot use it.
+bool lq_dying(const QObject* object);
+
+namespace lq_detail {
+// While one lives, objects being destroyed pass as alive: pushing a value
+// reads the object's pointer to learn its class.
+class push_scope
+{
+public:
+    push_scope();
+    ~push_scope();
+    push_scope(const push_scope&) = delete;
+    push_scope& operator=(const push_scope&) = delete;
+};
+} // namespace lq_detail
+
+// Marks `object` as being destroyed while a handler of its destroyed()
+// signal runs (null marks nothing): the toolkit emits the signal before it
+// takes the object apart, when nothing else tells of it.
+class lq_dying_scope
+{
+public:
+    explicit lq_dying_scope(const QObject* object);
+    ~lq_dying_scope();
+    lq_dying_scope(const lq_dying_scope&) = delete;
+    lq_dying_scope& operator=(const lq_dying_scope&) = delete;
+
+private:
+    const QObject* m_object;
+};
