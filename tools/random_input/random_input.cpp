@@ -23,6 +23,7 @@
 
 #include "app/intf.h"
 #include "dialogs/editdlgs.h"
+#include "editors/intf_air.h"
 #include "foundation/configman.h"
 #include "foundation/iconman.h"
 #include "foundation/prompt.h"
@@ -327,6 +328,9 @@ public:
     static QString plainText(const QString& text)
     {
         QString t = text;
+        // Recent files name the scratch folder, which differs between runs.
+        if (!scratchRoot.isEmpty())
+            t.replace(scratchRoot, QStringLiteral("@"));
         t.remove(QRegularExpression(QStringLiteral("&(?!&)")));
         return t.section(QLatin1Char('\t'), 0, 0).trimmed().replace(QLatin1Char(' '), QLatin1Char('_'));
     }
@@ -840,20 +844,37 @@ public:
     bool waiting = false;
     QTimer nested;
 
+    // The animation player ticks on: the next step comes every 15 of its
+    // ticks (a quarter of a second), counted rather than timed, so that a
+    // run of the seed gets it at the same frame.
+    QPointer<QAnimationsEditor> player;
+    int ticks = 0;
+    void tick()
+    {
+        if (++ticks % 15 == 0)
+            nestedStep();
+    }
+
+    void nestedStep()
+    {
+        if (depth == 0 || depth > 2 || waiting || QApplication::activeModalWidget()
+            || QApplication::activePopupWidget() || !next)
+            return;
+        if (!next()) {
+            // The run is over: what plays stops, so that the step returns.
+            for (const char* name : { "air_stop", "snd_stop" })
+                if (QAction* a = intf ? intf->actionManager()->fromName(QLatin1String(name)) : nullptr)
+                    a->trigger();
+        }
+    }
+
     void startNesting()
     {
         nested.setInterval(250);
+        // Other loops (a sound playing) are paced by the clock.
         connect(&nested, &QTimer::timeout, this, [this] {
-            if (depth == 0 || depth > 2 || waiting || QApplication::activeModalWidget()
-                || QApplication::activePopupWidget() || !next || nowMs() - stepStarted < 250)
-                return;
-            if (!next()) {
-                // The run is over: what plays stops, so that the step returns.
-                for (const char* name : { "air_stop", "snd_stop" })
-                    if (QAction* a
-                        = intf ? intf->actionManager()->fromName(QLatin1String(name)) : nullptr)
-                        a->trigger();
-            }
+            if (nowMs() - stepStarted >= 250 && !(player && player->isPlaying()))
+                nestedStep();
         });
         nested.start();
     }
@@ -1347,6 +1368,9 @@ struct Run {
         colorMan = new QColorsetManager(world.data + QStringLiteral("/colorsets"));
         synColors = new QSyntaxColors;
         driver->window = new MainWindow(nullptr, world.data, world.user);
+        driver->player = dynamic_cast<QAnimationsEditor*>(intf->editor(QEditorAnimations));
+        if (driver->player)
+            driver->player->tickHook = [] { driver->tick(); };
         for (const char* name : inertActions)
             if (QAction* a = intf->actionManager()->fromName(QLatin1String(name)))
                 QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
