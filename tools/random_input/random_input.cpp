@@ -156,7 +156,11 @@ public:
     // Set while a progress window waits for its chosen moment.
     bool progressArmed = false;
 
-    int pick(int n) { return n <= 1 ? 0 : int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
+    // One draw of the generator for every pick, whatever n: a list that
+    // differs by one entry between two runs of a seed changes that pick
+    // alone, not every pick after it (a rejecting distribution draws a
+    // number of times that depends on n).
+    int pick(int n) { return n <= 1 ? 0 : int((quint64(rng()) * quint64(n)) >> 32); }
     bool chance(int percent) { return pick(100) < percent; }
 
     void writeLine(const QString& line)
