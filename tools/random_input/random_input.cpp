@@ -43,8 +43,8 @@
 #include "texteditors/pasteguard.h"
 
 #include <QAbstractButton>
-#include <QActionGroup>
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -336,7 +336,9 @@ public:
         if (!scratchRoot.isEmpty())
             t.replace(scratchRoot, QStringLiteral("@"));
         t.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-        return t.section(QLatin1Char('\t'), 0, 0).trimmed().replace(QLatin1Char(' '), QLatin1Char('_'));
+        return t.section(QLatin1Char('\t'), 0, 0)
+            .trimmed()
+            .replace(QLatin1Char(' '), QLatin1Char('_'));
     }
 
     // Every action of the main window and its editors, by a stable name: the
@@ -405,9 +407,8 @@ public:
                 if (a->data().toString().startsWith(QLatin1String("tool/")))
                     list << a;
         // The Tools menu lists the scripts in the folder's order.
-        std::stable_sort(list.begin(), list.end(), [](QAction* a, QAction* b) {
-            return a->data().toString() < b->data().toString();
-        });
+        std::stable_sort(list.begin(), list.end(),
+            [](QAction* a, QAction* b) { return a->data().toString() < b->data().toString(); });
         return list;
     }
 
@@ -504,6 +505,10 @@ public:
             const QString name = dec(s.value(1));
             if (QAction* a = intf ? intf->actionManager()->fromName(name) : nullptr)
                 return a;
+            // Older logs name an action by its object name.
+            for (int i = 0; intf && i < intf->actionManager()->count(); ++i)
+                if (intf->actionManager()->at(uint(i))->objectName() == name)
+                    return intf->actionManager()->at(uint(i));
             return allActions().value(name);
         }
         if (kind == QLatin1String("tool")) {
@@ -546,7 +551,8 @@ public:
                 return bar;
             }
         for (QObject* o : a->associatedObjects())
-            if (auto* w = qobject_cast<QWidget*>(o); w && !qobject_cast<QMenu*>(w) && w->isVisible()) {
+            if (auto* w = qobject_cast<QWidget*>(o);
+                w && !qobject_cast<QMenu*>(w) && w->isVisible()) {
                 if (auto* tb = qobject_cast<QToolBar*>(w)) {
                     QWidget* button = tb->widgetForAction(a);
                     if (!button || !button->isVisible())
@@ -564,8 +570,9 @@ public:
         if (!w)
             return QStringLiteral("none");
         return enc(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':')
-            + (scratchRoot.isEmpty() ? w->title()
-                                     : QString(w->title()).replace(scratchRoot, QStringLiteral("@"))));
+            + (scratchRoot.isEmpty()
+                    ? w->title()
+                    : QString(w->title()).replace(scratchRoot, QStringLiteral("@"))));
     }
 
     // A key pressed as a user presses it: to the window that has the focus,
@@ -606,7 +613,8 @@ public:
     QString performUnderModal(const QStringList& s, QWidget* modal)
     {
         const QString kind = s.value(0);
-        const QString under = QStringLiteral(" while ") + windowName(modal->windowHandle()) + QStringLiteral(" is up");
+        const QString under = QStringLiteral(" while ") + windowName(modal->windowHandle())
+            + QStringLiteral(" is up");
         if (kind == QLatin1String("action") || kind == QLatin1String("tool")
             || kind == QLatin1String("editor")) {
             QPointer<QAction> a = actionOf(s);
@@ -617,7 +625,9 @@ public:
             const auto c = connect(a, &QAction::triggered, this, [&] { triggered = true; });
             QString how;
             if (!key.isEmpty()) {
-                how = QStringLiteral("key ") + key.toString(QKeySequence::PortableText).replace(QLatin1Char(' '), QLatin1Char('_'))
+                how = QStringLiteral("key ")
+                    + key.toString(QKeySequence::PortableText)
+                          .replace(QLatin1Char(' '), QLatin1Char('_'))
                     + QStringLiteral(" to ") + windowName(QGuiApplication::focusWindow());
                 userKey(key[0], modal);
             } else {
@@ -633,8 +643,9 @@ public:
             }
             disconnect(c);
             note = QStringLiteral("sent ") + how;
-            return triggered ? QString()
-                             : QStringLiteral("refused ") + how + QStringLiteral(": not triggered") + under;
+            return triggered
+                ? QString()
+                : QStringLiteral("refused ") + how + QStringLiteral(": not triggered") + under;
         }
         if (kind.startsWith(QLatin1String("tab"))) {
             QTabBar* tabs = intf ? intf->projectTabs() : nullptr;
@@ -653,8 +664,9 @@ public:
                 at = QPoint(close->width() / 2, close->height() / 2);
             }
             note = QStringLiteral("sent click on ") + pathOf(target);
-            return userClick(target, at) ? QString()
-                                         : QStringLiteral("refused click on the tab bar: blocked") + under;
+            return userClick(target, at)
+                ? QString()
+                : QStringLiteral("refused click on the tab bar: blocked") + under;
         }
         if (kind == QLatin1String("key") || kind == QLatin1String("type")) {
             QWidget* target
@@ -664,7 +676,8 @@ public:
             if (kind == QLatin1String("type"))
                 return QStringLiteral("no focus widget");
             // Keys go where the focus is, whatever the step aimed at.
-            const QKeySequence seq = QKeySequence::fromString(s.value(2), QKeySequence::PortableText);
+            const QKeySequence seq
+                = QKeySequence::fromString(s.value(2), QKeySequence::PortableText);
             if (seq.isEmpty())
                 return QStringLiteral("no key");
             note = QStringLiteral("sent key to ") + windowName(QGuiApplication::focusWindow());
@@ -679,8 +692,9 @@ public:
                 return performDirect(s);
             const QPoint p = pointIn(target, s.value(2), s.value(3));
             note = QStringLiteral("sent click on ") + pathOf(target);
-            return userClick(target, p) ? QString()
-                                        : QStringLiteral("refused click: its window is blocked") + under;
+            return userClick(target, p)
+                ? QString()
+                : QStringLiteral("refused click: its window is blocked") + under;
         }
         return performDirect(s);
     }
@@ -867,7 +881,8 @@ public:
         if (!next()) {
             // The run is over: what plays stops, so that the step returns.
             for (const char* name : { "air_stop", "snd_stop" })
-                if (QAction* a = intf ? intf->actionManager()->fromName(QLatin1String(name)) : nullptr)
+                if (QAction* a
+                    = intf ? intf->actionManager()->fromName(QLatin1String(name)) : nullptr)
                     a->trigger();
         }
     }
@@ -1545,8 +1560,8 @@ int main(int argc, char* argv[])
     // same each run, and addresses (which order sets of pointers) the same
     // with the address space's randomisation off, which a new image of the
     // process takes up (TQ_RANDOM_INPUT_ASLR=1 keeps it on).
-    if (const int persona = personality(0xffffffff); persona != -1
-        && !(persona & ADDR_NO_RANDOMIZE) && qEnvironmentVariableIsEmpty("TQ_RANDOM_INPUT_ASLR")
+    if (const int persona = personality(0xffffffff); persona != -1 && !(persona & ADDR_NO_RANDOMIZE)
+        && qEnvironmentVariableIsEmpty("TQ_RANDOM_INPUT_ASLR")
         && personality(persona | ADDR_NO_RANDOMIZE) != -1) {
         qputenv("TQ_RANDOM_INPUT_ASLR", "0");
         execv("/proc/self/exe", argv);
