@@ -58,6 +58,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,16 +109,42 @@ QString dec(const QString& s)
 // Paths below the scratch folder are written relative to it ("@/..."), so
 // that a log replays in another run's scratch folder.
 QString scratchRoot;
+// A backup's folder is named by the clock: it is written as its place
+// among its siblings, oldest first ("backup/#0/..."), the same in every run.
+const QRegularExpression& backupFolder()
+{
+    static const QRegularExpression re(QStringLiteral("^(.*/backup)/([^/#][^/]*)(/.*)?$"));
+    return re;
+}
+QStringList backupsOf(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
+}
 QString encPath(const QString& path)
 {
-    if (!scratchRoot.isEmpty() && path.startsWith(scratchRoot + QLatin1Char('/')))
-        return enc(QLatin1Char('@') + path.mid(scratchRoot.size()));
-    return enc(path);
+    QString p = path;
+    if (const QRegularExpressionMatch m = backupFolder().match(p); m.hasMatch()) {
+        const qsizetype i = backupsOf(m.captured(1)).indexOf(m.captured(2));
+        if (i >= 0)
+            p = m.captured(1) + QStringLiteral("/#") + QString::number(i) + m.captured(3);
+    }
+    if (!scratchRoot.isEmpty() && p.startsWith(scratchRoot + QLatin1Char('/')))
+        return enc(QLatin1Char('@') + p.mid(scratchRoot.size()));
+    return enc(p);
 }
 QString decPath(const QString& s)
 {
-    const QString path = dec(s);
-    return path.startsWith(QLatin1String("@/")) ? scratchRoot + path.mid(1) : path;
+    QString path = dec(s);
+    if (path.startsWith(QLatin1String("@/")))
+        path = scratchRoot + path.mid(1);
+    static const QRegularExpression placed(QStringLiteral("^(.*/backup)/#([0-9]+)(/.*)?$"));
+    if (const QRegularExpressionMatch m = placed.match(path); m.hasMatch()) {
+        const QStringList backups = backupsOf(m.captured(1));
+        const int i = m.captured(2).toInt();
+        if (i < backups.size())
+            path = m.captured(1) + QLatin1Char('/') + backups.at(i) + m.captured(3);
+    }
+    return path;
 }
 
 std::atomic<long long> stepStarted { 0 };
@@ -1092,7 +1119,10 @@ public:
         QStringList found;
         while (it.hasNext())
             found << it.next();
-        found.sort();
+        // In the order of their names as the log writes them (a backup's
+        // folder by its place, not its time).
+        std::sort(found.begin(), found.end(),
+            [](const QString& a, const QString& b) { return encPath(a) < encPath(b); });
         if (found.isEmpty() || chance(10))
             return scratch + QStringLiteral("/missing.")
                 + (patterns.isEmpty() ? QStringLiteral("x") : patterns.first().mid(2));
