@@ -10,8 +10,19 @@
 // Every decision is written to a log, one line each: a line "step ..." is
 // one input, the lines "answer ..." under it answer what that input asked.
 // --replay performs a log's steps again with its answers; a step whose lines
-// are deleted is left out, so a log reduces by deleting blocks. The same
-// seed gives the same log.
+// are deleted is left out, so a log reduces by deleting blocks. A line
+// "drop" under a step says why the driver could not perform it, "sent" what
+// input went through the window system while a modal window was up, and
+// "refused" that the program did not take it (a modal window blocks the
+// main window's menus, keys and clicks).
+//
+// The same seed gives the same log: windows and actions are drawn from
+// lists in a stable order (names, the order windows first showed), every
+// pick takes one number from the generator, the toolkit's hashes are
+// seeded the same and addresses do not move between runs, a playing
+// animation's steps come by its ticks and a backup's folder is named by its
+// place. What still depends on the clock: a "wait" step, and the steps
+// taken inside another loop that plays (a sound).
 //
 // --jobs replays every job that shows a progress window (open a project,
 // crop, export, palettes, thumbnails, sounds, save) with Escape at its
