@@ -769,12 +769,16 @@ public:
                 return QStringLiteral("no such action");
             if (!a->isEnabled())
                 return QStringLiteral("disabled");
+            // A user reaches it by its key in the editors it holds in, or
+            // through a menu or control that shows it.
             QActionManager* m = intf ? intf->actionManager() : nullptr;
+            QPoint unused;
             if (const QActionInfo* info = QActionInfo::of(a); m && info
                 && !info->scope[QActionInfo::AllEditors]
                 && (m->currentEditor() < 0 || m->currentEditor() >= QActionInfo::ScopeCount
-                    || !info->scope[m->currentEditor()]))
-                return QStringLiteral("not an action of the current editor");
+                    || !info->scope[m->currentEditor()])
+                && !controlOf(a, &unused))
+                return QStringLiteral("not in the current editor and no menu or control shows it");
             a->trigger();
         } else if (kind == QLatin1String("editor")) {
             QAction* a = actionOf(s);
