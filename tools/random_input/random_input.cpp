@@ -268,7 +268,9 @@ public:
         auto* self = const_cast<Driver*>(this);
         QList<std::pair<QString, QWidget*>> keyed;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != window && !qobject_cast<QMenu*>(w))
+            // A tool tip comes and goes by the clock and takes no input.
+            if (w->isVisible() && w != window && !qobject_cast<QMenu*>(w)
+                && w->windowType() != Qt::ToolTip)
                 keyed.append({ QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('\n')
                         + stableTitle(w) + QLatin1Char('\n')
                         + QStringLiteral("%1").arg(self->serialOf(w), 12, 10, QLatin1Char('0')),
