@@ -18,7 +18,10 @@
 # its log of steps and its output to <build>/random_input/: seed-N.log and
 # seed-N.out (job-<case>.log for the jobs). A log replays with --replay; its
 # steps are blocks ("step" and the "answer" lines under it) that can be
-# deleted to make it shorter. A run that ends with a sanitizer report or a
+# deleted to make it shorter; "drop", "sent" and "refused" lines under a
+# step say what became of it (not performed and why, sent through the window
+# system under a modal window, not taken by the program). Two runs of a seed
+# give the same log step by step. A run that ends with a sanitizer report or a
 # hang (a step running longer than TQ_RANDOM_INPUT_STEP_SECONDS, default 120)
 # is named at the end, and the script then exits non-zero.
 set -euo pipefail

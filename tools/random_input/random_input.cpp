@@ -10,8 +10,19 @@
 // Every decision is written to a log, one line each: a line "step ..." is
 // one input, the lines "answer ..." under it answer what that input asked.
 // --replay performs a log's steps again with its answers; a step whose lines
-// are deleted is left out, so a log reduces by deleting blocks. The same
-// seed gives the same log.
+// are deleted is left out, so a log reduces by deleting blocks. A line
+// "drop" under a step says why the driver could not perform it, "sent" what
+// input went through the window system while a modal window was up, and
+// "refused" that the program did not take it (a modal window blocks the
+// main window's menus, keys and clicks).
+//
+// The same seed gives the same log: windows and actions are drawn from
+// lists in a stable order (names, the order windows first showed), every
+// pick takes one number from the generator, the toolkit's hashes are
+// seeded the same and addresses do not move between runs, a playing
+// animation's steps come by its ticks and a backup's folder is named by its
+// place. What still depends on the clock: a "wait" step, and the steps
+// taken inside another loop that plays (a sound).
 //
 // --jobs replays every job that shows a progress window (open a project,
 // crop, export, palettes, thumbnails, sounds, save) with Escape at its
@@ -23,6 +34,7 @@
 
 #include "app/intf.h"
 #include "dialogs/editdlgs.h"
+#include "editors/intf_air.h"
 #include "foundation/configman.h"
 #include "foundation/iconman.h"
 #include "foundation/prompt.h"
@@ -43,6 +55,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -56,12 +69,15 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -71,7 +87,9 @@
 #include <optional>
 #include <pthread.h>
 #include <random>
+#include <sys/personality.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -102,16 +120,42 @@ QString dec(const QString& s)
 // Paths below the scratch folder are written relative to it ("@/..."), so
 // that a log replays in another run's scratch folder.
 QString scratchRoot;
+// A backup's folder is named by the clock: it is written as its place
+// among its siblings, oldest first ("backup/#0/..."), the same in every run.
+const QRegularExpression& backupFolder()
+{
+    static const QRegularExpression re(QStringLiteral("^(.*/backup)/([^/#][^/]*)(/.*)?$"));
+    return re;
+}
+QStringList backupsOf(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
+}
 QString encPath(const QString& path)
 {
-    if (!scratchRoot.isEmpty() && path.startsWith(scratchRoot + QLatin1Char('/')))
-        return enc(QLatin1Char('@') + path.mid(scratchRoot.size()));
-    return enc(path);
+    QString p = path;
+    if (const QRegularExpressionMatch m = backupFolder().match(p); m.hasMatch()) {
+        const qsizetype i = backupsOf(m.captured(1)).indexOf(m.captured(2));
+        if (i >= 0)
+            p = m.captured(1) + QStringLiteral("/#") + QString::number(i) + m.captured(3);
+    }
+    if (!scratchRoot.isEmpty() && p.startsWith(scratchRoot + QLatin1Char('/')))
+        return enc(QLatin1Char('@') + p.mid(scratchRoot.size()));
+    return enc(p);
 }
 QString decPath(const QString& s)
 {
-    const QString path = dec(s);
-    return path.startsWith(QLatin1String("@/")) ? scratchRoot + path.mid(1) : path;
+    QString path = dec(s);
+    if (path.startsWith(QLatin1String("@/")))
+        path = scratchRoot + path.mid(1);
+    static const QRegularExpression placed(QStringLiteral("^(.*/backup)/#([0-9]+)(/.*)?$"));
+    if (const QRegularExpressionMatch m = placed.match(path); m.hasMatch()) {
+        const QStringList backups = backupsOf(m.captured(1));
+        const int i = m.captured(2).toInt();
+        if (i < backups.size())
+            path = m.captured(1) + QLatin1Char('/') + backups.at(i) + m.captured(3);
+    }
+    return path;
 }
 
 std::atomic<long long> stepStarted { 0 };
@@ -150,7 +194,11 @@ public:
     // Set while a progress window waits for its chosen moment.
     bool progressArmed = false;
 
-    int pick(int n) { return n <= 1 ? 0 : int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
+    // One draw of the generator for every pick, whatever n: a list that
+    // differs by one entry between two runs of a seed changes that pick
+    // alone, not every pick after it (a rejecting distribution draws a
+    // number of times that depends on n).
+    int pick(int n) { return n <= 1 ? 0 : int((quint64(rng()) * quint64(n)) >> 32); }
     bool chance(int percent) { return pick(100) < percent; }
 
     void writeLine(const QString& line)
@@ -191,17 +239,47 @@ public:
 
     // --- Widgets named so that a log finds them again
 
+    // The order in which the driver first saw each object: the toolkit lists
+    // top-level windows from a set ordered by their addresses, which differ
+    // between runs, so windows of the same class and title are told apart by
+    // this number instead. An address used again is a new object.
+    QHash<const QObject*, std::pair<QPointer<QObject>, quint64>> serials;
+    quint64 nextSerial = 0;
+    quint64 serialOf(QObject* o)
+    {
+        auto it = serials.find(o);
+        if (it == serials.end() || it->first.isNull() || it->first.data() != o)
+            it = serials.insert(o, { QPointer<QObject>(o), ++nextSerial });
+        return it->second;
+    }
+
+    // A window title without the scratch folder's name, which differs
+    // between runs.
+    static QString stableTitle(const QWidget* w)
+    {
+        QString t = w->windowTitle();
+        if (!scratchRoot.isEmpty())
+            t.replace(scratchRoot, QStringLiteral("@"));
+        return t;
+    }
+
     QList<QWidget*> topLevels() const
     {
-        QList<QWidget*> list;
+        auto* self = const_cast<Driver*>(this);
+        QList<std::pair<QString, QWidget*>> keyed;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != window && !qobject_cast<QMenu*>(w))
-                list << w;
-        std::sort(list.begin(), list.end(), [](QWidget* a, QWidget* b) {
-            const QString ka = QString::fromLatin1(a->metaObject()->className()) + a->windowTitle();
-            const QString kb = QString::fromLatin1(b->metaObject()->className()) + b->windowTitle();
-            return ka < kb;
-        });
+            // A tool tip comes and goes by the clock and takes no input.
+            if (w->isVisible() && w != window && !qobject_cast<QMenu*>(w)
+                && w->windowType() != Qt::ToolTip)
+                keyed.append({ QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('\n')
+                        + stableTitle(w) + QLatin1Char('\n')
+                        + QStringLiteral("%1").arg(self->serialOf(w), 12, 10, QLatin1Char('0')),
+                    w });
+        std::sort(keyed.begin(), keyed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+        QList<QWidget*> list;
+        for (const auto& k : keyed)
+            list << k.second;
         return list;
     }
 
@@ -291,14 +369,72 @@ public:
 
     // --- Steps
 
-    QStringList actionNames() const
+    static QString plainText(const QString& text)
     {
-        QStringList names;
-        QActionManager* m = intf ? intf->actionManager() : nullptr;
-        for (int i = 0; m && i < m->count(); ++i)
-            if (!m->at(uint(i))->objectName().isEmpty())
-                names << m->at(uint(i))->objectName();
-        return names;
+        QString t = text;
+        // Recent files name the scratch folder, which differs between runs.
+        if (!scratchRoot.isEmpty())
+            t.replace(scratchRoot, QStringLiteral("@"));
+        t.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        return t.section(QLatin1Char('\t'), 0, 0)
+            .trimmed()
+            .replace(QLatin1Char(' '), QLatin1Char('_'));
+    }
+
+    // Every action of the main window and its editors, by a stable name: the
+    // action manager's name, else the menu path and text, else the owner's
+    // name and the text. Sorted by name; a name given twice gets "#2"...
+    QMap<QString, QAction*> allActions() const
+    {
+        QMap<QString, QAction*> map;
+        if (!window)
+            return map;
+        QSet<const QAction*> seen;
+        const auto add = [&](const QString& base, QAction* a) {
+            if (seen.contains(a) || base.isEmpty())
+                return;
+            QString name = base;
+            for (int n = 2; map.contains(name); ++n)
+                name = base + QLatin1Char('#') + QString::number(n);
+            map.insert(name, a);
+            seen.insert(a);
+        };
+        if (QActionManager* m = intf ? intf->actionManager() : nullptr)
+            for (int i = 0; i < m->count(); ++i) {
+                QAction* a = m->at(uint(i));
+                const QActionInfo* info = QActionInfo::of(a);
+                add(info && !info->name.isEmpty() ? info->name : a->objectName(), a);
+            }
+        std::function<void(const QString&, const QList<QAction*>&)> walk
+            = [&](const QString& path, const QList<QAction*>& actions) {
+                  for (QAction* a : actions) {
+                      if (a->isSeparator())
+                          continue;
+                      const QString here = path + QLatin1Char('/') + plainText(a->text());
+                      if (a->menu())
+                          walk(here, a->menu()->actions());
+                      else if (!a->text().isEmpty())
+                          add(here, a);
+                  }
+              };
+        walk(QStringLiteral("menu"), window->menuBar()->actions());
+        for (QToolBar* bar : window->findChildren<QToolBar*>())
+            walk(QStringLiteral("bar:") + bar->objectName(), bar->actions());
+        for (QAction* a : window->findChildren<QAction*>()) {
+            // The toolkit's own (a line edit's clear button...) and the
+            // hidden carriers of the keys have no text a user sees.
+            if (a->isSeparator() || a->menu() || a->text().isEmpty()
+                || a->objectName().startsWith(QLatin1String("qt_"))
+                || a->objectName().startsWith(QLatin1String("_q_")))
+                continue;
+            QObject* owner = a->parent();
+            add((owner && !owner->objectName().isEmpty()
+                        ? owner->objectName()
+                        : QString::fromLatin1(owner ? owner->metaObject()->className() : "-"))
+                    + QLatin1Char('/') + plainText(a->text()),
+                a);
+        }
+        return map;
     }
 
     QList<QAction*> toolScripts() const
@@ -310,6 +446,9 @@ public:
             for (QAction* a : m->actions())
                 if (a->data().toString().startsWith(QLatin1String("tool/")))
                     list << a;
+        // The Tools menu lists the scripts in the folder's order.
+        std::stable_sort(list.begin(), list.end(),
+            [](QAction* a, QAction* b) { return a->data().toString() < b->data().toString(); });
         return list;
     }
 
@@ -347,9 +486,9 @@ public:
     {
         const int r = pick(100);
         if (r < 30) {
-            const QStringList names = actionNames();
+            const QStringList names = allActions().keys();
             if (!names.isEmpty())
-                return { QStringLiteral("action"), names.at(pick(int(names.size()))) };
+                return { QStringLiteral("action"), enc(names.at(pick(int(names.size())))) };
         }
         if (r < 33) {
             const QList<QAction*> tools = toolScripts();
@@ -398,61 +537,272 @@ public:
             std::clamp(w->height() * fy.toInt() / 1000, 0, std::max(0, w->height() - 1)));
     }
 
-    // Performs one step; false when it named what no longer exists.
-    bool perform(const QStringList& s)
+    // The action a step names, or null.
+    QAction* actionOf(const QStringList& s) const
     {
-        ++events;
         const QString kind = s.value(0);
+        if (kind == QLatin1String("action")) {
+            const QString name = dec(s.value(1));
+            if (QAction* a = intf ? intf->actionManager()->fromName(name) : nullptr)
+                return a;
+            // Older logs name an action by its object name.
+            for (int i = 0; intf && i < intf->actionManager()->count(); ++i)
+                if (intf->actionManager()->at(uint(i))->objectName() == name)
+                    return intf->actionManager()->at(uint(i));
+            return allActions().value(name);
+        }
+        if (kind == QLatin1String("tool")) {
+            const QString data = dec(s.value(1));
+            for (QAction* a : toolScripts())
+                if (a->data().toString() == data)
+                    return a;
+            return nullptr;
+        }
+        if (kind == QLatin1String("editor"))
+            return intf ? intf->editorAction(s.value(1).toInt()) : nullptr;
+        return nullptr;
+    }
+
+    // The key a user presses for an action: the manager's carrier holds it.
+    QKeySequence keyOf(QAction* a) const
+    {
+        QActionManager* m = intf ? intf->actionManager() : nullptr;
+        if (QAction* carrier = m ? m->carrierOf(a) : nullptr)
+            return carrier->shortcut();
+        return a->shortcut();
+    }
+
+    // Where a user clicks for an action: its entry in the menu bar's menu
+    // (the menu's title), or a control that shows it; null when none shows.
+    QWidget* controlOf(QAction* a, QPoint* at) const
+    {
         if (!window)
+            return nullptr;
+        QMenuBar* bar = window->menuBar();
+        std::function<bool(const QList<QAction*>&)> holds = [&](const QList<QAction*>& list) {
+            for (QAction* x : list)
+                if (x == a || (x->menu() && holds(x->menu()->actions())))
+                    return true;
             return false;
-        // While a modal window is up, input reaches that window alone, as
-        // the window system sees to; a project handed over by another
-        // instance still arrives.
-        if (QWidget* modal = QApplication::activeModalWidget();
-            modal && kind != QLatin1String("open") && kind != QLatin1String("wait")) {
-            if (kind == QLatin1String("action") || kind == QLatin1String("tool")
-                || kind == QLatin1String("editor") || kind.startsWith(QLatin1String("tab")))
-                return false;
+        };
+        for (QAction* top : bar->actions())
+            if (top->menu() && top->isVisible() && holds(top->menu()->actions())) {
+                *at = bar->actionGeometry(top).center();
+                return bar;
+            }
+        for (QObject* o : a->associatedObjects())
+            if (auto* w = qobject_cast<QWidget*>(o);
+                w && !qobject_cast<QMenu*>(w) && w->isVisible()) {
+                if (auto* tb = qobject_cast<QToolBar*>(w)) {
+                    QWidget* button = tb->widgetForAction(a);
+                    if (!button || !button->isVisible())
+                        continue;
+                    w = button;
+                }
+                *at = QPoint(w->width() / 2, w->height() / 2);
+                return w;
+            }
+        return nullptr;
+    }
+
+    static QString windowName(const QWindow* w)
+    {
+        if (!w)
+            return QStringLiteral("none");
+        return enc(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':')
+            + (scratchRoot.isEmpty()
+                    ? w->title()
+                    : QString(w->title()).replace(scratchRoot, QStringLiteral("@"))));
+    }
+
+    // A key pressed as a user presses it: to the window that has the focus,
+    // through the window system, which matches the keys' shortcuts and
+    // honours modality.
+    void userKey(const QKeyCombination& c, QWidget* modal)
+    {
+        QWindow* to = QGuiApplication::focusWindow();
+        if (!to && modal)
+            to = modal->windowHandle();
+        if (!to && window)
+            to = window->windowHandle();
+        if (to)
+            QTest::keyClick(to, c.key(), c.keyboardModifiers());
+    }
+
+    // A click at `p` of `w` through the window system: a window a modal
+    // window blocks does not get it. True when the window was not blocked.
+    bool userClick(QWidget* w, QPoint p, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QWidget* top = w->window();
+        QWindow* handle = top->windowHandle();
+        if (!handle)
+            return false;
+        const bool blocked = QApplication::activeModalWidget()
+            && QApplication::activeModalWidget() != top
+            && !QApplication::activeModalWidget()->isAncestorOf(w);
+        QTest::mouseClick(handle, button, Qt::NoModifier, w->mapTo(top, p));
+        return !blocked;
+    }
+
+    // A step while a modal window is up, as a user's input goes: actions,
+    // tools and editors by their keys (or a click on their menu or control),
+    // keys to the window that has the focus, clicks through the window
+    // system. The toolkit and the program decide what reaches them. An
+    // empty text when the program took it, "refused ..." when it did not,
+    // else why it was dropped.
+    QString performUnderModal(const QStringList& s, QWidget* modal)
+    {
+        const QString kind = s.value(0);
+        const QString under = QStringLiteral(" while ") + windowName(modal->windowHandle())
+            + QStringLiteral(" is up");
+        if (kind == QLatin1String("action") || kind == QLatin1String("tool")
+            || kind == QLatin1String("editor")) {
+            QPointer<QAction> a = actionOf(s);
+            if (!a)
+                return QStringLiteral("no such action");
+            const QKeySequence key = keyOf(a);
+            bool triggered = false;
+            const auto c = connect(a, &QAction::triggered, this, [&] { triggered = true; });
+            QString how;
+            if (!key.isEmpty()) {
+                how = QStringLiteral("key ")
+                    + key.toString(QKeySequence::PortableText)
+                          .replace(QLatin1Char(' '), QLatin1Char('_'))
+                    + QStringLiteral(" to ") + windowName(QGuiApplication::focusWindow());
+                userKey(key[0], modal);
+            } else {
+                QPoint at;
+                QWidget* control = controlOf(a, &at);
+                if (!control)
+                    return QStringLiteral("no key and no control shows it");
+                how = QStringLiteral("click on ") + pathOf(control);
+                userClick(control, at);
+                // A menu that opened anyway is closed.
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    QTest::keyClick(popup, Qt::Key_Escape);
+            }
+            disconnect(c);
+            note = QStringLiteral("sent ") + how;
+            return triggered
+                ? QString()
+                : QStringLiteral("refused ") + how + QStringLiteral(": not triggered") + under;
+        }
+        if (kind.startsWith(QLatin1String("tab"))) {
+            QTabBar* tabs = intf ? intf->projectTabs() : nullptr;
+            const int i = s.value(1).toInt();
+            if (!tabs || i >= tabs->count() || !tabs->isVisible())
+                return QStringLiteral("no such tab");
+            QWidget* target = tabs;
+            QPoint at = tabs->tabRect(i).center();
+            if (kind == QLatin1String("tabclose")) {
+                QWidget* close = tabs->tabButton(i, QTabBar::RightSide);
+                if (!close)
+                    close = tabs->tabButton(i, QTabBar::LeftSide);
+                if (!close || !close->isVisible())
+                    return QStringLiteral("the tab has no close button");
+                target = close;
+                at = QPoint(close->width() / 2, close->height() / 2);
+            }
+            note = QStringLiteral("sent click on ") + pathOf(target);
+            return userClick(target, at)
+                ? QString()
+                : QStringLiteral("refused click on the tab bar: blocked") + under;
+        }
+        if (kind == QLatin1String("key") || kind == QLatin1String("type")) {
             QWidget* target
                 = widgetAt(kind == QLatin1String("type") ? QStringLiteral("focus") : s.value(1));
-            if (!target || (target->window() != modal && !modal->isAncestorOf(target)))
-                return false;
+            if (target && (target->window() == modal || modal->isAncestorOf(target)))
+                return performDirect(s);
+            if (kind == QLatin1String("type"))
+                return QStringLiteral("no focus widget");
+            // Keys go where the focus is, whatever the step aimed at.
+            const QKeySequence seq
+                = QKeySequence::fromString(s.value(2), QKeySequence::PortableText);
+            if (seq.isEmpty())
+                return QStringLiteral("no key");
+            note = QStringLiteral("sent key to ") + windowName(QGuiApplication::focusWindow());
+            userKey(seq[0], modal);
+            return QString();
         }
+        if (kind == QLatin1String("click") || kind == QLatin1String("drag")) {
+            QWidget* target = widgetAt(s.value(1));
+            if (!target)
+                return QStringLiteral("no such widget");
+            if (target->window() == modal || modal->isAncestorOf(target))
+                return performDirect(s);
+            const QPoint p = pointIn(target, s.value(2), s.value(3));
+            note = QStringLiteral("sent click on ") + pathOf(target);
+            return userClick(target, p)
+                ? QString()
+                : QStringLiteral("refused click: its window is blocked") + under;
+        }
+        return performDirect(s);
+    }
+
+    QString note; // what a step under a modal window sent
+
+    // Performs one step: an empty text, else why it did not (the log says).
+    QString perform(const QStringList& s)
+    {
+        ++events;
+        note.clear();
+        const QString kind = s.value(0);
+        if (!window)
+            return QStringLiteral("the main window is gone");
+        // While a modal window is up, input goes as the window system sends
+        // it; a project handed over by another instance still arrives.
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && kind != QLatin1String("open") && kind != QLatin1String("wait"))
+            return performUnderModal(s, modal);
+        return performDirect(s);
+    }
+
+    QString performDirect(const QStringList& s)
+    {
+        const QString kind = s.value(0);
         if (!window->isVisible()) {
             // Quit closed it: the program would have ended; here it comes back.
             window->show();
             window->activateWindow();
         }
-        if (kind == QLatin1String("action")) {
-            QAction* a = intf ? intf->actionManager()->fromName(s.value(1)) : nullptr;
-            if (!a || !a->isEnabled())
-                return false;
+        if (kind == QLatin1String("action") || kind == QLatin1String("tool")) {
+            QAction* a = actionOf(s);
+            if (!a)
+                return QStringLiteral("no such action");
+            if (!a->isEnabled())
+                return QStringLiteral("disabled");
+            // A user reaches it by its key in the editors it holds in, or
+            // through a menu or control that shows it.
+            QActionManager* m = intf ? intf->actionManager() : nullptr;
+            QPoint unused;
+            if (const QActionInfo* info = QActionInfo::of(a); m && info
+                && !info->scope[QActionInfo::AllEditors]
+                && (m->currentEditor() < 0 || m->currentEditor() >= QActionInfo::ScopeCount
+                    || !info->scope[m->currentEditor()])
+                && !controlOf(a, &unused))
+                return QStringLiteral("not in the current editor and no menu or control shows it");
             a->trigger();
-        } else if (kind == QLatin1String("tool")) {
-            const QString data = dec(s.value(1));
-            for (QAction* a : toolScripts())
-                if (a->data().toString() == data) {
-                    a->trigger();
-                    return true;
-                }
-            return false;
         } else if (kind == QLatin1String("editor")) {
-            QAction* a = intf ? intf->editorAction(s.value(1).toInt()) : nullptr;
-            if (!a || !a->isVisible() || !a->isEnabled())
-                return false;
+            QAction* a = actionOf(s);
+            if (!a)
+                return QStringLiteral("no such editor");
+            if (!a->isVisible() || !a->isEnabled())
+                return QStringLiteral("editor hidden or disabled");
             a->trigger();
         } else if (kind == QLatin1String("key")) {
             QWidget* w = widgetAt(s.value(1));
             const QKeySequence seq
                 = QKeySequence::fromString(s.value(2), QKeySequence::PortableText);
-            if (!w || seq.isEmpty())
-                return false;
+            if (!w)
+                return QStringLiteral("no such widget");
+            if (seq.isEmpty())
+                return QStringLiteral("no key");
             const QKeyCombination c = seq[0];
             QTest::keyClick(w, c.key(), c.keyboardModifiers());
         } else if (kind == QLatin1String("type")) {
             QPointer<QWidget> w = widgetAt(QStringLiteral("focus"));
             if (!w)
-                return false;
+                return QStringLiteral("no focus widget");
             for (const QChar c : dec(s.value(1))) {
                 if (!w)
                     break;
@@ -465,7 +815,7 @@ public:
         } else if (kind == QLatin1String("click")) {
             QWidget* w = widgetAt(s.value(1));
             if (!w)
-                return false;
+                return QStringLiteral("no such widget");
             const QPoint p = pointIn(w, s.value(2), s.value(3));
             const QString b = s.value(4);
             if (b == QLatin1String("double"))
@@ -476,7 +826,7 @@ public:
         } else if (kind == QLatin1String("drag")) {
             QPointer<QWidget> w = widgetAt(s.value(1));
             if (!w)
-                return false;
+                return QStringLiteral("no such widget");
             const QPoint from = pointIn(w, s.value(2), s.value(3));
             const QPoint to = pointIn(w, s.value(4), s.value(5));
             QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
@@ -488,7 +838,7 @@ public:
             QTabBar* tabs = intf ? intf->projectTabs() : nullptr;
             const int i = s.value(1).toInt();
             if (!tabs || i >= tabs->count() || !tabs->isVisible())
-                return false;
+                return QStringLiteral("no such tab");
             if (kind == QLatin1String("tab")) {
                 QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
             } else {
@@ -496,19 +846,43 @@ public:
                 if (!close)
                     close = tabs->tabButton(i, QTabBar::LeftSide);
                 if (!close || !close->isVisible())
-                    return false;
+                    return QStringLiteral("the tab has no close button");
                 QTest::mouseClick(close, Qt::LeftButton);
             }
         } else if (kind == QLatin1String("open")) {
             if (!intf)
-                return false;
+                return QStringLiteral("no interface");
             intf->openProject(decPath(s.value(1)));
         } else if (kind == QLatin1String("wait")) {
             QTest::qWait(s.value(1).toInt());
         } else {
-            return false;
+            return QStringLiteral("unknown step");
         }
-        return true;
+        return QString();
+    }
+
+    long long dropped = 0, refused = 0, sent = 0;
+
+    // Performs a step and writes what became of it under its lines: "drop"
+    // with the reason when the driver could not perform it, "refused" when
+    // the program did not take the input a user's would be, "sent" for
+    // input that went through the window system.
+    void performLogged(const QStringList& s)
+    {
+        const QString why = perform(s);
+        const QString text = s.join(QLatin1Char(' '));
+        if (!note.isEmpty()) {
+            ++sent;
+            writeLine(QStringLiteral("  sent ") + text + QStringLiteral(" : ") + note.mid(5));
+        }
+        if (why.startsWith(QLatin1String("refused "))) {
+            ++refused;
+            writeLine(QStringLiteral("  refused ") + text + QStringLiteral(" : ") + why.mid(8));
+        } else if (!why.isEmpty()) {
+            ++dropped;
+            writeLine(QStringLiteral("  drop ") + text + QStringLiteral(" : ") + why);
+        }
+        note.clear();
     }
 
     void step(const QStringList& s)
@@ -518,7 +892,7 @@ public:
         stepStarted = nowMs();
         ++depth;
         waiting = s.value(0) == QLatin1String("wait");
-        perform(s);
+        performLogged(s);
         waiting = false;
         --depth;
         QCoreApplication::processEvents();
@@ -532,20 +906,38 @@ public:
     bool waiting = false;
     QTimer nested;
 
+    // The animation player ticks on: the next step comes every 15 of its
+    // ticks (a quarter of a second), counted rather than timed, so that a
+    // run of the seed gets it at the same frame.
+    QPointer<QAnimationsEditor> player;
+    int ticks = 0;
+    void tick()
+    {
+        if (++ticks % 15 == 0)
+            nestedStep();
+    }
+
+    void nestedStep()
+    {
+        if (depth == 0 || depth > 2 || waiting || QApplication::activeModalWidget()
+            || QApplication::activePopupWidget() || !next)
+            return;
+        if (!next()) {
+            // The run is over: what plays stops, so that the step returns.
+            for (const char* name : { "air_stop", "snd_stop" })
+                if (QAction* a
+                    = intf ? intf->actionManager()->fromName(QLatin1String(name)) : nullptr)
+                    a->trigger();
+        }
+    }
+
     void startNesting()
     {
         nested.setInterval(250);
+        // Other loops (a sound playing) are paced by the clock.
         connect(&nested, &QTimer::timeout, this, [this] {
-            if (depth == 0 || depth > 2 || waiting || QApplication::activeModalWidget()
-                || QApplication::activePopupWidget() || !next || nowMs() - stepStarted < 250)
-                return;
-            if (!next()) {
-                // The run is over: what plays stops, so that the step returns.
-                for (const char* name : { "air_stop", "snd_stop" })
-                    if (QAction* a
-                        = intf ? intf->actionManager()->fromName(QLatin1String(name)) : nullptr)
-                        a->trigger();
-            }
+            if (nowMs() - stepStarted >= 250 && !(player && player->isPlaying()))
+                nestedStep();
         });
         nested.start();
     }
@@ -590,7 +982,7 @@ public:
                   if (escape && progress && progress->isVisible())
                       QTest::keyClick(progress, Qt::Key_Escape);
                   if (!then.isEmpty())
-                      perform(then);
+                      performLogged(then);
               };
         const auto check = [bar, percent, act](int value) {
             const int max = bar->maximum();
@@ -705,6 +1097,9 @@ public:
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        // Windows numbered in the order they first take an event.
+        if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            serialOf(o);
         if (e->type() == QEvent::Show && o->isWidgetType()) {
             auto* w = static_cast<QWidget*>(o);
             if (auto* p = qobject_cast<QProgressDialog*>(w))
@@ -741,7 +1136,10 @@ public:
         QStringList found;
         while (it.hasNext())
             found << it.next();
-        found.sort();
+        // In the order of their names as the log writes them (a backup's
+        // folder by its place, not its time).
+        std::sort(found.begin(), found.end(),
+            [](const QString& a, const QString& b) { return encPath(a) < encPath(b); });
         if (found.isEmpty() || chance(10))
             return scratch + QStringLiteral("/missing.")
                 + (patterns.isEmpty() ? QStringLiteral("x") : patterns.first().mid(2));
@@ -1036,6 +1434,9 @@ struct Run {
         colorMan = new QColorsetManager(world.data + QStringLiteral("/colorsets"));
         synColors = new QSyntaxColors;
         driver->window = new MainWindow(nullptr, world.data, world.user);
+        driver->player = dynamic_cast<QAnimationsEditor*>(intf->editor(QEditorAnimations));
+        if (driver->player)
+            driver->player->tickHook = [] { driver->tick(); };
         for (const char* name : inertActions)
             if (QAction* a = intf->actionManager()->fromName(QLatin1String(name)))
                 QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
@@ -1202,6 +1603,17 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM",
         qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // Runs of a seed compare step by step: the toolkit's hashes seeded the
+    // same each run, and addresses (which order sets of pointers) the same
+    // with the address space's randomisation off, which a new image of the
+    // process takes up (TQ_RANDOM_INPUT_ASLR=1 keeps it on).
+    if (const int persona = personality(0xffffffff); persona != -1 && !(persona & ADDR_NO_RANDOMIZE)
+        && qEnvironmentVariableIsEmpty("TQ_RANDOM_INPUT_ASLR")
+        && personality(persona | ADDR_NO_RANDOMIZE) != -1) {
+        qputenv("TQ_RANDOM_INPUT_ASLR", "0");
+        execv("/proc/self/exe", argv);
+    }
+    QHashSeed::setDeterministicGlobalSeed();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvaloom"));
     Options o;
@@ -1363,8 +1775,9 @@ int main(int argc, char* argv[])
             }
         }
         if (!o.listJobs)
-            std::printf("random_input: %d job cases, %lld events, %lld s\n", runs, d.events,
-                clock.elapsed() / 1000);
+            std::printf("random_input: %d job cases, %lld events, %lld sent through the window "
+                        "system, %lld refused by the program, %lld dropped, %lld s\n",
+                runs, d.events, d.sent, d.refused, d.dropped, clock.elapsed() / 1000);
     } else if (!o.replayPath.isEmpty()) {
         QList<QList<QStringList>> answers;
         const QList<QStringList> steps = parseSteps(o.replayPath, &answers);
@@ -1410,9 +1823,11 @@ int main(int argc, char* argv[])
         for (int i = 0; i < o.characters && !world.characters.isEmpty(); ++i)
             d.step({ QStringLiteral("open"),
                 encPath(world.characters.at(d.pick(int(world.characters.size())))) });
+        int actionCount = 0;
         d.next = [&] {
             if (d.stepNo >= o.steps || clock.elapsed() >= o.seconds * 1000LL)
                 return false;
+            actionCount = std::max(actionCount, int(d.allActions().size()));
             d.step(d.randomStep());
             return true;
         };
@@ -1421,8 +1836,10 @@ int main(int argc, char* argv[])
         d.next = nullptr;
         stepStarted = nowMs();
         run.finish();
-        std::printf("random_input: seed %u, %d steps, %lld events, %lld s\n", o.seed, d.stepNo,
-            d.events, clock.elapsed() / 1000);
+        std::printf("random_input: seed %u, %d steps, %lld events, %lld sent through the window "
+                    "system, %lld refused by the program, %lld dropped, %d actions, %lld s\n",
+            o.seed, d.stepNo, d.events, d.sent, d.refused, d.dropped, actionCount,
+            clock.elapsed() / 1000);
     }
     stopWatchdog = true;
     dog.join();
