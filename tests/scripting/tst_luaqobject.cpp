@@ -1023,9 +1023,11 @@ void TestLuaQObject::constructorChecksItsInstance_data()
     QTest::newRow("tree item built on a table") << "TreeWidgetItem.__init({})"
                                                 << "TreeWidgetItem.__init";
     QTest::newRow("value built on nil") << "Point.__init(nil, 1, 2)" << "Point.__init";
-    QTest::newRow("value built on the class") << "Rect:__init(1, 2, 3, 4)" << "Rect.__init";
+    // A rectangle's own constructors are reached through an instance only;
+    // a point's are the class's, as the table form's are.
+    QTest::newRow("value built on the class") << "Point:__init(1, 2)" << "Point.__init";
     QTest::newRow("colour from a constant on nil") << "Color().__init(nil, 7)" << "Color.__init";
-    QTest::newRow("value built again") << "r = Rect(1, 2, 3, 4) Rect.__init(r, 0, 0, 1, 1)"
+    QTest::newRow("value built again") << "p = Point(1, 2) Point.__init(p, 0, 0)"
                                        << "already";
     QTest::newRow("value built on a widget") << "w = Widget() Point.__init(w, 1, 2)"
                                              << "not a Point";
