@@ -89,6 +89,24 @@ void cancelAtFirstPoll(PalEditor* dlg, QString* seen = nullptr)
     });
 }
 
+// Three small pictures, red, green and blue, named by `pattern` in `dir`;
+// fewer names when one could not be written.
+const QRgb threeColourValues[] = { qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200) };
+
+QStringList threeColours(const QTemporaryDir& dir, const QString& pattern)
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        QImage img(3, 3, QImage::Format_RGB32);
+        img.fill(threeColourValues[i]);
+        const QString name = dir.filePath(pattern.arg(i));
+        if (!saveImage(name, img))
+            break;
+        files << name;
+    }
+    return files;
+}
+
 } // namespace
 
 class TestPalEditorFiles : public QObject
@@ -536,14 +554,8 @@ void TestPalEditorFiles::batchWindowStaysUntilTheBatchReturns()
     QFETCH(QString, action);
     QFETCH(QString, how);
     QTemporaryDir dir;
-    QStringList files;
-    const QRgb colours[] = { qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200) };
-    for (int i = 0; i < 3; ++i) {
-        QImage img(3, 3, QImage::Format_RGB32);
-        img.fill(colours[i]);
-        files << dir.filePath(QStringLiteral("s%1.png").arg(i));
-        QVERIFY(saveImage(files.last(), img));
-    }
+    const QStringList files = threeColours(dir, QStringLiteral("s%1.png"));
+    QCOMPARE(files.size(), 3);
     const QByteArray untouched = fileBytes(files.at(2));
     DialogRecorder dialogs;
     Editor e;
@@ -585,14 +597,8 @@ void TestPalEditorFiles::batchWindowStaysUntilTheBatchReturns()
 void TestPalEditorFiles::generatePalette()
 {
     QTemporaryDir dir;
-    QStringList files;
-    const QRgb colours[] = { qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200) };
-    for (int i = 0; i < 3; ++i) {
-        QImage img(3, 3, QImage::Format_RGB32);
-        img.fill(colours[i]);
-        files << dir.filePath(QStringLiteral("g%1.bmp").arg(i));
-        QVERIFY(img.save(files.last()));
-    }
+    const QStringList files = threeColours(dir, QStringLiteral("g%1.bmp"));
+    QCOMPARE(files.size(), 3);
     DialogRecorder dialogs;
     Editor e;
     Editor::load(e.pal1, distinctPal());
@@ -611,7 +617,7 @@ void TestPalEditorFiles::generatePalette()
     for (int i = 0; i < 3; ++i)
         found << got[i].toQRgb();
     std::sort(found.begin(), found.end());
-    QList<QRgb> want(std::begin(colours), std::end(colours));
+    QList<QRgb> want(std::begin(threeColourValues), std::end(threeColourValues));
     std::sort(want.begin(), want.end());
     QCOMPARE(found, want);
     QCOMPARE(got[3], QRGBA(0, 0, 0, 0));
