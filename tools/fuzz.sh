@@ -41,7 +41,9 @@
 # reports how many inputs it ran and the coverage it reached; a run too short
 # to get far past its starting inputs is named as such (the document targets
 # run a few inputs a second under the sanitizers: give them minutes).
-# Reproduce a failure with: <build>/fuzz/fuzz_<target> <file>
+# Reproduce a failure with: <build>/fuzz/fuzz_<target> <file>, with
+# ASAN_OPTIONS=max_free_fill_size=4096 as the run had it (freed memory filled,
+# below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -118,7 +120,11 @@ add_samples pictures 00 "*.pcx"
 add_samples pictures 01 "*.png"
 add_samples pictures 02 "*.bmp"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# Freed memory is filled (max_free_fill_size): a read of a freed object
+# inside the toolkit's own code then gives garbage that fails at once, where
+# it would otherwise often see the old bytes and pass unseen. Options given
+# in ASAN_OPTIONS come after these and win.
+export ASAN_OPTIONS="detect_leaks=1:max_free_fill_size=4096${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions='$PWD/tests/lsan.supp'"
 [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ] &&
@@ -154,6 +160,7 @@ for t in "${targets[@]}"; do
     failed+=("$t")
     echo "fuzz: $t FAILED; the report:" >&2
     grep -E -A40 "^==[0-9]+==ERROR|runtime error|^fuzz: |ERROR: libFuzzer" "$log" | head -60 >&2 || tail -40 "$log" >&2
+    echo "  replay: ASAN_OPTIONS='$ASAN_OPTIONS' $bin/fuzz_$t $build/crashes/$t/<input>" >&2
   fi
 done
 
