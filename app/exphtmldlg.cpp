@@ -1,6 +1,7 @@
 #include "app/exphtmldlg.h"
 
 #include "foundation/prompt.h"
+#include "foundation/savefile.h"
 #include "foundation/stddialogs.h"
 #include "mugen/anim.h"
 #include "mugen/cmd.h"
@@ -228,6 +229,9 @@ void ExpHtmlDlg::exportTo(const QString& fileName)
     const QString images = QFileInfo(fileName).absolutePath() + QStringLiteral("/images/");
     QDir().mkpath(images);
 
+    // Every file the export could not write is told at the end, with the
+    // page if that failed too.
+    QStringList unwritten;
     QSprites* sprites = project->sprites();
     auto portrait = [&](const QString& tag, int index, const QString& name) {
         if (!page.contains(tag))
@@ -235,8 +239,12 @@ void ExpHtmlDlg::exportTo(const QString& fileName)
         QString element;
         const int pos = sprites->find(0, 9000, index);
         // The page names only pictures that were written.
-        if (pos >= 0 && sprites->at(uint(pos))->image(Remapped).save(images + name, "PNG"))
-            element = QStringLiteral("<img src=\"images/%1\">").arg(name);
+        if (pos >= 0) {
+            if (saveImageFile(images + name, sprites->at(uint(pos))->image(Remapped), "PNG"))
+                element = QStringLiteral("<img src=\"images/%1\">").arg(name);
+            else
+                unwritten << images + name;
+        }
         page.replace(tag, element);
     };
     portrait(QStringLiteral("!tq bigportrait!"), 1, QStringLiteral("big.png"));
@@ -271,8 +279,9 @@ void ExpHtmlDlg::exportTo(const QString& fileName)
 
     for (const QString& name : buttonNames()) {
         const QImage picture(QStringLiteral(":/imgs/Imgs/cmd/%1.png").arg(name));
-        if (!picture.isNull())
-            picture.save(images + name + QStringLiteral(".png"));
+        const QString path = images + name + QStringLiteral(".png");
+        if (!picture.isNull() && !saveImageFile(path, picture, "PNG"))
+            unwritten << path;
     }
 
     const bool bold = ui->bold->isChecked();
@@ -293,17 +302,15 @@ void ExpHtmlDlg::exportTo(const QString& fileName)
     page.replace(QStringLiteral("!tq commands!"), commands);
 
     // A page that cannot be written is told: the pictures beside it are no
-    // export without it.
-    QFile out(fileName);
-    bool written = out.open(QIODevice::WriteOnly);
-    if (written) {
+    // export without it. Whole or not at all, as every other file.
+    const bool written = writeWhole(fileName, [&](QIODevice& out) {
         QTextStream stream(&out);
         stream.setEncoding(QStringConverter::Utf8);
         stream << page;
         stream.flush();
-        written = stream.status() == QTextStream::Ok && out.flush()
-            && out.error() == QFileDevice::NoError;
-    }
+        return stream.status() == QTextStream::Ok;
+    });
     if (!written)
-        QPrompt::unwritten(this, windowTitle(), { fileName });
+        unwritten.prepend(fileName);
+    QPrompt::unwritten(this, windowTitle(), unwritten);
 }

@@ -42,6 +42,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -995,7 +996,7 @@ void QInterface::newProject(bool fromTemplate)
         return;
     QProject* p = makeProject();
     if (!script.isEmpty() && runTemplate && !runTemplate(window, script, p)) {
-        delete p;
+        dropProject(p);
         return;
     }
     setupProject(p);
@@ -1027,8 +1028,9 @@ void QInterface::openProject(const QString& fileName)
         ok = p->open(fileName, setting("default_codepage").toUInt(),
             setting("backup_onload").toBool(), false);
     }
+    // A failed or cancelled opening ends as a closed project does.
     if (!ok) {
-        delete p;
+        dropProject(p);
         return;
     }
     projects.append(p);
@@ -1094,6 +1096,11 @@ void QInterface::projTabsClosed(int index)
         newProject(false);
     projects.removeAt(index);
     tabs->removeTab(index);
+    dropProject(p);
+}
+
+void QInterface::dropProject(QProject* p)
+{
     if (currProject == p) {
         // The tab bar reported nothing (no tab left): let nothing point at it.
         currProject = nullptr;
@@ -1510,11 +1517,25 @@ bool holds(QProject* p, const QString& suffix)
 
 } // namespace
 
-void QInterface::openPendingFiles()
+bool QInterface::openPendingFiles()
 {
     const QString path = handOffPath();
     if (path.isEmpty())
-        return;
+        return true;
+    // A job's progress window runs the event loop inside the job (and a
+    // project held by a job is in the middle of something): a file opened now
+    // could go into the project the job works on. It stays in the hand-off
+    // file until no job runs.
+    if (QProgress::jobRunning() || !projectJobs.isEmpty()) {
+        if (!handOffWait) {
+            handOffWait = new QTimer(this);
+            handOffWait->setSingleShot(true);
+            handOffWait->setInterval(100);
+            connect(handOffWait, &QTimer::timeout, this, [this] { fileChanged(QString()); });
+        }
+        handOffWait->start();
+        return false;
+    }
     // Taken out of the way first: a line appended while this one reads goes
     // into a new file and is read on the next round, never lost.
     QByteArray text;
@@ -1579,11 +1600,13 @@ void QInterface::openPendingFiles()
             p->sounds()->fromFile(file, false);
         }
     }
+    return true;
 }
 
 void QInterface::fileChanged(const QString&)
 {
-    openPendingFiles();
+    if (!openPendingFiles())
+        return;
     updateCurrentProject();
     window->activateWindow();
 }

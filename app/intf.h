@@ -30,6 +30,7 @@ class QProject;
 class QStackedLayout;
 class QStatusBar;
 class QTabBar;
+class QTimer;
 class QToolBarItems;
 class QToolBarManager;
 class QVBoxLayout;
@@ -282,7 +283,12 @@ private:
     void loadConfig();
     void saveConfig();
     void updateToolsMenu();
-    void openPendingFiles();
+    // Opens the files later starts handed over; false when they wait for a
+    // job to return (they open then).
+    bool openPendingFiles();
+    // Deletes a project that has no tab (any more), the one way every project
+    // goes: nothing of the window shows it when it goes.
+    void dropProject(QProject* p);
     // The tool windows whose place is kept, by the name of their keys.
     QList<QPair<QString, QWidget*>> toolWindows() const;
     void restoreDialogsStates();
@@ -290,6 +296,8 @@ private:
 
     QString folder;
     QFileSystemWatcher handOff;
+    // Retries handed-over files that came while a job ran.
+    QTimer* handOffWait = nullptr;
     QActionManager* actions;
     QDockWidget* actionDock;
     QListView* actionList;

@@ -4,8 +4,8 @@
 #include "foundation/colorquant.h"
 #include "foundation/configman.h"
 #include "foundation/paths.h"
+#include "foundation/progress.h"
 #include "foundation/prompt.h"
-#include "foundation/savefile.h"
 #include "foundation/stddialogs.h"
 #include "managers/actionman.h"
 #include "mugen/image.h"
@@ -18,8 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProgressDialog>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -37,42 +35,24 @@ const char imgOpenFilter[]
 const char imgSaveFilter[]
     = "Portable Network Graphic (*.png);;Personal Computer eXchange (*.pcx);;Bitmap (*.bmp)";
 
-// Writes the image over `path` through a temporary file that replaces the
-// original only once it is complete, so a failed write leaves the old file
-// as it was. The format follows the suffix, as saveImage does.
-bool replaceImageFile(const QString& path, const QImage& image)
+// The batches run inside the slot, under a progress window that stays up,
+// modal, until the batch returns: Abort, Escape or closing it only ask the
+// batch to stop, which it does after the file in hand. A window gone at once
+// would let input queued meanwhile reach the editor the batch works on.
+void showProgress(QProgress& progress, const QString& label, int files)
 {
-    if (image.isNull())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QString suffix = QFileInfo(path).suffix();
-    const bool written = suffix == QLatin1String("pcx")
-        ? savePCX(image, &file)
-        : image.save(&file, suffix.toLower().toLatin1().constData());
-    if (!written) {
-        file.cancelWriting();
-        return false;
-    }
-    return commitWhole(file);
-}
-
-// Window-modal and shown at once: the batch runs inside the slot.
-void showProgress(QProgressDialog& progress)
-{
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
+    progress.setLabelText(label);
+    progress.setCancelButtonText(QCoreApplication::translate("PalEditor", "Abort"));
+    progress.setRange(0, uint(files));
     progress.show();
 }
 
-// Polls the progress dialog once per file, so that "Abort" takes effect
-// after the file in hand. (The dialog polls by itself only once it has
-// decided to show, which a short batch never reaches.)
-bool cancelled(QProgressDialog& progress)
+// Polls the progress window once per file, so that a request to stop takes
+// effect after the file in hand.
+bool cancelled(QProgress& progress)
 {
     QCoreApplication::processEvents();
-    return progress.wasCanceled();
+    return progress.stopRequested();
 }
 
 } // namespace
@@ -197,23 +177,23 @@ void PalEditor::insPal()
     if (files.isEmpty())
         return;
     storeFolder("spr_path", files.first());
-    QProgressDialog progress(tr("Inserting palette in the images... please wait!"), tr("Abort"), 0,
-        int(files.size()), this);
-    showProgress(progress);
+    QProgress progress(this, true, tr("Insert palette"));
+    showProgress(
+        progress, tr("Inserting palette in the images... please wait!"), int(files.size()));
     QStringList failed;
     for (int i = 0; i < files.size(); ++i) {
-        progress.setValue(i);
+        progress.setPosition(uint(i));
         // As shown: a running preview goes into the files.
         QRGBA colours[256];
         currPal->palette()->toPalette(colours);
         const QString& file = files.at(i);
         const QImage image = loadImage(file);
-        if (image.isNull() || !replaceImageFile(file, adaptToPalette(image, colours)))
+        if (image.isNull() || !saveImage(file, adaptToPalette(image, colours)))
             failed << QDir::toNativeSeparators(file);
         if (cancelled(progress))
             break;
     }
-    progress.setValue(int(files.size()));
+    progress.setPosition(uint(files.size()));
     reportUnwritten(tr("Insert palette"), failed);
 }
 
@@ -229,18 +209,17 @@ void PalEditor::genPal()
     storeFolder("spr_path", files.first());
     // One octree over every image: its size stays bounded however many there are.
     QColorQuantizer quantizer(256, 8);
-    QProgressDialog progress(
-        tr("Generating palette... please wait!"), tr("Abort"), 0, int(files.size()), this);
-    showProgress(progress);
+    QProgress progress(this, true, tr("Generate palette"));
+    showProgress(progress, tr("Generating palette... please wait!"), int(files.size()));
     for (int i = 0; i < files.size(); ++i) {
-        progress.setValue(i);
+        progress.setPosition(uint(i));
         const QImage image = loadImage(files.at(i));
         if (!image.isNull())
             quantizer.processImage(image);
         if (cancelled(progress))
             break;
     }
-    progress.setValue(int(files.size()));
+    progress.setPosition(uint(files.size()));
     takeColors(quantizer);
 }
 

@@ -762,13 +762,14 @@ void QAnimationsEditor::moveBy(int dx, int dy)
     QAnimationFrame* f = renderer->currentFrame();
     if (!f)
         return;
+    // An offset at the end of the int range stays there.
     if (dx) {
-        const int x = f->offsetX() + dx;
+        const int x = saturatedInt(qint64(f->offsetX()) + dx);
         f->setOffsetX(x);
         Guard g(guard);
         emit setFrameX(x);
     } else {
-        const int y = f->offsetY() + dy;
+        const int y = saturatedInt(qint64(f->offsetY()) + dy);
         f->setOffsetY(y);
         Guard g(guard);
         emit setFrameY(y);
@@ -874,7 +875,7 @@ void QAnimationsEditor::frameAngleChanged(double value)
 {
     editShownFrame([&](QAnimationFrame* f) {
         f->setAngle(value);
-        renderer->frameAngle = int(value);
+        renderer->frameAngle = truncatedAngle(value);
     });
 }
 
@@ -988,7 +989,9 @@ void QAnimationsEditor::frameAllFlip()
             to->setFlipFlags(from->flipFlags());
         }))
         return;
-    renderer->setFrame(renderer->currentAnimation()->frameIndex());
+    // The view lets go of an animation that leaves the list meanwhile.
+    if (QAnimation* a = renderer->currentAnimation())
+        renderer->setFrame(a->frameIndex());
     renderer->update();
     updateCurrLine();
 }
@@ -1121,7 +1124,14 @@ void QAnimationsEditor::clsnAllInst()
     QSprites* sprites = project ? project->sprites() : nullptr;
     if (!s || !s->imageData() || !sprites)
         return;
-    const QPoint d(c->offsetX() - s->offsetX(), c->offsetY() - s->offsetY());
+    // In 64 bits: offsets and boxes of a file reach the ends of the int
+    // range, where a moved box stops.
+    const qint64 dx = qint64(c->offsetX()) - s->offsetX();
+    const qint64 dy = qint64(c->offsetY()) - s->offsetY();
+    auto moved = [](const QRect& r, qint64 ex, qint64 ey) {
+        return QRect(QPoint(saturatedInt(r.left() + ex), saturatedInt(r.top() + ey)),
+            QPoint(saturatedInt(r.right() + ex), saturatedInt(r.bottom() + ey)));
+    };
     anims->beginChange();
     for (uint ai = 0; ai < anims->count(); ++ai) {
         QAnimation* a = anims->at(ai);
@@ -1133,8 +1143,8 @@ void QAnimationsEditor::clsnAllInst()
             QSprite* fs = pos >= 0 ? sprites->at(uint(pos)) : nullptr;
             if (!fs || fs->imageData() != s->imageData())
                 continue;
-            const QPoint e(
-                f->offsetX() - fs->offsetX() - d.x(), f->offsetY() - fs->offsetY() - d.y());
+            const qint64 ex = qint64(f->offsetX()) - fs->offsetX() - dx;
+            const qint64 ey = qint64(f->offsetY()) - fs->offsetY() - dy;
             for (int t = 0; t < 4; ++t) {
                 const auto type = QCollisionBoxType(t);
                 if (QCollisionBoxes* old = f->collisionBoxes(type))
@@ -1142,10 +1152,10 @@ void QAnimationsEditor::clsnAllInst()
                 QCollisionBoxes* source = c->collisionBoxes(type);
                 if (!source || source->count() == 0)
                     continue;
-                QCollisionBox* first = f->insertBox(type, source->at(0)->rect().translated(e));
+                QCollisionBox* first = f->insertBox(type, moved(source->at(0)->rect(), ex, ey));
                 QCollisionBoxes* target = first ? first->parent() : nullptr;
                 for (uint b = 1; target && b < source->count(); ++b)
-                    target->insert(source->at(b)->rect().translated(e));
+                    target->insert(moved(source->at(b)->rect(), ex, ey));
             }
         }
     }
@@ -1203,13 +1213,16 @@ void QAnimationsEditor::playChanged(bool)
             }
             if (next->checkInterElem(QInterpolateAngle)) {
                 const double step = (next->angle() - f->angle()) / t;
-                renderer->frameAngle = int(int(f->angle()) + k * step);
+                renderer->frameAngle = truncatedAngle(std::trunc(f->angle()) + k * step);
                 changed = true;
             }
             if (next->checkInterElem(QInterpolateOffset)) {
-                const int sx = roundHalfUp(double(next->offsetX() - f->offsetX()) / t);
-                const int sy = roundHalfUp(double(next->offsetY() - f->offsetY()) / t);
-                renderer->setAxis(QPoint(f->offsetX() + k * sx, f->offsetY() + k * sy));
+                // In 64 bits: the two offsets may lie at both ends of the
+                // int range.
+                const qint64 sx = roundHalfUp((double(next->offsetX()) - double(f->offsetX())) / t);
+                const qint64 sy = roundHalfUp((double(next->offsetY()) - double(f->offsetY())) / t);
+                renderer->setAxis(QPoint(
+                    saturatedInt(f->offsetX() + k * sx), saturatedInt(f->offsetY() + k * sy)));
                 changed = true;
             }
             if (next->checkInterElem(QInterpolateScale)) {

@@ -4,10 +4,13 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
+int QProgress::s_running = 0;
+
 QProgress::QProgress(QWidget* parent, bool cancel, const QString& title)
     : QProgressDialog(parent, Qt::WindowFlags())
     , m_cancellable(cancel)
 {
+    ++s_running;
     setWindowTitle(title);
     setWindowModality(Qt::ApplicationModal);
     // The toolkit's dialog hides itself at its maximum and on a cancel (its
@@ -21,6 +24,16 @@ QProgress::QProgress(QWidget* parent, bool cancel, const QString& title)
         connect(this, &QProgressDialog::canceled, this, &QProgress::requestStop);
     else
         setCancelButton(nullptr);
+}
+
+QProgress::~QProgress()
+{
+    --s_running;
+}
+
+bool QProgress::jobRunning()
+{
+    return s_running > 0;
 }
 
 void QProgress::setRange(uint min, uint max)

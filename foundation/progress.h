@@ -20,6 +20,12 @@ class QProgress : public QProgressDialog
 
 public:
     QProgress(QWidget* parent, bool cancel, const QString& title);
+    ~QProgress() override;
+
+    // Whether a job runs: its window lives from the job's start until the job
+    // returns, and the event loop runs inside the job meanwhile. Work that
+    // must not reach what a job works on waits until none runs.
+    static bool jobRunning();
 
     void setRange(uint min, uint max);
     // False once the user has asked to stop: the caller stops its work.
@@ -41,4 +47,5 @@ private:
 
     bool m_cancellable;
     bool m_stopRequested = false;
+    static int s_running;
 };

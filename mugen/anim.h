@@ -359,6 +359,11 @@ public:
 signals:
     void changed();
     void updated(bool countChanged);
+    // Animations and frames that leave the list, sent before their objects go
+    // back to their pools: an edit removed their lines, or the list lets go
+    // of its document. Whoever keeps one outside the model (a view) lets go
+    // of it here; a pooled object is handed out again for another line.
+    void elementsLeaving(const QList<QTextElement*>& elements);
 
 public slots:
     void update(QElementTextEditor* editor, QList<QTextElementChange>& changes);

@@ -84,6 +84,25 @@ void giveFrame(QAnimationFrame* f, QAnimation* a, qsizetype at)
     }
 }
 
+// Deletes the free objects of a pool that are among `owned`; the other free
+// objects stay for reuse. The pools are shared by every document, so one
+// document's end must not free what another gave back.
+template<class T> void flushOwned(QRecycleAllocator<T>& pool, const QSet<T*>& owned)
+{
+    QSet<T*> gone;
+    pool.freeObjects.removeIf([&owned, &gone](T* obj) {
+        if (!owned.contains(obj))
+            return false;
+        gone.insert(obj);
+        return true;
+    });
+    if (gone.isEmpty())
+        return;
+    pool.objects.removeIf([&gone](T* obj) { return gone.contains(obj); });
+    for (T* obj : std::as_const(gone))
+        delete obj;
+}
+
 // Each noted once, in the order noted.
 template<class T> void note(QList<T*>& list, T* item)
 {
@@ -118,15 +137,45 @@ QAnimations::QAnimations(QProject* project, QSyntaxTextEditor* text)
 
 QAnimations::~QAnimations()
 {
+    // The pools serve every document of the process. Only the objects this
+    // list's own document gives back here are deleted: an object another
+    // document gave back may still be named outside its model (a script's
+    // kept value checks it on use), and it waits for reuse instead.
+    QSet<QAnimation*> anims;
+    QSet<QAnimationFrame*> frames;
+    QSet<QInterFrameElement*> inters;
+    QSet<QCollisionBoxes*> decls;
+    QSet<QCollisionBox*> boxes;
     if (m_text) {
+        for (QTextElement* e = m_text->firstElement(); e; e = e->nextElement) {
+            switch (e->type()) {
+            case animType:
+                anims.insert(static_cast<QAnimation*>(e));
+                break;
+            case frameType:
+                frames.insert(static_cast<QAnimationFrame*>(e));
+                break;
+            case interType:
+                inters.insert(static_cast<QInterFrameElement*>(e));
+                break;
+            case declType:
+                decls.insert(static_cast<QCollisionBoxes*>(e));
+                break;
+            case boxType:
+                boxes.insert(static_cast<QCollisionBox*>(e));
+                break;
+            default:
+                break;
+            }
+        }
         m_text->clear();
         setTextEditor(nullptr);
     }
-    animAlloc.flush();
-    frmAlloc.flush();
-    ifrmAlloc.flush();
-    clsnsAlloc.flush();
-    clsnAlloc.flush();
+    flushOwned(animAlloc, anims);
+    flushOwned(frmAlloc, frames);
+    flushOwned(ifrmAlloc, inters);
+    flushOwned(clsnsAlloc, decls);
+    flushOwned(clsnAlloc, boxes);
 }
 
 void QAnimations::setTextEditor(QSyntaxTextEditor* text)
@@ -176,6 +225,13 @@ void QAnimations::dropRows()
 {
     if (m_anims.isEmpty())
         return;
+    QList<QTextElement*> leaving;
+    for (QAnimation* a : std::as_const(m_anims)) {
+        leaving.append(a);
+        for (QAnimationFrame* f : std::as_const(a->frames))
+            leaving.append(f);
+    }
+    emit elementsLeaving(leaving);
     beginRemoveRows(QModelIndex(), 0, int(m_anims.size()) - 1);
     m_anims.clear();
     endRemoveRows();
@@ -308,6 +364,7 @@ void QAnimations::update(QElementTextEditor* editor, QList<QTextElementChange>& 
 {
     QList<QCollisionBoxes*> counts;
     QList<QCollisionBox*> renumber;
+    QList<QTextElement*> leaving;
 
     for (const QTextElementChange& change : std::as_const(changes)) {
         QTextElement* e = change.element;
@@ -324,6 +381,9 @@ void QAnimations::update(QElementTextEditor* editor, QList<QTextElementChange>& 
             }
             continue;
         }
+
+        if ((type == animType || type == frameType) && removed)
+            leaving.append(e);
 
         if (type == animType) {
             auto* a = static_cast<QAnimation*>(e);
@@ -496,6 +556,11 @@ void QAnimations::update(QElementTextEditor* editor, QList<QTextElementChange>& 
             }
         }
     }
+
+    // Told before the rewrites below edit the text again, and before the
+    // text model gives the objects back.
+    if (!leaving.isEmpty())
+        emit elementsLeaving(leaving);
 
     // An undo or redo brings back text the rewrites had made consistent
     // already; writing now would record a step of its own.

@@ -99,6 +99,7 @@ QImageInfo infoFromPCX(const QByteArray& data);
 // Image files: the exact suffix "pcx" uses the codec above, any other goes
 // to the toolkit's readers and writers. Loaded images come as Indexed8,
 // RGB32 or ARGB32; an Indexed8 image always has a colour table, the grey of
-// each index when the file holds none.
+// each index when the file holds none. A save writes the whole file or
+// nothing: a failure (a full disk) returns false and keeps the previous file.
 QImage loadImage(const QString& path);
 bool saveImage(const QString& path, const QImage& image);

@@ -1,6 +1,8 @@
 #include "mugen/image.h"
 #include "mugen/image_p.h"
 
+#include "foundation/savefile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -301,12 +303,9 @@ bool saveImage(const QString& path, const QImage& image)
 {
     if (image.isNull())
         return false;
-    if (isPcxPath(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        // Flushed here: a write that fails in the buffer is told.
-        return savePCX(image, &file) && file.flush();
-    }
-    return image.save(path);
+    // The whole file or nothing: a failed write (a full disk) is told and
+    // leaves the previous file as it was.
+    if (isPcxPath(path))
+        return writeWhole(path, [&](QIODevice& file) { return savePCX(image, &file); });
+    return saveImageFile(path, image);
 }

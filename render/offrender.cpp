@@ -123,7 +123,7 @@ void QSprOffRender::setOffset(float x, float y)
 
 void QSprOffRender::setCrossPos(int x, int y)
 {
-    m_cross = QPoint(x, y);
+    m_cross = clampedView(QPoint(x, y));
 }
 
 void QSprOffRender::setResolution(int width, int height)
@@ -212,36 +212,40 @@ QPoint QSprOffRender::anchor(int slot) const
 {
     if (slot == 0)
         return m_cross;
-    return QPoint(roundHalfUp(m_localScale * m_offset.x()) + m_cross.x(),
-        roundHalfUp(m_localScale * m_offset.y()) + m_cross.y());
+    return QPoint(viewPixel(double(roundHalfUp(double(m_localScale) * m_offset.x())) + m_cross.x()),
+        viewPixel(double(roundHalfUp(double(m_localScale) * m_offset.y())) + m_cross.y()));
 }
 
 void QSprOffRender::updateBounds()
 {
     const double z = zoomFactor();
-    m_bgRect = QRect(int(m_bgPos.x() * z), int(m_bgPos.y() * z), int(m_bgImage.width() * z),
-        int(m_bgImage.height() * z));
+    // In double, clamped to the view's range: offsets and axes of a file
+    // reach the whole int range, and times a scale and the zoom beyond it.
+    m_bgRect = QRect(viewPixel(m_bgPos.x() * z), viewPixel(m_bgPos.y() * z),
+        viewPixel(m_bgImage.width() * z), viewPixel(m_bgImage.height() * z));
 
     for (int slot = 0; slot < slotCount; ++slot) {
         const SlotState& s = m_slots[slot];
         QSprOffIdx& d = m_idx[slot];
         const QPoint p = anchor(slot);
-        const int cx = roundHalfUp(p.x() * z);
-        const int cy = roundHalfUp(p.y() * z);
+        const int cx = viewPixel(roundHalfUp(p.x() * z));
+        const int cy = viewPixel(roundHalfUp(p.y() * z));
 
         if (!d.image.isNull() && s.sprite) {
-            const int ax
-                = (d.flip & QFlipH) ? s.width - s.sprite->offsetX() - 1 : s.sprite->offsetX();
-            const int ay
-                = (d.flip & QFlipV) ? s.height - s.sprite->offsetY() - 1 : s.sprite->offsetY();
-            const int fx = s.frame ? s.frame->offsetX() : 0;
-            const int fy = s.frame ? s.frame->offsetY() : 0;
-            d.axis = QPoint(int((ax - fx) * d.scaleX), int((ay - fy) * d.scaleY));
-            d.imageRect.moveTo(int(cx - d.axis.x() * z), int(cy - d.axis.y() * z));
+            const double ax = (d.flip & QFlipH) ? double(s.width) - s.sprite->offsetX() - 1
+                                                : double(s.sprite->offsetX());
+            const double ay = (d.flip & QFlipV) ? double(s.height) - s.sprite->offsetY() - 1
+                                                : double(s.sprite->offsetY());
+            const double fx = s.frame ? s.frame->offsetX() : 0;
+            const double fy = s.frame ? s.frame->offsetY() : 0;
+            d.axis = QPoint(truncatedInt((ax - fx) * double(d.scaleX)),
+                truncatedInt((ay - fy) * double(d.scaleY)));
+            d.imageRect.moveTo(viewPixel(cx - d.axis.x() * z), viewPixel(cy - d.axis.y() * z));
         }
-        d.imageRect.setSize(QSize(int(s.width * z * d.scaleX), int(s.height * z * d.scaleY)));
+        d.imageRect.setSize(QSize(
+            viewPixel(s.width * z * double(d.scaleX)), viewPixel(s.height * z * double(d.scaleY))));
 
-        d.crossRect = crossHairRect(d.cross.size(), float(cx), float(cy), float(z));
+        d.crossRect = crossHairRect(d.cross.size(), cx, cy, float(z));
     }
 }
 
@@ -271,14 +275,17 @@ void QSprOffRender::drawSlot(QPainter* painter, int slot)
 
     const double z = zoomFactor();
     const QPoint p = anchor(slot);
-    const double fsx = s.frame->scaleX() == 0 ? 1 : s.frame->scaleX();
-    const double fsy = s.frame->scaleY() == 0 ? 1 : s.frame->scaleY();
+    const double fsx = drawnScale(s.frame->scaleX());
+    const double fsy = drawnScale(s.frame->scaleY());
 
     painter->save();
     painter->translate(roundHalfUp(p.x() * z), roundHalfUp(p.y() * z));
-    painter->rotate(-s.frame->angle());
+    // A full turn less changes nothing; a huge angle of a file keeps the
+    // painter's transform precise, one that is not a number draws unrotated.
+    const double angle = s.frame->angle();
+    painter->rotate(std::isfinite(angle) ? -std::fmod(angle, 360.0) : 0.0);
     painter->scale(z, z);
-    painter->translate(-d.axis.x(), -d.axis.y());
+    painter->translate(-double(d.axis.x()), -double(d.axis.y()));
     painter->scale(fsx * d.scaleX, fsy * d.scaleY);
 
     const bool indexed = !d.colorTable.isEmpty();
@@ -404,15 +411,15 @@ void QSprOffRender::mouseMoved(QMouseEvent* event)
     case QOffNothing:
         // Positions are in unzoomed pixels: at 2x the picture moves twice
         // as far as the pointer.
-        m_bgPos = m_pressBgPos + step;
-        m_cross = m_pressCross + step;
+        m_bgPos = clampedView(saturatedAdd(m_pressBgPos, step));
+        m_cross = clampedView(saturatedAdd(m_pressCross, step));
         updatePos();
         return;
     case QOffCross0:
     case QOffImage0:
         // Slot 0 follows the pointer, slot 1 stays where it was.
         m_offset = m_pressOffset - local;
-        m_cross = m_pressCross + step;
+        m_cross = clampedView(saturatedAdd(m_pressCross, step));
         break;
     case QOffCross1:
     case QOffImage1:

@@ -39,13 +39,13 @@ QBrush verticalGradient(const QColor& top, const QColor& bottom, int height)
     return QBrush(gradient);
 }
 
-QRect crossHairRect(QSize size, float x, float y, float z)
+QRect crossHairRect(QSize size, double x, double y, float z)
 {
     const int scale = z > 1 ? int(z) : 1;
     const int half = z > 1 ? scale / 2 : 0;
     const int w = size.width() * scale;
     const int h = size.height() * scale;
-    return QRect(int(x + float(half - w / 2)), int(y + float(half - h / 2)), w, h);
+    return QRect(viewPixel(x + double(half - w / 2)), viewPixel(y + double(half - h / 2)), w, h);
 }
 
 QString crossHairFile(uchar type, int role, const QString& file)

@@ -2,11 +2,14 @@
 
 #include <QObject>
 #include <QOpenGLWidget>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 class QBrush;
 class QColor;
@@ -22,9 +25,78 @@ class QWheelEvent;
 // -2), the rounding every view's positions, drags and boxes are laid out
 // with. Qt 6's qRound rounds halves away from zero, which moves anything
 // left of or above an axis by one pixel.
+// Beyond the int range (a value of a file times a zoom) it gives the nearest
+// int, and 0 for a value that is not a number.
 inline int roundHalfUp(double v)
 {
-    return int(std::floor(v + 0.5));
+    const double r = std::floor(v + 0.5);
+    if (!(r == r))
+        return 0;
+    if (r <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (r >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(r);
+}
+
+// How far from the host's origin a layout places anything, in view pixels:
+// far beyond any screen, yet small enough that the sum or difference of two
+// such positions, their handles and outlines, and the painter's own
+// fixed-point arithmetic all stay in range. Offsets, axes and box corners of
+// a file reach the whole int range; times a zoom and moved by the view's
+// position they are computed in double and clamped to this, so that what
+// lies beyond is drawn clipped, as the off-screen part it is.
+constexpr int viewLimit = 1 << 22;
+
+// A view coordinate computed in double, truncated toward zero and clamped
+// to the view's range; 0 for a value that is not a number.
+inline int viewPixel(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::clamp(v, -double(viewLimit), double(viewLimit)));
+}
+
+// A value computed in double, truncated toward zero and clamped to the int
+// range; 0 for a value that is not a number.
+inline int truncatedInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::clamp(
+        v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
+// A frame's scale as the painter takes it: 0 counts as 1. A file may hold
+// any double; one that is not a finite number draws unscaled, and the
+// magnitude stays where the painter's transform keeps its precision.
+inline double drawnScale(double scale)
+{
+    if (scale == 0 || !std::isfinite(scale))
+        return 1.0;
+    const double limit = 1e6;
+    return std::copysign(std::clamp(std::fabs(scale), 1.0 / limit, limit), scale);
+}
+
+// A view point kept within the view's range.
+inline QPoint clampedView(QPoint p)
+{
+    return QPoint(
+        std::clamp(p.x(), -viewLimit, viewLimit), std::clamp(p.y(), -viewLimit, viewLimit));
+}
+
+// A model value (a frame's offset, a box corner) computed in 64 bits, clamped
+// to what the model's int holds.
+inline int saturatedInt(qint64 v)
+{
+    return int(
+        std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// A point moved by `d` without leaving the int range.
+inline QPoint saturatedAdd(QPoint p, QPoint d)
+{
+    return QPoint(saturatedInt(qint64(p.x()) + d.x()), saturatedInt(qint64(p.y()) + d.y()));
 }
 
 // The lowest zoom index a picture whose smaller side is `side` pixels may be
@@ -52,7 +124,7 @@ QBrush verticalGradient(const QColor& top, const QColor& bottom, int height);
 
 // Where a cross-hair image of `size` is drawn for the view point (x, y) at
 // zoom `z`: it grows by whole factors only and stays centred on the point.
-QRect crossHairRect(QSize size, float x, float y, float z);
+QRect crossHairRect(QSize size, double x, double y, float z);
 
 // Paints `scene` on `painter` for `area`. On an engine other than the raster
 // one (the OpenGL host) the scene is drawn on the raster engine and handed

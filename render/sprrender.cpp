@@ -37,12 +37,22 @@ void QSprRender::setSprites(QSprites* sprites)
 void QSprRender::setAnimations(QAnimations* animations)
 {
     disconnect(m_animationsGone);
+    disconnect(m_animationsLeaving);
     m_animationsGone = QMetaObject::Connection();
-    if (animations)
+    m_animationsLeaving = QMetaObject::Connection();
+    if (animations) {
         m_animationsGone = connect(animations, &QObject::destroyed, this, [this] {
             m_animations = nullptr;
             reset();
         });
+        // Compared by address only: the objects may be back in their pools.
+        m_animationsLeaving = connect(animations, &QAnimations::elementsLeaving, this,
+            [this](const QList<QTextElement*>& elements) {
+                if ((m_animation && elements.contains(m_animation))
+                    || (m_frame && elements.contains(m_frame)))
+                    reset();
+            });
+    }
     m_animations = animations;
     reset();
 }
@@ -92,7 +102,7 @@ void QSprRender::setFrame(uint index)
         return;
     }
     m_frame = m_animation->frameAt(index);
-    frameAngle = int(m_frame->angle());
+    frameAngle = truncatedAngle(m_frame->angle());
     blendDst = m_frame->blendTarget().dst();
     blendSrc = m_frame->blendTarget().src();
     frameScaleX = m_frame->scaleX();
@@ -157,11 +167,13 @@ void QSprRender::setAxis(QPoint offset)
 {
     if (!m_frame || !m_sprite)
         return;
+    // In 64 bits: a frame's offset may be anywhere an int reaches. Beyond
+    // it the axis keeps the nearest int, far off the view at any zoom.
     const QPoint axis = m_sprite->offset();
     const unsigned int flip = m_frame->flipFlags();
-    const int x = (flip & QFlipH) ? m_imageInfo.width - axis.x() - 1 : axis.x();
-    const int y = (flip & QFlipV) ? m_imageInfo.height - axis.y() - 1 : axis.y();
-    m_imageAxis = QPoint(x - offset.x(), y - offset.y());
+    const qint64 x = (flip & QFlipH) ? qint64(m_imageInfo.width) - axis.x() - 1 : axis.x();
+    const qint64 y = (flip & QFlipV) ? qint64(m_imageInfo.height) - axis.y() - 1 : axis.y();
+    m_imageAxis = QPoint(saturatedInt(x - offset.x()), saturatedInt(y - offset.y()));
 }
 
 void QSprRender::setBackground(
@@ -326,45 +338,48 @@ void QSprRender::updateImg()
 
 void QSprRender::updateBounds()
 {
-    const float z = zoomFactor();
-    const int cx = m_crossPos.x();
-    const int cy = m_crossPos.y();
+    // In double and clamped to the view's range: offsets and axes read from
+    // files reach the whole int range, and times the zoom beyond it.
+    const double z = zoomFactor();
+    const double cx = m_crossPos.x();
+    const double cy = m_crossPos.y();
+    // A layer at sprite point `at` from the main axis, `w` by `h` image pixels.
+    auto layer = [&](double x, double y, int w, int h) {
+        return QRect(viewPixel(cx + x * z), viewPixel(cy + y * z), viewPixel(double(w) * z),
+            viewPixel(double(h) * z));
+    };
 
     m_rects[QLayerBackground]
-        = QRect(int(float(cx) + float(m_bgPos.x()) * z), int(float(cy) + float(m_bgPos.y()) * z),
-            int(float(m_bgImage.width()) * z), int(float(m_bgImage.height()) * z));
+        = layer(m_bgPos.x(), m_bgPos.y(), m_bgImage.width(), m_bgImage.height());
 
     QRect& sprite = m_rects[QLayerSprite];
     if (m_sprite) {
         QPoint topLeft = sprite.topLeft();
         if (m_frame) {
             setAxis(QPoint(m_frame->offsetX(), m_frame->offsetY()));
-            topLeft = QPoint(int(float(cx) - float(m_imageAxis.x()) * z),
-                int(float(cy) - float(m_imageAxis.y()) * z));
+            topLeft = layer(-double(m_imageAxis.x()), -double(m_imageAxis.y()), 0, 0).topLeft();
         } else if (m_renderMode != QRenderAnimation) {
             const QPoint axis = m_sprite->offset();
-            topLeft = QPoint(
-                int(float(cx) - float(axis.x()) * z), int(float(cy) - float(axis.y()) * z));
+            topLeft = layer(-double(axis.x()), -double(axis.y()), 0, 0).topLeft();
         }
-        sprite = QRect(topLeft.x(), topLeft.y(), int(float(m_imageInfo.width) * z),
-            int(float(m_imageInfo.height) * z));
+        sprite = QRect(topLeft.x(), topLeft.y(), viewPixel(double(m_imageInfo.width) * z),
+            viewPixel(double(m_imageInfo.height) * z));
     } else {
         sprite = QRect();
     }
 
     if (m_onionOn && !m_onionImage.isNull()) {
         const QPoint axis = m_onionAxis;
-        m_rects[QLayerOnion]
-            = QRect(int(float(cx) - float(axis.x()) * z), int(float(cy) - float(axis.y()) * z),
-                int(float(m_onionImage.width()) * z), int(float(m_onionImage.height()) * z));
+        m_rects[QLayerOnion] = layer(
+            -double(axis.x()), -double(axis.y()), m_onionImage.width(), m_onionImage.height());
     } else {
         m_rects[QLayerOnion] = QRect();
     }
 
-    m_rects[QLayerSpriteCross] = crossHairRect(m_spriteCross.size(), float(cx), float(cy), z);
+    m_rects[QLayerSpriteCross] = crossHairRect(m_spriteCross.size(), cx, cy, float(z));
     auto crossAt = [&](const QImage& img, QPoint at) {
         return crossHairRect(
-            img.size(), float(cx) + float(at.x()) * z, float(cy) + float(at.y()) * z, z);
+            img.size(), cx + double(at.x()) * z, cy + double(at.y()) * z, float(z));
     };
     m_rects[QLayerAnimCross]
         = m_frame ? crossAt(m_animCross, QPoint(m_frame->offsetX(), m_frame->offsetY())) : QRect();
@@ -397,8 +412,8 @@ void QSprRender::keepCentre(QPoint distance)
     if (!host || m_zoomMode != QZoomKeepCentre)
         return;
     const float z = zoomFactor();
-    m_crossPos = QPoint(roundHalfUp(float(distance.x()) * z) + host->width() / 2,
-        roundHalfUp(float(distance.y()) * z) + host->height() / 2);
+    setCrossPos(viewPixel(roundHalfUp(double(distance.x()) * z) + double(host->width() / 2)),
+        viewPixel(roundHalfUp(double(distance.y()) * z) + double(host->height() / 2)));
 }
 
 void QSprRender::setZoom(uchar index)

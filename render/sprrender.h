@@ -8,14 +8,30 @@
 #include <QBrush>
 #include <QColor>
 #include <QImage>
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
+#include <cmath>
+
 class QSprite;
 class QSprites;
+
+// A frame's angle in whole degrees, truncated toward zero, for the painter's
+// rotation. An angle beyond the int range (a file may hold 1e300) gives the
+// same rotation modulo a full turn; one that is not a number gives 0.
+inline int truncatedAngle(double angle)
+{
+    if (!(angle == angle))
+        return 0;
+    const double whole = std::trunc(angle);
+    if (whole >= -2147483648.0 && whole <= 2147483647.0)
+        return int(whole);
+    return std::isfinite(whole) ? int(std::fmod(whole, 360.0)) : 0;
+}
 
 // What the shared view shows.
 enum QRenderMode : int {
@@ -112,6 +128,8 @@ public:
     // sprite, animation, frame and boxes shown belonged to the old one, which
     // may be gone. The onion picture is a copy and stays. A list destroyed
     // while the view holds it empties the view too, and the view forgets it.
+    // So does the animation or frame shown leaving its list, whichever editor
+    // is current: the view never holds one that went back to its pool.
     void setSprites(QSprites* sprites);
     void setAnimations(QAnimations* animations);
     QSprites* sprites() const { return m_sprites; }
@@ -137,7 +155,9 @@ public:
     QAnimationFrame* currentFrame() const { return m_frame; }
 
     // ---- View settings (sprrender.cpp) ----
-    void setCrossPos(int x, int y) { m_crossPos = QPoint(x, y); }
+    // Kept within the view's range (viewLimit): a stored position may be
+    // anything, and every layout adds zoomed offsets to it.
+    void setCrossPos(int x, int y) { m_crossPos = clampedView(QPoint(x, y)); }
     QPoint crossPos() const { return m_crossPos; }
     // The image pixel drawn at the main axis for a frame offset, with the
     // current frame's flips. Needs a current frame and sprite.
@@ -325,6 +345,9 @@ private:
     // it takes with it what the view shows from it.
     QMetaObject::Connection m_spritesGone;
     QMetaObject::Connection m_animationsGone;
+    // The animation or frame shown leaving its list: its object goes back to
+    // the pool and may be handed out again, or deleted when its document goes.
+    QMetaObject::Connection m_animationsLeaving;
     QColor m_bgTop;
     QColor m_bgBottom;
     QBrush m_bgBrush;

@@ -107,18 +107,21 @@ void QSprRender::updateCLSNs()
 
 void QSprRender::updateCLSNRects()
 {
-    const float z = zoomFactor();
-    const float cx = float(m_crossPos.x());
-    const float cy = float(m_crossPos.y());
+    // In double, clamped to the view's range: a box of a file may span the
+    // whole int range, and its width alone does not fit an int.
+    const double z = zoomFactor();
+    const double cx = m_crossPos.x();
+    const double cy = m_crossPos.y();
     for (QClsnEntry& e : m_clsns) {
         if (!e.box)
             continue;
         const QRect b = e.box->rect();
-        const int left = int(float(b.left()) * z + cx);
-        const int top = int(float(b.top()) * z + cy);
-        const int right = left + int(float(b.right() + 1 - b.left()) * z) - 1;
-        const int bottom = top + int(float(b.bottom() + 1 - b.top()) * z) - 1;
-        e.rect = QRect(QPoint(left, top), QPoint(right, bottom));
+        const double left = std::trunc(double(b.left()) * z + cx);
+        const double top = std::trunc(double(b.top()) * z + cy);
+        const double right = left + std::trunc((double(b.right()) + 1 - double(b.left())) * z) - 1;
+        const double bottom = top + std::trunc((double(b.bottom()) + 1 - double(b.top())) * z) - 1;
+        e.rect = QRect(
+            QPoint(viewPixel(left), viewPixel(top)), QPoint(viewPixel(right), viewPixel(bottom)));
     }
     if (m_clsnSelected)
         updateCLSNSizers();
@@ -129,7 +132,8 @@ void QSprRender::moveCLSNs(QPoint delta)
     if (!m_clsnSelected)
         return;
     const float z = zoomFactor();
-    const QPoint ds(roundHalfUp(float(delta.x()) * z), roundHalfUp(float(delta.y()) * z));
+    const QPoint ds(viewPixel(roundHalfUp(double(delta.x()) * z)),
+        viewPixel(roundHalfUp(double(delta.y()) * z)));
     // Written at once: the arrow keys step one pixel at a time, so there is
     // no drag to wait for. All boxes of one step in one change, as a drag's
     // release writes them: one undo step and one report to the editors.
@@ -138,12 +142,16 @@ void QSprRender::moveCLSNs(QPoint delta)
         for (QClsnEntry& e : m_clsns) {
             if (!e.selected || !e.box)
                 continue;
-            e.box->setRect(e.box->rect().translated(delta));
-            e.rect.translate(ds);
+            // A box at the end of the int range stops there.
+            const QRect r = e.box->rect();
+            e.box->setRect(
+                QRect(saturatedAdd(r.topLeft(), delta), saturatedAdd(r.bottomRight(), delta)));
+            e.rect
+                = QRect(clampedView(e.rect.topLeft() + ds), clampedView(e.rect.bottomRight() + ds));
         }
     }
     for (QPoint& p : m_sizers)
-        p += ds;
+        p = clampedView(p + ds);
     update();
 }
 
@@ -286,7 +294,9 @@ bool QSprRender::hitTestCLSN(QPoint position, QRenderElement& element)
 
 void QSprRender::updateCLSNSizers()
 {
-    int left = 5000, top = 5000, right = -5000, bottom = -5000;
+    // Starting past the view's range, so that a selection anywhere within it,
+    // however far off, gets its own bounds.
+    int left = viewLimit + 1, top = viewLimit + 1, right = -viewLimit - 1, bottom = -viewLimit - 1;
     for (const QClsnEntry& e : m_clsns) {
         if (!e.selected)
             continue;
@@ -318,9 +328,10 @@ void QSprRender::sizeMoveCLSN(bool resize, QRenderElement handle, QPoint delta)
     if (!resize) {
         for (QClsnEntry& e : m_clsns)
             if (e.selected)
-                e.rect.translate(delta);
+                e.rect = QRect(clampedView(e.rect.topLeft() + delta),
+                    clampedView(e.rect.bottomRight() + delta));
         for (QPoint& p : m_sizers)
-            p += delta;
+            p = clampedView(p + delta);
         return;
     }
 
@@ -348,17 +359,23 @@ void QSprRender::sizeMoveCLSN(bool resize, QRenderElement handle, QPoint delta)
             continue;
         const QRect& s = e.start;
         int left = s.left(), right = s.right(), top = s.top(), bottom = s.bottom();
+        // In double, clamped to the view's range: a tiny selection scaled
+        // by a long drag grows past any int.
         if (scaleX) {
-            left = int(double(s.left() - m_dragLeft) * sx + m_dragLeft);
+            double l = std::trunc((double(s.left()) - m_dragLeft) * sx + m_dragLeft);
             if (leftHandle)
-                left -= dx;
-            right = left + int(double(s.right() + 1 - s.left()) * sx) - 1;
+                l -= dx;
+            left = viewPixel(l);
+            right
+                = viewPixel(double(left) + std::trunc((double(s.right()) + 1 - s.left()) * sx) - 1);
         }
         if (scaleY) {
-            top = int(double(s.top() - m_dragTop) * sy + m_dragTop);
+            double t = std::trunc((double(s.top()) - m_dragTop) * sy + m_dragTop);
             if (topHandle)
-                top -= dy;
-            bottom = top + int(double(s.bottom() + 1 - s.top()) * sy) - 1;
+                t -= dy;
+            top = viewPixel(t);
+            bottom
+                = viewPixel(double(top) + std::trunc((double(s.bottom()) + 1 - s.top()) * sy) - 1);
         }
         e.rect = QRect(QPoint(left, top), QPoint(right, bottom));
     }

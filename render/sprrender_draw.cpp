@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 void QSprRender::render(QPainter* painter, QPaintEvent* event)
 {
@@ -74,10 +75,10 @@ void QSprRender::renderSprite(QPainter* painter)
     const float z = zoomFactor();
     painter->save();
     painter->translate(m_crossPos);
-    painter->rotate(-frameAngle);
-    painter->scale((frameScaleX == 0 ? 1.0 : frameScaleX) * double(z),
-        (frameScaleY == 0 ? 1.0 : frameScaleY) * double(z));
-    painter->translate(-m_imageAxis);
+    // In double: the angle and the image axis may be at the int minimum.
+    painter->rotate(-double(frameAngle));
+    painter->scale(drawnScale(frameScaleX) * double(z), drawnScale(frameScaleY) * double(z));
+    painter->translate(-QPointF(m_imageAxis));
 
     const QPointF origin(0, 0);
     switch (m_frame->blend()) {
@@ -148,9 +149,9 @@ void QSprRender::renderGuides(QPainter* painter, float z, uchar t)
     const int w = host ? host->width() : 0;
     const int h = host ? host->height() : 0;
     painter->setPen(QPen(QColor(0, 255, 255), roundHalfUp(z), Qt::SolidLine));
-    const int y = int(float(m_crossPos.y()) + float(m_guidePos.y()) * z + float(t / 2));
+    const int y = viewPixel(double(m_crossPos.y()) + double(m_guidePos.y()) * z + double(t / 2));
     painter->drawLine(-t, y, w + t, y);
-    const int x = int(float(m_crossPos.x()) + float(m_guidePos.x()) * z + float(t / 2));
+    const int x = viewPixel(double(m_crossPos.x()) + double(m_guidePos.x()) * z + double(t / 2));
     painter->drawLine(x, -t, x, h + t);
 }
 

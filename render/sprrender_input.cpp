@@ -25,7 +25,8 @@ bool isHandle(QRenderElement e)
 // The zoomed size of a sprite-pixel movement, for shifting view rectangles.
 QPoint zoomed(QPoint d, float z)
 {
-    return QPoint(roundHalfUp(float(d.x()) * z), roundHalfUp(float(d.y()) * z));
+    return QPoint(
+        viewPixel(roundHalfUp(double(d.x()) * z)), viewPixel(roundHalfUp(double(d.y()) * z)));
 }
 
 } // namespace
@@ -72,8 +73,8 @@ QRenderElement QSprRender::hitTest(QPoint position)
 
     const float z = zoomFactor();
     const int t = m_zoomIndex > 2 ? int(z) : 1;
-    const int gx = roundHalfUp(z * float(m_guidePos.x())) + m_crossPos.x() - 1;
-    const int gy = roundHalfUp(z * float(m_guidePos.y())) + m_crossPos.y() - 1;
+    const int gx = viewPixel(double(roundHalfUp(double(z) * m_guidePos.x())) + m_crossPos.x() - 1);
+    const int gy = viewPixel(double(roundHalfUp(double(z) * m_guidePos.y())) + m_crossPos.y() - 1);
     auto guideAt = [&](QRenderElement& element) {
         if (!m_guidesVisible)
             return false;
@@ -380,33 +381,45 @@ void QSprRender::mouseMoved(QMouseEvent* event)
     m_moved = true;
 
     const float z = zoomFactor();
+    // The values dragged may be a file's, at the ends of the int range: they
+    // stop there, and the view rectangles at the view's range.
+    const QPoint minusD(-std::max(d.x(), -std::numeric_limits<int>::max()),
+        -std::max(d.y(), -std::numeric_limits<int>::max()));
+    auto shift = [&](QRect& r) {
+        const QPoint s = zoomed(d, z);
+        const QPoint from = r.topLeft();
+        const QPoint to(viewPixel(double(from.x()) + s.x()), viewPixel(double(from.y()) + s.y()));
+        r.translate(to - from);
+    };
     switch (m_activeElement) {
-    case QElementView:
-        m_crossPos += d;
+    case QElementView: {
+        const QPoint pos = saturatedAdd(m_crossPos, d);
+        setCrossPos(pos.x(), pos.y());
         updateBounds();
         break;
+    }
     case QElementSprite:
     case QElementAnimCross:
         // A frame offset moves with the picture; a sprite axis against it.
         if (m_activeElement == QElementSprite && !m_frame)
-            m_dragValue -= d;
+            m_dragValue = saturatedAdd(m_dragValue, minusD);
         else
-            m_dragValue += d;
-        m_imageAxis -= d;
-        m_rects[QLayerSprite].translate(zoomed(d, z));
-        m_rects[QLayerAnimCross].translate(zoomed(d, z));
+            m_dragValue = saturatedAdd(m_dragValue, d);
+        m_imageAxis = saturatedAdd(m_imageAxis, minusD);
+        shift(m_rects[QLayerSprite]);
+        shift(m_rects[QLayerAnimCross]);
         emit axisChanged(m_dragValue);
         break;
     case QElementExtraCross:
-        extraAxis += d;
-        m_rects[QLayerExtraCross].translate(zoomed(d, z));
+        extraAxis = saturatedAdd(extraAxis, d);
+        shift(m_rects[QLayerExtraCross]);
         emit extraAxisChanged();
         break;
     case QElementHGuide:
-        m_guidePos.ry() += d.y();
+        m_guidePos = saturatedAdd(m_guidePos, QPoint(0, d.y()));
         break;
     case QElementVGuide:
-        m_guidePos.rx() += d.x();
+        m_guidePos = saturatedAdd(m_guidePos, QPoint(d.x(), 0));
         break;
     case QElementBox:
         sizeMoveCLSN(false, m_activeElement, zoomed(d, z));

@@ -203,6 +203,25 @@ template<class T> T* lq_general_init(T* obj, const luabind::object& table, sette
 // The constructor of toolkit objects (lua_qobject.h).
 template<class T, class... A> T* lq_construct(const luabind::argument& self, A&&... args);
 
+// The Lua instance `self` that a constructor of the class registered as
+// `built` is about to build into: a value of that class or of a class derived
+// from it, not built yet. Anything else raises, before anything is made: a
+// derived class's __init that calls its base with a dot where a colon was
+// meant (nil) or with a colon on the class (the class itself), a number or
+// any other value, an instance built already, or one of an unrelated class.
+// Every constructor goes through it.
+luabind::detail::object_rep* lq_constructing(
+    const luabind::argument& self, luabind::detail::class_id built);
+template<class T> luabind::detail::object_rep* lq_constructing(const luabind::argument& self)
+{
+    return lq_constructing(self, luabind::detail::registered_class<T>::id);
+}
+
+// Raises when the value at `index` is an instance of a script class derived
+// from a bound class whose __init never built its base: it holds no object,
+// and taking it for none would make a parentless widget or skip it silently.
+void lq_check_not_hollow(lua_State* L, int index);
+
 // Makes the object of the Lua instance `self`, which is being constructed,
 // owned by that instance: it goes when Lua collects the instance or closes
 // the state. A toolkit object goes the way lq_construct says.
@@ -213,7 +232,7 @@ template<class T, class... A> T* construct(const luabind::argument& self, A&&...
     } else {
         using namespace luabind::detail;
         using holder_type = pointer_holder<std::unique_ptr<T>, T>;
-        object_rep* rep = luabind::touserdata<object_rep>(self);
+        object_rep* rep = lq_constructing<T>(self);
         std::unique_ptr<T> instance(new T(std::forward<A>(args)...));
         inject_backref(self.interpreter(), instance.get(), instance.get());
         T* naked = instance.get();
@@ -223,6 +242,16 @@ template<class T, class... A> T* construct(const luabind::argument& self, A&&...
         return naked;
     }
 }
+
+namespace luabind::detail {
+// luabind's constructors of value classes: checked like every other.
+template<class T, class Signature> struct construct<T, std::unique_ptr<T>, Signature> {
+    template<class... A> void operator()(const argument& self, A&&... args) const
+    {
+        ::construct<T>(self, std::forward<A>(args)...);
+    }
+};
+} // namespace luabind::detail
 
 // `Class{ ... }`: a default object, then the class's table initialiser. As a
 // constructor it takes any one argument with the weakest match, so the real

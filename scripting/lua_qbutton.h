@@ -76,7 +76,7 @@ template<class Signature> struct construct<QAbstractButtonWrap, lq_ptr<QAbstract
     {
         using holder_type = pointer_holder<lq_ptr<QAbstractButton>, QAbstractButton>;
         lua_State* L = self.interpreter();
-        object_rep* rep = touserdata<object_rep>(self);
+        object_rep* rep = lq_constructing<QAbstractButton>(self);
         std::unique_ptr<QAbstractButtonWrap> instance(
             new QAbstractButtonWrap(std::forward<A>(args)...));
         inject_backref(L, instance.get(), instance.get());

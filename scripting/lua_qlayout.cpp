@@ -519,6 +519,17 @@ namespace {
 // gone) are skipped.
 QWidget* widgetOf(const luabind::object& value)
 {
+    // An instance whose base was never built is no value to skip.
+    if (lua_State* L = value.interpreter()) {
+        value.push(L);
+        try {
+            lq_check_not_hollow(L, -1);
+        } catch (...) {
+            lua_pop(L, 1);
+            throw;
+        }
+        lua_pop(L, 1);
+    }
     try {
         if (boost::optional<QWidget*> w = luabind::object_cast_nothrow<QWidget*>(value))
             return *w;

@@ -247,6 +247,9 @@ template<class T> void holdNew(const luabind::argument& self, T* item, lq_item_s
 {
     using namespace luabind::detail;
     using holder_type = pointer_holder<lq_item_ptr<T>, T>;
+    std::unique_ptr<T> made(item);
+    object_rep* rep = lq_constructing<T>(self);
+    made.release();
     lua_State* L = self.interpreter();
     if (script) {
         self.push(L);
@@ -256,7 +259,6 @@ template<class T> void holdNew(const luabind::argument& self, T* item, lq_item_s
     lq_item_ptr<T> held = lq_item_ptr<T>::owning(item);
     if (script)
         script->setHomeKey(held.key());
-    object_rep* rep = luabind::touserdata<object_rep>(self);
     void* storage = rep->allocate(sizeof(holder_type));
     rep->set_instance(new (storage) holder_type(std::move(held), registered_class<T>::id, item));
 }
@@ -269,6 +271,12 @@ template<class W, class T, class... A> W* newScriptItem(const luabind::argument&
 }
 
 const char* const sortingError = "the view cannot change while it sorts its items";
+const char* const workingError = "the view cannot change its items while the toolkit works on them";
+
+[[noreturn]] void refuseChange(const char* what, const char* why)
+{
+    throw std::runtime_error(what ? std::string(what) + ": " + why : std::string(why));
+}
 
 QHash<const QObject*, int>& sortingViews()
 {
@@ -280,6 +288,12 @@ QHash<const QObject*, int>& workingViews()
 {
     static QHash<const QObject*, int> views;
     return views;
+}
+
+bool isItemView(const QObject* object)
+{
+    return qobject_cast<const QListWidget*>(object) || qobject_cast<const QTreeWidget*>(object)
+        || qobject_cast<const QTableWidget*>(object);
 }
 
 bool sortsItsItems(const QObject* object)
@@ -294,17 +308,17 @@ bool sortsItsItems(const QObject* object)
 }
 
 // Raises when `view` (null: none) is sorting its items.
-void checkNotSorting(const QObject* view)
+void checkNotSorting(const QObject* view, const char* what = nullptr)
 {
     if (view && sortingViews().contains(view))
-        throw std::runtime_error(sortingError);
+        refuseChange(what, sortingError);
 }
 
 // A script's call on an item. The Lua handlers the call reaches (signals
-// of the item's view, the item's own Lua setData) may delete the item:
-// nothing of it is read once the toolkit's call has run. A change of an
-// item of a view that is sorting raises; while a change of an item of a view
-// that sorts its items runs, the view's items stay (lq_view_working).
+// of the item's view, the item's own Lua setData) may try to delete the
+// item: while the call runs, the view keeps its items (lq_view_working),
+// and nothing of the item is read once the toolkit's call has run. A change
+// of an item of a view that is sorting raises.
 class ItemCall
 {
 public:
@@ -345,40 +359,8 @@ template<class T, class F> auto itemCall(const T* item, bool changes, F&& call)
     }
 }
 
-// Script calls into the toolkit that may run a scriptable item's Lua code:
-// the first failure there is raised when the call returns. The members that
-// change the view refuse while it sorts.
-template<auto F, class Sig = decltype(F)> struct rz;
-template<auto F, class C, class R, class... A> struct rz<F, R (C::*)(A...)> {
-    static R call(lua_State* L, C* obj, A... a)
-    {
-        lq_check_view_settled(obj);
-        if constexpr (std::is_void_v<R>) {
-            (obj->*F)(a...);
-            lq_raise_pending(L);
-        } else {
-            R r = (obj->*F)(a...);
-            lq_raise_pending(L);
-            return r;
-        }
-    }
-};
-template<auto F, class C, class R, class... A> struct rz<F, R (C::*)(A...) const> {
-    static R call(lua_State* L, const C* obj, A... a)
-    {
-        if constexpr (std::is_void_v<R>) {
-            (obj->*F)(a...);
-            lq_raise_pending(L);
-        } else {
-            R r = (obj->*F)(a...);
-            lq_raise_pending(L);
-            return r;
-        }
-    }
-};
-
-// The same for item members used as properties, which take no state: the
-// pending error of the item's own state.
+// Item members used as properties take no state: they raise the pending
+// error of the item's own state.
 template<class T> void raiseFor(const T* item)
 {
     if (lq_item_script* script = scriptOf(item))
@@ -499,7 +481,7 @@ lq_view_sorting::~lq_view_sorting()
 
 lq_view_working::lq_view_working(const QObject* object)
 {
-    if (object && sortsItsItems(object)) {
+    if (object && isItemView(object)) {
         m_view = object;
         ++workingViews()[m_view];
     }
@@ -511,11 +493,18 @@ lq_view_working::~lq_view_working()
         workingViews().remove(m_view);
 }
 
-void lq_check_view_settled(const QObject* view)
+void lq_check_view_keeps(const QObject* view, const char* what)
 {
-    checkNotSorting(view);
+    checkNotSorting(view, what);
     if (view && workingViews().contains(view))
-        throw std::runtime_error(sortingError);
+        refuseChange(what, sortsItsItems(view) ? sortingError : workingError);
+}
+
+void lq_check_view_settled(const QObject* view, const char* what)
+{
+    checkNotSorting(view, what);
+    if (view && workingViews().contains(view) && sortsItsItems(view))
+        refuseChange(what, sortingError);
 }
 
 quint64 lq_item_new_key()
@@ -608,8 +597,8 @@ void lq_item_script::callPushed(lua_State* L, int args, int results)
     }
 }
 
-QVariant lq_item_script::scriptData(
-    std::initializer_list<int> args, const std::function<QVariant()>& base) const
+QVariant lq_item_script::scriptData(const QObject* view, std::initializer_list<int> args,
+    const std::function<QVariant()>& base) const
 {
     lua_State* L = callableState();
     if (!L || !lua_checkstack(L, 8))
@@ -626,6 +615,7 @@ QVariant lq_item_script::scriptData(
         if (how == Default)
             return;
         own = true;
+        const lq_view_working working(view);
         pushSelf(L);
         for (int a : args)
             lua_pushinteger(L, a);
@@ -638,7 +628,8 @@ QVariant lq_item_script::scriptData(
     return ran && own ? result : base();
 }
 
-bool lq_item_script::scriptSetData(std::initializer_list<int> args, const QVariant& value) const
+bool lq_item_script::scriptSetData(
+    const QObject* view, std::initializer_list<int> args, const QVariant& value) const
 {
     lua_State* L = callableState();
     if (!L || !lua_checkstack(L, 8))
@@ -653,6 +644,7 @@ bool lq_item_script::scriptSetData(std::initializer_list<int> args, const QVaria
         if (how == Default)
             return;
         own = true;
+        const lq_view_working working(view);
         pushSelf(L);
         for (int a : args)
             lua_pushinteger(L, a);
@@ -817,12 +809,12 @@ QListWidgetItem* QListWidgetItem_wrap::clone() const
 
 QVariant QListWidgetItem_wrap::data(int role) const
 {
-    return scriptData({ role }, [&] { return QListWidgetItem::data(role); });
+    return scriptData(listWidget(), { role }, [&] { return QListWidgetItem::data(role); });
 }
 
 void QListWidgetItem_wrap::setData(int role, const QVariant& value)
 {
-    if (!scriptSetData({ role }, value))
+    if (!scriptSetData(listWidget(), { role }, value))
         QListWidgetItem::setData(role, value);
 }
 
@@ -851,12 +843,13 @@ QTreeWidgetItem* QTreeWidgetItem_wrap::clone() const
 
 QVariant QTreeWidgetItem_wrap::data(int column, int role) const
 {
-    return scriptData({ column, role }, [&] { return QTreeWidgetItem::data(column, role); });
+    return scriptData(
+        treeWidget(), { column, role }, [&] { return QTreeWidgetItem::data(column, role); });
 }
 
 void QTreeWidgetItem_wrap::setData(int column, int role, const QVariant& value)
 {
-    if (!scriptSetData({ column, role }, value))
+    if (!scriptSetData(treeWidget(), { column, role }, value))
         QTreeWidgetItem::setData(column, role, value);
 }
 
@@ -886,12 +879,12 @@ QTableWidgetItem* QTableWidgetItem_wrap::clone() const
 
 QVariant QTableWidgetItem_wrap::data(int role) const
 {
-    return scriptData({ role }, [&] { return QTableWidgetItem::data(role); });
+    return scriptData(tableWidget(), { role }, [&] { return QTableWidgetItem::data(role); });
 }
 
 void QTableWidgetItem_wrap::setData(int role, const QVariant& value)
 {
-    if (!scriptSetData({ role }, value))
+    if (!scriptSetData(tableWidget(), { role }, value))
         QTableWidgetItem::setData(role, value);
 }
 
@@ -1149,7 +1142,7 @@ void lqlistwidget_set_cur_row(QListWidget* list, int row)
 // Texts become tracked items, so that their values learn of their end.
 void insertTexts(lua_State* L, QListWidget* list, int row, const QStringList& texts)
 {
-    lq_check_view_settled(list);
+    lq_check_view_settled(list, row < 0 ? "addItem" : "insertItem");
     for (const QString& text : texts) {
         auto* item = new lq_list_item(text);
         list->insertItem(row < 0 ? list->count() : row++, item);
@@ -1181,7 +1174,7 @@ void placeInList(lua_State* L, QListWidget* list, int row, QListWidgetItem* item
 {
     if (!item)
         return;
-    lq_check_view_settled(list);
+    lq_check_view_settled(list, row < 0 ? "addItem" : "insertItem");
     if (!trackedOf(item))
         placedElsewhere();
     if (item->listWidget())
@@ -1207,27 +1200,27 @@ void lqlistwidget_insertItem(lua_State* L, QListWidget* list, int row, QListWidg
 
 void lqlistwidget_sortItems(lua_State* L, QListWidget* list)
 {
-    lq_check_view_settled(list);
+    lq_check_view_settled(list, "sortItems");
     list->sortItems(Qt::AscendingOrder);
     lq_raise_pending(L);
 }
 
 void lqlistwidget_sortItems2(lua_State* L, QListWidget* list, int order)
 {
-    lq_check_view_settled(list);
+    lq_check_view_settled(list, "sortItems");
     list->sortItems(lq_enum<Qt::SortOrder>(order));
     lq_raise_pending(L);
 }
 
 void lqlistwidget_setSorting(QListWidget* list, bool on)
 {
-    lq_check_view_settled(list);
+    lq_check_view_settled(list, "sortingEnabled");
     list->setSortingEnabled(on);
 }
 
 luabind::object lqlistwidget_takeItem(lua_State* L, QListWidget* list, int row)
 {
-    lq_check_view_settled(list);
+    lq_check_view_keeps(list, "takeItem");
     luabind::object value = takenValue(L, list->takeItem(row));
     lq_raise_pending(L);
     return value;
@@ -1260,7 +1253,7 @@ void lqlistwidget_scrollToItem2(QListWidget* list, QListWidgetItem* item)
 
 void lqlistwidget_clear(lua_State* L, QListWidget* list)
 {
-    lq_check_view_settled(list);
+    lq_check_view_keeps(list, "clear");
     list->clear();
     lq_raise_pending(L);
 }
@@ -1315,7 +1308,7 @@ bool li_hidden(const QListWidgetItem* item)
 void li_setHidden(QListWidgetItem* item, bool on)
 {
     if (item->listWidget())
-        item->setHidden(on);
+        itemCall(item, true, [&] { item->setHidden(on); });
 }
 bool li_selected(const QListWidgetItem* item)
 {
@@ -1324,7 +1317,7 @@ bool li_selected(const QListWidgetItem* item)
 void li_setSelected(QListWidgetItem* item, bool on)
 {
     if (item->listWidget())
-        item->setSelected(on);
+        itemCall(item, true, [&] { item->setSelected(on); });
 }
 int lqlistwidgetitem_row(const QListWidgetItem* item)
 {
@@ -1479,7 +1472,7 @@ void tree_table(const luabind::argument& self, const luabind::object& table)
 void lqtreewidget_setColumnCount(QTreeWidget* tree, int count)
 {
     checkColumnCount(count);
-    lq_check_view_settled(tree);
+    lq_check_view_settled(tree, "columnCount");
     tree->setColumnCount(count);
 }
 
@@ -1567,7 +1560,7 @@ void checkPlaceable(QTreeWidgetItem* item)
 
 void lqtreewidget_addTopLevelItem(lua_State* L, QTreeWidget* tree, QTreeWidgetItem* item)
 {
-    lq_check_view_settled(tree);
+    lq_check_view_settled(tree, "addTopLevelItem");
     checkPlaceable(item);
     if (!item || heldByToolkit(item))
         return;
@@ -1578,7 +1571,7 @@ void lqtreewidget_addTopLevelItem(lua_State* L, QTreeWidget* tree, QTreeWidgetIt
 
 void lqtreewidget_insertTopLevelItem(lua_State* L, QTreeWidget* tree, int index, QTreeWidgetItem* item)
 {
-    lq_check_view_settled(tree);
+    lq_check_view_settled(tree, "insertTopLevelItem");
     checkPlaceable(item);
     if (!item || heldByToolkit(item))
         return;
@@ -1599,7 +1592,7 @@ QList<QTreeWidgetItem*> placeable(const QList<QTreeWidgetItem*>& items)
 void lqtreewidget_insertTopLevelItems(
     lua_State* L, QTreeWidget* tree, int index, const QList<QTreeWidgetItem*>& items)
 {
-    lq_check_view_settled(tree);
+    lq_check_view_settled(tree, "insertTopLevelItems");
     const QList<QTreeWidgetItem*> free = placeable(items);
     tree->insertTopLevelItems(index, free);
     for (QTreeWidgetItem* item : free)
@@ -1614,7 +1607,7 @@ void lqtreewidget_addTopLevelItems(lua_State* L, QTreeWidget* tree, const QList<
 
 luabind::object lqtreewidget_takeTopLevelItem(lua_State* L, QTreeWidget* tree, int index)
 {
-    lq_check_view_settled(tree);
+    lq_check_view_keeps(tree, "takeTopLevelItem");
     luabind::object value = takenValue(L, tree->takeTopLevelItem(index));
     lq_raise_pending(L);
     return value;
@@ -1624,9 +1617,10 @@ luabind::object lqtreewidget_takeTopLevelItem(lua_State* L, QTreeWidget* tree, i
 // item held elsewhere cannot become the header.
 void lqtreewidget_setHeaderItem(lua_State* L, QTreeWidget* tree, QTreeWidgetItem* item)
 {
-    lq_check_view_settled(tree);
     if (!item || item == tree->headerItem())
         return;
+    // The header in place is deleted.
+    lq_check_view_keeps(tree, "setHeaderItem");
     if (heldByToolkit(item) || item->treeWidget() || item->parent())
         placedElsewhere();
     tree->setHeaderItem(item);
@@ -1637,9 +1631,10 @@ void lqtreewidget_setHeaderItem(lua_State* L, QTreeWidget* tree, QTreeWidgetItem
 
 void lqtreewidget_setHeaderItemP(QTreeWidget* tree, QTreeWidgetItem* item)
 {
-    lq_check_view_settled(tree);
     if (!item || item == tree->headerItem())
         return;
+    // The header in place is deleted.
+    lq_check_view_keeps(tree, "headerItem");
     if (heldByToolkit(item) || item->treeWidget() || item->parent())
         placedElsewhere();
     tree->setHeaderItem(item);
@@ -1650,7 +1645,7 @@ void lqtreewidget_setHeaderItemP(QTreeWidget* tree, QTreeWidgetItem* item)
 
 void lqtreewidget_setHeaderLabels(lua_State* L, QTreeWidget* tree, const QStringList& labels)
 {
-    lq_check_view_settled(tree);
+    lq_check_view_settled(tree, "setHeaderLabels");
     checkColumnCount(int(std::min<qsizetype>(labels.size(), maxColumns + 1)));
     tree->setHeaderLabels(labels);
     lq_raise_pending(L);
@@ -1658,14 +1653,14 @@ void lqtreewidget_setHeaderLabels(lua_State* L, QTreeWidget* tree, const QString
 
 void lqtreewidget_setHeaderLabelsP(QTreeWidget* tree, const QStringList& labels)
 {
-    lq_check_view_settled(tree);
+    lq_check_view_settled(tree, "header");
     checkColumnCount(int(std::min<qsizetype>(labels.size(), maxColumns + 1)));
     tree->setHeaderLabels(labels);
 }
 
 void lqtreewidget_setHeaderLabel(lua_State* L, QTreeWidget* tree, const QString& label)
 {
-    lq_check_view_settled(tree);
+    lq_check_view_settled(tree, "setHeaderLabel");
     tree->setHeaderLabel(label);
     lq_raise_pending(L);
 }
@@ -1740,13 +1735,13 @@ void lqtreewidget_removeItemWidget(QTreeWidget* tree, QTreeWidgetItem* item, int
 }
 void lqtreewidget_sortItems(lua_State* L, QTreeWidget* tree, int column, int order)
 {
-    lq_check_view_settled(tree);
+    lq_check_view_settled(tree, "sortItems");
     tree->sortItems(column, lq_enum<Qt::SortOrder>(order));
     lq_raise_pending(L);
 }
 void lqtreewidget_clear(lua_State* L, QTreeWidget* tree)
 {
-    lq_check_view_settled(tree);
+    lq_check_view_keeps(tree, "clear");
     tree->clear();
     lq_raise_pending(L);
 }
@@ -1782,7 +1777,7 @@ void placeChild(const luabind::argument& self, TI* parent, TI* preceding, TI* it
 {
     if (!parent)
         return;
-    lq_check_view_settled(parent->treeWidget());
+    lq_check_view_settled(parent->treeWidget(), "TreeWidgetItem");
     checkDepth(parent, item);
     const int index = after ? parent->indexOfChild(preceding) + 1 : parent->childCount();
     parent->insertChild(index, item);
@@ -1980,7 +1975,7 @@ void ti_addChild(TI* item, TI* child)
     checkNoLoop(item, child);
     if (heldByToolkit(child))
         return;
-    lq_check_view_settled(item->treeWidget());
+    lq_check_view_settled(item->treeWidget(), "addChild");
     checkDepth(item, child);
     item->addChild(child);
     handOverChild(item, child);
@@ -1994,7 +1989,7 @@ void ti_insertChild(TI* item, int index, TI* child)
     checkNoLoop(item, child);
     if (heldByToolkit(child))
         return;
-    lq_check_view_settled(item->treeWidget());
+    lq_check_view_settled(item->treeWidget(), "insertChild");
     checkDepth(item, child);
     item->insertChild(index, child);
     handOverChild(item, child);
@@ -2005,7 +2000,7 @@ void insertChildren(TI* item, int index, const QList<TI*>& children)
     for (TI* child : children)
         checkNoLoop(item, child);
     const QList<TI*> free = placeable(children);
-    lq_check_view_settled(item->treeWidget());
+    lq_check_view_settled(item->treeWidget(), "insertChildren");
     for (TI* child : free)
         checkDepth(item, child);
     item->insertChildren(index, free);
@@ -2029,7 +2024,7 @@ void lqtreewidgetitem_insertChildren(TI* item, int index, const luabind::object&
 }
 luabind::object ti_takeChild(lua_State* L, TI* item, int index)
 {
-    lq_check_view_settled(item->treeWidget());
+    lq_check_view_keeps(item->treeWidget(), "takeChild");
     luabind::object value = takenValue(L, item->takeChild(index));
     lq_raise_pending(L);
     return value;
@@ -2037,7 +2032,7 @@ luabind::object ti_takeChild(lua_State* L, TI* item, int index)
 // Built in the calling state; every child goes back to a Lua value.
 luabind::object lqtreewidgetitem_takeChildren(lua_State* L, TI* item)
 {
-    lq_check_view_settled(item->treeWidget());
+    lq_check_view_keeps(item->treeWidget(), "takeChildren");
     const QList<TI*> children = item->takeChildren();
     lua_createtable(L, int(children.size()), 0);
     for (qsizetype i = 0; i < children.size(); ++i) {
@@ -2158,11 +2153,12 @@ luabind::scope lqtreewidgetitem()
         .def("__init", &ti_parentAfterType, &ti_parentAfterType)
         .def("__init", &ti_table, &ti_table)
         .def("__call", &lqtreewidgetitem_init, return_reference_to(_1))
-        ._property("expanded", &TI::isExpanded, &TI::setExpanded)
-        ._property("firstColumnSpanned", &TI::isFirstColumnSpanned, &TI::setFirstColumnSpanned)
-        ._property("selected", &TI::isSelected, &TI::setSelected)
-        ._property("hidden", &TI::isHidden, &TI::setHidden)
-        ._property("disabled", &TI::isDisabled, &TI::setDisabled)
+        ._property("expanded", &TI::isExpanded, &rzi<&TI::setExpanded>::call)
+        ._property("firstColumnSpanned", &TI::isFirstColumnSpanned,
+            &rzi<&TI::setFirstColumnSpanned>::call)
+        ._property("selected", &TI::isSelected, &rzi<&TI::setSelected>::call)
+        ._property("hidden", &TI::isHidden, &rzi<&TI::setHidden>::call)
+        ._property("disabled", &TI::isDisabled, &rzi<&TI::setDisabled>::call)
         ._property("flags", &itemFlags<TI>, &setItemFlags<TI>)
         .property("treeWidget", &ti_treeWidget)
         .property("type", &itemType<TI>)
@@ -2265,27 +2261,32 @@ void table_table(const luabind::argument& self, const luabind::object& table)
     lqtablewidget_init(prepareTable(lq_construct<QTableWidget>(self)), table);
 }
 
+// Fewer rows or columns delete the items of those that go.
 void lqtablewidget_setRowCount(QTableWidget* table, int rows)
 {
-    lq_check_view_settled(table);
+    if (rows < table->rowCount())
+        lq_check_view_keeps(table, "rowCount");
+    lq_check_view_settled(table, "rowCount");
     checkCells(rows, table->columnCount());
     table->setRowCount(rows);
 }
 void lqtablewidget_setColumnCount(QTableWidget* table, int columns)
 {
-    lq_check_view_settled(table);
+    if (columns < table->columnCount())
+        lq_check_view_keeps(table, "columnCount");
+    lq_check_view_settled(table, "columnCount");
     checkCells(table->rowCount(), columns);
     table->setColumnCount(columns);
 }
 void lqtablewidget_insertRow(QTableWidget* table, int row)
 {
-    lq_check_view_settled(table);
+    lq_check_view_settled(table, "insertRow");
     checkCells(qint64(table->rowCount()) + 1, table->columnCount());
     table->insertRow(row);
 }
 void lqtablewidget_insertColumn(QTableWidget* table, int column)
 {
-    lq_check_view_settled(table);
+    lq_check_view_settled(table, "insertColumn");
     checkCells(table->rowCount(), qint64(table->columnCount()) + 1);
     table->insertColumn(column);
 }
@@ -2300,7 +2301,7 @@ QTableWidgetItem* lqtablewidget_itemPrototype(const QTableWidget* table)
 // nothing, and an item held elsewhere cannot become it.
 void lqtablewidget_setItemPrototype(QTableWidget* table, QTableWidgetItem* item)
 {
-    lq_check_view_settled(table);
+    lq_check_view_keeps(table, "itemPrototype");
     if (!item) {
         if (!isDefaultPrototype(table->itemPrototype()))
             prepareTable(table);
@@ -2324,7 +2325,10 @@ bool inTable(const QTableWidget* table, int row, int column)
 // the change may run handlers that delete the item again.
 void lqtablewidget_setItem(lua_State* L, QTableWidget* table, int row, int column, QTableWidgetItem* item)
 {
-    lq_check_view_settled(table);
+    // An item in the cell is deleted when another takes its place.
+    if (inTable(table, row, column) && table->item(row, column) && table->item(row, column) != item)
+        lq_check_view_keeps(table, "setItem");
+    lq_check_view_settled(table, "setItem");
     if (!item) {
         table->setItem(row, column, nullptr);
         lq_raise_pending(L);
@@ -2347,7 +2351,7 @@ void lqtablewidget_setItem(lua_State* L, QTableWidget* table, int row, int colum
 
 luabind::object lqtablewidget_takeItem(lua_State* L, QTableWidget* table, int row, int column)
 {
-    lq_check_view_settled(table);
+    lq_check_view_keeps(table, "takeItem");
     luabind::object value = takenValue(L, table->takeItem(row, column));
     lq_raise_pending(L);
     return value;
@@ -2355,11 +2359,15 @@ luabind::object lqtablewidget_takeItem(lua_State* L, QTableWidget* table, int ro
 
 void setHeaderItem(lua_State* L, QTableWidget* table, int section, QTableWidgetItem* item, bool horizontal)
 {
-    lq_check_view_settled(table);
+    const char* what = horizontal ? "setHorizontalHeaderItem" : "setVerticalHeaderItem";
+    lq_check_view_settled(table, what);
     const int count = horizontal ? table->columnCount() : table->rowCount();
     QTableWidgetItem* current = section >= 0 && section < count
         ? (horizontal ? table->horizontalHeaderItem(section) : table->verticalHeaderItem(section))
         : nullptr;
+    // The header item in place is deleted when another takes it.
+    if (current && current != item)
+        lq_check_view_keeps(table, what);
     if (!item) {
         if (horizontal)
             table->setHorizontalHeaderItem(section, nullptr);
@@ -2390,14 +2398,14 @@ void lqtablewidget_setVerticalHeaderItem(lua_State* L, QTableWidget* table, int 
 }
 luabind::object lqtablewidget_takeHorizontalHeaderItem(lua_State* L, QTableWidget* table, int column)
 {
-    lq_check_view_settled(table);
+    lq_check_view_keeps(table, "takeHorizontalHeaderItem");
     luabind::object value = takenValue(L, table->takeHorizontalHeaderItem(column));
     lq_raise_pending(L);
     return value;
 }
 luabind::object lqtablewidget_takeVerticalHeaderItem(lua_State* L, QTableWidget* table, int row)
 {
-    lq_check_view_settled(table);
+    lq_check_view_keeps(table, "takeVerticalHeaderItem");
     luabind::object value = takenValue(L, table->takeVerticalHeaderItem(row));
     lq_raise_pending(L);
     return value;
@@ -2426,12 +2434,12 @@ QStringList lqtablewidget_get_v_header(QTableWidget* table)
 }
 void lqtablewidget_setHorizontalHeaderLabels(QTableWidget* table, const QStringList& labels)
 {
-    lq_check_view_settled(table);
+    lq_check_view_settled(table, "horizontalHeader");
     table->setHorizontalHeaderLabels(labels);
 }
 void lqtablewidget_setVerticalHeaderLabels(QTableWidget* table, const QStringList& labels)
 {
-    lq_check_view_settled(table);
+    lq_check_view_settled(table, "verticalHeader");
     table->setVerticalHeaderLabels(labels);
 }
 
@@ -2479,9 +2487,33 @@ void lqtablewidget_scrollToItem2(QTableWidget* table, QTableWidgetItem* item)
 {
     table->scrollToItem(item, QAbstractItemView::EnsureVisible);
 }
+void lqtablewidget_clear(lua_State* L, QTableWidget* table)
+{
+    lq_check_view_keeps(table, "clear");
+    table->clear();
+    lq_raise_pending(L);
+}
+void lqtablewidget_clearContents(lua_State* L, QTableWidget* table)
+{
+    lq_check_view_keeps(table, "clearContents");
+    table->clearContents();
+    lq_raise_pending(L);
+}
+void lqtablewidget_removeRow(lua_State* L, QTableWidget* table, int row)
+{
+    lq_check_view_keeps(table, "removeRow");
+    table->removeRow(row);
+    lq_raise_pending(L);
+}
+void lqtablewidget_removeColumn(lua_State* L, QTableWidget* table, int column)
+{
+    lq_check_view_keeps(table, "removeColumn");
+    table->removeColumn(column);
+    lq_raise_pending(L);
+}
 void lqtablewidget_sortItems(lua_State* L, QTableWidget* table, int column, int order)
 {
-    lq_check_view_settled(table);
+    lq_check_view_settled(table, "sortItems");
     table->sortItems(column, lq_enum<Qt::SortOrder>(order));
     lq_raise_pending(L);
 }
@@ -2638,12 +2670,12 @@ luabind::scope lqtablewidget()
         .def("setRangeSelected", &T::setRangeSelected)
         .def("visualRow", &T::visualRow)
         .def("visualColumn", &T::visualColumn)
-        .def("clear", &rz<&T::clear>::call)
-        .def("clearContents", &rz<&T::clearContents>::call)
+        .def("clear", &lqtablewidget_clear)
+        .def("clearContents", &lqtablewidget_clearContents)
         .def("insertRow", &lqtablewidget_insertRow)
         .def("insertColumn", &lqtablewidget_insertColumn)
-        .def("removeRow", &rz<&T::removeRow>::call)
-        .def("removeColumn", &rz<&T::removeColumn>::call)
+        .def("removeRow", &lqtablewidget_removeRow)
+        .def("removeColumn", &lqtablewidget_removeColumn)
         .def("sortItems", &lqtablewidget_sortItems)
         .def("scrollToItem", &lqtablewidget_scrollToItem2)
         .def("scrollToItem", &lqtablewidget_scrollToItem);
@@ -2665,7 +2697,7 @@ luabind::scope lqtablewidgetitem()
         ._property("textAlignment", &itemTextAlignment<BI>, &setItemTextAlignment<BI>)
         ._property("checkState", &itemCheckState<BI>, &setItemCheckState<BI>)
         ._property("flags", &itemFlags<BI>, &setItemFlags<BI>)
-        ._property("selected", &BI::isSelected, &BI::setSelected)
+        ._property("selected", &BI::isSelected, &rzi<&BI::setSelected>::call)
         ._property("background", &rzi<&BI::background>::call, &rzi<&BI::setBackground>::call)
         ._property("foreground", &rzi<&BI::foreground>::call, &rzi<&BI::setForeground>::call)
         ._property("backgroundColor", &itemBackgroundColor<BI>, &setItemBackgroundColor<BI>)

@@ -70,7 +70,7 @@ QObject* lq_item_view(const QTableWidgetItem* item);
 // While the toolkit compares the items of a view (a sort, a sorted
 // insertion), the comparison may run Lua code; that view must not change
 // under the toolkit's sort, so the change raises instead
-// (lq_check_view_settled).
+// (lq_check_view_settled, lq_check_view_keeps).
 class lq_view_sorting
 {
 public:
@@ -83,15 +83,23 @@ private:
     const QObject* m_view;
 };
 
-// While the toolkit works on a view that sorts its items (a handler of one of
-// the view's signals runs, or a script's change of one of its items), it
-// re-sorts them afterwards by the rows it had: items taken or added
-// meanwhile would be lost on it, so those changes raise
-// (lq_check_view_settled). Other objects, and views that do not sort, are
-// left free.
+// The items' guard. Items are no toolkit objects, so a deletion of one
+// cannot wait for the event loop as a toolkit object's does: instead, while
+// the toolkit is inside a call on a view or its items, the view keeps them.
+// The view is marked (lq_view_working) while a handler of one of its
+// signals runs, while an item's Lua `data`, `setData` or `__lt` runs (the
+// view asks them as it paints, sizes its rows or sorts), and while a
+// script's change of one of its items runs (the change's signals reach
+// handlers). The toolkit goes on with the items it had once the call
+// returns, so on a marked view every deletion, take or removal of items
+// raises, naming what the script tried (lq_check_view_keeps). A view that
+// sorts its items also re-sorts them afterwards by the rows it had, so
+// there nothing may be added either (lq_check_view_settled). Changes of the
+// items' values, and everything outside those calls, stay free.
 class lq_view_working
 {
 public:
+    // Marks `object` when it is a list, tree or table widget.
     explicit lq_view_working(const QObject* object);
     ~lq_view_working();
     lq_view_working(const lq_view_working&) = delete;
@@ -101,9 +109,14 @@ private:
     const QObject* m_view = nullptr;
 };
 
-// Raises when `view` (null: none) may not take or add items now: it is
-// sorting them, or the toolkit works on it as above.
-void lq_check_view_settled(const QObject* view);
+// Raises when `view` (null: none) may not lose items now: it is sorting
+// them, or the toolkit works on it as above. `what` names the script's
+// call ("clear", "takeItem").
+void lq_check_view_keeps(const QObject* view, const char* what);
+
+// Raises when `view` (null: none) may not take, add or reorder items now:
+// it is sorting them, or the toolkit works on it and it sorts its items.
+void lq_check_view_settled(const QObject* view, const char* what);
 
 template<class T> class lq_item_ptr;
 
@@ -136,10 +149,13 @@ protected:
     // protected mode; a failure is thrown.
     static void callPushed(lua_State* L, int args, int results);
 
-    // The script's `data` with these integer arguments, else `base`.
-    QVariant scriptData(std::initializer_list<int> args, const std::function<QVariant()>& base) const;
-    // True when the script's `setData` took the value.
-    bool scriptSetData(std::initializer_list<int> args, const QVariant& value) const;
+    // The script's `data` with these integer arguments, else `base`. The
+    // item's `view` (null: none) keeps its items while the script runs.
+    QVariant scriptData(const QObject* view, std::initializer_list<int> args,
+        const std::function<QVariant()>& base) const;
+    // True when the script's `setData` took the value; `view` as above.
+    bool scriptSetData(
+        const QObject* view, std::initializer_list<int> args, const QVariant& value) const;
     // The script's `__lt` against the value `pushOther` pushes: 1 or 0, or
     // -1 when the toolkit's order holds.
     int scriptLess(const std::function<void(lua_State*)>& pushOther) const;

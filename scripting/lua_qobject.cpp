@@ -13,6 +13,9 @@
 #include <QPalette>
 #include <QRegion>
 
+#include <luabind/detail/class_rep.hpp>
+#include <luabind/detail/inheritance.hpp>
+#include <luabind/detail/object_rep.hpp>
 #include <luabind/get_main_thread.hpp>
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
@@ -141,6 +144,73 @@ int runFilter(lua_State* L)
 }
 
 } // namespace
+
+namespace {
+
+using luabind::detail::class_rep;
+using luabind::detail::object_rep;
+
+bool derivesFrom(const class_rep* cls, const class_rep* base)
+{
+    if (cls == base)
+        return true;
+    for (const class_rep* b : cls->bases()) {
+        if (derivesFrom(b, base))
+            return true;
+    }
+    return false;
+}
+
+// Whether the instance holds no object yet: its nearest bound class (a
+// script class carries its bound base's type) finds nothing in it. A value
+// whose object is gone was built.
+bool unbuilt(const object_rep* rep)
+{
+    const class_rep* cls = rep->crep();
+    if (cls->type() == luabind::type_id(typeid(luabind::detail::null_type)))
+        return false;
+    const luabind::detail::class_id id = cls->classes().get(cls->type());
+    try {
+        const auto found = rep->get_instance(id);
+        return !found.first && found.second < 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+object_rep* lq_constructing(const luabind::argument& self, luabind::detail::class_id built)
+{
+    lua_State* L = self.interpreter();
+    self.push(L);
+    object_rep* rep = luabind::detail::get_instance(L, -1);
+    lua_pop(L, 1);
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &luabind::detail::class_map_tag);
+    const auto* classes = static_cast<const luabind::detail::class_map*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    const class_rep* cls = classes ? classes->get(built) : nullptr;
+    const std::string name = cls ? cls->name() : "the class";
+    if (!rep)
+        throw std::runtime_error(name + ".__init takes the instance being made first: a derived "
+                                        "class's __init calls it as "
+            + name + ".__init(self, ...)");
+    if (!cls || !derivesFrom(rep->crep(), cls))
+        throw std::runtime_error(name + ".__init: the instance is a " + rep->crep()->name()
+            + ", not a " + name + " nor of a class derived from it");
+    if (!unbuilt(rep))
+        throw std::runtime_error(name + ".__init: the " + rep->crep()->name() + " is built already");
+    return rep;
+}
+
+void lq_check_not_hollow(lua_State* L, int index)
+{
+    const object_rep* rep = luabind::detail::get_instance(L, index);
+    if (!rep || !unbuilt(rep))
+        return;
+    throw std::runtime_error(std::string("the ") + rep->crep()->name()
+        + " was never built: its __init never called its base's __init (as Base.__init(self, ...))");
+}
 
 void lq_deleted_object()
 {
@@ -366,7 +436,9 @@ void lq_check_movable(const QObject* object, const char* what)
         + " (a script may use what it did not make, but not move it out or delete it)");
 }
 
-std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object)
+namespace {
+
+std::shared_ptr<lq_owned_object> ownIn(lua_State* L, QObject* object)
 {
     rememberMade(object);
     lua_State* main = mainOf(L);
@@ -386,6 +458,16 @@ std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object)
     record->object = object;
     records.push_back(record);
     return record;
+}
+
+} // namespace
+
+std::shared_ptr<lq_owned_object> lq_own(lua_State* L, QObject* object)
+{
+    // A closing state's last finalisers could not end a new object: its
+    // constructor raises, and the object goes with the failed construction.
+    lq_check_open(L);
+    return ownIn(L, object);
 }
 
 lq_disowned lq_disown(QObject* object)
@@ -412,7 +494,7 @@ bool lq_reown(QObject* object, const lq_disowned& owners)
     for (const auto& record : owners.records)
         record->owned = true;
     // A record the state dropped while it owned nothing.
-    lq_own(owners.state, object);
+    ownIn(owners.state, object);
     return true;
 }
 

@@ -30,6 +30,11 @@
 //    use of it raises as a use of a deleted object does, so a handler
 //    called then cannot make a child of it or call into it.
 //
+// Constructors build only into a new instance of their class
+// (lq_constructing), and an instance whose base was never built is taken for
+// no object (lq_check_not_hollow). A connection whose slot deletes or closes
+// its receiver follows part 1.
+//
 // Toolkit objects reach Lua through a guarded holder: a value made by a
 // constructor owns its object, every other value only refers to it, and all
 // of them learn when the toolkit deletes the object. A call through a value
@@ -270,7 +275,7 @@ template<class T, class... A> T* lq_construct(const luabind::argument& self, A&&
 {
     using namespace luabind::detail;
     using holder_type = pointer_holder<lq_ptr<T>, T>;
-    object_rep* rep = luabind::touserdata<object_rep>(self);
+    object_rep* rep = lq_constructing<T>(self);
     std::unique_ptr<T> instance(new T(std::forward<A>(args)...));
     inject_backref(self.interpreter(), instance.get(), instance.get());
     T* naked = instance.get();
@@ -320,6 +325,12 @@ template<class T> void push_object(lua_State* L, T* object)
 template<class T> struct object_pointer_converter : luabind::detail::pointer_converter {
     using luabind::detail::pointer_converter::apply;
     template<class U> void apply(lua_State* L, U* ptr) { push_object<T>(L, ptr); }
+    // An instance whose base was never built is no object, nor nothing.
+    template<class U> int match(lua_State* L, luabind::detail::by_pointer<U> type, int index)
+    {
+        lq_check_not_hollow(L, index);
+        return luabind::detail::pointer_converter::match(L, type, index);
+    }
 };
 
 } // namespace lq_detail

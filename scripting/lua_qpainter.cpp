@@ -2,6 +2,7 @@
 
 #include "lua_qobject.h"
 #include "lua_qrect.h"
+#include "foundation/savefile.h"
 #include "mugen/image_ops.h"
 
 #include <QPaintEngine>
@@ -56,7 +57,7 @@ QImage* constructImage(const luabind::argument& self, QImage image)
 {
     using namespace luabind::detail;
     using holder_type = pointer_holder<lq_image_ptr, QImage>;
-    object_rep* rep = luabind::touserdata<object_rep>(self);
+    object_rep* rep = lq_constructing<QImage>(self);
     lq_image_ptr instance(new QImage(std::move(image)));
     QImage* naked = instance.get();
     void* storage = rep->allocate(sizeof(holder_type));
@@ -349,7 +350,7 @@ QImage lqimage_rgbSwapped(const QImage& image)
 bool lqimage_save3(const QImage& image, const QString& fileName, const QString& format, int quality)
 {
     const QByteArray name = formatName(format);
-    return image.save(fileName, formatOrNone(name), quality);
+    return saveImageFile(fileName, image, formatOrNone(name), quality);
 }
 
 bool lqimage_save2(const QImage& image, const QString& fileName, const QString& format)
@@ -359,7 +360,7 @@ bool lqimage_save2(const QImage& image, const QString& fileName, const QString& 
 
 bool lqimage_save1(const QImage& image, const QString& fileName)
 {
-    return image.save(fileName);
+    return saveImageFile(fileName, image);
 }
 
 QImage scaledChecked(const QImage& image, const QSize& size, int aspectMode, int transformMode)
@@ -536,7 +537,7 @@ template<class... A> QPainter* constructPainter(const luabind::argument& self, A
 {
     using namespace luabind::detail;
     using holder_type = pointer_holder<lq_painter_ptr, QPainter>;
-    object_rep* rep = luabind::touserdata<object_rep>(self);
+    object_rep* rep = lq_constructing<QPainter>(self);
     lq_painter_ptr instance(new QPainter(device...));
     QPainter* naked = instance.get();
     void* storage = rep->allocate(sizeof(holder_type));

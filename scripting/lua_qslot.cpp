@@ -187,6 +187,8 @@ QLuaHeldValue lq_hold(const luabind::object& value)
     lua_State* L = value.interpreter();
     if (!L)
         return QLuaHeldValue();
+    // A handler given while the state closes would never run.
+    lq_check_open(L);
     value.push(L);
     QLuaHeldValue held(L, -1);
     lua_pop(L, 1);
@@ -492,6 +494,22 @@ bool lq_connect(const luabind::object& object, const QString& signal, const luab
     return sigfunc_connect(obj, object, bytesOf(signal).constData(), target);
 }
 
+// A slot that deletes its receiver when the signal fires, outside any script
+// call: deleteLater(), or one that closes a widget that deletes itself on
+// closing. Only what the script made may be deleted so, as close() and
+// delete-on-close say. A lent object cannot be given delete-on-close by a
+// script, so what it has now is what it has when the signal fires.
+void checkDeletingSlot(QObject* receiver, int slotIndex)
+{
+    const QByteArray name = receiver->metaObject()->method(slotIndex).name();
+    bool deletes = name == "deleteLater";
+    if (!deletes && receiver->isWidgetType()
+        && static_cast<QWidget*>(receiver)->testAttribute(Qt::WA_DeleteOnClose))
+        deletes = name == "close" || name == "accept" || name == "reject" || name == "done";
+    if (deletes)
+        lq_check_movable(receiver, "connect");
+}
+
 bool sigslot_connect(const luabind::object& senderValue, const QString& signalText,
     const luabind::object& receiverValue, const QString& slotText)
 {
@@ -500,7 +518,10 @@ bool sigslot_connect(const luabind::object& senderValue, const QString& signalTe
     const QByteArray signal = bytesOf(signalText);
     const QByteArray slot = bytesOf(slotText);
     const bool signalFound = sender->metaObject()->indexOfSignal(keyOf(signal).constData()) >= 0;
-    const bool slotFound = receiver->metaObject()->indexOfSlot(keyOf(slot).constData()) >= 0;
+    const int slotIndex = receiver->metaObject()->indexOfSlot(keyOf(slot).constData());
+    const bool slotFound = slotIndex >= 0;
+    if (slotFound)
+        checkDeletingSlot(receiver, slotIndex);
 
     QObject* from = sender;
     QByteArray fromText = "2" + signal;

@@ -13,6 +13,8 @@
 
 #include <cstring>
 #include <luabind/class.hpp>
+#include <luabind/detail/class_registry.hpp>
+#include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/make_instance.hpp>
 #include <luabind/detail/object_rep.hpp>
 #include <luabind/exception_handler.hpp>
@@ -80,28 +82,58 @@ struct lq_state_life {
     std::string pending;
     bool hasPending = false;
     int pendingDepth = 0;
+    // The thread whose call raises the pending failure: the main thread,
+    // or the coroutine that was running when it failed.
+    lua_State* pendingThread = nullptr;
     // A failure with no script call running went to the script messages.
     bool reportedIdle = false;
+    // The host began to close the state: its finalisers run, and nothing
+    // new may start (lq_check_open).
+    bool closing = false;
 };
 
 namespace {
 
 using StateLife = lq_state_life;
 
-// Kept in the registry of each state that needs it; the registry holds it
-// until lua_close, whose finalisers run while the state is still whole.
+// Kept in the registry of each state that needs it. A state the host made
+// (lq_open_state) gets it before anything else with a finaliser, so that at
+// lua_close, which finalises the newest first, it goes last: every other
+// finaliser runs while the bindings, and what the hooks take down, live.
 struct StateGuard {
     std::shared_ptr<StateLife> life;
     std::vector<std::function<void()>> hooks;
+    // Classes collected while the state closes: they stay until the last
+    // finaliser, which may still make or call their instances.
+    std::vector<luabind::detail::class_rep*> classes;
 };
 
 char guardKey;
+
+// What a state whose guard has gone answers with: closed, callable by no
+// one. A finaliser older than the guard (in a state the host did not make)
+// reaches this, never the guard's freed parts.
+StateGuard& closedGuard()
+{
+    static StateGuard guard = [] {
+        StateGuard g;
+        g.life = std::make_shared<StateLife>();
+        g.life->open = false;
+        g.life->closing = true;
+        return g;
+    }();
+    return guard;
+}
 
 int closeGuard(lua_State* L)
 {
     auto* guard = static_cast<StateGuard*>(lua_touserdata(L, 1));
     guard->life->open = false;
+    lua_pushlightuserdata(L, &guardKey);
+    lua_pushboolean(L, 0);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     std::vector<std::function<void()>> hooks = std::move(guard->hooks);
+    std::vector<luabind::detail::class_rep*> classes = std::move(guard->classes);
     guard->~StateGuard();
     for (const auto& hook : hooks) {
         // A finaliser must not throw; a failing hook leaves the others to run.
@@ -110,6 +142,8 @@ int closeGuard(lua_State* L)
         } catch (...) {
         }
     }
+    for (luabind::detail::class_rep* c : classes)
+        c->~class_rep();
     return 0;
 }
 
@@ -127,8 +161,11 @@ StateGuard& guardOf(lua_State* L)
 {
     lua_pushlightuserdata(L, &guardKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool closed = lua_isboolean(L, -1);
     auto* guard = static_cast<StateGuard*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
+    if (closed)
+        return closedGuard();
     if (guard)
         return *guard;
 
@@ -182,7 +219,16 @@ bool isSmallInteger(int type)
 
 void lq_at_close(lua_State* L, std::function<void()> hook)
 {
-    guardOf(L).hooks.push_back(std::move(hook));
+    StateGuard& guard = guardOf(L);
+    if (guard.life->open) {
+        guard.hooks.push_back(std::move(hook));
+        return;
+    }
+    // The state's hooks ran already: this one runs now.
+    try {
+        hook();
+    } catch (...) {
+    }
 }
 
 lq_state_token::lq_state_token(lua_State* L)
@@ -212,16 +258,79 @@ int callDepth(lua_State* L)
     return depth;
 }
 
-// The return hook of a state with a pending failure: when the script's call
+// The C functions of the coroutine library that run a coroutine: while one
+// runs, its caller's innermost call is coroutine.resume (the coroutine its
+// first argument) or the function coroutine.wrap made (the coroutine its
+// first upvalue). Learnt from the first state the host opens.
+lua_CFunction resumeFunction = nullptr;
+lua_CFunction wrappedFunction = nullptr;
+
+void learnCoroutineFunctions(lua_State* L)
+{
+    if (resumeFunction)
+        return;
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "coroutine");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "resume");
+        resumeFunction = lua_tocfunction(L, -1);
+        lua_getfield(L, -2, "wrap");
+        // wrap takes only a Lua function.
+        if (luaL_loadstring(L, "") == 0 && lua_pcall(L, 1, 1, 0) == 0)
+            wrappedFunction = lua_tocfunction(L, -1);
+    }
+    lua_settop(L, top);
+}
+
+// The thread the script runs on now: the main thread, or the coroutine it
+// resumed, or the one that coroutine resumed in turn.
+lua_State* runningThread(lua_State* main)
+{
+    lua_State* thread = main;
+    for (;;) {
+        lua_Debug ar;
+        if (!lua_checkstack(thread, 2) || !lua_getstack(thread, 0, &ar)
+            || !lua_getinfo(thread, "f", &ar))
+            return thread;
+        lua_State* resumed = nullptr;
+        const lua_CFunction f = lua_tocfunction(thread, -1);
+        if (f && f == resumeFunction) {
+            if (lua_getlocal(thread, &ar, 1)) {
+                resumed = lua_tothread(thread, -1);
+                lua_pop(thread, 1);
+            }
+        } else if (f && f == wrappedFunction) {
+            if (lua_getupvalue(thread, -1, 1)) {
+                resumed = lua_tothread(thread, -1);
+                lua_pop(thread, 1);
+            }
+        }
+        lua_pop(thread, 1);
+        if (!resumed || resumed == thread || lua_status(resumed) != 0)
+            return thread;
+        thread = resumed;
+    }
+}
+
+void reportIdle(StateLife& life, const std::string& message)
+{
+    if (life.reportedIdle)
+        return;
+    life.reportedIdle = true;
+    QScriptManager::scriptMsgs.add(QMsgError, QString::fromLatin1(message.c_str()), -1, 0);
+}
+
+// The return hook of a thread with a pending failure: when the script's call
 // that was running as it failed returns (or one further out, if an error
 // unwound that one), the failure is raised there as a Lua error, as if that
-// call had raised it. Calls nested deeper (other handlers, layouts) pass.
+// call had raised it. Calls nested deeper (other handlers, layouts) pass. In
+// a coroutine the coroutine fails, and its resume answers the failure.
 void raiseOnReturn(lua_State* L, lua_Debug* ar)
 {
     if (ar->event != LUA_HOOKRET)
         return;
     StateLife& life = *guardOf(L).life;
-    if (!life.hasPending || life.main != L) {
+    if (!life.hasPending || life.pendingThread != L) {
         lua_sethook(L, nullptr, 0, 0);
         return;
     }
@@ -235,20 +344,204 @@ void raiseOnReturn(lua_State* L, lua_Debug* ar)
     lua_error(L);
 }
 
+// Keeps a failure as lq_keep_error does, the innermost `ownFrames` calls of
+// the running thread being none of the script's.
+void keepError(lua_State* L, const std::string& message, int ownFrames);
+
+// Runs the finaliser at `function` with the value at `value` as a script
+// call: the bindings deferring deletions meanwhile, its failure kept as a
+// handler's is, never raised at the allocation that started the collection.
+void runFinaliser(lua_State* L, int function, int value)
+{
+    lq_script_call inCall;
+    lua_pushvalue(L, function);
+    lua_pushvalue(L, value);
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+        const std::string text = lq_error_text(L, -1, "(error object is not a string)");
+        lua_pop(L, 1);
+        // The calls the collection interrupted raise it; the finaliser's
+        // own frame is no call of the script's.
+        keepError(L, text, 1);
+    }
+}
+
+// newproxy(true) gives a script a userdata with a metatable of its own, whose
+// __gc the script writes whenever it likes, so no finaliser of ours could be
+// put there. The host's newproxy hands out a stand-in instead: the script
+// reads and writes the stand-in (getmetatable answers it), every field but
+// __gc is copied to the real metatable, and the real __gc runs the script's
+// one as a finaliser.
+
+// __newindex of a stand-in: upvalue 1 its fields, upvalue 2 the real
+// metatable.
+int writeStandIn(lua_State* L)
+{
+    lua_settop(L, 3);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_rawset(L, lua_upvalueindex(1));
+    const bool gc = lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "__gc") == 0;
+    if (!gc) {
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_rawset(L, lua_upvalueindex(2));
+    }
+    return 0;
+}
+
+// The real __gc of a proxy: upvalue 1 the stand-in's fields.
+int finaliseProxy(lua_State* L)
+{
+    lua_settop(L, 1);
+    lua_getfield(L, lua_upvalueindex(1), "__gc");
+    if (!lua_isnil(L, 2))
+        runFinaliser(L, 2, 1);
+    return 0;
+}
+
+// newproxy: upvalue 1 the base library's.
+int newProxy(lua_State* L)
+{
+    lua_settop(L, 1);
+    const bool fresh = lua_isboolean(L, 1) && lua_toboolean(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1); // 2: the proxy
+    if (!fresh || !lua_getmetatable(L, 2))
+        return 1;
+    // 3: the real metatable
+    lua_newtable(L); // 4: the stand-in
+    lua_newtable(L); // 5: its fields
+    lua_createtable(L, 0, 2); // 6: the stand-in's metatable
+    lua_pushvalue(L, 5);
+    lua_setfield(L, 6, "__index");
+    lua_pushvalue(L, 5);
+    lua_pushvalue(L, 3);
+    lua_pushcclosure(L, &writeStandIn, 2);
+    lua_setfield(L, 6, "__newindex");
+    lua_setmetatable(L, 4);
+    lua_pushvalue(L, 4);
+    lua_setfield(L, 3, "__metatable");
+    lua_pushvalue(L, 5);
+    lua_pushcclosure(L, &finaliseProxy, 1);
+    lua_setfield(L, 3, "__gc");
+    lua_settop(L, 2);
+    return 1;
+}
+
+void replaceNewProxy(lua_State* L)
+{
+    lua_getglobal(L, "newproxy");
+    if (!lua_iscfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushcclosure(L, &newProxy, 1);
+    lua_setglobal(L, "newproxy");
+}
+
+// The finaliser of every luabind instance (luabind's destroy_instance, with
+// its class's __finalize run as above): the instance is taken apart also
+// when __finalize fails.
+int finaliseInstance(lua_State* L)
+{
+    auto* instance = static_cast<luabind::detail::object_rep*>(lua_touserdata(L, 1));
+    if (!instance)
+        return 0;
+    if (lua_checkstack(L, 4)) {
+        lua_pushcfunction(L, [](lua_State* S) {
+            lua_pushliteral(S, "__finalize");
+            lua_gettable(S, 1);
+            if (lua_isnil(S, -1))
+                return 0;
+            lua_pushvalue(S, 1);
+            lua_call(S, 1, 0);
+            return 0;
+        });
+        runFinaliser(L, lua_gettop(L), 1);
+        lua_pop(L, 1);
+    }
+    instance->release_dependency_refs(L);
+    instance->~object_rep();
+    lua_pushnil(L);
+    lua_setmetatable(L, 1);
+    return 0;
+}
+
+// The finaliser of luabind's classes: while the state closes, a class stays
+// until the state's last finaliser, which takes it apart.
+int finaliseClass(lua_State* L)
+{
+    auto* rep = static_cast<luabind::detail::class_rep*>(lua_touserdata(L, 1));
+    if (!rep)
+        return 0;
+    StateGuard& guard = guardOf(L);
+    if (guard.life->open && guard.life->closing) {
+        guard.classes.push_back(rep);
+        return 0;
+    }
+    rep->~class_rep();
+    return 0;
+}
+
+void setFinaliser(lua_State* L, int metatableRef, lua_CFunction finaliser)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, metatableRef);
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, finaliser);
+        lua_setfield(L, -2, "__gc");
+    }
+    lua_pop(L, 1);
+}
+
 } // namespace
+
+void lq_open_state(lua_State* L)
+{
+    guardOf(L);
+    luabind::open(L);
+    luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
+    setFinaliser(L, registry->cpp_instance(), &finaliseInstance);
+    setFinaliser(L, registry->lua_instance(), &finaliseInstance);
+    setFinaliser(L, registry->cpp_class(), &finaliseClass);
+    setFinaliser(L, registry->lua_class(), &finaliseClass);
+    replaceNewProxy(L);
+    learnCoroutineFunctions(L);
+}
+
+void lq_begin_close(lua_State* L)
+{
+    guardOf(L).life->closing = true;
+}
+
+void lq_check_open(lua_State* L)
+{
+    const StateLife& life = *guardOf(L).life;
+    if (life.closing || !life.open)
+        throw std::runtime_error("the script is ending: nothing new can start now");
+}
 
 void lq_keep_error(lua_State* L, const std::string& message)
 {
+    keepError(L, message, 0);
+}
+
+namespace {
+
+void keepError(lua_State* L, const std::string& message, int ownFrames)
+{
     StateLife& life = *guardOf(L).life;
-    lua_State* main = life.main;
-    const int depth = callDepth(main);
+    if (!life.open || life.closing || !life.main) {
+        // A finaliser of the closing: no script call is left to raise it.
+        reportIdle(life, message);
+        return;
+    }
+    lua_State* running = runningThread(life.main);
+    const int depth = callDepth(running) - (running == L ? ownFrames : 0);
     if (depth == 0) {
         // No script call is running that could raise it: the script
         // messages show it, the first time only, as print would.
-        if (!life.reportedIdle) {
-            life.reportedIdle = true;
-            QScriptManager::scriptMsgs.add(QMsgError, QString::fromLatin1(message.c_str()), -1, 0);
-        }
+        reportIdle(life, message);
         return;
     }
     if (life.hasPending)
@@ -256,10 +549,13 @@ void lq_keep_error(lua_State* L, const std::string& message)
     life.pending = message;
     life.hasPending = true;
     life.pendingDepth = depth;
+    life.pendingThread = running;
     // A binding that raises the failure itself (lq_raise_pending) leaves
     // nothing for the hook, which then goes.
-    lua_sethook(main, &raiseOnReturn, LUA_MASKRET, 0);
+    lua_sethook(running, &raiseOnReturn, LUA_MASKRET, 0);
 }
+
+} // namespace
 
 bool lq_has_pending(lua_State* L)
 {

@@ -51,6 +51,23 @@ class QWidget;
 // of it here.
 void lq_at_close(lua_State* L, std::function<void()> hook);
 
+// Opens luabind in the new state `L` and prepares the state for its
+// finalisers, which are entries from the toolkit's side into Lua as much as
+// a handler is: each runs as a script call (lq_script_call) while the
+// bindings live, also those lua_close runs, and a failure of one is kept as
+// a handler's is (lq_keep_error), never raised at whatever allocation
+// started the collection. At lua_close the state's hooks (lq_at_close) and
+// its classes go after every other finaliser.
+void lq_open_state(lua_State* L);
+// The host begins to close `L`: from now on nothing new may start in it
+// (lq_check_open raises); its finalisers still run, and their failures go
+// to the script messages.
+void lq_begin_close(lua_State* L);
+// Raises a Lua error once the state of `L` began to close: what would start
+// something there (a new object, a timer, a connection) that the closing
+// could not end.
+void lq_check_open(lua_State* L);
+
 // Whether a state is still open, learnt without touching it: what a toolkit
 // object that calls into a script keeps of the script's state.
 struct lq_state_life;

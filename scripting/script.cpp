@@ -35,6 +35,24 @@ std::string textAtTop(lua_State* L)
     return lq_error_text(L, lua_gettop(L) > 0 ? -1 : 0, "(error object is not a string)");
 }
 
+// The text of a failed load or run, whose error value stays at the top for
+// errorMessage: a value with __tostring is replaced by the text it gave, so
+// that its __tostring runs once for the run's report.
+std::string takeTextAtTop(lua_State* L)
+{
+    const int type = lua_gettop(L) > 0 ? lua_type(L, -1) : LUA_TNONE;
+    if (type == LUA_TNONE || type == LUA_TSTRING || type == LUA_TNUMBER)
+        return textAtTop(L);
+    // Not a text a __tostring could give: no zero byte in it.
+    static const std::string none(1, '\0');
+    const std::string text = lq_error_text(L, -1, none);
+    if (text == none)
+        return "(error object is not a string)";
+    lua_pop(L, 1);
+    lua_pushlstring(L, text.data(), text.size());
+    return text;
+}
+
 // ---------------------------------------------------------------------------
 // Scripts are source text. Lua 5.1 also loads precompiled chunks, whose
 // code it does not check: a crafted one reads and writes outside the VM's
@@ -346,7 +364,7 @@ QScript::QScript()
     lua_atpanic(L, &failRun);
     try {
         openLibraries(L);
-        luabind::open(L);
+        lq_open_state(L);
         register_classes(L);
         registerBindings();
     } catch (...) {
@@ -364,6 +382,7 @@ void QScript::close()
 {
     if (__pL == L)
         __pL = nullptr;
+    lq_begin_close(L);
     lua_close(L);
 }
 
@@ -383,7 +402,7 @@ void QScript::fromFile(const QString& name)
     const QByteArray path
         = (scriptMan->path() + QLatin1Char('/') + name + QStringLiteral(".lua")).toLocal8Bit();
     if (loadFile(L, path.constData()) || lua_pcall(L, 0, LUA_MULTRET, 0))
-        throw std::runtime_error(textAtTop(L));
+        throw std::runtime_error(takeTextAtTop(L));
 }
 
 void QScript::fromString(const QString& code)
@@ -395,7 +414,7 @@ void QScript::fromBytes(const QByteArray& bytes)
 {
     if (loadBuffer(L, bytes.constData(), size_t(bytes.size()), bytes.constData())
         || lua_pcall(L, 0, LUA_MULTRET, 0))
-        throw std::runtime_error(textAtTop(L));
+        throw std::runtime_error(takeTextAtTop(L));
 }
 
 QString QScript::errorMessage() const

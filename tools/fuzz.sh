@@ -28,7 +28,9 @@
 # PNG and PCX and reopened, and opened as a palette); script (the bytes as
 # operations of a hostile script over every bound class, method and property,
 # with handlers that collect, delete and replace while the toolkit calls them,
-# in the state the script host builds).
+# in the state the script host builds); render (an animation file's frames
+# and boxes drawn by the sprite and offset views at several zooms and view
+# positions, the boxes edited).
 # Default: all, 60 seconds each.
 #
 # Environment: TQ_FUZZ_BUILD_DIR, the build folder (default build/fuzz);
@@ -110,6 +112,7 @@ add_samples snd "" "*.snd"
 add_samples mugensyntax "" "*.cns" "*.st" "*.air" "*.cmd" "*.def"
 add_samples fnt "" "*.fnt"
 add_samples air "" "*.air"
+add_samples render "" "*.air"
 add_samples def "" "*.def"
 add_samples cmd "" "*.cmd"
 add_samples states "" "*.cns" "*.st"

@@ -10,8 +10,8 @@
 #include "mugen/startup.h"
 #include "promptrecorder.h"
 #include "shellfixture.h"
+#include "waits.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
 #include <QTemporaryDir>
@@ -21,14 +21,15 @@
 namespace {
 
 const char fakeWine[] = R"(#!/bin/sh
-# Records the working folder, the arguments and whether the copy named by
-# TQ_FAKE_CHECK exists, then sleeps as long as TQ_FAKE_SLEEP asks.
+# Records the working folder, the arguments and whether each copy named by
+# TQ_FAKE_CHECK (separated by spaces) exists, then sleeps as long as
+# TQ_FAKE_SLEEP asks.
 {
   pwd -P
   for a in "$@"; do printf '[%s]\n' "$a"; done
-  if [ -n "$TQ_FAKE_CHECK" ]; then
-    if [ -e "$TQ_FAKE_CHECK" ]; then echo present; else echo missing; fi
-  fi
+  for f in $TQ_FAKE_CHECK; do
+    if [ -e "$f" ]; then echo present; else echo missing; fi
+  done
 } > "$TQ_FAKE_LOG.part"
 mv "$TQ_FAKE_LOG.part" "$TQ_FAKE_LOG"
 sleep "${TQ_FAKE_SLEEP:-0}"
@@ -77,7 +78,7 @@ private:
     }
 
     // The fake engine's record: working folder, then each argument in
-    // brackets, then "present"/"missing" for the checked copy.
+    // brackets, then "present"/"missing" for each checked copy.
     QStringList record() const
     {
         QFile f(log);
@@ -216,23 +217,16 @@ private slots:
             c->openProject(def);
         QCOMPARE(c->projectCount(), projects);
         setEngine(params);
-        // The copies exist while the engine runs.
-        QStringList seen;
-        QTimer probe;
-        connect(&probe, &QTimer::timeout, [&] {
-            for (const QString& copy : copies)
-                if (QFileInfo::exists(engine + "/chars/" + copy + "/" + copy + ".def")
-                    && !seen.contains(copy))
-                    seen << copy;
-        });
-        qputenv("TQ_FAKE_SLEEP", "0.3");
-        probe.start(20);
+        // The copies exist while the engine runs: the engine looks for them.
+        QStringList defs;
+        for (const QString& copy : copies)
+            defs << "chars/" + copy + "/" + copy + ".def";
+        qputenv("TQ_FAKE_CHECK", defs.join(' ').toLocal8Bit());
         c->fileRunMugen();
-        probe.stop();
         QCOMPARE(prompts.count(), 0);
-        seen.sort();
-        QCOMPARE(seen, copies);
-        QCOMPARE(record(), QStringList({ engine }) + bracketed(QStringList({ exe }) + args));
+        QCOMPARE(record(),
+            QStringList({ engine }) + bracketed(QStringList({ exe }) + args)
+                + QStringList(copies.size(), QStringLiteral("present")));
         QVERIFY(
             QDir(engine + "/chars").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
         QVERIFY(!QFileInfo::exists(engine + "/pwned"));
@@ -375,12 +369,15 @@ private slots:
         const QString empty = tmp.path() + QStringLiteral("/nobin");
         QDir().mkpath(empty);
         qputenv("PATH", empty.toLocal8Bit());
-        // Should the wait miss the start error, this ends it, late.
-        QTimer::singleShot(3000, c, [c] { c->mugenFinished(0); });
-        QElapsedTimer t;
-        t.start();
+        // Should the wait miss the start error, this ends it, after a time
+        // only a hang would take, and says so.
+        bool endedByHand = false;
+        QTimer::singleShot(tq::hangMs, c, [c, &endedByHand] {
+            endedByHand = true;
+            c->mugenFinished(0);
+        });
         c->fileRunMugen();
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(!endedByHand, "the run waited for an engine that never started");
         QVERIFY(c->runIdle());
         QVERIFY(!QFileInfo::exists(engine + "/chars/tq3_0"));
         QVERIFY(!QFileInfo::exists(log));

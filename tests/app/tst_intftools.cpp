@@ -678,6 +678,36 @@ private slots:
             QByteArray("[][<img src=\"images/anim_2.gif\">][]"));
     }
 
+    // On a full disk (here a file size limit the page fits in and the
+    // pictures do not) the export tells the pictures it could not write,
+    // leaves none of them empty or cut, and the page names none of them.
+    void fullDiskIsReported()
+    {
+        DialogRecorder files;
+        PromptRecorder prompts;
+        QProject p;
+        QVERIFY(p.open(fixture(), 0, false, false));
+        const QString layouts = tmp.path() + QStringLiteral("/full-layouts/");
+        projfixture::write(layouts + "page.html", "<p>!tq charname!</p>!tq bigportrait!");
+        const QString out = tmp.path() + QStringLiteral("/full-out");
+        QDir().mkpath(out + "/images");
+        files.answerFile(out + "/page.html");
+        ExpHtmlDlg dlg(nullptr, &p, layouts);
+        {
+            FileSizeLimit limit(64);
+            dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        }
+        QCOMPARE(projfixture::read(out + "/page.html"), QByteArray("<p></p>"));
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
+        const QString button = QDir::toNativeSeparators(
+            out + "/images/" + ExpHtmlDlg::buttonNames().first() + ".png");
+        QVERIFY2(prompts.last().text.contains(button), qPrintable(prompts.last().text));
+        const QFileInfoList written = QDir(out + "/images").entryInfoList(QDir::Files);
+        for (const QFileInfo& file : written)
+            QVERIFY2(QImage(file.filePath()).width() > 0, qPrintable(file.fileName()));
+    }
+
     // A page that cannot be written is told, naming it: here a folder
     // stands where it would go.
     void unwritablePageIsReported()

@@ -8,11 +8,13 @@
 #include "paleditorfixture.h"
 #include "pcxfixture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -72,16 +74,17 @@ QList<QRgb> pixelColours(const QImage& img)
     return out;
 }
 
-// Cancels the editor's progress dialog as soon as it polls for the first
-// time; `seen` receives its label and whether it blocks only its window.
+// Clicks Abort on the editor's progress window as soon as it polls for the
+// first time; `seen` receives its label, its button and its modality.
 void cancelAtFirstPoll(PalEditor* dlg, QString* seen = nullptr)
 {
     QTimer::singleShot(0, dlg, [dlg, seen] {
         if (auto* progress = dlg->findChild<QProgressDialog*>()) {
+            auto* abort = progress->findChild<QPushButton*>();
             if (seen)
-                *seen = progress->labelText() + " / " + progress->findChild<QPushButton*>()->text()
-                    + (progress->windowModality() == Qt::WindowModal ? " window-modal" : "");
-            progress->cancel();
+                *seen = progress->labelText() + " / " + abort->text()
+                    + (progress->windowModality() == Qt::ApplicationModal ? " modal" : "");
+            QTest::mouseClick(abort, Qt::LeftButton);
         }
     });
 }
@@ -115,6 +118,8 @@ private slots:
     void insertPalette();
     void insertPaletteKeepsUnwritableFiles();
     void insertPaletteCancel();
+    void batchWindowStaysUntilTheBatchReturns_data();
+    void batchWindowStaysUntilTheBatchReturns();
     void generatePalette();
     void optimisedPaletteKeepsPixels();
     void adaptImage();
@@ -507,12 +512,74 @@ void TestPalEditorFiles::insertPaletteCancel()
     QString seen;
     cancelAtFirstPoll(&e.dlg, &seen);
     e.trigger("advpal_insert_pal_imgs");
-    QCOMPARE(seen,
-        QStringLiteral("Inserting palette in the images... please wait! / Abort window-modal"));
+    QCOMPARE(seen, QStringLiteral("Inserting palette in the images... please wait! / Abort modal"));
     // The file in hand when the cancel came is written, the others not.
     QCOMPARE(tableOf(loadImage(files.at(0))), filledPal(QRGBA()));
     QCOMPARE(fileBytes(files.at(1)), untouched);
     QCOMPARE(fileBytes(files.at(2)), untouched);
+}
+
+void TestPalEditorFiles::batchWindowStaysUntilTheBatchReturns_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("how");
+    for (const char* action : { "advpal_insert_pal_imgs", "advpal_gen_pal_imgs" })
+        for (const char* how : { "Abort", "Escape", "closed" })
+            QTest::addRow("%s, %s", action, how) << action << how;
+}
+
+// A batch runs inside the slot and its window runs the event loop: the window
+// stays up and modal until the batch returns, and Abort, Escape or closing it
+// only ask the batch to stop, after the file in hand.
+void TestPalEditorFiles::batchWindowStaysUntilTheBatchReturns()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    QStringList files;
+    const QRgb colours[] = { qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200) };
+    for (int i = 0; i < 3; ++i) {
+        QImage img(3, 3, QImage::Format_RGB32);
+        img.fill(colours[i]);
+        files << dir.filePath(QStringLiteral("s%1.png").arg(i));
+        QVERIFY(saveImage(files.last(), img));
+    }
+    const QByteArray untouched = fileBytes(files.at(2));
+    DialogRecorder dialogs;
+    Editor e;
+    e.dlg.show();
+    dialogs.answerFiles(files);
+    QPointer<QProgressDialog> window;
+    bool polled = false;
+    bool upAfter = false;
+    QTimer::singleShot(0, &e.dlg, [&] {
+        window = e.dlg.findChild<QProgressDialog*>();
+        polled = window;
+        if (!window)
+            return;
+        if (how == QLatin1String("Abort"))
+            QTest::mouseClick(window->findChild<QPushButton*>(), Qt::LeftButton);
+        else if (how == QLatin1String("Escape"))
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            window->close();
+        QCoreApplication::processEvents();
+        upAfter = window && window->isVisible() && QApplication::activeModalWidget() == window;
+    });
+    e.trigger(action.toLatin1().constData());
+    QVERIFY2(polled, "no progress window polled");
+    QVERIFY(upAfter);
+    // The window went with the batch.
+    QVERIFY(window.isNull());
+    QVERIFY(e.dlg.findChild<QProgressDialog*>() == nullptr);
+    // Stopped after the file in hand.
+    if (action == QLatin1String("advpal_insert_pal_imgs")) {
+        QCOMPARE(fileBytes(files.at(2)), untouched);
+    } else {
+        const Pal got = Editor::colours(e.pal1);
+        QCOMPARE(got[0], QRGBA(200, 0, 0));
+        QCOMPARE(got[1], QRGBA(0, 0, 0, 0));
+    }
 }
 
 void TestPalEditorFiles::generatePalette()
@@ -555,7 +622,7 @@ void TestPalEditorFiles::generatePalette()
     QString seen;
     cancelAtFirstPoll(&e.dlg, &seen);
     e.trigger("advpal_gen_pal_imgs");
-    QCOMPARE(seen, QStringLiteral("Generating palette... please wait! / Abort window-modal"));
+    QCOMPARE(seen, QStringLiteral("Generating palette... please wait! / Abort modal"));
     got = Editor::colours(e.pal1);
     QCOMPARE(got[0], QRGBA(200, 0, 0));
     QCOMPARE(got[1], QRGBA(0, 0, 0, 0));

@@ -17,12 +17,12 @@
 #include "foundation/cache.h"
 #include "foundation/txtutils.h"
 #include "managers/actionman.h"
+#include "modalanswer.h"
 #include "mugen/anim.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 #include "mugen/startup.h"
-#include "modalanswer.h"
 #include "promptrecorder.h"
 #include "render/sprrender.h"
 #include "text/syntaxeditor.h"
@@ -50,6 +50,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -566,6 +567,63 @@ private slots:
             QCOMPARE(s.second, 0);
         QCOMPARE(e.render()->blendSrc, short(256));
         QCOMPARE(e.render()->frameAngle, 0);
+    }
+
+    // An animation file at the ends of what the reader accepts: boxes over
+    // the whole int range and offsets at both of its ends, shown, played with
+    // interpolated offsets, moved with the keys and its boxes replicated to
+    // the instances of its image, without overflow. What would pass an end
+    // stops there.
+    void anAirAtTheIntLimits()
+    {
+        Editor e(QStringLiteral("[Begin Action 0]\n"
+                                "Clsn2Default: 1\n"
+                                "  Clsn2[0] = -2147483648, -2147483648, 2147483647, 2147483647\n"
+                                "Clsn1: 1\n"
+                                "  Clsn1[0] = -10, -2147483648, 2147483647, 5\n"
+                                "0,0, 2147483647,-2147483648, 2\n"
+                                "Interpolate Offset\n"
+                                "0,0, -2147483648,2147483647, 2\n"
+                                "0,1, 2147483647,2147483647, 2\n"));
+        e.select(0, 0);
+        QSprRender* r = e.render();
+        QCOMPARE(r->currentFrame(), e.frame(0, 0));
+        QCOMPARE(r->clsnCount(), 2);
+        QCOMPARE(r->clsnAt(1).rect.normalized(), r->clsnAt(1).rect);
+        QVERIFY(qAbs(r->clsnAt(1).rect.left()) <= viewLimit);
+        QVERIFY(qAbs(r->clsnAt(1).rect.right()) <= viewLimit);
+        // Halfway from one end of the int range to the other, the drawn
+        // offset passes the middle.
+        const auto seen = play(e, 3);
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen.at(1).first, 0);
+        QVERIFY2(
+            qAbs(qint64(seen.at(1).second)) < 10, qPrintable(QString::number(seen.at(1).second)));
+
+        e.select(0, 2);
+        const QString before = e.text();
+        e.trigger("air_pos_right");
+        e.trigger("air_pos_down");
+        QCOMPARE(e.frame(0, 2)->offsetX(), INT_MAX);
+        QCOMPARE(e.frame(0, 2)->offsetY(), INT_MAX);
+        e.select(0, 1);
+        e.trigger("air_pos_left");
+        QCOMPARE(e.frame(0, 1)->offsetX(), INT_MIN);
+        QCOMPARE(e.text(), before);
+
+        // Frame 2 shows the same image as frame 0, 3 pixels further on its
+        // axis and 2^32 - 1 lower: its boxes stop at the end of the range.
+        e.select(0, 0);
+        PromptRecorder prompts;
+        prompts.answer(QPrompt::Yes);
+        e.call("clsnAllInst");
+        const QCollisionBoxes* copied = e.frame(0, 2)->collisionBoxes(QClsn1);
+        QVERIFY(copied);
+        QCOMPARE(copied->count(), 1u);
+        QCOMPARE(copied->at(0)->rect(), QRect(QPoint(-13, INT_MAX), QPoint(INT_MAX - 3, INT_MAX)));
+        e.select(0, 2);
+        QCOMPARE(r->currentFrame(), e.frame(0, 2));
+        r->updatePos();
     }
 
     void selectingAnotherAnimationStops()

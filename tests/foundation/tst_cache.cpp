@@ -1,5 +1,6 @@
 #include "foundation/cache.h"
 #include "foundation/crc64.h"
+#include "waits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -602,7 +603,8 @@ void TestCache::heldCompressionStartsAtTheRelease()
     for (int i = 0; i < 20; ++i)
         items << cache.addItem(payload(5000, i), QStreamCacheFilterNone, nullptr);
     cache.releaseCompression();
-    QTest::qWait(100);
+    // Whatever that release started has run its course.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(tq::hangMs));
     QCOMPARE(cache.pendingCount(), 20);
     QCOMPARE(cache.itemData(items[3]), payload(5000, 3));
     cache.releaseCompression();

@@ -231,6 +231,20 @@ void textSeeds()
                            "Interpolate Offset\r\n5,0, -3,4, -1, , S\r\n5,1, 0,0, 4,,, , 2\r\n";
     seed("air", "actions.air", air);
 
+    // Rendering animations: the same list, and one at the ends of what the
+    // reader accepts (boxes, offsets, scales and angles), on the sprites the
+    // target makes.
+    seed("render", "actions.air", air);
+    seed("render", "limits.air",
+        "[Begin Action 0]\r\nClsn2Default: 1\r\n"
+        "  Clsn2[0] = -2147483648, -2147483648, 2147483647, 2147483647\r\n"
+        "Clsn1: 2\r\n  Clsn1[0] = 2147483647, 0, 2147483646, 5\r\n"
+        "  Clsn1[1] = -3, -40, 4, -2\r\n"
+        "0,0, 2147483647,-2147483648, 5\r\nInterpolate Offset\r\n"
+        "0,1, -2147483648,2147483647, 4, HV, AS255D0, 1e300,-1e-300, 1e300\r\n"
+        "1,0, 0,0, 3, V, S, 0.0001,10000, -45.5\r\n"
+        "5,0, -2147483648,-2147483648, -1\r\n");
+
     // Definitions: every section the type follows, numbered keys, a state
     // file named twice, backslashes, a bad local coordinate.
     seed("def", "char.def",

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTextCodec>
 
+#include <memory>
+
 using namespace animfixture;
 
 namespace {
@@ -371,6 +373,35 @@ private slots:
         // Edits of the unlinked document no longer reach the model.
         other.fromString("[Begin Action 3]\n");
         QCOMPARE(air.model.count(), 1u);
+    }
+
+    // The element pools serve every document of the process. A list that
+    // goes deletes what its own document gives back, and leaves what other
+    // documents gave back for reuse: something outside those models may
+    // still name it (a kept script value checks it on use).
+    void endFreesOnlyItsOwnElements()
+    {
+        Air kept(QString::fromLatin1(airFixture));
+        auto going = std::make_unique<Air>(QString::fromLatin1(airFixture));
+        QList<QAnimationFrame*> goingFrames;
+        for (unsigned int a = 0; a < going->model.count(); ++a)
+            goingFrames << going->model.at(a)->frames;
+        QVERIFY(!goingFrames.isEmpty());
+        QAnimation* keptAction = kept.model.at(1);
+        QAnimationFrame* keptFrame = kept.frame(0, 1);
+        QVERIFY(keptAction && keptFrame);
+        keptFrame->remove(false);
+        keptAction->remove(true);
+        QVERIFY(frmAlloc.freeObjects.contains(keptFrame));
+        QVERIFY(animAlloc.freeObjects.contains(keptAction));
+
+        going.reset();
+        QVERIFY(frmAlloc.objects.contains(keptFrame));
+        QVERIFY(frmAlloc.freeObjects.contains(keptFrame));
+        QVERIFY(animAlloc.objects.contains(keptAction));
+        QVERIFY(animAlloc.freeObjects.contains(keptAction));
+        for (QAnimationFrame* f : std::as_const(goingFrames))
+            QVERIFY(!frmAlloc.objects.contains(f));
     }
 
     void prompts()

@@ -1,9 +1,11 @@
 #include "codectestutil.h"
 #include "corpus.h"
+#include "filesizelimit.h"
 #include "mugen/image.h"
 
 #include <QBuffer>
 #include <QColor>
+#include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -90,6 +92,8 @@ private slots:
     void roundTrips();
 
     void imageFilesChooseCodecBySuffix();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
     void loadImageNormalisesFormats();
     void loadImageGivesABarePcxAGreyTable_data();
     void loadImageGivesABarePcxAGreyTable();
@@ -431,6 +435,48 @@ void TestPcx::imageFilesChooseCodecBySuffix()
     QVERIFY(loadImage(dir.filePath("missing.pcx")).isNull());
     QVERIFY(loadImage(dir.filePath("missing.png")).isNull());
     QVERIFY(!saveImage(dir.filePath("no/such/folder/f.pcx"), image));
+}
+
+void TestPcx::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("png") << "a.png" << true;
+    QTest::newRow("png, suffix in capitals") << "a.PNG" << true;
+    QTest::newRow("bmp") << "a.bmp" << true;
+    QTest::newRow("pcx") << "a.pcx" << true;
+    QTest::newRow("png, no file before") << "a.png" << false;
+    QTest::newRow("pcx, no file before") << "a.pcx" << false;
+}
+
+// A write that does not fit (a full disk; here a file size limit) is told,
+// and leaves the previous file as it was, or no file at all: never an empty
+// or cut one.
+void TestPcx::fullDiskKeepsTheOldFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, existing);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(name);
+    auto read = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    if (existing)
+        QVERIFY(saveImage(path, structuredIndexedImage(3, 2, 4, 5)));
+    const QByteArray before = read();
+    const QImage image = structuredIndexedImage(64, 48, 256, 9);
+    {
+        FileSizeLimit limit(before.size() + 16);
+        QVERIFY(!saveImage(path, image));
+    }
+    QCOMPARE(read(), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        existing ? QStringList { name } : QStringList());
+    // With room, the same save goes through.
+    QVERIFY(saveImage(path, image));
+    QCOMPARE(loadImage(path).size(), image.size());
 }
 
 void TestPcx::loadImageNormalisesFormats()

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <climits>
 #include <memory>
 
 using namespace animfixture;
@@ -161,6 +162,8 @@ private slots:
     void guideSurvivesShrinking_data();
     void guideSurvivesShrinking();
     void badSlotsAndNoHost();
+    void valuesAtTheIntLimits_data();
+    void valuesAtTheIntLimits();
 };
 
 void TestOffRender::initTestCase()
@@ -808,6 +811,47 @@ void TestOffRender::badSlotsAndNoHost()
     QPaintEvent event(QRect(0, 0, 50, 50));
     QPainter p(&target);
     r.render(&p, &event);
+}
+
+// Offsets of a file at the ends of the int range, times the local scale and
+// the zoom, and an offset between the slots beyond it: the axes keep the
+// nearest int, the rectangles are clamped to the view's range, and the
+// slots are drawn off the view without overflow.
+void TestOffRender::valuesAtTheIntLimits_data()
+{
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QPoint>("axis");
+    QTest::addColumn<QRect>("slot0");
+    const int L = viewLimit;
+    // Sprite (0,0): 10 x 20, axis (5, 20); local scale 2; cross (250, 250).
+    QTest::newRow("max, min; zoom 1") << "0,0, 2147483647,-2147483648, 1" << 2
+                                      << QPoint(INT_MIN, INT_MAX) << QRect(L, -L, 20, 40);
+    QTest::newRow("min, max; H; zoom 8") << "0,0, -2147483648,2147483647, 1, H" << 9
+                                         << QPoint(INT_MAX, INT_MIN) << QRect(-L, L, 160, 320);
+}
+
+void TestOffRender::valuesAtTheIntLimits()
+{
+    QFETCH(QString, frame);
+    QFETCH(int, zoom);
+    QFETCH(QPoint, axis);
+    QFETCH(QRect, slot0);
+    Scene s({ frame });
+    s.r.setResolution(640, 480);
+    s.r.setLocalCoordScale(0, QPoint(320, 240), 1, 1, false);
+    s.r.setLocalCoordScale(1, QPoint(320, 240), 1, 1, false);
+    s.r.setOffset(3e9f, -3e9f);
+    s.show(0, 0, 0, 0);
+    s.r.setZoom(uchar(zoom));
+    s.r.updatePos();
+    QCOMPARE(s.r.drawRecord(0).axis, axis);
+    QCOMPARE(s.r.drawRecord(0).imageRect, slot0);
+    const QRect view(0, 0, 640, 480);
+    QVERIFY(!view.intersects(s.r.drawRecord(1).crossRect));
+    QVERIFY(!view.intersects(s.r.drawRecord(1).imageRect));
+    const QImage img = s.shot();
+    QCOMPARE(rgbText(img.pixel(600, 20)), rgbText(backColour));
 }
 
 QTEST_MAIN(TestOffRender)

@@ -1,13 +1,15 @@
-#include "sprrenderfixture.h"
 #include "../mugen/sfffixtures.h"
 #include "foundation/cache.h"
+#include "sprrenderfixture.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
 #include <memory>
 
 using namespace sprrenderfixture;
@@ -48,6 +50,8 @@ private slots:
     void newListsEmptyTheView();
     void listsGoneEmptyTheView_data();
     void listsGoneEmptyTheView();
+    void linesLeavingEmptyTheView_data();
+    void linesLeavingEmptyTheView();
     void version1ColourZeroIsClear_data();
     void version1ColourZeroIsClear();
     void paletteEffects_data();
@@ -64,6 +68,12 @@ private slots:
     void leftRulerLabelsStayInTheBand();
     void guidesSurviveShrinking_data();
     void guidesSurviveShrinking();
+    void offsetsAtTheIntLimits_data();
+    void offsetsAtTheIntLimits();
+    void crossAtTheIntLimits_data();
+    void crossAtTheIntLimits();
+    void angleAndScaleBeyondTheIntRange_data();
+    void angleAndScaleBeyondTheIntRange();
 };
 
 // The shared fixture is what its header promises.
@@ -473,6 +483,70 @@ void TestSprRender::listsGoneEmptyTheView()
     QVERIFY(v.r.currentFrame() && v.r.currentSprite());
 }
 
+void TestSprRender::linesLeavingEmptyTheView_data()
+{
+    QTest::addColumn<QByteArray>("route");
+    // Whether the frame shown (the second of action 0) leaves the list.
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("its line deleted") << QByteArray("frame line") << true;
+    QTest::newRow("its action's header deleted") << QByteArray("header") << true;
+    QTest::newRow("the text emptied") << QByteArray("clear") << true;
+    QTest::newRow("another text read") << QByteArray("read") << true;
+    QTest::newRow("the list linked to another document") << QByteArray("relink") << true;
+    QTest::newRow("another frame's line deleted") << QByteArray("other frame") << false;
+    QTest::newRow("its line rewritten") << QByteArray("rewrite") << false;
+}
+
+// Whichever editor is current, an animation or frame that leaves its list
+// leaves the view before its object goes back to the pool, where the next
+// line of its kind takes it up again or a closing document's end deletes it.
+void TestSprRender::linesLeavingEmptyTheView()
+{
+    QFETCH(QByteArray, route);
+    QFETCH(bool, leaves);
+    View v;
+    v.showFrame(0, 1);
+    QAnimationFrame* shown = v.r.currentFrame();
+    QVERIFY(shown && v.r.currentAnimation());
+    QSyntaxTextEditor other(nullptr, QProjectFileDef, true, 0x1010000, false);
+    other.fromString(QStringLiteral("[Begin Action 9]\n1,0, 0,0, 1\n"));
+    // Where the view stands each time the list reports elements leaving,
+    // and whether the frame shown was back in its pool by then.
+    bool heldWhenBack = false;
+    QObject::connect(
+        &v.air.model, &QAnimations::elementsLeaving, &v.r, [&](const QList<QTextElement*>&) {
+            heldWhenBack = heldWhenBack || frmAlloc.freeObjects.contains(v.r.currentFrame());
+        });
+    if (route == "frame line") {
+        shown->remove(false);
+    } else if (route == "header") {
+        v.r.currentAnimation()->remove(false);
+    } else if (route == "clear") {
+        v.air.model.clear();
+    } else if (route == "read") {
+        v.air.doc.fromString(QStringLiteral("[Begin Action 5]\n0,0, 0,0, 1\n0,0, 0,0, 2\n"));
+    } else if (route == "relink") {
+        v.air.model.setTextEditor(&other);
+    } else if (route == "other frame") {
+        v.air.frame(0, 3)->remove(false);
+    } else {
+        shown->setTime(9);
+    }
+    QVERIFY(!heldWhenBack);
+    QVERIFY(!frmAlloc.freeObjects.contains(v.r.currentFrame()));
+    QVERIFY(!animAlloc.freeObjects.contains(v.r.currentAnimation()));
+    if (leaves) {
+        QVERIFY(!v.r.currentFrame());
+        QVERIFY(!v.r.currentAnimation());
+        QCOMPARE(v.r.clsnCount(), 0);
+    } else {
+        QCOMPARE(v.r.currentFrame(), shown);
+    }
+    v.r.updatePos();
+    v.paint();
+    v.air.model.setTextEditor(&v.air.doc);
+}
+
 void TestSprRender::version1ColourZeroIsClear_data()
 {
     QTest::addColumn<bool>("showTransparent");
@@ -812,6 +886,152 @@ void TestSprRender::guidesSurviveShrinking()
         qPrintable(QStringLiteral("floor line at %1: %2").arg(y).arg(rgbText(img.pixel(midX, y)))));
     // Away from the lines the picture is clear.
     QCOMPARE(img.pixel(midX, midY), grey);
+}
+
+// Frame offsets a file may hold, at the ends of the int range, with the
+// sprite's axis and flips: the image axis keeps the nearest int, and the
+// layer rectangles are computed without overflow and clamped to the view's
+// range, so the sprite and its crosses are drawn clipped, off the view.
+void TestSprRender::offsetsAtTheIntLimits_data()
+{
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<int>("flip");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QPoint>("axis");
+    QTest::addColumn<QRect>("sprite");
+    QTest::addColumn<QPoint>("animCross");
+    const int lo = INT_MIN;
+    const int hi = INT_MAX;
+    const int L = viewLimit;
+    // Small: 4 x 4, axis (2, 3); the cross at (50, 50).
+    QTest::newRow("max, min; zoom 1")
+        << QPoint(hi, lo) << 0 << 2 << QPoint(2 - hi, hi) << QRect(L, -L, 4, 4) << QPoint(L, -L);
+    QTest::newRow("min, max; H; zoom 10")
+        << QPoint(lo, hi) << 2 << 11 << QPoint(hi, 3 - hi) << QRect(-L, L, 40, 40) << QPoint(-L, L);
+    QTest::newRow("min, min; HV; zoom 0.25")
+        << QPoint(lo, lo) << 3 << 0 << QPoint(hi, hi) << QRect(-L, -L, 1, 1) << QPoint(-L, -L);
+    QTest::newRow("max, max; V; zoom 0.5")
+        << QPoint(hi, hi) << 1 << 1 << QPoint(2 - hi, -hi) << QRect(L, L, 2, 2) << QPoint(L, L);
+    QTest::newRow("5, min; zoom 2")
+        << QPoint(5, lo) << 0 << 3 << QPoint(-3, hi) << QRect(56, -L, 8, 8) << QPoint(-1, -L);
+}
+
+void TestSprRender::offsetsAtTheIntLimits()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(int, flip);
+    QFETCH(int, zoom);
+    QFETCH(QPoint, axis);
+    QFETCH(QRect, sprite);
+    QFETCH(QPoint, animCross);
+    View v;
+    QAnimationFrame* f = v.air.frame(0, FramePlain);
+    f->setOffset(offset);
+    f->setFlipFlags(uint(flip));
+    v.r.setZoom(uchar(zoom));
+    v.r.extraAxis = QPoint(INT_MIN, INT_MAX);
+    v.r.setOnionSkin(true, QEffectGrey, 100);
+    v.r.setOnionIndex(Small);
+    v.showFrame(0, FramePlain);
+    QCOMPARE(v.r.imageAxis(), axis);
+    QCOMPARE(v.r.layerRect(QLayerSprite), sprite);
+    const QRect cross = v.r.layerRect(QLayerAnimCross);
+    if (animCross.x() == -1) {
+        // Near: centred on the offset as ever (zoom 2 doubles the picture).
+        const int w = v.r.crossImage(QLayerAnimCross).width() * 2;
+        QCOMPARE(cross.left(), 50 + offset.x() * 2 + 1 - w / 2);
+        QCOMPARE(cross.top(), animCross.y());
+    } else {
+        QCOMPARE(cross.topLeft(), animCross);
+    }
+    QCOMPARE(v.r.layerRect(QLayerExtraCross).topLeft(), QPoint(-viewLimit, viewLimit));
+
+    // Drawn with the onion skin, guides and rulers: the far sprite and
+    // crosses cover nothing of the view's corner.
+    v.r.setVisibility(false, false, false, false, true);
+    v.r.setCrossVisibility(false, true);
+    v.r.setExtraVisibility(true);
+    v.r.setGuideLines(true);
+    v.r.updatePos();
+    const QImage img = v.paint();
+    QCOMPARE(rgbText(img.pixel(99, 99)), rgbText(background));
+}
+
+// A stored view position may be anything: it is kept within the view's range,
+// and the rulers, guides and the zoom that keeps the centre work from there.
+void TestSprRender::crossAtTheIntLimits_data()
+{
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("max, min; zoom 0.25") << QPoint(INT_MAX, INT_MIN) << 0;
+    QTest::newRow("min, max; zoom 10") << QPoint(INT_MIN, INT_MAX) << 11;
+    QTest::newRow("min, min; zoom 1") << QPoint(INT_MIN, INT_MIN) << 2;
+}
+
+void TestSprRender::crossAtTheIntLimits()
+{
+    QFETCH(QPoint, stored);
+    QFETCH(int, zoom);
+    View v;
+    v.r.setVisibility(true, true, true, true, true);
+    v.r.setGuideLines(true);
+    v.r.setCrossPos(stored.x(), stored.y());
+    const QPoint kept(
+        stored.x() > 0 ? viewLimit : -viewLimit, stored.y() > 0 ? viewLimit : -viewLimit);
+    QCOMPARE(v.r.crossPos(), kept);
+    v.r.setZoom(uchar(zoom));
+    v.showFrame(0, FramePlain);
+    v.r.updatePos();
+    QImage img = v.paint();
+    QCOMPARE(v.r.hitTest(QPoint(60, 60)), QElementView);
+
+    // Zooming about the view's centre moves the cross within the range too.
+    v.r.setZoomMode(QZoomKeepCentre);
+    v.r.addZoom();
+    v.r.subZoom();
+    v.r.subZoom();
+    QVERIFY(qAbs(v.r.crossPos().x()) <= viewLimit && qAbs(v.r.crossPos().y()) <= viewLimit);
+    img = v.paint();
+    // A pan at the end of the range stays there.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(60, 60), QPointF(60, 60), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    v.r.mousePressed(&press);
+    const QPoint far(stored.x() > 0 ? 99 : 31, stored.y() > 0 ? 99 : 31);
+    QMouseEvent move(QEvent::MouseMove, QPointF(far), QPointF(far), Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
+    v.r.mouseMoved(&move);
+    QVERIFY(qAbs(v.r.crossPos().x()) <= viewLimit && qAbs(v.r.crossPos().y()) <= viewLimit);
+    img = v.paint();
+}
+
+// A frame's angle and scale a file may hold beyond the int range: the angle
+// is the same rotation within a full turn, the scale is drawn finite.
+void TestSprRender::angleAndScaleBeyondTheIntRange_data()
+{
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("frameAngle");
+    // 3e9 is 8333333 turns and 120 degrees.
+    QTest::newRow("3e9, 1e300") << 3e9 << 1e300 << 120;
+    QTest::newRow("-3e9, -1e-300") << -3e9 << -1e-300 << -120;
+    QTest::newRow("2147483647.5, 1e-5") << 2147483647.5 << 1e-5 << 2147483647;
+    // The painter turns by minus the angle, which an int cannot hold.
+    QTest::newRow("-2147483648, 1") << -2147483648.0 << 1.0 << INT_MIN;
+}
+
+void TestSprRender::angleAndScaleBeyondTheIntRange()
+{
+    QFETCH(double, angle);
+    QFETCH(double, scale);
+    QFETCH(int, frameAngle);
+    View v;
+    QAnimationFrame* f = v.air.frame(0, FramePlain);
+    f->setAngle(angle);
+    f->setScaleFactor(QPointF(scale, scale));
+    v.showFrame(0, FramePlain);
+    QCOMPARE(v.r.frameAngle, frameAngle);
+    const QImage img = v.paint();
+    QVERIFY(!img.isNull());
 }
 
 QTEST_MAIN(TestSprRender)

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <climits>
+
 using namespace sprrenderfixture;
 
 Q_DECLARE_METATYPE(QCollisionBoxType)
@@ -105,6 +107,8 @@ private slots:
     void paintBoxes_data();
     void paintBoxes();
     void paintSelection();
+    void boxesAtTheIntLimits_data();
+    void boxesAtTheIntLimits();
 };
 
 void TestSprRenderClsn::tableFollowsDeclarations_data()
@@ -917,4 +921,81 @@ void TestSprRenderClsn::paintSelection()
 }
 
 QTEST_MAIN(TestSprRenderClsn)
+// Boxes a file may hold, at the ends of the int range: their screen
+// rectangles are computed without overflow and clamped to the view's range,
+// so what lies beyond is drawn clipped; the handles surround what is shown;
+// an arrow key stops a corner at the end of the int range; a resize drag
+// writes what it shows.
+void TestSprRenderClsn::boxesAtTheIntLimits_data()
+{
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("moved");
+    const int lo = INT_MIN;
+    const int hi = INT_MAX;
+    const int L = viewLimit;
+    // The cross is at (50, 50); arrow key (1, -1).
+    QTest::newRow("whole range, zoom 1")
+        << corners(lo, lo, hi, hi) << 2 << corners(-L, -L, L, L) << corners(lo + 1, lo, hi, hi - 1);
+    QTest::newRow("whole range, zoom 0.25")
+        << corners(lo, lo, hi, hi) << 0 << corners(-L, -L, L, L) << corners(lo + 1, lo, hi, hi - 1);
+    QTest::newRow("whole range, zoom 10") << corners(lo, lo, hi, hi) << 11 << corners(-L, -L, L, L)
+                                          << corners(lo + 1, lo, hi, hi - 1);
+    // One end far off, the other on the view, where it belongs.
+    QTest::newRow("top at the minimum, zoom 2")
+        << corners(-10, lo, 10, -5) << 3 << corners(30, -L, 71, 41) << corners(-9, lo, 11, -6);
+    QTest::newRow("right at the maximum, zoom 0.5")
+        << corners(-10, -10, hi, 10) << 1 << corners(45, 45, L, 54) << corners(-9, -11, hi, 9);
+    QTest::newRow("a point at the maximum, zoom 0.25")
+        << corners(hi, hi, hi, hi) << 0 << corners(L, L, L, L) << corners(hi, hi - 1, hi, hi - 1);
+    QTest::newRow("a point at the minimum, zoom 10") << corners(lo, lo, lo,
+        lo) << 11 << corners(-L, -L, -L, -L) << corners(lo + 1, lo, lo + 1, lo);
+}
+
+void TestSprRenderClsn::boxesAtTheIntLimits()
+{
+    QFETCH(QRect, box);
+    QFETCH(int, zoom);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, moved);
+    View v;
+    // Frame 0 of action 1 shows its own Clsn1 box in place of the default.
+    v.air.frame(1, 0)->insertBox(QClsn1, box);
+    v.showFrame(1, 0);
+    zoomTo(v.r, zoom);
+    QCOMPARE(table(v.r), "0:" + animfixture::rectText(box));
+    QCOMPARE(v.r.clsnAt(0).rect, screen);
+
+    QVERIFY(selectCLSN(v.r, 0));
+    QCOMPARE(v.r.sizerPoint(0), screen.topLeft());
+    QCOMPARE(v.r.sizerPoint(7), screen.bottomRight());
+    QCOMPARE(v.r.sizerPoint(3),
+        QPoint(screen.right(), screen.top() + (screen.bottom() - screen.top()) / 2));
+    // Drawn, selected, with its handles.
+    const QImage shown = v.paint();
+    QVERIFY(!shown.isNull());
+
+    v.r.moveCLSNs(QPoint(1, -1));
+    QCOMPARE(table(v.r), "0:" + animfixture::rectText(moved));
+    const QRect visible = v.r.clsnAt(0).rect.intersected(QRect(0, 0, 100, 100));
+
+    // A resize drag writes the box it shows: within the int range, and
+    // covering whatever of it the view showed. (A box wholly off the view
+    // cannot be grabbed; it is resized here only to see nothing overflow.)
+    v.r.pressCLSNSizer();
+    v.r.sizeMoveCLSN(true, QElementSizerBottomRight, QPoint(3, 2));
+    v.r.releaseCLSN();
+    v.r.updateCLSNs();
+    v.r.updatePos();
+    QCOMPARE(v.r.clsnCount(), 1);
+    if (visible.isEmpty())
+        return;
+    const QRect written = v.r.clsnAt(0).box->rect();
+    QVERIFY2(written.left() <= written.right() && written.top() <= written.bottom(),
+        qPrintable(animfixture::rectText(written)));
+    QVERIFY2(v.r.clsnAt(0).rect.contains(visible),
+        qPrintable(animfixture::rectText(v.r.clsnAt(0).rect)));
+}
+
 #include "tst_sprrender_clsn.moc"

@@ -2,6 +2,7 @@
 // rows, colours and sizes, drawing on the image a Lua value holds, and
 // painters that outlive their images.
 #include "corpus.h"
+#include "filesizelimit.h"
 #include "luafixture.h"
 #include "scripting/lua_qdialog.h"
 #include "scripting/lua_qobject.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPalette>
 #include <QTemporaryDir>
@@ -113,6 +116,8 @@ private slots:
     void copyMirrorScaleDefaults();
     void grayscaleAndAlphaAreProperties();
     void corpusIndexedImageLoadsAndSaves();
+    void saveOnAFullDiskKeepsTheOldFile_data();
+    void saveOnAFullDiskKeepsTheOldFile();
     void redFillRect();
     void integerFillRectReadsAGlobalColour();
     void polygonTablesKeepOnlyPoints();
@@ -391,6 +396,49 @@ void TestLuaPainter::corpusIndexedImageLoadsAndSaves()
         expected.convertToFormat(QImage::Format_ARGB32));
     QCOMPARE(s.number("again.format"), 3.0);
     QVERIFY(s.truth("Image(" + saved + ", 'png').width == 71"));
+}
+
+void TestLuaPainter::saveOnAFullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("arguments");
+    QTest::newRow("by suffix") << QStringLiteral("a.png") << QString();
+    QTest::newRow("by suffix in capitals") << QStringLiteral("a.BMP") << QString();
+    QTest::newRow("format named") << QStringLiteral("a.img") << QStringLiteral(", 'png'");
+    QTest::newRow("format and quality") << QStringLiteral("a.jpg") << QStringLiteral(", 'jpg', 90");
+}
+
+// Image:save on a full disk (here a file size limit) returns false and keeps
+// the previous file, never an empty or cut one in its place.
+void TestLuaPainter::saveOnAFullDiskKeepsTheOldFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, arguments);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(name);
+    const QString call = "img:save(" + luaFileName(path) + arguments + ")";
+    auto read = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    Script s;
+    QCOMPARE(s.run("img = Image(2, 2, 4) img:fill(0)"), QString());
+    QVERIFY(s.truth(call));
+    const QByteArray before = read();
+    QVERIFY(!before.isEmpty());
+    // Noise, so that no format packs it into the room left.
+    QCOMPARE(s.run("img = Image(64, 64, 4) for y = 0, 63 do for x = 0, 63 do"
+                   " img:setPixel(x, y, (x * 7919 + y * 104729) % 16777216) end end"),
+        QString());
+    {
+        FileSizeLimit limit(before.size() + 16);
+        QVERIFY(!s.truth(call));
+    }
+    QCOMPARE(read(), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { name });
+    QVERIFY(s.truth(call));
+    QVERIFY(read() != before);
 }
 
 void TestLuaPainter::redFillRect()

@@ -7,8 +7,6 @@
 
 #include "../app/shellfixture.h"
 #include "corpus.h"
-#include "promptrecorder.h"
-
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
 #include "managers/scriptman.h"
@@ -18,6 +16,8 @@
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 #include "mugen/startup.h"
+#include "promptrecorder.h"
+#include "render/sprrender.h"
 #include "scripting/script.h"
 #include "text/syntaxeditor.h"
 
@@ -25,11 +25,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <QUndoStack>
 
+#include <climits>
 #include <luabind/luabind.hpp>
 #include <memory>
 
@@ -179,6 +182,8 @@ private slots:
     void numbersOutsideTheirType_data();
     void numbersOutsideTheirType();
     void newCommandTakesAName();
+    void boxesAtTheIntLimitsAreShown_data();
+    void boxesAtTheIntLimitsAreShown();
     void textWithZerosCrossesWhole_data();
     void textWithZerosCrossesWhole();
     void selectionWrittenBackUnchanged_data();
@@ -754,6 +759,59 @@ void TestLuaProject::textWithZerosCrossesWhole()
     QFETCH(QByteArray, code);
     QFETCH(QString, expected);
     QCOMPARE(run(code), expected);
+}
+
+// A box a script writes may span the whole int range, as a file's may; the
+// sprite view shows it clipped, without overflow, whichever call wrote it.
+void TestLuaProject::boxesAtTheIntLimitsAreShown_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    const QByteArray frame = "local f = project().animations:at(0):frameAt(0) ";
+    const QByteArray limits = "Rect(Point(-2^31, -2^31), Point(2^31 - 1, 2^31 - 1))";
+    QTest::newRow("frame:insertBox") << (frame + "f:insertBox(HitBoxes.Attack, " + limits + ")");
+    QTest::newRow("declaration:insert") << (frame
+        + "f:insertBox(HitBoxes.Attack, Rect(0, 0, 1, 1)) "
+          "f:hitBoxes(HitBoxes.Attack):insert("
+        + limits + ")");
+    QTest::newRow("box.rect") << (frame
+        + "f:insertBox(HitBoxes.Attack, Rect(0, 0, 1, 1)).rect = " + limits);
+}
+
+void TestLuaProject::boxesAtTheIntLimitsAreShown()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    QFETCH(QByteArray, code);
+    QSprRender r;
+    QRenderWidget host(&r);
+    host.resize(100, 100);
+    r.setSprites(kfm->sprites());
+    r.setAnimations(kfm->animations());
+    r.setRenderMode(QRenderAnimation);
+    r.setIndex(0);
+    r.setFrame(0);
+    r.setCrossPos(50, 50);
+    const QString result = run(code);
+    // A rectangle that cannot be made raises, and then nothing is shown.
+    if (result.startsWith(QLatin1String("error: ")))
+        return;
+    QCOMPARE(result, QString());
+    // As the animations editor does on the model's change.
+    r.setFrame(0);
+    r.updatePos();
+    const QRect limits(QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX));
+    int shown = 0;
+    for (int i = 0; i < r.clsnCount(); ++i) {
+        if (!r.clsnAt(i).box || r.clsnAt(i).box->rect() != limits)
+            continue;
+        ++shown;
+        QCOMPARE(
+            r.clsnAt(i).rect, QRect(QPoint(-viewLimit, -viewLimit), QPoint(viewLimit, viewLimit)));
+    }
+    QCOMPARE(shown, 1);
+    QImage shot(host.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&shot);
+    QPaintEvent event(QRect(QPoint(0, 0), host.size()));
+    r.render(&p, &event);
 }
 
 void TestLuaProject::newCommandTakesAName()

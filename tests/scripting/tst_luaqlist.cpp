@@ -100,8 +100,8 @@ private slots:
     void loopsAndHugeNumbersRaise_data();
     void loopsAndHugeNumbersRaise();
     void shownViewLeftToTheCloseCallsNoLua();
-    void itemDeletedWhileItChangesIsLeftAlone_data();
-    void itemDeletedWhileItChangesIsLeftAlone();
+    void itemStaysWhileItChanges_data();
+    void itemStaysWhileItChanges();
     void sortLeavesItsViewAlone_data();
     void sortLeavesItsViewAlone();
     void treeMethodsTakeOnlyItsOwnItems_data();
@@ -119,6 +119,8 @@ private slots:
     void sortingViewKeepsItsItemsWhileTheyChange();
     void collectedInItemCodeWaitsForTheToolkit_data();
     void collectedInItemCodeWaitsForTheToolkit();
+    void viewKeepsItsItemsWhileTheToolkitWorksOnThem_data();
+    void viewKeepsItsItemsWhileTheToolkitWorksOnThem();
 };
 
 void TestLuaQList::comboFillsFromTables()
@@ -666,67 +668,85 @@ void TestLuaQList::shownViewLeftToTheCloseCallsNoLua()
     QVERIFY(list.isNull());
 }
 
-void TestLuaQList::itemDeletedWhileItChangesIsLeftAlone_data()
+void TestLuaQList::itemStaysWhileItChanges_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("gone"); // what no longer answers once the call is over
-    QTest::addColumn<QString>("view"); // the view's count afterwards, as a Lua expression
+    QTest::addColumn<QString>("tried"); // what the handler tried
+    QTest::addColumn<QString>("kept"); // what still answers once the call is over
+    QTest::addColumn<QString>("view"); // the view kept its items, as a Lua expression
     QTest::newRow("list item text") << "lw = ListWidget(); it = ListWidgetItem('a', lw)\n"
                                        "lw.itemChanged = function() lw:clear() end; it.text = 'b'"
+                                    << "clear"
                                     << "it.text"
-                                    << "lw.count == 0";
+                                    << "lw.count == 1";
     QTest::newRow("list item check state")
         << "lw = ListWidget(); it = ListWidgetItem('a', lw)\n"
            "lw.itemChanged = function() lw:clear() end; it.checkState = 2"
+        << "clear"
         << "it.text"
-        << "lw.count == 0";
+        << "lw.count == 1";
     QTest::newRow("tree item text")
         << "tw = TreeWidget(); it = TreeWidgetItem(tw, {'a'})\n"
            "tw.itemChanged = function() tw:clear() end; it:setText(0, 'b')"
+        << "clear"
         << "it:text(0)"
-        << "tw:topLevelItemCount() == 0";
+        << "tw:topLevelItemCount() == 1";
     QTest::newRow("tree item check state")
         << "tw = TreeWidget(); p = TreeWidgetItem(tw, {'p'}); it = TreeWidgetItem(p, {'a'})\n"
            "tw.itemChanged = function() tw:clear() end; it:setCheckState(0, 2)"
+        << "clear"
         << "it:text(0)"
-        << "tw:topLevelItemCount() == 0";
+        << "tw:topLevelItemCount() == 1";
     QTest::newRow("tree item data")
         << "tw = TreeWidget(); it = TreeWidgetItem(tw, {'a'})\n"
            "tw.itemChanged = function() tw:clear() end; it:setData(0, 0, 'b')"
+        << "clear"
         << "it:text(0)"
-        << "tw:topLevelItemCount() == 0";
+        << "tw:topLevelItemCount() == 1";
     QTest::newRow("table item text, row removed")
         << "t = TableWidget(2, 2); it = TableWidgetItem('a'); t:setItem(0, 0, it)\n"
            "t.cellChanged = function() t:removeRow(0) end; it.text = 'b'"
+        << "removeRow"
         << "it.text"
-        << "t.rowCount == 1";
+        << "t.rowCount == 2";
     QTest::newRow("table item check state, row removed")
         << "t = TableWidget(2, 2); it = TableWidgetItem('a'); t:setItem(0, 0, it)\n"
            "t.cellChanged = function() t:removeRow(0) end; it.checkState = 2"
+        << "removeRow"
         << "it.text"
-        << "t.rowCount == 1";
+        << "t.rowCount == 2";
     QTest::newRow("scripted setData clears its list")
         << "class 'C' (ListWidgetItem)\n"
            "function C:__init(t) ListWidgetItem.__init(self, t) end\n"
            "function C:setData(r, v) lw:clear() end\n"
            "lw = ListWidget(); it = C('a'); lw:addItem(it); it.text = 'b'"
+        << "clear"
         << "it.text"
-        << "lw.count == 0";
+        << "lw.count == 1";
     QTest::newRow("setItem, row removed")
         << "t = TableWidget(2, 2); t.cellChanged = function() t:removeRow(0) end\n"
            "it = TableWidgetItem('a'); t:setItem(0, 0, it)"
+        << "removeRow"
         << "it.text"
-        << "t.rowCount == 1";
+        << "t.rowCount == 2";
 }
 
-void TestLuaQList::itemDeletedWhileItChangesIsLeftAlone()
+// A handler of the view's signals, or the item's own Lua setData, runs
+// while the toolkit is inside the change of the item and goes on with it
+// afterwards: a deletion of the view's items there raises, naming what was
+// tried, and the item and its view stay.
+void TestLuaQList::itemStaysWhileItChanges()
 {
     QFETCH(QString, script);
-    QFETCH(QString, gone);
+    QFETCH(QString, tried);
+    QFETCH(QString, kept);
     QFETCH(QString, view);
     Script s;
-    QCOMPARE(s.run(script), QString());
-    QCOMPARE(s.text(QString("not pcall(function() return %1 end)").arg(gone)), QString("true"));
+    const QString error = s.run(script);
+    const QString refused = tried
+        + ": the view cannot change its items while the toolkit works on them";
+    QVERIFY2(error.contains(refused), qPrintable(error));
+    QCOMPARE(s.text(QString("pcall(function() return %1 end)").arg(kept)), QString("true"));
     QCOMPARE(s.text(view), QString("true"));
     QCOMPARE(s.run("collectgarbage(); collectgarbage()"), QString());
     s.close();
@@ -1194,6 +1214,149 @@ void TestLuaQList::collectedInItemCodeWaitsForTheToolkit()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(view.isNull());
     QCOMPARE(s.text("not pcall(function() return v.visible end)"), QString("true"));
+    QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
+    s.close();
+}
+
+void TestLuaQList::viewKeepsItsItemsWhileTheToolkitWorksOnThem_data()
+{
+    QTest::addColumn<QString>("make"); // a view `v` with items `a` and `b`
+    QTest::addColumn<bool>("sorted"); // whether the view sorts its items
+    QTest::addColumn<QString>("trigger"); // starts the toolkit's call that reaches Lua
+    QTest::addColumn<QString>("tried"); // what the script tries inside it
+    QTest::addColumn<QString>("intact"); // true while the view has its items
+
+    // `act` is what a handler or an item's Lua data does; `D` is an item
+    // class whose data runs it once `armed`.
+    struct View {
+        const char* name;
+        const char* itemClass;
+        QString make; // %1: the item class
+        QString data; // D's data, calling `act`
+        QString intact;
+        QString check; // the script checks `b`
+        QString current; // the script makes `b` current
+        QString take; // a take of an item, and its name
+        const char* takeName;
+    };
+    const QString armed = "if armed then armed = false act() end ";
+    const View views[] = {
+        { "list", "ListWidgetItem",
+            "v = ListWidget() a = %1('a') v:addItem(a) b = %1('b') v:addItem(b)",
+            "function D:data(r) " + armed + "return ListWidgetItem.data(self, r) end",
+            "v.count == 2 and v:row(a) >= 0 and v:row(b) >= 0", "b.checkState = 2",
+            "v.currentRow = v:row(b)", "v:takeItem(0)", "takeItem" },
+        { "tree", "TreeWidgetItem",
+            "v = TreeWidget() a = %1({'a'}) v:addTopLevelItem(a)"
+            " b = %1({'b'}) a:addChild(b) c = %1({'c'}) a:addChild(c)",
+            "function D:data(c, r) " + armed + "return TreeWidgetItem.data(self, c, r) end",
+            "v:topLevelItemCount() == 1 and a:childCount() == 2 and b:text(0) == 'b'",
+            "b:setCheckState(0, 2)", "v:setCurrentItem(b)", "a:takeChild(0)", "takeChild" },
+        { "table", "TableWidgetItem",
+            "v = TableWidget(2, 1) a = %1('a') v:setItem(0, 0, a) b = %1('b') v:setItem(1, 0, b)",
+            "function D:data(r) " + armed + "return TableWidgetItem.data(self, r) end",
+            "v.rowCount == 2 and v:row(a) >= 0 and v:row(b) >= 0", "b.checkState = 2",
+            "v:setCurrentItem(b)", "v:takeItem(1, 0)", "takeItem" },
+    };
+    for (const View& view : views) {
+        const QString plain = view.make.arg(view.itemClass);
+        const QString scripted = QString("class 'D' (%1)\n"
+                                         "function D:__init(t) %1.__init(self, t) end\n")
+                                     .arg(view.itemClass)
+            + view.data + "\n" + view.make.arg("D");
+        for (const bool sorted : { false, true }) {
+            auto row = [&](const char* route, const QString& make, const QString& trigger,
+                           const QString& tried) {
+                QTest::addRow("%s, %s: %s", view.name, sorted ? "sorting" : "not sorting", route)
+                    << make << sorted << trigger << tried << view.intact;
+            };
+            row("cleared on a check", plain,
+                "act = function() v:clear() end v.itemChanged = function() act() end " + view.check,
+                "clear");
+            row("item taken on a check", plain,
+                QString("act = function() %1 end v.itemChanged = function() act() end ")
+                        .arg(view.take)
+                    + view.check,
+                view.takeName);
+            row("cleared as the current item moves", plain,
+                "act = function() v:clear() end v.currentItemChanged = function() act() end "
+                    + view.current,
+                "clear");
+            row("cleared as an item is selected", plain,
+                "act = function() v:clear() end v.itemSelectionChanged = function() act() end "
+                "b.selected = true",
+                "clear");
+            row("cleared in an item's data as it shows", scripted,
+                "act = function() v:clear() end armed = true v:show()", "clear");
+            row("item taken in an item's data as it shows", scripted,
+                QString("act = function() %1 end armed = true v:show()").arg(view.take),
+                view.takeName);
+            if (QLatin1String(view.name) == QLatin1String("tree")) {
+                row("cleared as a parent is disabled", plain,
+                    "act = function() v:clear() end v.itemChanged = function() act() end "
+                    "a.disabled = true",
+                    "clear");
+                row("cleared as a parent expands", plain,
+                    "act = function() v:clear() end v.itemExpanded = function() act() end "
+                    "a.expanded = true",
+                    "clear");
+            }
+            if (QLatin1String(view.name) == QLatin1String("table")) {
+                row("row removed on a check", plain,
+                    "act = function() v:removeRow(0) end v.itemChanged = function() act() end "
+                        + view.check,
+                    "removeRow");
+                row("fewer rows on a check", plain,
+                    "act = function() v.rowCount = 1 end v.itemChanged = function() act() end "
+                        + view.check,
+                    "rowCount");
+                row("cell replaced on a check", plain,
+                    "act = function() v:setItem(0, 0, TableWidgetItem('n')) end"
+                    " v.itemChanged = function() act() end b.checkState = 2",
+                    "setItem");
+            }
+        }
+    }
+}
+
+// The toolkit goes on with the items it had once a handler of its view's
+// signals, an item's Lua data, or a script's change of an item returns: in
+// there, a script that would delete, take or remove items of the view gets an
+// error naming what it tried, and the view keeps them, whether it sorts or
+// not. Once the call is over, the same change goes through.
+void TestLuaQList::viewKeepsItsItemsWhileTheToolkitWorksOnThem()
+{
+    QFETCH(QString, make);
+    QFETCH(bool, sorted);
+    QFETCH(QString, trigger);
+    QFETCH(QString, tried);
+    QFETCH(QString, intact);
+    Script s;
+    QCOMPARE(s.run(make), QString());
+    auto* view = s.object<QAbstractItemView>("v");
+    QVERIFY(view);
+    if (auto* list = qobject_cast<QListWidget*>(view))
+        list->setSortingEnabled(sorted);
+    else if (auto* tree = qobject_cast<QTreeWidget*>(view))
+        tree->setSortingEnabled(sorted);
+    else if (auto* t = qobject_cast<QTableWidget*>(view))
+        t->setSortingEnabled(sorted);
+    view->resize(200, 150);
+    QString error = s.run(trigger);
+    if (error.isEmpty()) {
+        // The view called the item from its event loop, outside any call
+        // of the script: the failure is in the script messages.
+        QScriptManager::scriptMsgs.clear();
+        QCoreApplication::processEvents();
+        view->grab();
+        for (int i = 0; i < QScriptManager::scriptMsgs.size(); ++i)
+            error += QScriptManager::scriptMsgs.at(i).text;
+        QScriptManager::scriptMsgs.clear();
+    }
+    QVERIFY(s.text("armed") != QLatin1String("true"));
+    QVERIFY2(error.contains(tried + ": the view cannot change"), qPrintable(error));
+    QCOMPARE(s.text(intact), QString("true"));
+    QCOMPARE(s.run("act = function() end v:clear()"), QString());
     QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
     s.close();
 }

@@ -8,6 +8,7 @@
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_register.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -151,6 +152,8 @@ private slots:
     void deletionFromItsOwnHandlerWaits();
     void objectBeingDestroyedIsDeadToScripts_data();
     void objectBeingDestroyedIsDeadToScripts();
+    void constructorChecksItsInstance_data();
+    void constructorChecksItsInstance();
 };
 
 void TestLuaQObject::functionFilterConsumesOnlyOnTrue()
@@ -302,7 +305,7 @@ void TestLuaQObject::timerEventsStopAfterKill()
         QString());
     QTRY_VERIFY(s.number("ticks") >= 2);
     QCOMPARE(s.run("o:killTimer(id); stopped = ticks"), QString());
-    QTest::qWait(50);
+    QVERIFY(tq::passTimers(50));
     QCOMPARE(s.number("ticks"), s.number("stopped"));
 }
 
@@ -776,6 +779,34 @@ void TestLuaQObject::lentObjectStaysWithItsOwner_data()
     QTest::newRow("program's window closed to be deleted")
         << "x = parent.parent" << closed << "belongs to the program"
         << "";
+    // A connection whose slot deletes its receiver, fired by the script's
+    // own line edit.
+    const QString fired = " e.text = 'z'";
+    const auto deleting = [](const char* slot) {
+        return QString("connect(e, 'textChanged(QString)', x, '%1')").arg(slot);
+    };
+    QTest::newRow("line edit deleted through a connection")
+        << combo + "e = LineEdit()" << deleting("deleteLater()") + fired
+        << "belongs to its ComboBox"
+        << "c:setEditText('x') c:show()";
+    QTest::newRow("scroll bar deleted through a connection")
+        << "c = TextEdit() x = c.verticalScrollBar e = LineEdit()"
+        << deleting("deleteLater()") + fired << "belongs to its TextEdit"
+        << "c:show() c.plainText = ('a\\n'):rep(200)";
+    QTest::newRow("wizard's button deleted through a connection")
+        << "c = Wizard() c:addPage(WizardPage()) c:addPage(WizardPage()) c:show() e = LineEdit()\n"
+           "x = along(c, function(w) return w.text:find('Next') ~= nil end)"
+        << deleting("deleteLater()") + fired << "belongs to its Wizard"
+        << "c:next() c:restart()";
+    QTest::newRow("program's widget closed through a connection")
+        << "x = parent e = LineEdit()" << deleting("close()") + fired
+        << "belongs to the program"
+        << "";
+    QTest::newRow("program's widget deleted through a script signal")
+        << "x = parent e = Object() function e:done() end"
+        << "connect(e, 'done()', x, 'deleteLater()') emit_signal(e, 'done()')"
+        << "belongs to the program"
+        << "";
 }
 
 // What the toolkit made is lent to scripts: they read it, set it and call
@@ -791,6 +822,8 @@ void TestLuaQObject::lentObjectStaysWithItsOwner()
     Host s;
     QWidget program;
     auto* kid = new QWidget(&program);
+    // Closing deletes it, as the program's own windows may do.
+    kid->setAttribute(Qt::WA_DeleteOnClose);
     s.setGlobal("parent", kid);
     QCOMPARE(s.run(make), QString());
     QVERIFY2(s.run("return x ~= nil or c ~= nil") == QString(), "the route reached nothing");
@@ -884,6 +917,65 @@ void TestLuaQObject::objectBeingDestroyedIsDeadToScripts()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QString failed = s.shown("failed");
     QVERIFY2(failed.contains("being deleted"), qPrintable(failed));
+    s.close();
+}
+
+void TestLuaQObject::constructorChecksItsInstance_data()
+{
+    QTest::addColumn<QString>("code"); // must raise
+    QTest::addColumn<QString>("error"); // a part of the error
+    const QString derived = "class 'MyPanel' (Widget)\n";
+    const QString hollow = "class 'Hollow' (Widget) function Hollow:__init() end h = Hollow()\n";
+    QTest::newRow("base called with a dot for a colon")
+        << derived + "function MyPanel.__init(t) Widget.__init(self) end MyPanel()"
+        << "Widget.__init";
+    QTest::newRow("base called on the class") << "Widget:__init()" << "Widget.__init";
+    QTest::newRow("widget built on a number") << "Widget.__init(5)" << "Widget.__init";
+    QTest::newRow("table form on nil") << "Label().__init(nil, { text = 'a' })" << "Label.__init";
+    QTest::newRow("image built on a string") << "Image().__init('x')" << "Image.__init";
+    QTest::newRow("painter built on nil") << "Painter().__init(nil)" << "Painter.__init";
+    QTest::newRow("item built on nil") << "ListWidgetItem.__init(nil)" << "ListWidgetItem.__init";
+    QTest::newRow("tree item built on a table") << "TreeWidgetItem.__init({})"
+                                                << "TreeWidgetItem.__init";
+    QTest::newRow("value built on nil") << "Point.__init(nil, 1, 2)" << "Point.__init";
+    QTest::newRow("value built on the class") << "Rect:__init(1, 2, 3, 4)" << "Rect.__init";
+    QTest::newRow("colour from a constant on nil") << "Color().__init(nil, 7)" << "Color.__init";
+    QTest::newRow("value built again") << "r = Rect(1, 2, 3, 4) Rect.__init(r, 0, 0, 1, 1)"
+                                       << "already";
+    QTest::newRow("value built on a widget") << "w = Widget() Point.__init(w, 1, 2)"
+                                             << "not a Point";
+    QTest::newRow("base built twice")
+        << derived + "function MyPanel:__init() Widget.__init(self) Widget.__init(self) end "
+                     "MyPanel()"
+        << "already";
+    QTest::newRow("derived class built as another")
+        << derived + "function MyPanel:__init() Label.__init(self) end MyPanel()"
+        << "not a Label";
+    QTest::newRow("hollow instance as a parent") << hollow + "b = PushButton(h)" << "never";
+    QTest::newRow("hollow instance in a layout") << hollow + "l = VBoxLayout{ h }" << "never";
+    QTest::newRow("hollow instance as an object parent") << hollow + "o = Object(h)" << "never";
+}
+
+// A base class's __init builds into the instance it is given: a dot where a
+// colon was meant (nil), the class itself, another value, an instance built
+// already or of another class raise instead of writing into it. An instance
+// whose base was never built raises where it is given as an object.
+void TestLuaQObject::constructorChecksItsInstance()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, error);
+    Host s;
+    const QString raised = s.run(code + " reached = true");
+    QVERIFY2(raised.contains(error), qPrintable(raised));
+    QCOMPARE(s.shown("reached"), QString("nil:"));
+    // The classes are whole: they build as before.
+    QCOMPARE(s.run("w = Widget() assert(tostring(Widget):find('Widget'))\n"
+                   "class 'Good' (Widget) function Good:__init(p) Widget.__init(self, p) end\n"
+                   "g = Good(w) assert(g.parent == w) assert(Rect(1, 2, 3, 4).width == 3)\n"
+                   "assert(Point(1, 2).x == 1 and Label{ text = 'a' }.text == 'a')\n"
+                   "w = nil g = nil collectgarbage() collectgarbage()"),
+        QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     s.close();
 }
 

@@ -5,6 +5,7 @@
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qslot.h"
 #include "scripting/lua_qtimer.h"
+#include "waits.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -73,7 +74,7 @@ void TestLuaTimer::repeatsUntilStopped()
     QCOMPARE(s.number("t.interval"), 20);
     QCOMPARE(s.run("t:stop()"), QString());
     const int calls = s.number("calls");
-    QTest::qWait(100);
+    QVERIFY(tq::passTimers(100));
     QCOMPARE(s.number("calls"), calls);
     QVERIFY(!s.truth("t.isActive"));
 }
@@ -104,7 +105,7 @@ void TestLuaTimer::singleShotTimerFiresOnce()
     QCOMPARE(s.run("t = Timer(); t.isSingleShot = true; t.timeout = f; t:start(10)"), QString());
     QVERIFY(s.truth("t.isSingleShot"));
     QTRY_COMPARE(s.number("calls"), 1);
-    QTest::qWait(60);
+    QVERIFY(tq::passTimers(60));
     QCOMPARE(s.number("calls"), 1);
     QVERIFY(!s.truth("t.isActive"));
     QCOMPARE(s.number("t.timerId"), -1);
@@ -122,12 +123,12 @@ void TestLuaTimer::secondHandlerReplacesTheFirst()
         QString());
     QVERIFY(s.truth("rawequal(t.timeout, g)"));
     QTRY_COMPARE(s.number("second"), 1);
-    QTest::qWait(30);
+    QVERIFY(tq::passTimers(30));
     QCOMPARE(s.number("second"), 1);
     QCOMPARE(s.number("first"), 0);
     // One slot for the signal, whatever was assigned.
     QCOMPARE(s.run("t.timeout = nil; t:start(0)"), QString());
-    QTest::qWait(30);
+    QVERIFY(tq::passTimers(30));
     QCOMPARE(s.number("second"), 1);
     QVERIFY(s.truth("t.timeout == nil"));
     QVERIFY(get_slot(s.object<QTimer>("t"), "timeout()"));
@@ -162,7 +163,7 @@ void TestLuaTimer::parentsAndNoTableInitialiser()
                    "collectgarbage()"),
         QString());
     QVERIFY(!child);
-    QTest::qWait(30);
+    QVERIFY(tq::passTimers(30));
     QCOMPARE(s.number("calls"), 0);
 }
 
@@ -201,7 +202,7 @@ void TestLuaTimer::singleShotRunsLaterAndOnce()
     QVERIFY(s.truth("watch[1] ~= nil")); // the pending slot holds it
     QTRY_COMPARE(s.number("calls"), 1);
     QCOMPARE(s.number("argc"), 0);
-    QTest::qWait(30);
+    QVERIFY(tq::passTimers(30));
     deferredDeletes();
     QCOMPARE(s.number("calls"), 1);
     // The slot went after its call, and let its target go.
@@ -209,7 +210,7 @@ void TestLuaTimer::singleShotRunsLaterAndOnce()
     QVERIFY(s.truth("watch[1] == nil"));
 
     QCOMPARE(s.run("Timer.singleShot(20, function() error('boom') end)"), QString());
-    QTest::qWait(60);
+    QVERIFY(tq::passTimers(60));
     QCOMPARE(s.run("calls = 0"), QString());
 }
 
@@ -236,7 +237,7 @@ void TestLuaTimer::negativeDelayKeepsNothing()
                    "collectgarbage(); collectgarbage()"),
         QString());
     QVERIFY(s.truth("watch[1] == nil"));
-    QTest::qWait(30);
+    QVERIFY(tq::passTimers(30));
     QCOMPARE(s.number("calls"), 0);
 }
 
@@ -254,7 +255,7 @@ void TestLuaTimer::pendingSingleShotAfterCloseCallsNothing()
         QTRY_COMPARE(hits, 1);
         s.close();
     }
-    QTest::qWait(120);
+    QVERIFY(tq::passTimers(120));
     deferredDeletes();
     QCOMPARE(hits, 1);
 }

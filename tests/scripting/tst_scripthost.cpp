@@ -12,6 +12,7 @@
 #include "scripting/script.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -102,7 +103,15 @@ private slots:
     void scriptNameSetBeforeLoading();
     void nothingSurvivesARun();
     void stateCreationFailsCleanly();
-    void finaliserErrorOutsideProtectedCallFailsTheRun();
+    void finaliserErrorOutsideProtectedCallIsReported();
+    void finalisersAtTheCloseRunWhileTheBindingsLive_data();
+    void finalisersAtTheCloseRunWhileTheBindingsLive();
+    void failingFinaliserDuringACollection_data();
+    void failingFinaliserDuringACollection();
+    void handlerFailureStopsItsCoroutine_data();
+    void handlerFailureStopsItsCoroutine();
+    void topLevelErrorTextIsTakenOnce();
+    void proxiesKeepTheirMetatables();
 
     void toolFailures_data();
     void toolFailures();
@@ -121,7 +130,7 @@ private slots:
     void throwTables();
     void throwFailures_data();
     void throwFailures();
-    void throwFinaliserDuringTheTables();
+    void throwFinaliserDuringTheTablesIsReported();
 };
 
 void TestScriptHost::stateHoldsTheOpenedLibrariesAndTheInterface()
@@ -220,21 +229,236 @@ void TestScriptHost::stateCreationFailsCleanly()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, host->makeThrow(ThrowInfo()));
 }
 
-void TestScriptHost::finaliserErrorOutsideProtectedCallFailsTheRun()
+void TestScriptHost::finaliserErrorOutsideProtectedCallIsReported()
 {
+    QScriptManager::scriptMsgs.clear();
     QScript s;
     s.fromString("local p = newproxy(true) getmetatable(p).__gc = function() error('late') end "
                  "p = nil");
-    // A full collection from the host runs the finaliser unprotected.
-    try {
-        lua_gc(s.L, LUA_GCCOLLECT, 0);
-        QFAIL("no failure");
-    } catch (const std::runtime_error& e) {
-        QVERIFY2(QString::fromLatin1(e.what()).endsWith(QStringLiteral(": late")), e.what());
-    }
-    QVERIFY(s.errorMessage().endsWith(QStringLiteral(": late")));
+    // A full collection from the host runs the finaliser with no script
+    // call running: its failure goes to the script messages, as a
+    // handler's does, and leaves the host's call alone.
+    lua_gc(s.L, LUA_GCCOLLECT, 0);
+    QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
+    QVERIFY(QScriptManager::scriptMsgs.at(0).text.endsWith(QStringLiteral(": late")));
     // The state still works and closes.
     QCOMPARE(result(s, "return 'alive'"), QStringLiteral("alive"));
+    QScriptManager::scriptMsgs.clear();
+}
+
+namespace {
+
+// A script class whose finaliser runs `body`; "keep = F()" makes one.
+QByteArray finalising(const QByteArray& body)
+{
+    return "class 'F' (Widget)\n"
+           "function F:__init() Widget.__init(self) end\n"
+           "function F:__finalize() "
+        + body + " end\n";
+}
+
+bool scriptMessageHas(const QString& text)
+{
+    for (int i = 0; i < QScriptManager::scriptMsgs.size(); ++i)
+        if (QScriptManager::scriptMsgs.at(i).text.contains(text))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TestScriptHost::finalisersAtTheCloseRunWhileTheBindingsLive_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("reported"); // in the script messages; empty: nothing
+
+    const QString ending = QStringLiteral("the script is ending");
+    QTest::newRow("__finalize starts a timer")
+        << finalising("Timer.singleShot(0, function() end)") + "keep = F()" << ending;
+    QTest::newRow("__finalize makes a widget")
+        << finalising("local l = Label()") + "keep = F()" << ending;
+    QTest::newRow("__finalize connects")
+        << finalising("connect(self, 'destroyed()', function() end)") + "keep = F()" << ending;
+    QTest::newRow("__finalize uses its widget")
+        << finalising("self.windowTitle = 'closing' result = self.windowTitle") + "keep = F()"
+        << QString();
+    QTest::newRow("__finalize fails")
+        << finalising("error('gone')") + "keep = F()" << QStringLiteral(": gone");
+    QTest::newRow("__finalize fails with an object")
+        << finalising("error(setmetatable({}, { __tostring = function() return 'told' end }))")
+            + "keep = F()"
+        << QStringLiteral("told");
+    // Made before any object of the bindings, so finalised after what
+    // the objects need.
+    QTest::newRow("newproxy first starts a timer") << QByteArray(
+        "p = newproxy(true)\n"
+        "getmetatable(p).__gc = function() Timer.singleShot(0, function() end) end\n"
+        "w = Label()") << ending;
+    QTest::newRow("newproxy first makes a widget") << QByteArray(
+        "p = newproxy(true)\n"
+        "getmetatable(p).__gc = function() local l = Label() end\n"
+        "w = Label()") << ending;
+    // The class is newer than the value whose finaliser uses it.
+    QTest::newRow("newproxy uses a later class")
+        << QByteArray("p = newproxy(true)\n"
+                      "class 'G' (Widget)\n"
+                      "function G:__init() Widget.__init(self) end\n"
+                      "getmetatable(p).__gc = function() local g = G() end\n")
+        << ending;
+    QTest::newRow("object uses a later class") << QByteArray(
+        "class 'F' (Widget)\n"
+        "function F:__init() Widget.__init(self) end\n"
+        "keep = F()\n"
+        "class 'G' (Widget)\n"
+        "function G:__init() Widget.__init(self) end\n"
+        "function F:__finalize() local name = tostring(G) "
+        "local g = G() end\n") << ending;
+}
+
+// lua_close runs the script's finalisers: each runs while the bindings
+// live, what it would start raises, and a failure is reported once.
+void TestScriptHost::finalisersAtTheCloseRunWhileTheBindingsLive()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, reported);
+    QScriptManager::scriptMsgs.clear();
+    {
+        QScript s;
+        try {
+            s.fromBytes(script);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+    }
+    if (!reported.isEmpty()) {
+        QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
+        QVERIFY2(scriptMessageHas(reported), qPrintable(QScriptManager::scriptMsgs.at(0).text));
+    }
+    // Whatever a finaliser left for the event loop finds the state closed.
+    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QScriptManager::scriptMsgs.clear();
+}
+
+void TestScriptHost::failingFinaliserDuringACollection_data()
+{
+    QTest::addColumn<QByteArray>("collect");
+    QTest::newRow("collectgarbage") << QByteArray("collectgarbage()");
+    QTest::newRow("collectgarbage in a coroutine")
+        << QByteArray("local ok, e = coroutine.resume(coroutine.create(function() "
+                      "collectgarbage() end)) if not ok then error(e, 0) end");
+}
+
+// A finaliser that fails during a collection the script started: its
+// instance is taken apart all the same (the widget it owned is deleted),
+// and the failure is raised by the script's call it ran under.
+void TestScriptHost::failingFinaliserDuringACollection()
+{
+    QFETCH(QByteArray, collect);
+    QScript s;
+    try {
+        s.fromBytes(finalising("error('gone')")
+            + "local f = F() f.objectName = 'finalised' f = nil\n" + collect);
+        QFAIL("no failure");
+    } catch (const std::runtime_error& e) {
+        QVERIFY2(QString::fromLatin1(e.what()).endsWith(QStringLiteral(": gone")), e.what());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::allWidgets())
+        QVERIFY(w->objectName() != QStringLiteral("finalised"));
+    QCOMPARE(result(s, "return 'alive'"), QStringLiteral("alive"));
+}
+
+void TestScriptHost::handlerFailureStopsItsCoroutine_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    const QByteArray slider
+        = "local s = Slider{ valueChanged = function(v) error('no clue ' .. v) end }\n"
+          "after = false\n";
+    QTest::newRow("resume") << slider
+            + "local co = coroutine.create(function() s.value = 5 after = true end)\n"
+              "ok, err = coroutine.resume(co)\n";
+    QTest::newRow("wrap") << slider
+            + "local f = coroutine.wrap(function() s.value = 5 after = true end)\n"
+              "ok, err = pcall(f)\n";
+    QTest::newRow("nested") << slider
+            + "local co = coroutine.create(function()\n"
+              "  local inner = coroutine.create(function() s.value = 5 after = true end)\n"
+              "  local ok, e = coroutine.resume(inner)\n"
+              "  coroutine.yield(ok, e)\n"
+              "end)\n"
+              "local _\n"
+              "_, ok, err = coroutine.resume(co)\n";
+    QTest::newRow("after a yield") << slider
+            + "local co = coroutine.create(function() coroutine.yield() s.value = 5 "
+              "after = true end)\n"
+              "coroutine.resume(co)\n"
+              "ok, err = coroutine.resume(co)\n";
+}
+
+// A handler that fails while a coroutine runs stops the coroutine at the
+// call that ran the handler, as it stops the main thread: its resume
+// answers false and the failure, and the script goes on.
+void TestScriptHost::handlerFailureStopsItsCoroutine()
+{
+    QFETCH(QByteArray, script);
+    QScript s;
+    try {
+        s.fromBytes(script + "done = true");
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    QCOMPARE(globalText(s.L, "done"), QStringLiteral("boolean"));
+    QCOMPARE(globalText(s.L, "ok"), QStringLiteral("boolean"));
+    lua_getglobal(s.L, "ok");
+    QVERIFY(!lua_toboolean(s.L, -1));
+    lua_pop(s.L, 1);
+    QVERIFY2(globalText(s.L, "err").endsWith(QStringLiteral(": no clue 5")),
+        qPrintable(globalText(s.L, "err")));
+    QCOMPARE(result(s, "return tostring(after)"), QStringLiteral("false"));
+}
+
+// A top-level error's __tostring runs once for the run's exception and
+// its message.
+void TestScriptHost::topLevelErrorTextIsTakenOnce()
+{
+    QScript s;
+    try {
+        s.fromString("calls = 0 error(setmetatable({}, { __tostring = function() "
+                     "calls = calls + 1 return 'told' end }))");
+        QFAIL("no failure");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(QString::fromLatin1(e.what()), QStringLiteral("told"));
+    }
+    QCOMPARE(s.errorMessage(), QStringLiteral("told"));
+    QCOMPARE(s.errorMessage(), QStringLiteral("told"));
+    lua_getglobal(s.L, "calls");
+    QCOMPARE(int(lua_tointeger(s.L, -1)), 1);
+    lua_pop(s.L, 1);
+}
+
+// newproxy works as the base library's: the metatable the script writes is
+// the proxy's, shared with the proxies made from it, and its __gc runs once.
+void TestScriptHost::proxiesKeepTheirMetatables()
+{
+    QScript s;
+    QCOMPARE(result(s,
+                 "local p = newproxy(true)\n"
+                 "local mt = getmetatable(p)\n"
+                 "local f = function() runs = (runs or 0) + 1 end\n"
+                 "mt.__gc = f\n"
+                 "mt.__index = function(u, k) return k .. '!' end\n"
+                 "mt.__tostring = function() return 'proxy' end\n"
+                 "mt.__len = function() return 7 end\n"
+                 "local q = newproxy(p)\n"
+                 "local plain = newproxy()\n"
+                 "local r = { p.x, tostring(q), #p, tostring(getmetatable(q) == mt),\n"
+                 "  tostring(mt.__gc == f), tostring(getmetatable(plain)),\n"
+                 "  tostring(pcall(newproxy, {})) }\n"
+                 "p, q = nil, nil collectgarbage() collectgarbage()\n"
+                 "r[#r + 1] = tostring(runs)\n"
+                 "return table.concat(r, ' ')"),
+        QStringLiteral("x! proxy 7 true true nil false 2"));
 }
 
 void TestScriptHost::toolFailures_data()
@@ -572,7 +796,7 @@ void TestScriptHost::throwFailures()
 // A finaliser that fails while the host builds the tables fails the run. The
 // collector, stopped while the chunk runs, restarts at its end and steps a
 // little at every allocation, so the finaliser comes during the tables.
-void TestScriptHost::throwFinaliserDuringTheTables()
+void TestScriptHost::throwFinaliserDuringTheTablesIsReported()
 {
     write(scriptPath(QStringLiteral("common/Throw")),
         "function makeThrow(t, b) return 'made' end\n"
@@ -586,20 +810,19 @@ void TestScriptHost::throwFinaliserDuringTheTables()
     ThrowInfo info;
     for (int i = 0; i < 2000; ++i)
         info.binds << Bind();
+    QScriptManager::scriptMsgs.clear();
     std::unique_ptr<QThrowScriptHost> host(makeThrowScriptHost());
     try {
         host->fromFile(QStringLiteral("common/Throw"));
+        // The finaliser fails while the host builds the tables, when no
+        // script call runs: reported, and the run goes on.
+        QCOMPARE(host->makeThrow(info), QStringLiteral("made"));
     } catch (const std::exception& e) {
         QFAIL(e.what());
     }
-    try {
-        host->makeThrow(info);
-        QFAIL("no failure");
-    } catch (const std::exception& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).endsWith(QStringLiteral(": late finaliser")),
-            e.what());
-    }
-    QVERIFY(host->errorMessage().endsWith(QStringLiteral(": late finaliser")));
+    QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
+    QVERIFY(QScriptManager::scriptMsgs.at(0).text.endsWith(QStringLiteral(": late finaliser")));
+    QScriptManager::scriptMsgs.clear();
 }
 
 QTEST_MAIN(TestScriptHost)

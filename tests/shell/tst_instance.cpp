@@ -6,6 +6,7 @@
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
 #include "foundation/configman.h"
+#include "foundation/progress.h"
 #include "foundation/txtutils.h"
 #include "mugen/anim.h"
 #include "mugen/cmd.h"
@@ -16,6 +17,7 @@
 #include "shell/instance.h"
 #include "shell/mainwin.h"
 #include "text/syntaxeditor.h"
+#include "waits.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -87,7 +89,7 @@ private slots:
         clock.start();
         std::unique_ptr<QProcess> b(
             program(runtimeDir->path(), { dir + QStringLiteral("/f.sff") }));
-        QVERIFY(b->waitForFinished(10000));
+        QVERIFY(b->waitForFinished(tq::hangMs));
         QCOMPARE(b->exitStatus(), QProcess::NormalExit);
         QCOMPARE(b->exitCode(), 0);
         qInfo() << "a later start ended after" << clock.elapsed() << "ms";
@@ -97,7 +99,7 @@ private slots:
 
         // A relative name is the later start's, not this process's.
         std::unique_ptr<QProcess> c(program(runtimeDir->path(), { QStringLiteral("f.sff") }, dir));
-        QVERIFY(c->waitForFinished(10000));
+        QVERIFY(c->waitForFinished(tq::hangMs));
         QCOMPARE(c->exitCode(), 0);
         // That project has its archive: a new one takes this one.
         QTRY_COMPARE(intf->projectCount(), 2);
@@ -107,7 +109,7 @@ private slots:
         QFile::copy(def, dir + QStringLiteral("/UP.DEF"));
         std::unique_ptr<QProcess> d(
             program(runtimeDir->path(), { dir + QStringLiteral("/UP.DEF") }));
-        QVERIFY(d->waitForFinished(10000));
+        QVERIFY(d->waitForFinished(tq::hangMs));
         QTRY_COMPARE(intf->projectCount(), 3);
         QCOMPARE(intf->projectTabs()->tabText(2), QStringLiteral("Fixture"));
         QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
@@ -128,13 +130,23 @@ private slots:
         QFETCH(QStringList, args);
         QInstanceToken token;
         QVERIFY(token.isFirst());
+        // How long a start that hands its file over takes to end, on this
+        // machine under its present load: a start that wrongly handed over
+        // would end as soon.
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QProcess> handing(
+            program(runtimeDir->path(), { QStringLiteral(TQ_SOURCE_DIR "/README.md") }));
+        QVERIFY(handing->waitForFinished(tq::hangMs));
+        QCOMPARE(handing->exitCode(), 0);
+        const int handingMs = int(qMax<qint64>(3000, 2 * clock.elapsed()));
         clearHandOff();
         std::unique_ptr<QProcess> b(program(runtimeDir->path(), args));
-        QVERIFY(b->waitForStarted(10000));
-        QVERIFY2(!b->waitForFinished(3000), "the start ended as if it had handed a file over");
+        QVERIFY(b->waitForStarted(tq::hangMs));
+        QVERIFY2(!b->waitForFinished(handingMs), "the start ended as if it had handed a file over");
         QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
         b->kill();
-        QVERIFY(b->waitForFinished(10000));
+        QVERIFY(b->waitForFinished(tq::hangMs));
     }
 
     // What the first instance makes of each handed-over line.
@@ -170,6 +182,55 @@ private slots:
         QVERIFY(prompts.boxes().isEmpty());
     }
 
+    void handedOverFileWaitsForTheJob_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("a job's progress window") << true;
+        QTest::newRow("a job holding its project") << false;
+    }
+    // A file handed over while a job runs waits until none runs: the job's
+    // window runs the event loop inside the job, and the file would go into
+    // the project the job works on (sounds into the project whose sounds are
+    // loading).
+    void handedOverFileWaitsForTheJob()
+    {
+        QFETCH(bool, window);
+        PromptRecorder prompts;
+        QInstanceToken token;
+        QVERIFY(token.isFirst());
+        clearHandOff();
+        QInterface::firstInstance = true;
+        MainWindow main(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        const QString def = projfixture::writeCharacter(files.path() + QStringLiteral("/j"));
+        const QString dir = QFileInfo(def).absolutePath();
+        QProject* first = intf->project(0);
+        {
+            std::unique_ptr<QProgress> progress;
+            std::unique_ptr<QInterface::ProjectJob> job;
+            bool allow = true;
+            if (window) {
+                progress = std::make_unique<QProgress>(
+                    intf->mainWindow(), true, QStringLiteral("Loading sounds..."));
+                progress->onProgress(0, 3, allow);
+            } else {
+                job = std::make_unique<QInterface::ProjectJob>(intf, first);
+            }
+            QVERIFY(handOver(dir + QStringLiteral("/f.snd")));
+            // The watcher's report, as the job's event processing delivers it.
+            intf->fileChanged(QString());
+            if (progress)
+                progress->onProgress(1, 0, allow);
+            QCOMPARE(first->sounds()->count(), 0u);
+            QCOMPARE(intf->projectCount(), 1);
+            QVERIFY(QFileInfo(QInterface::handOffPath()).size() > 0);
+        }
+        // The job returned: the file opens, where it would have without a job.
+        QTRY_VERIFY_WITH_TIMEOUT(first->sounds()->count() > 0, 300000);
+        QCOMPARE(intf->projectCount(), 1);
+        QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
+        QVERIFY(prompts.boxes().isEmpty());
+    }
+
     void aDeadFirstInstanceStopsNobody()
     {
         QTemporaryDir runtime;
@@ -185,11 +246,17 @@ private slots:
                 stale.detach();
             QSystemSemaphore lock(key, 1, QSystemSemaphore::Create);
         });
+        QElapsedTimer clock;
+        clock.start();
         std::unique_ptr<QProcess> a(program(runtime.path(), {}));
         // The first instance empties the hand-off file once it holds the token.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(handOff), 20000);
+        TQ_TRY_VERIFY(QFileInfo::exists(handOff));
+        // A later start decides as early, and one that ended as a later
+        // instance would end about then: give it twice that, on this machine
+        // under its present load.
+        const int decidedMs = int(qMax<qint64>(3000, 2 * clock.elapsed()));
         a->kill();
-        QVERIFY(a->waitForFinished(10000));
+        QVERIFY(a->waitForFinished(tq::hangMs));
 
         // The window of the test before took the sprites' filters with it.
         QSprites::init();
@@ -198,11 +265,10 @@ private slots:
         QVERIFY(prompts.boxes().isEmpty());
         std::unique_ptr<QProcess> b(program(runtime.path(), { def }));
         // It runs as the first instance: it stays, and reads its own file.
-        QVERIFY2(!b->waitForFinished(3000), "the start after a crash ended as a later instance");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QFileInfo::exists(handOff) && QFileInfo(handOff).size() == 0, 20000);
+        QVERIFY2(!b->waitForFinished(decidedMs), "the start after a crash ended as a later instance");
+        TQ_TRY_VERIFY(QFileInfo::exists(handOff) && QFileInfo(handOff).size() == 0);
         b->kill();
-        QVERIFY(b->waitForFinished(10000));
+        QVERIFY(b->waitForFinished(tq::hangMs));
     }
 };
 

@@ -3,7 +3,8 @@
 // it: closing projects while a save works on them, the sprite view after the
 // project it showed has closed, what the status bar says in the sprites
 // editor, the editors' file routes while their project goes, pasting an empty
-// clipboard into the code editor.
+// clipboard into the code editor, the frame the sprite view kept when its
+// line goes while a text editor is current.
 
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
@@ -11,6 +12,7 @@
 #include "dialogrecorder.h"
 #include "dialogs/editdlgs.h"
 #include "editors/intf_thumb.h"
+#include "editors/work_animspr.h"
 #include "foundation/configman.h"
 #include "foundation/progress.h"
 #include "foundation/txtutils.h"
@@ -28,6 +30,7 @@
 #include "render/clklabel.h"
 #include "render/palwidget.h"
 #include "render/panwidget.h"
+#include "render/sprrender.h"
 #include "scripting/script.h"
 #include "shell/factories.h"
 #include "shell/mainwin.h"
@@ -49,6 +52,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -103,6 +107,19 @@ public:
         return SaveItemInfo { 1, false, group, 0, 0 };
     }
     std::optional<ExpDlgInfo> exp(QWidget*) override { return ExpDlgInfo { true, 0 }; }
+
+private:
+    QEditDialogs* previous;
+};
+
+// Answers the palettes' apply-to-groups question with no group.
+class NoGroups : public QEditDialogs
+{
+public:
+    NoGroups() { previous = QEditDialogs::install(this); }
+    ~NoGroups() override { QEditDialogs::install(previous); }
+    Q_DISABLE_COPY(NoGroups)
+    std::optional<QList<int>> appPal(QWidget*, QSprites*) override { return QList<int>(); }
 
 private:
     QEditDialogs* previous;
@@ -639,6 +656,62 @@ private slots:
         QCOMPARE(intf->currentEditor(), QEditorSprites);
         switchTo(QEditorAnimations);
         window.repaint();
+    }
+
+    void frameLeavesWhileATextEditorShows_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::newRow("Palettes > Apply to groups") << QByteArray("pal_apply_group");
+        QTest::newRow("Alt+2") << QByteArray("editor_sff");
+    }
+
+    // The animation view keeps the frame it showed while a text editor is
+    // current. Typed into a system screen's, the definitions take over the
+    // animations, so every line of the animation file leaves the list and its
+    // objects go back to the shared pools; an opening cancelled meanwhile
+    // ends as a closed project does. The sprites editor then looks up the
+    // sprite of the frame the view kept.
+    void frameLeavesWhileATextEditorShows()
+    {
+        QFETCH(QByteArray, entry);
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        NoGroups answers;
+        configMan->settings[QStringLiteral("switch_frame_spr")] = true;
+        configMan->settings[QStringLiteral("cache_type")] = 1;
+        MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+        window.show();
+        QProject* project = openCharacter();
+        QVERIFY(project);
+        auto* work = qobject_cast<QAnimSpriteWorkspace*>(intf->workspace(QWorkspaceAnimSprite));
+        QVERIFY(work);
+        switchTo(QEditorAnimations);
+        QVERIFY(work->render->currentFrame());
+        switchTo(QEditorDefinitions);
+
+        QTextCursor typing(project->definitions()->document());
+        typing.movePosition(QTextCursor::End);
+        typing.insertText(QStringLiteral("\n[TitleBGDef]\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(int(project->definitions()->type()), int(QProjectSystem), 120000);
+        QCOMPARE(project->animations()->textEditor(), project->definitions());
+
+        // File > Open, its progress window's Cancel clicked at once.
+        dialogs.answerFile(
+            projfixture::writeCharacter(files.filePath(QStringLiteral("cancelled"))));
+        AtProgressStep cancel(0, [](QProgress* progress) {
+            QPushButton* button = progress ? progress->findChild<QPushButton*>() : nullptr;
+            if (button)
+                QTest::mouseClick(button, Qt::LeftButton);
+        });
+        action("file_open")->trigger();
+        QVERIFY(cancel.fired);
+        QCOMPARE(intf->projectCount(), 1);
+        QCOMPARE(intf->project(0), project);
+
+        action(entry.constData())->trigger();
+        QCOMPARE(intf->currentEditor(), QEditorSprites);
+        window.repaint();
+        QCoreApplication::processEvents();
     }
 
     void palettesPanelShowsEveryColour_data()

@@ -8,6 +8,7 @@
 #include "foundation/txtutils.h"
 #include "text/luasyntax.h"
 #include "text/syntaxeditor.h"
+#include "waits.h"
 
 #include <QDirIterator>
 #include <QSignalSpy>
@@ -246,8 +247,9 @@ private slots:
         QSignalSpy spy(&doc, &QSyntaxTextEditor::hierarchyUpdated);
         doc.setPosition(doc.document()->characterCount() - 1);
         doc.insText("[Statedef 2]\n");
-        QVERIFY(!spy.wait(500));
-        QVERIFY(spy.wait(1500));
+        QVERIFY(tq::passTimers(500));
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(spy.wait(tq::hangMs));
         QVERIFY(doc.sectionExists("2") || outlineRows(doc.syntaxProcessor()->hierarchy()).join(' ').contains("2"));
     }
 
@@ -285,8 +287,9 @@ private slots:
         QTextCursor c(doc.document()->findBlockByNumber(4));
         c.select(QTextCursor::LineUnderCursor);
         c.insertText("[Data]");
-        QVERIFY(!spy.wait(500));
-        QVERIFY(spy.wait(1500));
+        QVERIFY(tq::passTimers(500));
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(spy.wait(tq::hangMs));
         QCOMPARE(doc.messages()->size(), 0);
         QCOMPARE(project.messages()->rows(), 0);
     }

@@ -1,4 +1,5 @@
 #include "editorfixture.h"
+#include "waits.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -150,7 +151,7 @@ void CodeEditorTest::previewClosesOnTypingAndLeaving()
     // A sweep over the box that leaves before 40 ms shows nothing.
     hover(editor.viewport(), box.center());
     hover(editor.viewport(), QPoint(2, lineY(editor, 0)));
-    QTest::qWait(80);
+    QVERIFY(tq::passTimers(80));
     QCOMPARE(editor.previewBlockNumber(), -1);
 }
 
@@ -574,7 +575,7 @@ void CodeEditorTest::messageTooltips()
     QTest::keyPress(window, Qt::Key_Control, Qt::ControlModifier);
     QVERIFY(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
     QVERIFY(tip(onWord));
-    QTest::qWait(20);
+    QVERIFY(tq::passTimers(20));
     QVERIFY(QToolTip::text().isEmpty());
     QTest::keyRelease(window, Qt::Key_Control, Qt::NoModifier);
     QVERIFY(tip(onWord));

@@ -4,6 +4,7 @@
 
 #include "foundation/txtutils.h"
 #include "text/mugenhier.h"
+#include "waits.h"
 
 #include <QDirIterator>
 #include <QScrollBar>
@@ -72,7 +73,7 @@ void EditorCorpusTest::foldPaintUnfold()
     editor.setCurrentLine(unsigned(text->blockCount() / 2), QLineMiddle);
     editor.updateBlockHighlight();
     QTRY_COMPARE(editor.highlightedBlockNumber(), text->blockCount() / 2);
-    QTest::qWait(120);
+    QVERIFY(tq::passTimers(120));
     const QTextEditorHighlightBlocks& hb = editor.highlightBlocksInfo();
     QCOMPARE(hb.open.size(), hb.close.size());
     for (int i = 0; i < hb.open.size(); ++i)

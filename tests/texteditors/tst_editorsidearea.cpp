@@ -1,4 +1,5 @@
 #include "editorfixture.h"
+#include "waits.h"
 
 #include <QScrollBar>
 #include <QStyleHints>
@@ -237,7 +238,7 @@ void EditorSideAreaTest::dragBelowScrolls()
     QCOMPARE(editor.textCursor().selectionStart(), fx.doc.findBlockByNumber(2).position());
     sendMouse(area, QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
     const int stopped = editor.verticalScrollBar()->value();
-    QTest::qWait(250);
+    QVERIFY(tq::passTimers(250));
     QCOMPARE(editor.verticalScrollBar()->value(), stopped);
 }
 
@@ -330,7 +331,7 @@ void EditorSideAreaTest::hoverOutlinesBlockAndLeaveEndsIt()
     // The first outline waits for the pointer to rest a moment.
     hover(area, QPoint(area->width() - 2, rowOf(editor, 3).center().y()));
     QCOMPARE(editor.highlightedBlockNumber(), 3);
-    QTest::qWait(40);
+    QVERIFY(tq::passTimers(40));
     QVERIFY(editor.highlightBlocksInfo().isEmpty());
     QTRY_COMPARE(editor.highlightBlocksInfo().open, (QList<int> { 0, 2 }));
 
