@@ -7,8 +7,12 @@
 // bindings' own registrations through class_names and class_info), connect
 // handlers to signals, install event filters, derive script classes that
 // override what the toolkit calls back (item data and ordering, painting,
-// layout members), drop values and collect garbage, process events; the
-// handlers run further operations from their own bytes; finalisers
+// layout members), take the parts an object holds (often ones the toolkit
+// made) and give them another owner, close or replace them, drop or forget
+// values and collect garbage, process events; the handlers run further
+// operations from their own bytes, on the pool, on the object they were
+// given to or on their first argument (a destroyed object, a filter's
+// receiver); finalisers
 // (`__finalize` of a script class, a `__gc` of newproxy) run them too, as the
 // state collects or closes. The state is closed with whatever is still alive.
 //
@@ -166,11 +170,16 @@ local function reader(s)
   return r
 end
 
-local function handler(body)
+-- A handler's operations may act on the object it was given to (`owner`,
+-- held weakly: the handler must not keep it alive) or on its first argument.
+local weak = { __mode = 'v' }
+local function handler(body, owner)
+  local held = owner ~= nil and setmetatable({ owner }, weak) or nil
   return function(...)
     if depth >= 3 or fuzz_closed then return nil end
     depth = depth + 1
     local args = { ... }
+    args.held = held
     local r = reader(body)
     local answer = r.byte()
     pcall(run, r, args)
@@ -294,9 +303,15 @@ end
 local function step(r, args)
   ops = ops + 1
   if ops > opBudget then error('fuzz: operation budget spent') end
-  local op = r.byte() % 16
+  local op = r.byte() % 19
   local slot = r.byte()
   local self = pool[slot % poolSize + 1]
+  if args and slot >= 224 then
+    -- In a handler: the object whose handler runs, or the first argument.
+    local other
+    if slot % 2 == 0 then other = args.held and args.held[1] else other = args[1] end
+    if other ~= nil then self = other end
+  end
   if op == 0 or op == 1 then
     local entry = member(classes, r.byte())
     store(r.byte(), construct(r, entry.cls, self, args))
@@ -329,13 +344,13 @@ local function step(r, args)
     local entry = infoOf(self)
     if entry then
       local a = member(entry.attributes, r.byte())
-      local f = handler(r.take(r.byte() % 64))
+      local f = handler(r.take(r.byte() % 64), self)
       if a then self[a] = f end
     end
   elseif op == 8 then
     local signals = fuzz_signals(self)
     local signal = member(signals, r.byte())
-    local f = handler(r.take(r.byte() % 64))
+    local f = handler(r.take(r.byte() % 64), self)
     if signal then connect(self, signal, f) end
   elseif op == 9 then
     store(r.byte(), derive(r, args))
@@ -352,6 +367,49 @@ local function step(r, args)
     local f = member(functions, r.byte())
     local list, n = arguments(r, self, args, r.byte() % 5)
     store(r.byte(), (_G[f](unpack(list, 1, n))))
+  elseif op == 15 then
+    -- Forgets the value everywhere in the pool, so that collecting it
+    -- deletes what it owns (also from inside the object's own handler).
+    for i = 1, poolSize do
+      if rawequal(pool[i], self) then pool[i] = nil end
+    end
+    self = nil
+    if r.byte() % 4 ~= 0 then collect('collect') end
+  elseif op == 16 then
+    -- Takes a part of the object (what one of its properties answers, or
+    -- the widget next in its focus chain: often one the toolkit made) and
+    -- gives it another owner, closes it, or keeps it in the pool.
+    local entry = infoOf(self)
+    local part
+    if entry and r.byte() % 4 ~= 0 then
+      local a = member(entry.attributes, r.byte())
+      local ok, v = pcall(function() return self[a] end)
+      if ok and type(v) == 'userdata' then part = v end
+    end
+    if part == nil then part = self.nextInFocusChain end
+    local how = r.byte() % 4
+    if how == 0 then
+      part.parent = argument(r, self, args)
+    elseif how == 1 then
+      part:setAttribute(55, true)
+      part:close()
+    elseif how == 2 then
+      part.parent = Widget()
+      if r.byte() % 2 == 0 then collect('collect') end
+    end
+    store(r.byte(), part)
+  elseif op == 17 then
+    -- Replaces a part of the object by a new one of the same class.
+    local entry = infoOf(self)
+    if entry then
+      local a = member(entry.attributes, r.byte())
+      local ok, v = pcall(function() return self[a] end)
+      local made = ok and type(v) == 'userdata' and infoOf(v)
+      if made and made.cls then
+        self[a] = made.cls()
+        if r.byte() % 2 == 0 then collect('collect') end
+      end
+    end
   else
     -- Ends this sequence: at the top, the state closes with all that lives.
     return false

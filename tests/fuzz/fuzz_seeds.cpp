@@ -530,6 +530,17 @@ void scriptSeeds()
                           "lw = ListWidget() lw:addItem('a') it = lw:item(0)\n"
                           "lw.itemChanged = function() it.text = it.text .. 'x' end it.text = 'b'\n" },
         { "big_print", "print(string.rep('x', 100000))\n" },
+        // Finalisers that start something, while a collection runs and while
+        // the state closes.
+        { "finalize_timer", "class 'F' (Widget)\nfunction F:__init() Widget.__init(self) end\n"
+                            "function F:__finalize() Timer.singleShot(0, function() Widget():show() end) end\n"
+                            "f = F() g = F() g = nil collectgarbage() fuzz_events(1)\n" },
+        { "finalize_widget", "class 'G' (Object)\nfunction G:__init() Object.__init(self) end\n"
+                             "function G:__finalize() w = Widget() w:show() connect(w, 'destroyed()', "
+                             "function() print('x') end) end\ng = G() h = G() h = nil collectgarbage()\n" },
+        { "proxy_gc", "p = newproxy(true) getmetatable(p).__gc = function() "
+                      "Timer.singleShot(0, function() end) Widget():show() class_info(Widget) end\n"
+                      "q = newproxy(p) w = Widget() p = nil collectgarbage()\n" },
         // The fixture project's objects, used after the model removed them.
         { "project_removed", "s = project().sprites sp = s:at(0) s:remove(0) s:removePalette(0)\n"
                              "print(tostring(pcall(function() return sp.itemGroup end)))\n"
