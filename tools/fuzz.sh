@@ -27,8 +27,9 @@
 # in the image editor window, drawn on, flipped, reformatted, merged, saved as
 # PNG and PCX and reopened, and opened as a palette); script (the bytes as
 # operations of a hostile script over every bound class, method and property,
-# with handlers that collect, delete and replace while the toolkit calls them,
-# in the state the script host builds); render (an animation file's frames
+# with handlers and finalisers that collect, delete and replace while the
+# toolkit calls them, in the state the script host builds, with a small
+# project of its own open); render (an animation file's frames
 # and boxes drawn by the sprite and offset views at several zooms and view
 # positions, the boxes edited).
 # Default: all, 60 seconds each.
