@@ -382,9 +382,13 @@ local function step(r, args)
     local entry = infoOf(self)
     local part
     if entry and r.byte() % 4 ~= 0 then
-      local a = member(entry.attributes, r.byte())
-      local ok, v = pcall(function() return self[a] end)
-      if ok and type(v) == 'userdata' then part = v end
+      -- Among the properties that answer an object, not among all of them.
+      local parts = {}
+      for _, a in ipairs(entry.attributes) do
+        local ok, v = pcall(function() return self[a] end)
+        if ok and type(v) == 'userdata' and a ~= 'parent' then parts[#parts + 1] = v end
+      end
+      part = member(parts, r.byte())
     end
     if part == nil then part = self.nextInFocusChain end
     local how = r.byte() % 4
