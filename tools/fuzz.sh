@@ -27,8 +27,9 @@
 # in the image editor window, drawn on, flipped, reformatted, merged, saved as
 # PNG and PCX and reopened, and opened as a palette); script (the bytes as
 # operations of a hostile script over every bound class, method and property,
-# with handlers that collect, delete and replace while the toolkit calls them,
-# in the state the script host builds); render (an animation file's frames
+# with handlers and finalisers that collect, delete and replace while the
+# toolkit calls them, in the state the script host builds, with a small
+# project of its own open); render (an animation file's frames
 # and boxes drawn by the sprite and offset views at several zooms and view
 # positions, the boxes edited).
 # Default: all, 60 seconds each.
@@ -43,7 +44,9 @@
 # reports how many inputs it ran and the coverage it reached; a run too short
 # to get far past its starting inputs is named as such (the document targets
 # run a few inputs a second under the sanitizers: give them minutes).
-# Reproduce a failure with: <build>/fuzz/fuzz_<target> <file>
+# Reproduce a failure with: <build>/fuzz/fuzz_<target> <file>, with
+# ASAN_OPTIONS=max_free_fill_size=4096 as the run had it (freed memory filled,
+# below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -121,7 +124,11 @@ add_samples pictures 00 "*.pcx"
 add_samples pictures 01 "*.png"
 add_samples pictures 02 "*.bmp"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# Freed memory is filled (max_free_fill_size): a read of a freed object
+# inside the toolkit's own code then gives garbage that fails at once, where
+# it would otherwise often see the old bytes and pass unseen. Options given
+# in ASAN_OPTIONS come after these and win.
+export ASAN_OPTIONS="detect_leaks=1:max_free_fill_size=4096${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions='$PWD/tests/lsan.supp'"
 [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ] &&
@@ -157,6 +164,7 @@ for t in "${targets[@]}"; do
     failed+=("$t")
     echo "fuzz: $t FAILED; the report:" >&2
     grep -E -A40 "^==[0-9]+==ERROR|runtime error|^fuzz: |ERROR: libFuzzer" "$log" | head -60 >&2 || tail -40 "$log" >&2
+    echo "  replay: ASAN_OPTIONS='$ASAN_OPTIONS' $bin/fuzz_$t $build/crashes/$t/<input>" >&2
   fi
 done
 

@@ -7,9 +7,20 @@
 // bindings' own registrations through class_names and class_info), connect
 // handlers to signals, install event filters, derive script classes that
 // override what the toolkit calls back (item data and ordering, painting,
-// layout members), drop values and collect garbage, process events; the
-// handlers run further operations from their own bytes. The state is closed
-// with whatever is still alive.
+// layout members), take the parts an object holds (often ones the toolkit
+// made) and give them another owner, close or replace them, drop or forget
+// values and collect garbage, process events; the handlers run further
+// operations from their own bytes, on the pool, on the object they were
+// given to or on their first argument (a destroyed object, a filter's
+// receiver); finalisers
+// (`__finalize` of a script class, a `__gc` of newproxy) run them too, as the
+// state collects or closes. The state is closed with whatever is still alive.
+//
+// `project()` answers a small character the target writes itself (a DEF, its
+// state, animation and command files, a sprite and a sound archive, made by
+// code here), opened anew for every input as the controller's only and current
+// project; one value of the pool starts as that project, so that the project
+// classes are reached as often as the toolkit's.
 //
 // A Lua error is a pass. A sanitizer report, a hang (each input has an
 // instruction budget; libFuzzer's -timeout catches a hang in the toolkit) or
@@ -17,14 +28,30 @@
 //
 // An input that starts with "--lua\n" is run as Lua source in the same state
 // instead, with the driver's helpers defined: readable starting inputs for
-// the routes found by hand. Structured inputs are the main path.
+// the routes found by hand. Structured inputs are the main path. With
+// TQ_FUZZ_SCRIPT_ERRORS set in the environment, the Lua error that ended such
+// an input is printed (to see how far a route gets). With
+// TQ_FUZZ_SCRIPT_QUIET_CLOSE set, handlers and finalisers do nothing once the
+// input's operations are over, while the state closes: a known fault of
+// finalisers at closing then does not hide the faults a run looks for.
 
+#include "app/intf.h"
+#include "foundation/configman.h"
 #include "fuzzsupport.h"
+#include "managers/scriptman.h"
+#include "mugen/proj.h"
+#include "mugen/snd.h"
+#include "mugen/spr.h"
+#include "mugen/startup.h"
 #include "scripting/script.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDockWidget>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QEventLoop>
 #include <QMetaMethod>
 #include <QPointer>
@@ -143,11 +170,16 @@ local function reader(s)
   return r
 end
 
-local function handler(body)
+-- A handler's operations may act on the object it was given to (`owner`,
+-- held weakly: the handler must not keep it alive) or on its first argument.
+local weak = { __mode = 'v' }
+local function handler(body, owner)
+  local held = owner ~= nil and setmetatable({ owner }, weak) or nil
   return function(...)
-    if depth >= 3 then return nil end
+    if depth >= 3 or fuzz_closed then return nil end
     depth = depth + 1
     local args = { ... }
+    args.held = held
     local r = reader(body)
     local answer = r.byte()
     pcall(run, r, args)
@@ -159,9 +191,18 @@ local function handler(body)
   end
 end
 
+-- A proxy whose finaliser runs operations when it is collected, or when the
+-- state closes.
+local function proxy(body)
+  local p = newproxy(true)
+  getmetatable(p).__gc = handler(body)
+  return p
+end
+
 -- A value for an argument: a constant, a pooled value, the receiver, its
--- parent or child, an argument of the handler running, a new handler, a
--- table, or a short string from the input.
+-- parent or a widget next to it (the focus chain reaches the parts the
+-- toolkit made), an argument of the handler running, a new handler, a proxy
+-- with a finaliser, a table, or a short string from the input.
 local function argument(r, self, args)
   local b = r.byte()
   if b < 96 then return constants[b % #constants + 1] end
@@ -174,12 +215,16 @@ local function argument(r, self, args)
     return ok and p or nil
   end
   if b < 192 then
-    local ok, c = pcall(function() return self:children() end)
-    if ok and type(c) == 'table' then return c[b % 2 == 0 and 1 or #c] end
-    return nil
+    local ok, c = pcall(function()
+      if b % 4 == 0 then return self.previousInFocusChain end
+      if b % 4 == 1 then return self:childAt(1, 1) end
+      return self.nextInFocusChain
+    end)
+    return ok and c or nil
   end
   if b < 200 then return args and args[b % 4 + 1] end
-  if b < 216 then return handler(r.take(r.byte() % 32)) end
+  if b < 212 then return handler(r.take(r.byte() % 32)) end
+  if b < 216 then return proxy(r.take(r.byte() % 32)) end
   if b < 224 then return nil end
   if b < 232 then
     local t = {}
@@ -234,7 +279,7 @@ local function construct(r, cls, self, args)
 end
 
 -- A script class derived from a bound one whose chosen members (any of the
--- base's methods, or its painting) run operations.
+-- base's methods, its painting, or its finaliser) run operations.
 local function derive(r, args)
   local base = member(classes, r.byte())
   classCount = classCount + 1
@@ -246,7 +291,8 @@ local function derive(r, args)
   cls.__init = function(self, ...) baseInit(self, ...) end
   for i = 1, 1 + r.byte() % 4 do
     local b = r.byte()
-    local m = b % 8 == 7 and 'paintEvent' or member(base.methods, r.byte())
+    local m = b % 8 == 7 and 'paintEvent' or b % 8 == 6 and '__finalize'
+      or member(base.methods, r.byte())
     if m then cls[m] = handler(r.take(r.byte() % 48)) end
   end
   local self = initArgs == 1 and argument(r, nil, args) or nil
@@ -257,9 +303,15 @@ end
 local function step(r, args)
   ops = ops + 1
   if ops > opBudget then error('fuzz: operation budget spent') end
-  local op = r.byte() % 16
+  local op = r.byte() % 19
   local slot = r.byte()
   local self = pool[slot % poolSize + 1]
+  if args and slot >= 224 then
+    -- In a handler: the object whose handler runs, or the first argument.
+    local other
+    if slot % 2 == 0 then other = args.held and args.held[1] else other = args[1] end
+    if other ~= nil then self = other end
+  end
   if op == 0 or op == 1 then
     local entry = member(classes, r.byte())
     store(r.byte(), construct(r, entry.cls, self, args))
@@ -292,13 +344,13 @@ local function step(r, args)
     local entry = infoOf(self)
     if entry then
       local a = member(entry.attributes, r.byte())
-      local f = handler(r.take(r.byte() % 64))
+      local f = handler(r.take(r.byte() % 64), self)
       if a then self[a] = f end
     end
   elseif op == 8 then
     local signals = fuzz_signals(self)
     local signal = member(signals, r.byte())
-    local f = handler(r.take(r.byte() % 64))
+    local f = handler(r.take(r.byte() % 64), self)
     if signal then connect(self, signal, f) end
   elseif op == 9 then
     store(r.byte(), derive(r, args))
@@ -315,6 +367,53 @@ local function step(r, args)
     local f = member(functions, r.byte())
     local list, n = arguments(r, self, args, r.byte() % 5)
     store(r.byte(), (_G[f](unpack(list, 1, n))))
+  elseif op == 15 then
+    -- Forgets the value everywhere in the pool, so that collecting it
+    -- deletes what it owns (also from inside the object's own handler).
+    for i = 1, poolSize do
+      if rawequal(pool[i], self) then pool[i] = nil end
+    end
+    self = nil
+    if r.byte() % 4 ~= 0 then collect('collect') end
+  elseif op == 16 then
+    -- Takes a part of the object (what one of its properties answers, or
+    -- the widget next in its focus chain: often one the toolkit made) and
+    -- gives it another owner, closes it, or keeps it in the pool.
+    local entry = infoOf(self)
+    local part
+    if entry and r.byte() % 4 ~= 0 then
+      -- Among the properties that answer an object, not among all of them.
+      local parts = {}
+      for _, a in ipairs(entry.attributes) do
+        local ok, v = pcall(function() return self[a] end)
+        if ok and type(v) == 'userdata' and a ~= 'parent' then parts[#parts + 1] = v end
+      end
+      part = member(parts, r.byte())
+    end
+    if part == nil then part = self.nextInFocusChain end
+    local how = r.byte() % 4
+    if how == 0 then
+      part.parent = argument(r, self, args)
+    elseif how == 1 then
+      part:setAttribute(55, true)
+      part:close()
+    elseif how == 2 then
+      part.parent = Widget()
+      if r.byte() % 2 == 0 then collect('collect') end
+    end
+    store(r.byte(), part)
+  elseif op == 17 then
+    -- Replaces a part of the object by a new one of the same class.
+    local entry = infoOf(self)
+    if entry then
+      local a = member(entry.attributes, r.byte())
+      local ok, v = pcall(function() return self[a] end)
+      local made = ok and type(v) == 'userdata' and infoOf(v)
+      if made and made.cls then
+        self[a] = made.cls()
+        if r.byte() % 2 == 0 then collect('collect') end
+      end
+    end
   else
     -- Ends this sequence: at the top, the state closes with all that lives.
     return false
@@ -331,8 +430,10 @@ run = function(r, args)
 end
 
 fuzz_call = function(body) return handler('\0' .. body)() end
+fuzz_proxy = proxy
 fuzz_pool = pool
 fuzz_classes = classes
+pool[poolSize] = project()
 
 if source then
   local chunk, message = loadstring(input, '=input')
@@ -420,13 +521,122 @@ private:
     int m_ticks = 0;
 };
 
+// The fixture character's files, by name: made once, written before every
+// input (a script may save over them).
+struct FixtureFile {
+    QString name;
+    QByteArray bytes;
+};
+
+const char* const fixtureFolder = "fixture";
+
+QList<FixtureFile> makeFixture()
+{
+    const QString folder = fuzz::tempDir().filePath(QString::fromLatin1(fixtureFolder));
+    QDir().mkpath(folder);
+    QList<FixtureFile> files;
+    files.append({ QStringLiteral("c.def"),
+        "; Fuzz\r\n[Info]\r\nname = \"Fuzz\"\r\ndisplayname = \"Fuzz\"\r\nmugenversion = 1.0\r\n"
+        "localcoord = 320, 240\r\n\r\n[Files]\r\ncmd = c.cmd\r\ncns = c.cns\r\nst = c.cns\r\n"
+        "sprite = c.sff\r\nanim = c.air\r\nsound = c.snd\r\n" });
+    files.append({ QStringLiteral("c.cns"),
+        "[Data]\r\nlife = 1000\r\nattack = 100\r\n\r\n[Size]\r\nxscale = 1\r\n\r\n"
+        "[Statedef 0]\r\ntype = S\r\nanim = 0\r\nctrl = 1\r\n\r\n[State 0, 1]\r\n"
+        "type = VelSet\r\ntrigger1 = Time = 0\r\nx = 0\r\n\r\n[Statedef 200]\r\nanim = 200\r\n"
+        "\r\n[State 200, 1]\r\ntype = HitDef\r\ntrigger1 = AnimElem = 2\r\n"
+        "damage = 23, 0\r\nhitsound = S5,0\r\n" });
+    files.append({ QStringLiteral("c.air"),
+        "; Stand\r\n[Begin Action 0]\r\nClsn2Default: 2\r\n  Clsn2[0] = -10, 0, 10, -70\r\n"
+        "  Clsn2[1] = -5, -80, 5, -70\r\n0,0, 0,0, 5\r\nLoopStart\r\n5,1, 2,-3, 7, H, A\r\n\r\n"
+        "; Punch\r\n[Begin Action 200]\r\nClsn1: 1\r\n  Clsn1[0] = 1, -60, 40, -50\r\n"
+        "Interpolate Offset\r\n0,0, 0,0, 3, , AS128D128, 1.5, 2, 45\r\n5,1, 4,0, -1, VH\r\n" });
+    files.append({ QStringLiteral("c.cmd"),
+        "[Command]\r\nname = \"qcf_x\"\r\ncommand = ~D, DF, F, x\r\ntime = 15\r\n\r\n"
+        "[Command]\r\nname = \"x\"\r\ncommand = x\r\ntime = 1\r\n\r\n[Statedef -1]\r\n\r\n"
+        "[State -1, 1]\r\ntype = ChangeState\r\nvalue = 200\r\ntrigger1 = command = \"x\"\r\n" });
+
+    // Two sprites sharing one palette, and a sound.
+    QSprites sprites(nullptr, QStreamCacheMemory, false, -1);
+    QRGBA colors[256] = {};
+    for (int i = 0; i < 256; ++i)
+        colors[i] = QRGBA(uchar(i), uchar(255 - i), uchar(i / 2), 255);
+    QSpritePalette* palette = sprites.addPalette(colors, QSpritePaletteShareMode(0), 1, 1);
+    QImage image(8, 6, QImage::Format_Indexed8);
+    QVector<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table << qRgb(i, 255 - i, i / 2);
+    image.setColorTable(table);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.scanLine(y)[x] = uchar((x + 3 * y) % 12);
+    for (int i = 0; i < 2; ++i) {
+        QSprite* sprite = sprites.add();
+        fuzz::require(sprite, "the fixture's archive takes no sprite");
+        sprite->setImage(i == 0 ? image : image.mirrored(true, false));
+        sprite->setItemGroup(i * 5);
+        sprite->setItemIndex(i);
+        sprite->setOffset(QPoint(4, 6 - i));
+        sprite->setPalette(palette);
+    }
+    const QString sff = folder + QStringLiteral("/c.sff");
+    fuzz::require(sprites.toFile(sff, 0, true), "the fixture's sprite archive is not written");
+    QSounds sounds(nullptr, QStreamCacheMemory, false, -1);
+    sounds.add();
+    sounds.setSampleData(0,
+        QByteArray("RIFF(\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0"
+                   "data\x04\0\0\0\x10\x10\x10\x10",
+            48));
+    const QString snd = folder + QStringLiteral("/c.snd");
+    fuzz::require(sounds.toFile(snd, true), "the fixture's sound archive is not written");
+    files.append({ QStringLiteral("c.sff"), fuzz::readFile(sff) });
+    files.append({ QStringLiteral("c.snd"), fuzz::readFile(snd) });
+    return files;
+}
+
 struct Harness {
+    // Made once the application is, and kept for the whole run.
+    QMainWindow* window = nullptr;
+    QInterface* controller = nullptr;
+    QList<FixtureFile> fixture;
+
     Harness()
     {
         fuzz::widgetApplication();
+        configMan = new QConfigManager;
+        configMan->loadDefaults();
+        // The shipped syntax definitions the project's documents read with,
+        // released at the end of the run.
+        static fuzz::DocumentsHarness documents;
+        QSprites::init();
+        // The program's controller over a bare window, as the script host
+        // finds it: project() asks it for its projects.
+        window = new QMainWindow;
+        window->setCentralWidget(new QWidget);
+        for (const char* title : { "Project", "Edit", "View", "Tools", "Help" })
+            window->menuBar()->addMenu(QString::fromLatin1(title));
+        auto* dock = new QDockWidget(window);
+        auto* list = new QListView(dock);
+        dock->setWidget(list);
+        controller = new QInterface(window, dock, list, fuzz::tempDir().path());
+        fixture = makeFixture();
         // Files a script makes land in the temporary folder.
         QDir::setCurrent(fuzz::tempDir().path());
         static ModalCloser closer;
+    }
+
+    // The fixture as it was made, opened into a new project.
+    QProject* openFixture() const
+    {
+        const QString folder = QString::fromLatin1(fixtureFolder) + QLatin1Char('/');
+        QDir(fuzz::tempDir().filePath(folder)).removeRecursively();
+        QDir().mkpath(fuzz::tempDir().filePath(folder));
+        for (const FixtureFile& f : fixture)
+            fuzz::writeTemp(folder + f.name, f.bytes);
+        auto* project = new QProject;
+        fuzz::require(project->open(fuzz::tempDir().filePath(folder + QStringLiteral("c.def")), 0,
+                          false, false),
+            "the fixture project does not open");
+        return project;
     }
 };
 
@@ -449,8 +659,15 @@ void runInput(const uint8_t* data, size_t size)
         fuzz::require(false, "the driver does not load");
     lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
     lua_pushboolean(L, source);
-    lua_pcall(L, 2, 0, 0);
+    if (lua_pcall(L, 2, 0, 0) != 0 && source && qEnvironmentVariableIsSet("TQ_FUZZ_SCRIPT_ERRORS")) {
+        const char* message = lua_tostring(L, -1);
+        std::fprintf(stderr, "script stopped: %s\n", message ? message : "(an error value)");
+    }
     lua_settop(L, 0);
+    if (qEnvironmentVariableIsSet("TQ_FUZZ_SCRIPT_QUIET_CLOSE")) {
+        lua_pushboolean(L, 1);
+        lua_setglobal(L, "fuzz_closed");
+    }
 }
 
 } // namespace
@@ -459,6 +676,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Harness harness;
     const QWidgetList before = QApplication::topLevelWidgets();
+    QProject* project = harness.openFixture();
+    harness.controller->setProjectsForTest({ project }, project);
+    // What the scripts print would pile up over the run.
+    QScriptManager::scriptMsgs.clear();
     // As a tool script runs: from a slot, inside the event loop.
     QEventLoop loop;
     QTimer::singleShot(0, &loop, [&] {
@@ -476,6 +697,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    harness.controller->setProjectsForTest({}, nullptr);
+    delete project;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!before.contains(w)) {
             std::fprintf(stderr, "fuzz: a %s outlives the script state that made it\n",

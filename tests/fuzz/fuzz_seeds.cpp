@@ -451,17 +451,19 @@ void scriptSeeds()
         { "combo_lineedit_closed", "c = ComboBox{ editable = true }\nl = c.lineEdit\n"
                                    "l:setAttribute(55, true) l:close() fuzz_events(2)\n"
                                    "c:setEditText('y') c:show() fuzz_events(1)\n" },
-        { "spin_childat", "s = SpinBox() s:resize(80, 24) s:show() fuzz_events(1)\n"
+        { "spin_childat", "s = IntEdit() s:resize(80, 24) s:show() fuzz_events(1)\n"
                           "e = s:childAt(5, 5) w = Widget() e.parent = w\n"
                           "w = nil collectgarbage() s.value = 3 fuzz_events(1)\n" },
         { "textedit_scrollbar", "e = TextEdit() b = e.verticalScrollBar w = Widget()\n"
                                 "b.parent = w w = nil collectgarbage() e:show() fuzz_events(2)\n" },
         { "wizard_next", "z = Wizard() z:addPage(WizardPage()) z:addPage(WizardPage()) z:show()\n"
-                         "fuzz_events(1) n = z:nextInFocusChain()\n"
+                         "fuzz_events(1) n = z.nextInFocusChain\n"
                          "for i = 1, 8 do if n then n:setAttribute(55, true) n:close() "
-                         "n = z:nextInFocusChain() end end\nfuzz_events(2) z:next()\n" },
+                         "n = z.nextInFocusChain end end\nfuzz_events(2) z:next()\n" },
         { "progress_label", "p = ProgressDialog() p:show() fuzz_events(1)\n"
-                            "for _, c in ipairs(p:children()) do c:setAttribute(55, true) c:close() end\n"
+                            "c = p.nextInFocusChain\n"
+                            "for i = 1, 8 do if c and c ~= p then c:setAttribute(55, true) c:close() end "
+                            "c = p.nextInFocusChain end\n"
                             "fuzz_events(2) p.labelText = 'x'\n" },
         // Deletions while the toolkit is inside a call.
         { "combo_replace_lineedit", "c = ComboBox{ editable = true }\n"
@@ -479,10 +481,12 @@ void scriptSeeds()
                         "function T:__lt(o) collectgarbage() return self:text(0) < o:text(0) end\n"
                         "t = TreeWidget() for i = 1, 20 do t:addTopLevelItem(T(tostring(i % 7))) end\n"
                         "t:sortItems(0, 0) t:sortItems(0, 1)\n" },
-        { "list_lt_gc", "class 'L' (ListWidgetItem)\nfunction L:__lt(o) collectgarbage() return false end\n"
+        { "list_lt_gc", "class 'L' (ListWidgetItem)\nfunction L:__init() ListWidgetItem.__init(self) end\n"
+                        "function L:__lt(o) collectgarbage() return false end\n"
                         "lw = ListWidget{ sortingEnabled = true } for i = 1, 9 do lw:addItem(L()) end\n"
                         "it = lw:item(0) it.text = 'z' lw:show() fuzz_events(2)\n" },
-        { "item_data_gc", "class 'D' (ListWidgetItem)\nfunction D:data(role) collectgarbage() return 'x' end\n"
+        { "item_data_gc", "class 'D' (ListWidgetItem)\nfunction D:__init() ListWidgetItem.__init(self) end\n"
+                          "function D:data(role) collectgarbage() return 'x' end\n"
                           "lw = ListWidget() for i = 1, 5 do lw:addItem(D()) end\n"
                           "d = Dialog() d.layout = VBoxLayout{ lw } d:exec()\n" },
         { "destroyed_child", "top = Widget() w = Widget(top)\n"
@@ -511,18 +515,46 @@ void scriptSeeds()
                                 "w = Widget() w.layout = M() w:show() fuzz_events(1)\n" },
         { "paste_empty", "e = PlainTextEdit() e:paste() t = TextEdit() t:paste() e:show() fuzz_events(1)\n" },
         // Values that cross changed.
-        { "nul_strings", "w = LineEdit{ text = 'sta\\0nd' } print(w.text) f = File('x\\0y') print(f)\n"
+        { "nul_strings", "w = LineEdit{ text = 'sta\\0nd' } print(w.text) pcall(File, 'x\\0y')\n"
                          "t = TextEdit() t:insertPlainText('; a\\0b\\r\\n') print(t.plainText)\n" },
-        { "nan_inf", "r = Rect(0/0, math.huge, -math.huge, 0/0) print(r.width)\n"
-                     "b = BlendTarget(0/0, math.huge) s = Slider(1.6) s.orientation = 1.6\n"
-                     "s.orientation = 2^32 + 1 s.value = 0/0 s.minimum = -math.huge\n" },
+        { "nan_inf", "pcall(Rect, 0/0, math.huge, -math.huge, 0/0)\n"
+                     "pcall(BlendTarget, 0/0, math.huge) s = Slider() pcall(Slider, 1.6)\n"
+                     "for _, v in ipairs({ 1.6, 2^32 + 1, 0/0, -math.huge }) do\n"
+                     "  pcall(function() s.orientation = v end) pcall(function() s.value = v end)\n"
+                     "  pcall(function() s.minimum = v end) end\n" },
         { "bytecode", "f = loadstring('\\27Lua\\81\\0\\1\\4\\8\\4\\8\\0') print(f)\n"
                       "print(pcall(load, function() return '\\27Lua' end))\n" },
         { "error_values", "t = setmetatable({}, { __tostring = function() return 'shown' end })\n"
-                          "b = PushButton() b.clicked = function() error(t) end b:click()\n"
+                          "b = PushButton() b.checkable = true b.toggled = function() error(t) end\n"
+                          "b.checked = true\n"
                           "lw = ListWidget() lw:addItem('a') it = lw:item(0)\n"
                           "lw.itemChanged = function() it.text = it.text .. 'x' end it.text = 'b'\n" },
         { "big_print", "print(string.rep('x', 100000))\n" },
+        // Finalisers that start something, while a collection runs and while
+        // the state closes.
+        { "finalize_timer", "class 'F' (Widget)\nfunction F:__init() Widget.__init(self) end\n"
+                            "function F:__finalize() Timer.singleShot(0, function() Widget():show() end) end\n"
+                            "f = F() g = F() g = nil collectgarbage() fuzz_events(1)\n" },
+        { "finalize_widget", "class 'G' (Object)\nfunction G:__init() Object.__init(self) end\n"
+                             "function G:__finalize() w = Widget() w:show() connect(w, 'destroyed()', "
+                             "function() print('x') end) end\ng = G() h = G() h = nil collectgarbage()\n" },
+        { "proxy_gc", "p = newproxy(true) getmetatable(p).__gc = function() "
+                      "Timer.singleShot(0, function() end) Widget():show() class_info(Widget) end\n"
+                      "q = newproxy(p) w = Widget() p = nil collectgarbage()\n" },
+        // The fixture project's objects, used after the model removed them.
+        { "project_removed", "s = project().sprites sp = s:at(0) s:remove(0) s:removePalette(0)\n"
+                             "print(tostring(pcall(function() return sp.itemGroup end)))\n"
+                             "a = project().animations f = a:at(0):frameAt(0) b = f:hitBoxes(3)\n"
+                             "a:remove(0) pcall(function() f.time = 3 end)\n"
+                             "pcall(function() return b:at(0).rect end)\n"
+                             "c = project().commands k = c:at(0) c:clear()\n"
+                             "pcall(function() return k.name end)\n" },
+        { "project_edits", "p = project() f = p.animations:at(1):frameAt(0)\n"
+                           "f:setInterFrame(2, false) f:insertBox(0, Rect(1, 2, 3, 4))\n"
+                           "p.animations:duplicate(1, 7) p.animations:autoOrganize()\n"
+                           "d = p:states(0) d:select(3) d:insertText('[Statedef 5]') \n"
+                           "p.commands:move(0, 1) p.sprites:move(0, 1) p.sprites:at(0).palette = nil\n"
+                           "p:toFile('saved.def', false)\n" },
     };
     for (const auto& route : routes)
         seed("script", QString::fromLatin1(route[0]) + ".lua",
