@@ -3,13 +3,16 @@
 #include "lua_qobject.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextEdit>
 
 #include <stdexcept>
 #include <string>
@@ -171,6 +174,8 @@ QScrollBar* barOf(const QAbstractScrollArea* area, Qt::Orientation orientation)
 void replaceBar(
     QAbstractScrollArea* area, QScrollBar* bar, Qt::Orientation orientation, lq_disowned owners);
 
+void layOutFor(QAbstractScrollArea* area);
+
 // The area lets go of a part only by replacing it, after the event under
 // way: a new viewport or scroll bar of the toolkit's.
 lq_let_go replacedLater(QAbstractScrollArea* area, int part)
@@ -180,8 +185,10 @@ lq_let_go replacedLater(QAbstractScrollArea* area, int part)
             if (!area || !w)
                 return;
             if (part == 0) {
-                if (area->viewport() == w)
+                if (area->viewport() == w) {
                     area->setViewport(nullptr);
+                    layOutFor(area);
+                }
                 return;
             }
             const auto orientation = part == 1 ? Qt::Vertical : Qt::Horizontal;
@@ -208,10 +215,25 @@ void replaceBar(
             std::move(owners));
 }
 
+// A text view lays its document out for the viewport it was made with, and
+// the toolkit leaves the layout reading that viewport once another replaces
+// (and deletes) it: the layout follows the viewport in force.
+void layOutFor(QAbstractScrollArea* area)
+{
+    QTextDocument* doc = nullptr;
+    if (auto* text = qobject_cast<QTextEdit*>(area))
+        doc = text->document();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(area))
+        doc = plain->document();
+    if (doc && doc->documentLayout())
+        doc->documentLayout()->setPaintDevice(area->viewport());
+}
+
 void replaceViewport(QAbstractScrollArea* area, QWidget* widget, lq_disowned owners)
 {
     lq_unhold(area->viewport());
     area->setViewport(widget);
+    layOutFor(area);
     if (widget)
         holdAs(area, widget, replacedLater(area, 0), areaName, std::move(owners));
 }
