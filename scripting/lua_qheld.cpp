@@ -3,8 +3,8 @@
 #include "lua_qobject.h"
 
 #include <QAbstractItemView>
-#include <QAbstractTextDocumentLayout>
 #include <QAbstractScrollArea>
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
