@@ -173,6 +173,8 @@ bool unbuilt(const object_rep* rep)
 
 object_rep* lq_constructing(const luabind::argument& self, luabind::detail::class_id built)
 {
+    // Lua's close finalises nothing made during it.
+    lq_check_open(self.interpreter());
     lua_State* L = self.interpreter();
     self.push(L);
     object_rep* rep = luabind::detail::get_instance(L, -1);

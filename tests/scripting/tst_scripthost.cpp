@@ -280,6 +280,16 @@ void TestScriptHost::finalisersAtTheCloseRunWhileTheBindingsLive_data()
         << finalising("local l = Label()") + "keep = F()" << ending;
     QTest::newRow("__finalize connects")
         << finalising("connect(self, 'destroyed()', function() end)") + "keep = F()" << ending;
+    // Lua's close finalises nothing made during it: what a finaliser would
+    // make then raises instead of staying in memory.
+    QTest::newRow("__finalize makes an item")
+        << finalising("local i = ListWidgetItem('x')") + "keep = F()" << ending;
+    QTest::newRow("__finalize makes a value")
+        << finalising("local p = Point(1, 2)") + "keep = F()" << ending;
+    QTest::newRow("newproxy first asks for a class's description") << QByteArray(
+        "p = newproxy(true)\n"
+        "getmetatable(p).__gc = function() local i = class_info(Widget) end\n"
+        "w = Label()") << ending;
     QTest::newRow("__finalize uses its widget")
         << finalising("self.windowTitle = 'closing' result = self.windowTitle") + "keep = F()"
         << QString();
