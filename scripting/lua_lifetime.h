@@ -25,10 +25,25 @@
 //    makes). A deletion a script causes meanwhile (its value collected, a
 //    parent taken away, delete-on-close) waits for the event loop, that is
 //    until the toolkit has left every call it was in.
-// 3. An object being destroyed is dead to scripts. From the start of its
-//    destruction (its destroyed() signal, the deletion of its children) a
-//    use of it raises as a use of a deleted object does, so a handler
-//    called then cannot make a child of it or call into it.
+// 3. An object being destroyed is dead to scripts: a use of it, or of
+//    anything in it, raises as a use of a deleted object does, so a handler
+//    called then (a filter seeing its Hide, FocusOut or Close, a child's
+//    filter, a destroyed() handler) cannot make a child of it, set its
+//    properties or call into it. It may still be handed the object.
+//    An object a script made (lq_made) is dead from the start of its
+//    destruction: its own destructor runs first and marks it, before the
+//    toolkit's destructors (its class's, QWidget's hide, close and focus
+//    handling) send anything.
+//    A lent object is dead from the first of: the start of the destruction
+//    of a script-made object it is in; its ancestors' deletion of their
+//    children; its destroyed() signal, or the Destroy event to its filters.
+//    Before that, while its own class's destructors and QWidget's run (its
+//    owner deletes it, not with a script-made ancestor), nothing marks it:
+//    a filter on it or on its children, or any handler the toolkit calls
+//    then, still uses it as a live object, and that use is not guarded.
+//    A value pushed then takes the class the object has at that point (a
+//    Widget from ~QWidget); a value the script kept from before keeps its
+//    own class, whose members reach parts already destroyed.
 //
 // Constructors build only into a new instance of their class
 // (lq_constructing), and an instance whose base was never built is taken for
@@ -66,10 +81,14 @@
 //    bindings live (lq_open_state, lq_begin_close, lq_check_open). Pending
 //    errors and finalisers belong to the state's main thread
 //    (lq_main_thread).
-// 3. Dying objects: lq_dying, lq_dying_scope and lq_detail::push_scope;
-//    lq_deleted_object raises.
+// 3. Dying objects: lq_made marks what scripts made from the start of its
+//    destruction; lq_dying, lq_dying_scope and lq_detail::push_scope tell of
+//    and mark the rest; lq_deleted_object raises.
 
+#include <cstddef>
 #include <functional>
+#include <new>
+#include <typeinfo>
 
 class QMetaObject;
 class QObject;
@@ -235,6 +254,34 @@ public:
     push_scope& operator=(const push_scope&) = delete;
 };
 } // namespace lq_detail
+
+namespace lq_detail {
+// The mark an object a script made carries from the start of its
+// destruction: set by its most-derived destructor, before the toolkit's own
+// destructors run, and dropped when its storage is freed, after ~QObject.
+void made_dying(const QObject* object, const void* storage);
+void made_gone(const void* storage);
+// Values of a `made` object take the Lua class of `built` in the state `L`.
+void made_class(lua_State* L, const std::type_info& made, const std::type_info& built);
+} // namespace lq_detail
+
+// The class of every toolkit object a constructor makes for a script: its
+// destructor runs before the toolkit's (a list's, an item view's, and
+// QWidget's, which hides and closes the widget and moves the focus, sending
+// events to its filters and its children's), and marks the object dying
+// first, so that from the start of its destruction every use of it raises.
+template<class T> class lq_made final : public T
+{
+public:
+    using T::T;
+    ~lq_made() override { lq_detail::made_dying(this, this); }
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* storage)
+    {
+        lq_detail::made_gone(storage);
+        ::operator delete(storage);
+    }
+};
 
 // Marks `object` as being destroyed while a handler of its destroyed()
 // signal runs (null marks nothing): the toolkit emits the signal before it

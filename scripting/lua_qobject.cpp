@@ -254,6 +254,47 @@ bool lq_dying(const QObject* object)
     return false;
 }
 
+namespace {
+
+// The objects a script made whose destruction began, by their storage.
+QHash<const void*, const QObject*>& madeDying()
+{
+    static QHash<const void*, const QObject*> map;
+    return map;
+}
+
+} // namespace
+
+void lq_detail::made_dying(const QObject* object, const void* storage)
+{
+    ++dyingObjects()[object];
+    madeDying().insert(storage, object);
+}
+
+void lq_detail::made_gone(const void* storage)
+{
+    const QObject* object = madeDying().take(storage);
+    if (!object)
+        return;
+    auto& map = dyingObjects();
+    const auto it = map.find(object);
+    if (it != map.end() && --it.value() <= 0)
+        map.erase(it);
+}
+
+void lq_detail::made_class(lua_State* L, const std::type_info& made, const std::type_info& built)
+{
+    using namespace luabind::detail;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &classid_map_tag);
+    auto* ids = static_cast<class_id_map*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!ids)
+        return;
+    const class_id id = ids->get(built);
+    if (id != unknown_class)
+        ids->put(id, made);
+}
+
 lq_dying_scope::lq_dying_scope(const QObject* object)
     : m_object(object)
 {

@@ -156,6 +156,8 @@ private slots:
     void deletionFromItsOwnHandlerWaits();
     void objectBeingDestroyedIsDeadToScripts_data();
     void objectBeingDestroyedIsDeadToScripts();
+    void objectIsDeadFromTheStartOfItsDestruction_data();
+    void objectIsDeadFromTheStartOfItsDestruction();
     void constructorChecksItsInstance_data();
     void constructorChecksItsInstance();
 };
@@ -1000,6 +1002,44 @@ void TestLuaQObject::objectBeingDestroyedIsDeadToScripts()
                        .arg(handler)),
         QString());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString failed = s.shown("failed");
+    QVERIFY2(failed.contains("being deleted"), qPrintable(failed));
+    s.close();
+}
+
+void TestLuaQObject::objectIsDeadFromTheStartOfItsDestruction_data()
+{
+    QTest::addColumn<QString>("watched"); // whose filter sees the Hide
+    QTest::addColumn<QString>("handler"); // run then, must raise
+    QTest::newRow("property of the list") << "top" << "o.windowTitle = 'x'";
+    QTest::newRow("child made on the list") << "top" << "Label('x', o)";
+    QTest::newRow("call into the list") << "top" << "o:setFocus()";
+    QTest::newRow("property through a child's parent") << "kid" << "o.parent.windowTitle = 'x'";
+    QTest::newRow("child made on a child's parent") << "kid" << "Label('x', o.parent)";
+    QTest::newRow("property of the child") << "kid" << "o.text = 'x'";
+}
+
+// A list whose value a handler lets go of is deleted from the event loop;
+// the toolkit's own destructors then hide it and its children, and the
+// filters see that. From the start of its destruction the list, and
+// everything in it, is dead to scripts: the filter gets the object, every
+// use of it raises.
+void TestLuaQObject::objectIsDeadFromTheStartOfItsDestruction()
+{
+    QFETCH(QString, watched);
+    QFETCH(QString, handler);
+    Host s;
+    QCOMPARE(s.run(QString("top = ListWidget() kid = Label() kid.parent = top top:show()\n"
+                           "seen = 0 failed = nil\n"
+                           "%1.eventFilter = function(o, e)\n"
+                           "  if e.type == 18 then seen = seen + 1\n"
+                           "    local ok, err = pcall(function() %2 end)\n"
+                           "    failed = failed or (ok and 'no error' or err) end\n"
+                           "  return false end\n"
+                           "Timer.singleShot(0, function() top = nil kid = nil collectgarbage() end)")
+                       .arg(watched, handler)),
+        QString());
+    QTRY_COMPARE_WITH_TIMEOUT(s.number("seen"), 1, 5 * 60 * 1000);
     const QString failed = s.shown("failed");
     QVERIFY2(failed.contains("being deleted"), qPrintable(failed));
     s.close();
