@@ -212,17 +212,19 @@ void lq_check_view_keeps(const QObject* view, const char* what);
 // it is sorting them, or the toolkit works on it and it sorts its items.
 void lq_check_view_settled(const QObject* view, const char* what);
 
-// Opens luabind in the new state `L` and prepares the state for its
-// finalisers, which are entries from the toolkit's side into Lua as much as
-// a handler is: each runs as a script call (lq_script_call) while the
-// bindings live, also those lua_close runs, and a failure of one is kept as
-// a handler's is (lq_keep_error), never raised at whatever allocation
-// started the collection. At lua_close the state's hooks (lq_at_close) and
-// its classes go after every other finaliser.
-void lq_open_state(lua_State* L);
+// Opens the new state `L`: its libraries (`openLibraries`), then luabind,
+// and prepares the state for its finalisers, which are entries from the
+// toolkit's side into Lua as much as a handler is: each runs as a script call
+// (lq_script_call) while the bindings live, also those lua_close runs, and a
+// failure of one is kept as a handler's is (lq_keep_error), never raised at
+// whatever allocation started the collection. At lua_close the state's hooks
+// (lq_at_close), its classes and its functions go after every other
+// finaliser; a finaliser due after those (of a value made during the
+// closing) runs nothing of the script's.
+void lq_open_state(lua_State* L, void (*openLibraries)(lua_State*));
 // The host begins to close `L`: from now on nothing new may start in it
-// (lq_check_open raises); its finalisers still run, and their failures go
-// to the script messages.
+// (lq_check_open raises) and nothing is collected before lua_close; its
+// finalisers still run, and their failures go to the script messages.
 void lq_begin_close(lua_State* L);
 // Raises a Lua error once the state of `L` began to close: what would start
 // something there (a new object, a timer, a connection) that the closing

@@ -19,6 +19,7 @@
 #include <luabind/detail/object_rep.hpp>
 #include <luabind/exception_handler.hpp>
 #include <luabind/get_main_thread.hpp>
+#include <luabind/make_function.hpp>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -103,9 +104,14 @@ using StateLife = lq_state_life;
 struct StateGuard {
     std::shared_ptr<StateLife> life;
     std::vector<std::function<void()>> hooks;
-    // Classes collected while the state closes: they stay until the last
-    // finaliser, which may still make or call their instances.
+    // Classes and functions collected while the state closes: they stay
+    // until the last finaliser, which may still make or call their
+    // instances, or call them.
     std::vector<luabind::detail::class_rep*> classes;
+    std::vector<luabind::detail::function_object*> functions;
+    // The io library's finaliser of files, which a script may replace
+    // (getmetatable(io.stdout).__gc): the closing puts it back.
+    lua_CFunction fileFinaliser = nullptr;
 };
 
 char guardKey;
@@ -134,6 +140,7 @@ int closeGuard(lua_State* L)
     lua_rawset(L, LUA_REGISTRYINDEX);
     std::vector<std::function<void()>> hooks = std::move(guard->hooks);
     std::vector<luabind::detail::class_rep*> classes = std::move(guard->classes);
+    std::vector<luabind::detail::function_object*> functions = std::move(guard->functions);
     guard->~StateGuard();
     for (const auto& hook : hooks) {
         // A finaliser must not throw; a failing hook leaves the others to run.
@@ -144,6 +151,8 @@ int closeGuard(lua_State* L)
     }
     for (luabind::detail::class_rep* c : classes)
         c->~class_rep();
+    for (luabind::detail::function_object* f : functions)
+        delete f;
     return 0;
 }
 
@@ -344,6 +353,10 @@ void keepError(lua_State* L, const std::string& message, int ownFrames);
 // handler's is, never raised at the allocation that started the collection.
 void runFinaliser(lua_State* L, int function, int value)
 {
+    // Past the state's own finaliser the bindings are gone: what the
+    // script would run then is dropped.
+    if (!guardOf(L).life->open)
+        return;
     lq_script_call inCall;
     lua_pushvalue(L, function);
     lua_pushvalue(L, value);
@@ -420,6 +433,34 @@ int newProxy(lua_State* L)
     return 1;
 }
 
+// collectgarbage: upvalue 1 the base library's. Once the state closes, a
+// collection would run the finalisers still due, the state's own among them,
+// inside the one that asked (and Lua's, run there, does not return): the
+// closing finalises everything anyway, so it does nothing then.
+int collectGarbage(lua_State* L)
+{
+    const StateLife& life = *guardOf(L).life;
+    if (life.closing || !life.open) {
+        lua_pushinteger(L, 0);
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void replaceCollectGarbage(lua_State* L)
+{
+    lua_getglobal(L, "collectgarbage");
+    if (!lua_iscfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushcclosure(L, &collectGarbage, 1);
+    lua_setglobal(L, "collectgarbage");
+}
+
 void replaceNewProxy(lua_State* L)
 {
     lua_getglobal(L, "newproxy");
@@ -475,6 +516,45 @@ int finaliseClass(lua_State* L)
     return 0;
 }
 
+// The finaliser of luabind's functions (its own deletes the function's
+// object at once): lua_close finalises the newest first, whatever still
+// reaches them, so a function made after a value (a host's later
+// registration) would be gone when that value's finaliser calls it. While the
+// state closes, a function stays until the state's last finaliser.
+int finaliseFunction(lua_State* L)
+{
+    auto* slot = static_cast<luabind::detail::function_object**>(lua_touserdata(L, 1));
+    if (!slot || !*slot)
+        return 0;
+    luabind::detail::function_object* function = *slot;
+    StateGuard& guard = guardOf(L);
+    if (guard.life->open && guard.life->closing) {
+        guard.functions.push_back(function);
+        return 0;
+    }
+    delete function;
+    return 0;
+}
+
+int unusedFunction()
+{
+    return 0;
+}
+
+// luabind keeps its functions' metatable under a key of its own: reach it
+// through a function it makes.
+void setFunctionFinaliser(lua_State* L)
+{
+    const int top = lua_gettop(L);
+    luabind::object probe = luabind::make_function(L, &unusedFunction);
+    probe.push(L);
+    if (lua_getupvalue(L, -1, 1) && lua_getmetatable(L, -1)) {
+        lua_pushcfunction(L, &finaliseFunction);
+        lua_setfield(L, -2, "__gc");
+    }
+    lua_settop(L, top);
+}
+
 void setFinaliser(lua_State* L, int metatableRef, lua_CFunction finaliser)
 {
     lua_rawgeti(L, LUA_REGISTRYINDEX, metatableRef);
@@ -487,22 +567,44 @@ void setFinaliser(lua_State* L, int metatableRef, lua_CFunction finaliser)
 
 } // namespace
 
-void lq_open_state(lua_State* L)
+void lq_open_state(lua_State* L, void (*openLibraries)(lua_State*))
 {
-    guardOf(L);
+    StateGuard& guard = guardOf(L);
+    openLibraries(L);
+    luaL_getmetatable(L, "FILE*");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "__gc");
+        guard.fileFinaliser = lua_tocfunction(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
     luabind::open(L);
     luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
     setFinaliser(L, registry->cpp_instance(), &finaliseInstance);
     setFinaliser(L, registry->lua_instance(), &finaliseInstance);
     setFinaliser(L, registry->cpp_class(), &finaliseClass);
     setFinaliser(L, registry->lua_class(), &finaliseClass);
+    setFunctionFinaliser(L);
     replaceNewProxy(L);
+    replaceCollectGarbage(L);
     learnCoroutineFunctions(L);
 }
 
 void lq_begin_close(lua_State* L)
 {
-    guardOf(L).life->closing = true;
+    StateGuard& guard = guardOf(L);
+    guard.life->closing = true;
+    // No collection step may run the finalisers still due inside one that
+    // runs (lua_close runs them all, in order).
+    lua_gc(L, LUA_GCSTOP, 0);
+    if (guard.fileFinaliser) {
+        luaL_getmetatable(L, "FILE*");
+        if (lua_istable(L, -1)) {
+            lua_pushcfunction(L, guard.fileFinaliser);
+            lua_setfield(L, -2, "__gc");
+        }
+        lua_pop(L, 1);
+    }
 }
 
 void lq_check_open(lua_State* L)

@@ -363,8 +363,7 @@ QScript::QScript()
         throw std::runtime_error("not enough memory for a Lua state");
     lua_atpanic(L, &failRun);
     try {
-        openLibraries(L);
-        lq_open_state(L);
+        lq_open_state(L, &openLibraries);
         register_classes(L);
         registerBindings();
     } catch (...) {

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <luabind/luabind.hpp>
 #include <memory>
 #include <stdexcept>
 
@@ -107,6 +108,7 @@ private slots:
     void finaliserErrorOutsideProtectedCallIsReported();
     void finalisersAtTheCloseRunWhileTheBindingsLive_data();
     void finalisersAtTheCloseRunWhileTheBindingsLive();
+    void functionsMadeLaterLiveThroughTheClosingFinalisers();
     void failingFinaliserDuringACollection_data();
     void failingFinaliserDuringACollection();
     void handlerFailureStopsItsCoroutine_data();
@@ -324,6 +326,29 @@ void TestScriptHost::finalisersAtTheCloseRunWhileTheBindingsLive_data()
         "function G:__init() Widget.__init(self) end\n"
         "function F:__finalize() local name = tostring(G) "
         "local g = G() end\n") << ending;
+    // A collection inside a finaliser of the closing runs the finalisers
+    // still due, the state's own last among them; what the first goes on
+    // to use stays until it returns.
+    const QByteArray later = "class 'G' (Widget)\n"
+                             "function G:__init() Widget.__init(self) end\n"
+                             "function G:kept() return 1 end\n";
+    QTest::newRow("__finalize collects, then makes a later class")
+        << finalising("collectgarbage() local g = G()") + "keep = F()\n" + later << ending;
+    QTest::newRow("__finalize collects, then calls a later class")
+        << finalising("collectgarbage() local n = G.kept(self)") + "keep = F()\n" + later
+        << QString();
+    QTest::newRow("__finalize allocates, then makes a later class")
+        << finalising("local t = {} for i = 1, 300000 do t[i] = {} end local g = G()")
+            + "keep = F()\n" + later
+        << ending;
+    QTest::newRow("newproxy collects, then makes a later class") << QByteArray(
+        "p = newproxy(true)\n" + later
+        + "getmetatable(p).__gc = function() collectgarbage() local g = G() end\n") << ending;
+    // A file's finaliser is the io library's own at the close, whatever a
+    // script put there: it runs after the bindings are gone.
+    QTest::newRow("a file's finaliser") << QByteArray(
+        later + "getmetatable(io.stdout).__gc = function() local g = G() end\n"
+        "f = io.open('/dev/null')\n") << QString();
 }
 
 // lua_close runs the script's finalisers: each runs while the bindings
@@ -349,6 +374,33 @@ void TestScriptHost::finalisersAtTheCloseRunWhileTheBindingsLive()
     QVERIFY(tq::passTimers(50));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QScriptManager::scriptMsgs.clear();
+}
+
+namespace {
+
+int laterFunction(const QObject* object)
+{
+    return object ? 1 : 0;
+}
+
+} // namespace
+
+// A host may register a function after the script made objects: lua_close
+// finalises the newest first, so the function's own finaliser comes before
+// those of the older values whose finalisers call it.
+void TestScriptHost::functionsMadeLaterLiveThroughTheClosingFinalisers()
+{
+    QScriptManager::scriptMsgs.clear();
+    {
+        QScript s;
+        s.fromBytes("p = newproxy(true)\n"
+                    "getmetatable(p).__gc = function() local n = later(nil) end\n"
+            + finalising("local n = later(self) + later(nil)") + "keep = F()\n");
+        luabind::module(s.L)[luabind::def("later", &laterFunction)];
+        QCOMPARE(result(s, "return later(keep)"), QStringLiteral("1"));
+    }
+    if (QScriptManager::scriptMsgs.size() > 0)
+        QFAIL(qPrintable(QScriptManager::scriptMsgs.at(0).text));
 }
 
 void TestScriptHost::failingFinaliserDuringACollection_data()
