@@ -95,9 +95,8 @@ int lq_alpha(unsigned int c)
     return qAlpha(c);
 }
 
-// luabind's description of a class, asked only while the state is open: at
-// its close the function that makes one may be gone already, and nothing
-// made then would be finalised.
+// luabind's classes and descriptions of classes, made only while the state
+// is open: nothing made at its close would be finalised.
 int classInfoWhileOpen(lua_State* L)
 {
     bool open = true;
@@ -121,7 +120,7 @@ void register_classes(lua_State* L)
     using luabind::def;
     __pL = L;
     luabind::bind_class_info(L);
-    for (const char* name : { "class_info", "class_names" }) {
+    for (const char* name : { "class", "class_info", "class_names" }) {
         lua_getglobal(L, name);
         lua_pushcclosure(L, &classInfoWhileOpen, 1);
         lua_setglobal(L, name);

@@ -131,6 +131,63 @@ StateGuard& closedGuard()
     return guard;
 }
 
+// What a state's last finaliser takes down: the hooks, then its classes and
+// functions.
+struct Leftovers {
+    std::vector<std::function<void()>> hooks;
+    std::vector<luabind::detail::class_rep*> classes;
+    std::vector<luabind::detail::function_object*> functions;
+};
+
+void runHooks(Leftovers& leftovers)
+{
+    for (const auto& hook : leftovers.hooks) {
+        // A finaliser must not throw; a failing hook leaves the others to run.
+        try {
+            hook();
+        } catch (...) {
+        }
+    }
+    leftovers.hooks.clear();
+}
+
+void takeDown(Leftovers& leftovers)
+{
+    runHooks(leftovers);
+    for (luabind::detail::class_rep* c : leftovers.classes)
+        c->~class_rep();
+    for (luabind::detail::function_object* f : leftovers.functions)
+        delete f;
+}
+
+// How many finalisers of the script run now (runFinaliser), and what a
+// state's own finaliser left when it ran inside one of them: a collection
+// step that a finaliser's allocations started during lua_close may run the
+// state's finaliser before that one returns, and what it goes on to call
+// stays until then.
+int finalisersRunning = 0;
+std::vector<Leftovers> leftoversDue;
+
+// Values made during the closing (what a finaliser read, a value it kept in
+// a global) were not among those lua_close finalises: with the globals gone
+// they are garbage, and a collection finalises them, no script code running
+// any more. Only from the state's last finaliser, with nothing else due.
+void finaliseLateValues(lua_State* L)
+{
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    for (;;) {
+        lua_pushnil(L);
+        if (!lua_next(L, -2))
+            break;
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    lua_gc(L, LUA_GCRESTART, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
 int closeGuard(lua_State* L)
 {
     auto* guard = static_cast<StateGuard*>(lua_touserdata(L, 1));
@@ -138,21 +195,20 @@ int closeGuard(lua_State* L)
     lua_pushlightuserdata(L, &guardKey);
     lua_pushboolean(L, 0);
     lua_rawset(L, LUA_REGISTRYINDEX);
-    std::vector<std::function<void()>> hooks = std::move(guard->hooks);
-    std::vector<luabind::detail::class_rep*> classes = std::move(guard->classes);
-    std::vector<luabind::detail::function_object*> functions = std::move(guard->functions);
+    Leftovers leftovers { std::move(guard->hooks), std::move(guard->classes),
+        std::move(guard->functions) };
+    // A state the host closes made its guard first: unless a finaliser runs
+    // now, this is the last one.
+    const bool last = guard->life->closing && finalisersRunning == 0;
     guard->~StateGuard();
-    for (const auto& hook : hooks) {
-        // A finaliser must not throw; a failing hook leaves the others to run.
-        try {
-            hook();
-        } catch (...) {
-        }
+    if (finalisersRunning > 0) {
+        leftoversDue.push_back(std::move(leftovers));
+        return 0;
     }
-    for (luabind::detail::class_rep* c : classes)
-        c->~class_rep();
-    for (luabind::detail::function_object* f : functions)
-        delete f;
+    runHooks(leftovers);
+    if (last)
+        finaliseLateValues(L);
+    takeDown(leftovers);
     return 0;
 }
 
@@ -357,15 +413,24 @@ void runFinaliser(lua_State* L, int function, int value)
     // script would run then is dropped.
     if (!guardOf(L).life->open)
         return;
-    lq_script_call inCall;
-    lua_pushvalue(L, function);
-    lua_pushvalue(L, value);
-    if (lua_pcall(L, 1, 0, 0) != 0) {
-        const std::string text = lq_error_text(L, -1, "(error object is not a string)");
-        lua_pop(L, 1);
-        // The calls the collection interrupted raise it; the finaliser's
-        // own frame is no call of the script's.
-        keepError(L, text, 1);
+    ++finalisersRunning;
+    {
+        lq_script_call inCall;
+        lua_pushvalue(L, function);
+        lua_pushvalue(L, value);
+        if (lua_pcall(L, 1, 0, 0) != 0) {
+            const std::string text = lq_error_text(L, -1, "(error object is not a string)");
+            lua_pop(L, 1);
+            // The calls the collection interrupted raise it; the finaliser's
+            // own frame is no call of the script's.
+            keepError(L, text, 1);
+        }
+    }
+    if (--finalisersRunning == 0) {
+        std::vector<Leftovers> due = std::move(leftoversDue);
+        leftoversDue.clear();
+        for (Leftovers& leftovers : due)
+            takeDown(leftovers);
     }
 }
 

@@ -288,6 +288,13 @@ void TestScriptHost::finalisersAtTheCloseRunWhileTheBindingsLive_data()
         << finalising("local i = ListWidgetItem('x')") + "keep = F()" << ending;
     QTest::newRow("__finalize makes a value")
         << finalising("local p = Point(1, 2)") + "keep = F()" << ending;
+    QTest::newRow("__finalize makes a class")
+        << finalising("class 'H' (Widget)") + "keep = F()" << ending;
+    QTest::newRow("__finalize reads values")
+        << finalising("local r = self.geometry local f = self.font result = r") + "keep = F()"
+        << QString();
+    QTest::newRow("__finalize keeps values in globals")
+        << finalising("kept = self.geometry keptFont = self.font") + "keep = F()" << QString();
     QTest::newRow("newproxy first asks for a class's description") << QByteArray(
         "p = newproxy(true)\n"
         "getmetatable(p).__gc = function() local i = class_info(Widget) end\n"
@@ -338,7 +345,8 @@ void TestScriptHost::finalisersAtTheCloseRunWhileTheBindingsLive_data()
         << finalising("collectgarbage() local n = G.kept(self)") + "keep = F()\n" + later
         << QString();
     QTest::newRow("__finalize allocates, then makes a later class")
-        << finalising("local t = {} for i = 1, 300000 do t[i] = {} end local g = G()")
+        << finalising("local s = string.rep('x', 2^26) local t = {} "
+                      "for i = 1, 300000 do t[i] = {} end local g = G()")
             + "keep = F()\n" + later
         << ending;
     QTest::newRow("newproxy collects, then makes a later class") << QByteArray(
