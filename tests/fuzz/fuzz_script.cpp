@@ -300,10 +300,91 @@ local function derive(r, args)
   return cls()
 end
 
+-- Uses `obj` as a user and the program would: shows it, lets the event
+-- loop paint and lay it out, calls its methods and sets its properties, and
+-- sets a property of what a method answers (an item of a view, a part).
+local function use(obj, r, args)
+  pcall(function() obj:show() end)
+  fuzz_events(2)
+  local entry = infoOf(obj)
+  if not entry then return end
+  for i = 1, 1 + r.byte() % 3 do
+    local b = r.byte()
+    if b % 2 == 0 then
+      local m = member(entry.methods, r.byte())
+      local list, n = arguments(r, obj, args, r.byte() % 3)
+      local ok, answer = pcall(function() return obj[m](obj, unpack(list, 1, n)) end)
+      local answered = ok and type(answer) == 'userdata' and infoOf(answer)
+      if answered then
+        local a = member(answered.attributes, r.byte())
+        local v = argument(r, obj, args)
+        if a then pcall(function() answer[a] = v end) end
+      end
+    else
+      local a = member(entry.attributes, r.byte())
+      local v = argument(r, obj, args)
+      if a then pcall(function() obj[a] = v end) end
+    end
+  end
+  fuzz_events(1)
+end
+
+-- What the object holds: its properties that answer an object (often ones
+-- the toolkit made), the widgets next to it in the focus chain, and its
+-- children under a few points.
+local function partsOf(obj)
+  local parts = {}
+  local entry = infoOf(obj)
+  for _, a in ipairs(entry and entry.attributes or {}) do
+    local ok, v = pcall(function() return obj[a] end)
+    if ok and type(v) == 'userdata' and a ~= 'parent' then parts[#parts + 1] = { a, v } end
+  end
+  for _, f in ipairs({
+    function() return obj.nextInFocusChain end,
+    function() return obj.previousInFocusChain end,
+    function() return obj:childAt(4, 4) end,
+    function() return obj:childAt(20, 10) end }) do
+    local ok, v = pcall(f)
+    if ok and type(v) == 'userdata' and not rawequal(v, obj) then parts[#parts + 1] = { nil, v } end
+  end
+  return parts
+end
+
+-- Loses a part: gives it a new owner that is collected at once, closes it
+-- (deleted on close), deletes it later through a connection, or replaces it
+-- (a property) by a new one of its class.
+local function losePart(obj, part, how)
+  local name, v = part[1], part[2]
+  if how == 0 then
+    v.parent = Widget()
+  elseif how == 1 then
+    v:setAttribute(55, true)
+    v:close()
+  elseif how == 2 then
+    connect(obj, 'destroyed()', v, 'deleteLater()')
+    connect(v, 'objectNameChanged(QString)', v, 'deleteLater()')
+    v.objectName = 'lost'
+  else
+    local made = infoOf(v)
+    if name and made and made.cls then obj[name] = made.cls() end
+  end
+  collect('collect')
+end
+
+-- Methods that take away what an object holds.
+local function harmful(entry)
+  local list = {}
+  for _, m in ipairs(entry.methods) do
+    if m:find('^clear') or m:find('^take') or m:find('^remove') or m:find('^delete')
+      or m:find('^close') then list[#list + 1] = m end
+  end
+  return list
+end
+
 local function step(r, args)
   ops = ops + 1
   if ops > opBudget then error('fuzz: operation budget spent') end
-  local op = r.byte() % 19
+  local op = r.byte() % 24
   local slot = r.byte()
   local self = pool[slot % poolSize + 1]
   if args and slot >= 224 then
@@ -414,6 +495,73 @@ local function step(r, args)
         if r.byte() % 2 == 0 then collect('collect') end
       end
     end
+  elseif op == 18 or op == 23 then
+    -- Ends this sequence: at the top, the state closes with all that lives.
+    return false
+  elseif op == 19 then
+    -- Wakes the object up: its properties that read false set true (an
+    -- editable combo box makes its line edit), a few entries added
+    -- through its own add and insert methods, shown.
+    local entry = infoOf(self)
+    if entry then
+      for _, a in ipairs(entry.attributes) do
+        local ok, v = pcall(function() return self[a] end)
+        if ok and v == false and r.byte() % 2 == 0 then pcall(function() self[a] = true end) end
+      end
+      for _, m in ipairs(entry.methods) do
+        if (m:find('^add') or m:find('^insert')) and r.byte() % 3 == 0 then
+          for i = 1, 3 do pcall(function() return self[m](self, 'e' .. i) end) end
+        end
+      end
+      pcall(function() self:show() end)
+      fuzz_events(1)
+    end
+  elseif op == 20 then
+    -- Takes a part of the object, loses it, and goes on using the object.
+    local part = member(partsOf(self), r.byte())
+    if part then
+      pcall(losePart, self, part, r.byte() % 4)
+      use(self, r, args)
+    end
+  elseif op == 21 then
+    -- While the toolkit signals, the handler takes the object's parts or
+    -- items away (loses a part, or runs one of its clearing, taking or
+    -- removing methods); then the object is used, which signals.
+    local entry = infoOf(self)
+    local signals = fuzz_signals(self)
+    local signal = member(signals, r.byte())
+    if entry and signal then
+      local how, pick, hit = r.byte(), r.byte(), r.byte()
+      local held = setmetatable({ self }, weak)
+      connect(self, signal, function()
+        local obj = held[1]
+        if fuzz_closed or depth >= 3 or obj == nil then return end
+        depth = depth + 1
+        if how % 2 == 0 then
+          local part = member(partsOf(obj), pick)
+          if part then pcall(losePart, obj, part, floor(how / 2) % 4) end
+        else
+          local m = member(harmful(infoOf(obj) or entry), pick)
+          if m and not pcall(obj[m], obj) then pcall(obj[m], obj, hit % 3) end
+          collect('collect')
+        end
+        depth = depth - 1
+      end)
+      use(self, r, args)
+    end
+  elseif op == 22 then
+    -- The object's end watched: its destroyed() signal and an event filter
+    -- run operations on what they are given (the dying object), then the
+    -- object is forgotten and collected.
+    local watch = r.take(r.byte() % 32)
+    pcall(connect, self, 'destroyed()', handler(string.char(0, 2, 225) .. watch))
+    pcall(function() self.eventFilter = handler(string.char(0, 4, 225) .. watch) end)
+    for i = 1, poolSize do
+      if rawequal(pool[i], self) then pool[i] = nil end
+    end
+    self = nil
+    collect('collect')
+    fuzz_events(1)
   else
     -- Ends this sequence: at the top, the state closes with all that lives.
     return false
