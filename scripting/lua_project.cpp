@@ -187,6 +187,10 @@ QString lq_translate(lua_State* L, const QString& text)
         script = lua_tostring(L, -1);
     lua_pop(L, 1);
     const QByteArray source = text.toLatin1();
+    // The catalogue's keys end at a zero byte: a text with one has no
+    // translation, and the lookup would answer only its first part.
+    if (source.contains('\0'))
+        return text;
     const QString found = QCoreApplication::translate("QScriptManager", source.constData(),
         script.isNull() ? nullptr : script.constData());
     // Without a translation the toolkit gives the source back decoded as

@@ -235,6 +235,9 @@ void TestLuaProject::printAndTranslate()
     QCOMPARE(run("return translate('Hello')"), QStringLiteral("Hello"));
     // Untranslated text comes back byte for byte.
     QCOMPARE(run("return string.byte(translate('\\233'))"), QStringLiteral("233"));
+    // No catalogue holds a text with a zero byte: it comes back whole.
+    QCOMPARE(run("return #translate('a\\0b') .. string.byte(translate('a\\0b'), 3)"),
+        QStringLiteral("398"));
     QCoreApplication::removeTranslator(&translator);
 }
 
