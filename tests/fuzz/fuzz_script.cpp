@@ -8,8 +8,12 @@
 // handlers to signals, install event filters, derive script classes that
 // override what the toolkit calls back (item data and ordering, painting,
 // layout members), take the parts an object holds (often ones the toolkit
-// made) and give them another owner, close or replace them, drop or forget
-// values and collect garbage, process events; the handlers run further
+// made) and give them another owner, close, delete or replace them and go on
+// using the object, wake an object up (its false properties set, entries
+// added, shown), connect its own signals to handlers that take its parts or
+// items away while the toolkit signals, watch its end (its destroyed() and an
+// event filter acting on the dying object), drop or forget values and
+// collect garbage, process events; the handlers run further
 // operations from their own bytes, on the pool, on the object they were
 // given to or on their first argument (a destroyed object, a filter's
 // receiver); finalisers
@@ -329,23 +333,40 @@ local function use(obj, r, args)
   fuzz_events(1)
 end
 
--- What the object holds: its properties that answer an object (often ones
--- the toolkit made), the widgets next to it in the focus chain, and its
--- children under a few points.
+-- Whether `v` is an object held by `obj`: one of its descendants, a few
+-- levels down (values, the object itself and its window are no parts).
+local function heldBy(v, obj)
+  local ok, held = pcall(function()
+    local p = v.parent
+    for i = 1, 4 do
+      if p == nil then return false end
+      if p == obj then return true end
+      p = p.parent
+    end
+    return false
+  end)
+  return ok and held
+end
+
+-- What the object holds (often ones the toolkit made): its properties that
+-- answer one of its descendants, the descendants next to it in the focus
+-- chain, and its children under a few points.
 local function partsOf(obj)
   local parts = {}
   local entry = infoOf(obj)
   for _, a in ipairs(entry and entry.attributes or {}) do
     local ok, v = pcall(function() return obj[a] end)
-    if ok and type(v) == 'userdata' and a ~= 'parent' then parts[#parts + 1] = { a, v } end
+    if ok and type(v) == 'userdata' and heldBy(v, obj) then parts[#parts + 1] = { a, v } end
   end
-  for _, f in ipairs({
-    function() return obj.nextInFocusChain end,
-    function() return obj.previousInFocusChain end,
-    function() return obj:childAt(4, 4) end,
-    function() return obj:childAt(20, 10) end }) do
-    local ok, v = pcall(f)
-    if ok and type(v) == 'userdata' and not rawequal(v, obj) then parts[#parts + 1] = { nil, v } end
+  local ok, v = pcall(function() return obj.nextInFocusChain end)
+  for i = 1, 6 do
+    if not ok or type(v) ~= 'userdata' then break end
+    if heldBy(v, obj) then parts[#parts + 1] = { nil, v } end
+    ok, v = pcall(function() return v.nextInFocusChain end)
+  end
+  for _, at in ipairs({ { 4, 4 }, { 20, 10 }, { 60, 10 } }) do
+    local ok, v = pcall(function() return obj:childAt(at[1], at[2]) end)
+    if ok and type(v) == 'userdata' and heldBy(v, obj) then parts[#parts + 1] = { nil, v } end
   end
   return parts
 end
