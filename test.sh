@@ -26,7 +26,10 @@ if [ ! -f "$build/.ninja_log" ]; then
 fi
 cmake --build "$build" --parallel "$(nproc)"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# Freed memory is filled, so that a read of it inside the toolkit (whose
+# libraries are not instrumented) meets garbage and fails rather than
+# passing on the old contents.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:max_free_fill_size=4096}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"
 # Every test fails the run on its first failure, except the OpenGL tests:
