@@ -168,10 +168,11 @@ void takeDown(Leftovers& leftovers)
 int finalisersRunning = 0;
 std::vector<Leftovers> leftoversDue;
 
-// Values made during the closing (what a finaliser read, a value it kept in
-// a global) were not among those lua_close finalises: with the globals gone
-// they are garbage, and a collection finalises them, no script code running
-// any more. Only from the state's last finaliser, with nothing else due.
+// Values made during the closing (what a finaliser read and dropped, or
+// kept in a global) were not among those lua_close finalises: with the
+// globals gone they are garbage, and a collection finalises them, no script
+// code running any more. Only from the state's last finaliser, with nothing
+// else due.
 void finaliseLateValues(lua_State* L)
 {
     lua_pushvalue(L, LUA_GLOBALSINDEX);
@@ -186,6 +187,94 @@ void finaliseLateValues(lua_State* L)
     lua_pop(L, 1);
     lua_gc(L, LUA_GCRESTART, 0);
     lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
+// Takes apart the instances made during the closing that something still
+// reaches (a class's table, a handler's upvalue, a table of the registry):
+// lua_close frees their memory without finalising them. Every instance
+// older than the closing was finalised already (its metatable is gone).
+void finaliseReachedInstances(lua_State* L)
+{
+    if (!lua_checkstack(L, 12))
+        return;
+    const int top = lua_gettop(L);
+    lua_newtable(L);
+    const int seen = top + 1;
+    lua_newtable(L);
+    const int work = top + 2;
+    lua_newtable(L);
+    const int found = top + 3;
+    int pending = 0;
+    int instances = 0;
+    // Queues the value at the top of the stack (and pops it) unless seen.
+    const auto queue = [&] {
+        const int type = lua_type(L, -1);
+        if (type != LUA_TTABLE && type != LUA_TFUNCTION && type != LUA_TUSERDATA) {
+            lua_pop(L, 1);
+            return;
+        }
+        lua_pushvalue(L, -1);
+        lua_rawget(L, seen);
+        const bool known = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (known) {
+            lua_pop(L, 1);
+            return;
+        }
+        lua_pushvalue(L, -1);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, seen);
+        lua_rawseti(L, work, ++pending);
+    };
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    queue();
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    queue();
+    while (pending > 0) {
+        lua_rawgeti(L, work, pending);
+        lua_pushnil(L);
+        lua_rawseti(L, work, pending--);
+        const int value = lua_gettop(L);
+        switch (lua_type(L, value)) {
+        case LUA_TTABLE:
+            lua_pushnil(L);
+            while (lua_next(L, value)) {
+                lua_pushvalue(L, -2);
+                queue();
+                queue();
+            }
+            if (lua_getmetatable(L, value))
+                queue();
+            break;
+        case LUA_TFUNCTION:
+            for (int i = 1; lua_getupvalue(L, value, i); ++i)
+                queue();
+            lua_getfenv(L, value);
+            queue();
+            break;
+        case LUA_TUSERDATA:
+            if (luabind::detail::get_instance(L, value)) {
+                lua_pushvalue(L, value);
+                lua_rawseti(L, found, ++instances);
+            }
+            if (lua_getmetatable(L, value))
+                queue();
+            lua_getfenv(L, value);
+            queue();
+            break;
+        }
+        lua_settop(L, value - 1);
+    }
+    for (int i = 1; i <= instances; ++i) {
+        lua_rawgeti(L, found, i);
+        auto* instance = static_cast<luabind::detail::object_rep*>(lua_touserdata(L, -1));
+        instance->release_dependency_refs(L);
+        instance->~object_rep();
+        lua_pushnil(L);
+        lua_setmetatable(L, -2);
+        lua_pop(L, 1);
+    }
+    lua_settop(L, top);
 }
 
 int closeGuard(lua_State* L)
@@ -206,8 +295,10 @@ int closeGuard(lua_State* L)
         return 0;
     }
     runHooks(leftovers);
-    if (last)
+    if (last) {
+        finaliseReachedInstances(L);
         finaliseLateValues(L);
+    }
     takeDown(leftovers);
     return 0;
 }

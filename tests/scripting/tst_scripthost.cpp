@@ -295,6 +295,9 @@ void TestScriptHost::finalisersAtTheCloseRunWhileTheBindingsLive_data()
         << QString();
     QTest::newRow("__finalize keeps values in globals")
         << finalising("kept = self.geometry keptFont = self.font") + "keep = F()" << QString();
+    QTest::newRow("__finalize keeps values in its class")
+        << finalising("F.kept = self.geometry local t = { self.font } F.list = t") + "keep = F()"
+        << QString();
     QTest::newRow("newproxy first asks for a class's description") << QByteArray(
         "p = newproxy(true)\n"
         "getmetatable(p).__gc = function() local i = class_info(Widget) end\n"
