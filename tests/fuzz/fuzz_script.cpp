@@ -304,30 +304,50 @@ local function derive(r, args)
   return cls()
 end
 
+-- Methods that answer one of an object's entries for an index (an item of
+-- a view, a child of an item, a page).
+local function entryGetters(entry)
+  local list = {}
+  for _, m in ipairs(entry.methods) do
+    if m:find('^item') or m:find('^topLevelItem') or m:find('^currentItem') or m:find('^child')
+      or m:find('^page') or m:find('^widget') or m == 'at' then list[#list + 1] = m end
+  end
+  return list
+end
+
+-- Sets a property of `v` (chosen by the bytes) to an argument.
+local function setSome(v, r, self, args)
+  local entry = infoOf(v)
+  local a = entry and member(entry.attributes, r.byte())
+  local value = argument(r, self, args)
+  if a then pcall(function() v[a] = value end) end
+end
+
 -- Uses `obj` as a user and the program would: shows it, lets the event
--- loop paint and lay it out, calls its methods and sets its properties, and
--- sets a property of what a method answers (an item of a view, a part).
+-- loop paint and lay it out, calls its methods, sets its properties, and
+-- sets a property of one of its entries (an item of a view) or of what a
+-- method answers.
 local function use(obj, r, args)
   pcall(function() obj:show() end)
   fuzz_events(2)
   local entry = infoOf(obj)
   if not entry then return end
   for i = 1, 1 + r.byte() % 3 do
-    local b = r.byte()
-    if b % 2 == 0 then
+    local b = r.byte() % 3
+    if b == 0 then
       local m = member(entry.methods, r.byte())
       local list, n = arguments(r, obj, args, r.byte() % 3)
       local ok, answer = pcall(function() return obj[m](obj, unpack(list, 1, n)) end)
-      local answered = ok and type(answer) == 'userdata' and infoOf(answer)
-      if answered then
-        local a = member(answered.attributes, r.byte())
-        local v = argument(r, obj, args)
-        if a then pcall(function() answer[a] = v end) end
-      end
+      if ok and type(answer) == 'userdata' then setSome(answer, r, obj, args) end
+    elseif b == 1 then
+      setSome(obj, r, obj, args)
     else
-      local a = member(entry.attributes, r.byte())
-      local v = argument(r, obj, args)
-      if a then pcall(function() obj[a] = v end) end
+      local m = member(entryGetters(entry), r.byte())
+      local index = r.byte() % 3
+      local ok, answer = pcall(function() return obj[m](obj, index) end)
+      if not ok then ok, answer = pcall(function() return obj[m](obj, index, 0) end) end
+      if not ok then ok, answer = pcall(function() return obj[m](obj) end) end
+      if ok and type(answer) == 'userdata' then setSome(answer, r, obj, args) end
     end
   end
   fuzz_events(1)
@@ -405,7 +425,7 @@ end
 local function step(r, args)
   ops = ops + 1
   if ops > opBudget then error('fuzz: operation budget spent') end
-  local op = r.byte() % 24
+  local op = r.byte() % 25
   local slot = r.byte()
   local self = pool[slot % poolSize + 1]
   if args and slot >= 224 then
@@ -516,7 +536,28 @@ local function step(r, args)
         if r.byte() % 2 == 0 then collect('collect') end
       end
     end
-  elseif op == 18 or op == 23 then
+  elseif op == 23 then
+    -- A part of the object lost (often replaced through the object's
+    -- property, which deletes the old one) from inside the part's own
+    -- signal; then the part is used, which signals.
+    local part = member(partsOf(self), r.byte())
+    if part then
+      local v = part[2]
+      local signal = member(fuzz_signals(v), r.byte())
+      local how = r.byte() % 4
+      local owner = setmetatable({ self }, weak)
+      if signal then
+        connect(v, signal, function()
+          local obj = owner[1]
+          if fuzz_closed or depth >= 3 or obj == nil then return end
+          depth = depth + 1
+          pcall(losePart, obj, part, how)
+          depth = depth - 1
+        end)
+        use(v, r, args)
+      end
+    end
+  elseif op == 18 or op == 24 then
     -- Ends this sequence: at the top, the state closes with all that lives.
     return false
   elseif op == 19 then
@@ -531,7 +572,11 @@ local function step(r, args)
       end
       for _, m in ipairs(entry.methods) do
         if (m:find('^add') or m:find('^insert')) and r.byte() % 3 == 0 then
-          for i = 1, 3 do pcall(function() return self[m](self, 'e' .. i) end) end
+          for i = 1, 3 do
+            if not pcall(function() return self[m](self, 'e' .. i) end) then
+              pcall(function() return self[m](self, i - 1) end)
+            end
+          end
         end
       end
       pcall(function() self:show() end)
