@@ -1,6 +1,7 @@
 #include "lua_qlayout.h"
 
 #include "lua_qheld.h"
+#include "lua_qrect.h"
 #include "lua_qslot.h"
 
 #include <QLabel>
@@ -469,7 +470,7 @@ QRect lqlayout_geometry(QLayout* layout)
 // The toolkit's own placing: a layout written in Lua does not place items.
 void lqlayout_setGeometry(QLayout* layout, const QRect& rect)
 {
-    layout->setGeometry(rect);
+    layout->setGeometry(lq_checked_rect(rect, "geometry"));
 }
 
 } // namespace

@@ -7,24 +7,24 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QKeySequence>
 #include <QLayout>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
 
+#include <algorithm>
+#include <limits>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/inheritance.hpp>
 #include <luabind/detail/object_rep.hpp>
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
-#include <QHash>
-#include <QMetaObject>
-
-#include <algorithm>
-#include <limits>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -800,6 +800,133 @@ void lqwidget_repaint_xywh(QWidget* widget, int x, int y, int width, int height)
     widget->repaint(lq_rect(x, y, width, height, "repaint"));
 }
 
+void lqwidget_update_rect(QWidget* widget, const QRect& r)
+{
+    widget->update(lq_checked_rect(r, "update"));
+}
+
+void lqwidget_repaint_rect(QWidget* widget, const QRect& r)
+{
+    widget->repaint(lq_checked_rect(r, "repaint"));
+}
+
+// Scrolling moves every child by (dx, dy) and the scrolled part of the
+// widget with them, in int: where a moved edge would not fit, it raises
+// before anything moves.
+void checkScroll(QWidget* widget, int dx, int dy, const QRect& area, const char* what)
+{
+    const QRect scrolled = area & widget->rect();
+    if (!scrolled.isEmpty())
+        lq_rect(qint64(scrolled.x()) + dx, qint64(scrolled.y()) + dy, scrolled.width(),
+            scrolled.height(), what);
+    for (QObject* child : widget->children()) {
+        const QWidget* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow())
+            continue;
+        const QRect g = w->geometry();
+        checkedEdge(qint64(g.x()) + dx, g.width(), what);
+        checkedEdge(qint64(g.y()) + dy, g.height(), what);
+    }
+}
+
+void lqwidget_scroll(QWidget* widget, int dx, int dy)
+{
+    checkScroll(widget, dx, dy, widget->rect(), "scroll");
+    widget->scroll(dx, dy);
+}
+
+void lqwidget_scroll_rect(QWidget* widget, int dx, int dy, const QRect& r)
+{
+    checkScroll(widget, dx, dy, lq_checked_rect(r, "scroll"), "scroll");
+    widget->scroll(dx, dy, r);
+}
+
+// Mapping adds the positions of the widgets between the two to the point,
+// as the toolkit walks up from `from` to `to` (to the top when `to` is
+// null). The sum is made wide here and must fit an int.
+struct Offset {
+    qint64 x = 0;
+    qint64 y = 0;
+    bool reached = false;
+};
+
+Offset offsetUpTo(const QWidget* from, const QWidget* to)
+{
+    Offset o;
+    const QWidget* w = from;
+    for (; w && w != to; w = w->parentWidget()) {
+        o.x += w->geometry().x();
+        o.y += w->geometry().y();
+    }
+    o.reached = w == to;
+    return o;
+}
+
+// The toolkit walks past the top, a null read, when `other` is not the
+// widget or one of its ancestors.
+Offset offsetUpToAncestor(const QWidget* widget, const QWidget* other, const char* what)
+{
+    const Offset o = offsetUpTo(widget, other);
+    if (!o.reached)
+        throw std::runtime_error(
+            std::string(what) + ": the widget given is not this one nor one of its parents");
+    return o;
+}
+
+Offset globalOrigin(const QWidget* widget)
+{
+    const QWidget* top = widget->window();
+    Offset o = offsetUpTo(widget, top);
+    const QPoint origin = top->mapToGlobal(QPoint());
+    o.x += origin.x();
+    o.y += origin.y();
+    return o;
+}
+
+void checkMapped(const QPoint& p, const Offset& o, int sign, const char* what)
+{
+    lq_int_sum(p.x(), sign * o.x, what);
+    lq_int_sum(p.y(), sign * o.y, what);
+}
+
+QPoint lqwidget_mapTo(const QWidget* widget, const QWidget* to, const QPoint& p)
+{
+    if (to)
+        checkMapped(p, offsetUpToAncestor(widget, to, "mapTo"), 1, "mapTo");
+    return widget->mapTo(to, p);
+}
+
+QPoint lqwidget_mapFrom(const QWidget* widget, const QWidget* from, const QPoint& p)
+{
+    if (from)
+        checkMapped(p, offsetUpToAncestor(widget, from, "mapFrom"), -1, "mapFrom");
+    return widget->mapFrom(from, p);
+}
+
+QPoint lqwidget_mapToParent(const QWidget* widget, const QPoint& p)
+{
+    checkMapped(p, offsetUpTo(widget, widget->parentWidget()), 1, "mapToParent");
+    return widget->mapToParent(p);
+}
+
+QPoint lqwidget_mapFromParent(const QWidget* widget, const QPoint& p)
+{
+    checkMapped(p, offsetUpTo(widget, widget->parentWidget()), -1, "mapFromParent");
+    return widget->mapFromParent(p);
+}
+
+QPoint lqwidget_mapToGlobal(const QWidget* widget, const QPoint& p)
+{
+    checkMapped(p, globalOrigin(widget), 1, "mapToGlobal");
+    return widget->mapToGlobal(p);
+}
+
+QPoint lqwidget_mapFromGlobal(const QWidget* widget, const QPoint& p)
+{
+    checkMapped(p, globalOrigin(widget), -1, "mapFromGlobal");
+    return widget->mapFromGlobal(p);
+}
+
 } // namespace
 
 // Positions and sizes go through setGeometry, so the minimum and maximum
@@ -943,7 +1070,7 @@ luabind::object lqwidget_get_geometry(lua_State* L, QWidget* w)
 }
 void lqwidget_set_geometry(QWidget* w, const QRect& r)
 {
-    w->setGeometry(r);
+    w->setGeometry(lq_checked_rect(r, "geometry"));
 }
 luabind::object lqwidget_get_font(lua_State* L, QWidget* w)
 {
@@ -1085,12 +1212,12 @@ luabind::scope lqwidget()
         .def("activateWindow", &W::activateWindow)
         .def("update", static_cast<void (W::*)()>(&W::update))
         .def("update", &lqwidget_update_xywh)
-        .def("update", static_cast<void (W::*)(const QRect&)>(&W::update))
+        .def("update", &lqwidget_update_rect)
         .def("repaint", static_cast<void (W::*)()>(&W::repaint))
         .def("repaint", &lqwidget_repaint_xywh)
-        .def("repaint", static_cast<void (W::*)(const QRect&)>(&W::repaint))
-        .def("scroll", static_cast<void (W::*)(int, int)>(&W::scroll))
-        .def("scroll", static_cast<void (W::*)(int, int, const QRect&)>(&W::scroll))
+        .def("repaint", &lqwidget_repaint_rect)
+        .def("scroll", &lqwidget_scroll)
+        .def("scroll", &lqwidget_scroll_rect)
         .def("adjustSize", &lqwidget_adjustSize)
         .def("updateGeometry", &W::updateGeometry)
         .def("render", &render_painter)
@@ -1110,12 +1237,12 @@ luabind::scope lqwidget()
         .def("childAt", static_cast<W* (W::*)(int, int) const>(&W::childAt))
         .def("childAt", static_cast<W* (W::*)(const QPoint&) const>(&W::childAt))
         .def("childrenRect", &W::childrenRect)
-        .def("mapFrom", static_cast<QPoint (W::*)(const W*, const QPoint&) const>(&W::mapFrom))
-        .def("mapTo", static_cast<QPoint (W::*)(const W*, const QPoint&) const>(&W::mapTo))
-        .def("mapFromGlobal", static_cast<QPoint (W::*)(const QPoint&) const>(&W::mapFromGlobal))
-        .def("mapToGlobal", static_cast<QPoint (W::*)(const QPoint&) const>(&W::mapToGlobal))
-        .def("mapFromParent", static_cast<QPoint (W::*)(const QPoint&) const>(&W::mapFromParent))
-        .def("mapToParent", static_cast<QPoint (W::*)(const QPoint&) const>(&W::mapToParent))
+        .def("mapFrom", &lqwidget_mapFrom)
+        .def("mapTo", &lqwidget_mapTo)
+        .def("mapFromGlobal", &lqwidget_mapFromGlobal)
+        .def("mapToGlobal", &lqwidget_mapToGlobal)
+        .def("mapFromParent", &lqwidget_mapFromParent)
+        .def("mapToParent", &lqwidget_mapToParent)
         .def("setFocus", static_cast<void (W::*)()>(&W::setFocus))
         .def("setFocus", &setFocusReason)
         .def("clearFocus", &W::clearFocus)
@@ -1206,7 +1333,7 @@ luabind::scope lqwidget()
         .property("font", &lqwidget_get_font, &lqwidget_set_font)
         // Read and write, but no table keys.
         .luabind::class_<W, bases<QObject>, lq_ptr<W>>::property(
-            "pos", &W::pos, static_cast<void (W::*)(const QPoint&)>(&W::move))
+            "pos", &W::pos, &lqwidget_move_point)
         .luabind::class_<W, bases<QObject>, lq_ptr<W>>::property(
             "layout", &lqwidget_get_layout, &lqwidget_set_layout)
         .luabind::class_<W, bases<QObject>, lq_ptr<W>>::property("sizeIncrement", &W::sizeIncrement,

@@ -218,6 +218,7 @@ QImage lqimage_convertToFormat2(
 
 QImage lqimage_copy_rect(const QImage& image, const QRect& rect)
 {
+    lq_checked_rect(rect, "copy");
     return sizeAllowed(rect.size()) ? image.copy(rect) : QImage();
 }
 
@@ -673,7 +674,8 @@ void lqpainter_drawPolygon1(QPainter* p, const QPolygon& points)
 void lqpainter_drawRoundedRect_rect_mode(
     QPainter* p, const QRect& r, double xRadius, double yRadius, int mode)
 {
-    p->drawRoundedRect(r, xRadius, yRadius, lq_enum<Qt::SizeMode>(mode));
+    p->drawRoundedRect(
+        lq_checked_rect(r, "drawRoundedRect"), xRadius, yRadius, lq_enum<Qt::SizeMode>(mode));
 }
 
 void lqpainter_drawRoundedRect_xywh_mode(
@@ -684,7 +686,7 @@ void lqpainter_drawRoundedRect_xywh_mode(
 
 void lqpainter_drawRoundedRect_rect(QPainter* p, const QRect& r, double xRadius, double yRadius)
 {
-    p->drawRoundedRect(r, xRadius, yRadius, Qt::AbsoluteSize);
+    p->drawRoundedRect(lq_checked_rect(r, "drawRoundedRect"), xRadius, yRadius, Qt::AbsoluteSize);
 }
 
 void lqpainter_drawRoundedRect_xywh(
@@ -696,7 +698,7 @@ void lqpainter_drawRoundedRect_xywh(
 QRect lqpainter_drawText_rect(QPainter* p, const QRect& r, int flags, const QString& text)
 {
     QRect bounds;
-    p->drawText(r, flags, text, &bounds);
+    p->drawText(lq_checked_rect(r, "drawText"), flags, text, &bounds);
     return bounds;
 }
 
@@ -727,6 +729,66 @@ void lqpainter_drawEllipse_center(QPainter* p, const QPoint& center, int rx, int
         2 * qint64(ry), "drawEllipse"));
 }
 
+// A Rect a script hands over can be one the toolkit made wider than an int
+// (the union of two far-apart rectangles); the toolkit takes its width in
+// int as it draws, so it is checked first.
+QRect lqpainter_boundingRect_rect(QPainter* p, const QRect& r, int flags, const QString& text)
+{
+    return p->boundingRect(lq_checked_rect(r, "boundingRect"), flags, text);
+}
+
+void lqpainter_drawArc_rect(QPainter* p, const QRect& r, int a, int alen)
+{
+    p->drawArc(lq_checked_rect(r, "drawArc"), a, alen);
+}
+
+void lqpainter_drawChord_rect(QPainter* p, const QRect& r, int a, int alen)
+{
+    p->drawChord(lq_checked_rect(r, "drawChord"), a, alen);
+}
+
+void lqpainter_drawPie_rect(QPainter* p, const QRect& r, int a, int alen)
+{
+    p->drawPie(lq_checked_rect(r, "drawPie"), a, alen);
+}
+
+void lqpainter_drawEllipse_rect(QPainter* p, const QRect& r)
+{
+    p->drawEllipse(lq_checked_rect(r, "drawEllipse"));
+}
+
+void lqpainter_drawRect_rect(QPainter* p, const QRect& r)
+{
+    p->drawRect(lq_checked_rect(r, "drawRect"));
+}
+
+void lqpainter_drawRects(QPainter* p, const QList<QRect>& rects)
+{
+    for (const QRect& r : rects)
+        lq_checked_rect(r, "drawRects");
+    p->drawRects(rects);
+}
+
+void lqpainter_eraseRect_rect(QPainter* p, const QRect& r)
+{
+    p->eraseRect(lq_checked_rect(r, "eraseRect"));
+}
+
+void lqpainter_fillRect_rect_brush(QPainter* p, const QRect& r, const QBrush& brush)
+{
+    p->fillRect(lq_checked_rect(r, "fillRect"), brush);
+}
+
+void lqpainter_fillRect_rect_color(QPainter* p, const QRect& r, const QColor& color)
+{
+    p->fillRect(lq_checked_rect(r, "fillRect"), color);
+}
+
+void lqpainter_drawImage_rect(QPainter* p, const QRect& r, const QImage& image)
+{
+    p->drawImage(lq_checked_rect(r, "drawImage"), image);
+}
+
 void lqpainter_drawRect_xywh(QPainter* p, int x, int y, int w, int h)
 {
     p->drawRect(lq_rect(x, y, w, h, "drawRect"));
@@ -746,7 +808,7 @@ void lqpainter_fillRect_xywh_color(QPainter* p, int x, int y, int w, int h, cons
 // one; the brush-style reading is left out.
 void lqpainter_fillRect_global(QPainter* p, const QRect& r, int color)
 {
-    p->fillRect(r, lq_global_color(color));
+    p->fillRect(lq_checked_rect(r, "fillRect"), lq_global_color(color));
 }
 
 void lqpainter_fillRect_xywh_global(QPainter* p, int x, int y, int w, int h, int color)
@@ -757,25 +819,29 @@ void lqpainter_fillRect_xywh_global(QPainter* p, int x, int y, int w, int h, int
 void lqpainter_drawImage_rect_src_flags(
     QPainter* p, const QRect& r, const QImage& image, const QRect& source, int flags)
 {
-    p->drawImage(r, image, source, Qt::ImageConversionFlags(flags));
+    p->drawImage(lq_checked_rect(r, "drawImage"), image, lq_checked_rect(source, "drawImage"),
+        Qt::ImageConversionFlags(flags));
 }
 
 void lqpainter_drawImage_rect_src(
     QPainter* p, const QRect& r, const QImage& image, const QRect& source)
 {
-    p->drawImage(r, image, source);
+    p->drawImage(lq_checked_rect(r, "drawImage"), image, lq_checked_rect(source, "drawImage"));
 }
 
+// The toolkit draws at a point through the rectangle (x, y, -1, -1), whose
+// far edge x - 2 is made the same way here.
 void lqpainter_drawImage_point_src_flags(
     QPainter* p, const QPoint& at, const QImage& image, const QRect& source, int flags)
 {
-    p->drawImage(at, image, source, Qt::ImageConversionFlags(flags));
+    p->drawImage(lq_rect(at.x(), at.y(), -1, -1, "drawImage"), image,
+        lq_checked_rect(source, "drawImage"), Qt::ImageConversionFlags(flags));
 }
 
 void lqpainter_drawImage_point_src(
     QPainter* p, const QPoint& at, const QImage& image, const QRect& source)
 {
-    p->drawImage(at, image, source);
+    lqpainter_drawImage_point_src_flags(p, at, image, source, Qt::AutoColor);
 }
 
 void lqpainter_drawImage_xy7(
@@ -1051,31 +1117,20 @@ luabind::scope lqpainter()
     void (P::*setPenColor)(const QColor&) = &P::setPen;
     void (P::*setBrushOrigin)(const QPoint&) = &P::setBrushOrigin;
     void (P::*setBrushOriginXY)(int, int) = &P::setBrushOrigin;
-    QRect (P::*boundingRectRect)(const QRect&, int, const QString&) = &P::boundingRect;
-    void (P::*drawArcRect)(const QRect&, int, int) = &P::drawArc;
     void (P::*drawArcXYWH)(int, int, int, int, int, int) = &P::drawArc;
-    void (P::*drawChordRect)(const QRect&, int, int) = &P::drawChord;
     void (P::*drawChordXYWH)(int, int, int, int, int, int) = &P::drawChord;
-    void (P::*drawPieRect)(const QRect&, int, int) = &P::drawPie;
     void (P::*drawPieXYWH)(int, int, int, int, int, int) = &P::drawPie;
     void (P::*drawConvexPolygon)(const QPolygon&) = &P::drawConvexPolygon;
     void (P::*drawPoints)(const QPolygon&) = &P::drawPoints;
     void (P::*drawPolyline)(const QPolygon&) = &P::drawPolyline;
-    void (P::*drawEllipseRect)(const QRect&) = &P::drawEllipse;
     void (P::*drawLineLine)(const QLine&) = &P::drawLine;
     void (P::*drawLinePoints)(const QPoint&, const QPoint&) = &P::drawLine;
     void (P::*drawLineXY)(int, int, int, int) = &P::drawLine;
     void (P::*drawPointPoint)(const QPoint&) = &P::drawPoint;
     void (P::*drawPointXY)(int, int) = &P::drawPoint;
-    void (P::*drawRectRect)(const QRect&) = &P::drawRect;
-    void (P::*drawRects)(const QList<QRect>&) = &P::drawRects;
     void (P::*drawTextPoint)(const QPoint&, const QString&) = &P::drawText;
     void (P::*drawTextXY)(int, int, const QString&) = &P::drawText;
-    void (P::*eraseRectRect)(const QRect&) = &P::eraseRect;
     void (P::*eraseRectXYWH)(int, int, int, int) = &P::eraseRect;
-    void (P::*fillRectBrush)(const QRect&, const QBrush&) = &P::fillRect;
-    void (P::*fillRectColor)(const QRect&, const QColor&) = &P::fillRect;
-    void (P::*drawImageRect)(const QRect&, const QImage&) = &P::drawImage;
     void (P::*drawImagePoint)(const QPoint&, const QImage&) = &P::drawImage;
     return myclass_<QPainter>("Painter", nullptr)
         .def("__init", &lqpainter_construct)
@@ -1095,7 +1150,7 @@ luabind::scope lqpainter()
         .def("save", &P::save)
         .def("restore", &P::restore)
         .def("boundingRect", &lqpainter_boundingRect_xywh)
-        .def("boundingRect", boundingRectRect)
+        .def("boundingRect", &lqpainter_boundingRect_rect)
         .def("scale", &P::scale)
         .def("setPen", setPen)
         .def("setPen", setPenColor)
@@ -1107,18 +1162,18 @@ luabind::scope lqpainter()
         .def("setRenderHints", &lqpainter_setRenderHints)
         .def("setRenderHint", &lqpainter_setRenderHint2)
         .def("setRenderHint", &lqpainter_setRenderHint1)
-        .def("drawArc", drawArcRect)
+        .def("drawArc", &lqpainter_drawArc_rect)
         .def("drawArc", drawArcXYWH)
-        .def("drawChord", drawChordRect)
+        .def("drawChord", &lqpainter_drawChord_rect)
         .def("drawChord", drawChordXYWH)
-        .def("drawPie", drawPieRect)
+        .def("drawPie", &lqpainter_drawPie_rect)
         .def("drawPie", drawPieXYWH)
         .def("drawConvexPolygon", drawConvexPolygon)
         .def("drawPoints", drawPoints)
         .def("drawPolyline", drawPolyline)
         .def("drawPolygon", &lqpainter_drawPolygon2)
         .def("drawPolygon", &lqpainter_drawPolygon1)
-        .def("drawEllipse", drawEllipseRect)
+        .def("drawEllipse", &lqpainter_drawEllipse_rect)
         .def("drawEllipse", &lqpainter_drawEllipse_xywh)
         .def("drawEllipse", &lqpainter_drawEllipse_center)
         .def("drawLine", drawLineLine)
@@ -1127,9 +1182,9 @@ luabind::scope lqpainter()
         .def("drawLines", &lqpainter_drawLines)
         .def("drawPoint", drawPointPoint)
         .def("drawPoint", drawPointXY)
-        .def("drawRect", drawRectRect)
+        .def("drawRect", &lqpainter_drawRect_rect)
         .def("drawRect", &lqpainter_drawRect_xywh)
-        .def("drawRects", drawRects)
+        .def("drawRects", &lqpainter_drawRects)
         .def("drawRoundedRect", &lqpainter_drawRoundedRect_rect_mode)
         .def("drawRoundedRect", &lqpainter_drawRoundedRect_xywh_mode)
         .def("drawRoundedRect", &lqpainter_drawRoundedRect_rect)
@@ -1138,15 +1193,15 @@ luabind::scope lqpainter()
         .def("drawText", drawTextXY)
         .def("drawText", &lqpainter_drawText_rect)
         .def("drawText", &lqpainter_drawText_xywh)
-        .def("eraseRect", eraseRectRect)
+        .def("eraseRect", &lqpainter_eraseRect_rect)
         .def("eraseRect", eraseRectXYWH)
-        .def("fillRect", fillRectBrush)
-        .def("fillRect", fillRectColor)
+        .def("fillRect", &lqpainter_fillRect_rect_brush)
+        .def("fillRect", &lqpainter_fillRect_rect_color)
         .def("fillRect", &lqpainter_fillRect_xywh_brush)
         .def("fillRect", &lqpainter_fillRect_xywh_color)
         .def("fillRect", &lqpainter_fillRect_global)
         .def("fillRect", &lqpainter_fillRect_xywh_global)
-        .def("drawImage", drawImageRect)
+        .def("drawImage", &lqpainter_drawImage_rect)
         .def("drawImage", drawImagePoint)
         .def("drawImage", &lqpainter_drawImage_rect_src_flags)
         .def("drawImage", &lqpainter_drawImage_rect_src)

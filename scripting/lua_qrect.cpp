@@ -391,6 +391,11 @@ QRect lq_rect_edges(qint64 left, qint64 top, qint64 right, qint64 bottom, const 
     return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
 }
 
+QRect lq_checked_rect(const QRect& r, const char* what)
+{
+    return lq_rect_edges(r.left(), r.top(), r.right(), r.bottom(), what);
+}
+
 QPoint* lqpoint_init(QPoint* obj, const luabind::object& table)
 {
     return lq_general_init(obj, table, lqpoint_set_map);

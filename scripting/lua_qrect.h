@@ -62,6 +62,11 @@ QRect lq_rect(qint64 x, qint64 y, qint64 w, qint64 h, const char* what);
 // The rectangle between its edges; raises when an edge, the width or the
 // height does not fit an int.
 QRect lq_rect_edges(qint64 left, qint64 top, qint64 right, qint64 bottom, const char* what);
+// A rectangle handed over as it is: the toolkit can make one whose width or
+// height does not fit an int (the union of two far-apart rectangles), and
+// computes them in int as it draws, clips or moves it; raises as
+// lq_rect_edges does, else gives it back unchanged.
+QRect lq_checked_rect(const QRect& r, const char* what);
 
 // A global colour by number; a Lua error outside the toolkit's table, which
 // the toolkit would read past.

@@ -186,6 +186,7 @@ private slots:
     void gridAndFormNumbers_data();
     void gridAndFormNumbers();
     void registeredInOrder();
+    void geometryWiderThanAnIntRaises();
 };
 // ---------------------------------------------------------------------------
 // Box layouts
@@ -376,6 +377,22 @@ void TestLuaLayout::spacerItemsAndGeometry()
         QString());
     QCOMPARE(
         s.text("r.x .. ',' .. r.y .. ',' .. r.width .. ',' .. r.height"), QString("1,2,30,40"));
+}
+
+// The toolkit's union of far-apart rectangles is wider than an int, which
+// the layout would share out among its items in int.
+void TestLuaLayout::geometryWiderThanAnIntRaises()
+{
+    Script s;
+    QCOMPARE(s.run("far = Widget() a = Widget(far) a:setGeometry(-2^31 + 1, 0, 10, 10)"
+                   " b = Widget(far) b:setGeometry(2^31 - 20, 0, 10, 10) a:show() b:show()"
+                   " wide = far:childrenRect() l = VBoxLayout{ named'x' }"
+                   " l.geometry = Rect(1, 2, 30, 40)"),
+        QString());
+    QCOMPARE(s.text("wide.width"), QString("4294967285"));
+    const QString error = s.run("l.geometry = wide");
+    QVERIFY2(error.contains("geometry: the rectangle's size is out of range"), qPrintable(error));
+    QCOMPARE(s.text("l.geometry.x .. ',' .. l.geometry.width"), QString("1,30"));
 }
 
 // ---------------------------------------------------------------------------

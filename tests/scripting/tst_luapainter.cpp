@@ -129,6 +129,8 @@ private slots:
     void renderHintsOnlySwitchOn();
     void shapesPastTheIntegerRangeRaise_data();
     void shapesPastTheIntegerRangeRaise();
+    void rectanglesWiderThanAnIntRaise_data();
+    void rectanglesWiderThanAnIntRaise();
     void modeNumbersOutsideTheirEnumerationRaise_data();
     void modeNumbersOutsideTheirEnumerationRaise();
     void painterStateIsReadOnlyCopies();
@@ -291,6 +293,11 @@ void TestLuaPainter::shapesPastTheIntegerRangeRaise_data()
     QTest::newRow("fillRect with a colour") << "p:fillRect(0, 2^31 - 1, 2, 2, Color(1, 2, 3))";
     QTest::newRow("fillRect with a global colour") << "p:fillRect(0, -2^31, 2, -2, 7)";
     QTest::newRow("copy") << "local c = img:copy(2^31 - 1, 0, 2, 2)";
+    // At a point with a source the toolkit draws into (x, y, -1, -1).
+    QTest::newRow("drawImage at a point with a source")
+        << "p:drawImage(Point(-2^31, 0), Image(2, 2, 5), Rect(0, 0, 1, 1))";
+    QTest::newRow("drawImage at a point with a source and flags")
+        << "p:drawImage(Point(0, -2^31 + 1), Image(2, 2, 5), Rect(0, 0, 1, 1), 0)";
 }
 
 // The forms with x, y, w and h make the toolkit's rectangle, whose far
@@ -307,6 +314,56 @@ void TestLuaPainter::shapesPastTheIntegerRangeRaise()
                    " p:fillRect(-5, 0, 2, 2, 7) p:fillRect(0, 0, 2, 2, Color(255, 0, 0))"),
         QString());
     QCOMPARE(QColor(s.object<QImage>("img")->pixel(1, 1)), QColor(255, 0, 0));
+}
+
+void TestLuaPainter::rectanglesWiderThanAnIntRaise_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("boundingRect") << "local r = p:boundingRect(wide, 0, 'x')";
+    QTest::newRow("drawArc") << "p:drawArc(wide, 0, 160)";
+    QTest::newRow("drawChord") << "p:drawChord(wide, 0, 160)";
+    QTest::newRow("drawPie") << "p:drawPie(wide, 0, 160)";
+    QTest::newRow("drawEllipse") << "p:drawEllipse(wide)";
+    QTest::newRow("drawRect") << "p:drawRect(wide)";
+    QTest::newRow("drawRects") << "p:drawRects({ Rect(0, 0, 1, 1), wide })";
+    QTest::newRow("drawRoundedRect") << "p:drawRoundedRect(wide, 1, 1)";
+    QTest::newRow("drawRoundedRect with a mode") << "p:drawRoundedRect(wide, 1, 1, 0)";
+    QTest::newRow("drawText") << "p:drawText(wide, 0, 'x')";
+    QTest::newRow("eraseRect") << "p:eraseRect(wide)";
+    QTest::newRow("fillRect with a brush") << "p:fillRect(wide, Brush(Color(1, 2, 3)))";
+    QTest::newRow("fillRect with a colour") << "p:fillRect(wide, Color(1, 2, 3))";
+    QTest::newRow("fillRect with a global colour") << "p:fillRect(wide, 7)";
+    QTest::newRow("drawImage") << "p:drawImage(wide, src)";
+    QTest::newRow("drawImage into a rectangle") << "p:drawImage(wide, src, Rect(0, 0, 1, 1))";
+    QTest::newRow("drawImage from a rectangle") << "p:drawImage(Rect(0, 0, 2, 2), src, wide)";
+    QTest::newRow("drawImage from a rectangle with flags")
+        << "p:drawImage(Rect(0, 0, 2, 2), src, wide, 0)";
+    QTest::newRow("drawImage at a point from a rectangle") << "p:drawImage(Point(0, 0), src, wide)";
+    QTest::newRow("copy") << "local c = img:copy(wide)";
+}
+
+// A Rect the toolkit made (the union of far-apart rectangles) can be wider
+// than an int, which the toolkit's drawing takes in int.
+void TestLuaPainter::rectanglesWiderThanAnIntRaise()
+{
+    QFETCH(QString, code);
+    Script s;
+    QCOMPARE(s.run("img = Image(4, 4, 5) img:fill(0) p = Painter(img) src = Image(2, 2, 5)"
+                   " src:fill(4294901760)"
+                   " far = Widget() a = Widget(far) a:setGeometry(0, -2^31 + 1, 10, 10)"
+                   " b = Widget(far) b:setGeometry(0, 2^31 - 20, 10, 10) a:show() b:show()"
+                   " wide = far:childrenRect()"),
+        QString());
+    QCOMPARE(s.text("wide.height"), QString("4294967285"));
+    const QString error = s.run(code);
+    QVERIFY2(error.contains("out of range"), qPrintable(error));
+    // Rectangles within the range draw as before.
+    QCOMPARE(s.run("p:drawRect(Rect(1, 0, 2, 2)) p:eraseRect(Rect(0, 0, 1, 1))"
+                   " p:drawImage(Point(2, 2), src, Rect(0, 0, 1, 1))"
+                   " p:fillRect(Rect(0, 3, 1, 1), Color(255, 0, 0))"),
+        QString());
+    QCOMPARE(QColor(s.object<QImage>("img")->pixel(2, 2)), QColor(255, 0, 0));
+    QCOMPARE(QColor(s.object<QImage>("img")->pixel(0, 3)), QColor(255, 0, 0));
 }
 
 void TestLuaPainter::modeNumbersOutsideTheirEnumerationRaise_data()

@@ -143,6 +143,10 @@ private slots:
     void outOfRangeEnumerationsRaise();
     void geometryPastTheIntegerRangeRaises_data();
     void geometryPastTheIntegerRangeRaises();
+    void pointsAndRectanglesPastTheIntegerRangeRaise_data();
+    void pointsAndRectanglesPastTheIntegerRangeRaise();
+    void mappingThroughAStrangerRaises_data();
+    void mappingThroughAStrangerRaises();
     void widgetParentMustBeAWidget();
     void parentCycleIsRefused_data();
     void parentCycleIsRefused();
@@ -667,6 +671,86 @@ void TestLuaQObject::geometryPastTheIntegerRangeRaises()
     QVERIFY2(error.contains("out of range"), qPrintable(error));
     QCOMPARE(s.run("w.x = -5 w.y = 7 w.width = 40 w.height = 25"), QString());
     QCOMPARE(s.object<QWidget>("w")->geometry(), QRect(-5, 7, 40, 25));
+}
+
+void TestLuaQObject::pointsAndRectanglesPastTheIntegerRangeRaise_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("mapToParent") << "local q = c:mapToParent(Point(2^31 - 2, 0))";
+    QTest::newRow("mapFromParent") << "local q = c:mapFromParent(Point(0, -2^31 + 1))";
+    QTest::newRow("mapTo") << "local q = c:mapTo(w, Point(2^31 - 2, 0))";
+    QTest::newRow("mapFrom") << "local q = c:mapFrom(w, Point(0, -2^31 + 1))";
+    QTest::newRow("mapToGlobal") << "local q = c:mapToGlobal(Point(2^31 - 5, 0))";
+    QTest::newRow("mapFromGlobal") << "local q = c:mapFromGlobal(Point(0, -2^31 + 5))";
+    QTest::newRow("scroll") << "w:scroll(2^31 - 5, 0)";
+    QTest::newRow("scroll past the widget's bottom") << "w:scroll(2, 2^31 - 60)";
+    QTest::newRow("scroll a rectangle") << "w:scroll(0, 2^31 - 5, Rect(0, 0, 5, 5))";
+    QTest::newRow("pos") << "c.pos = Point(2^31 - 5, 0)";
+    // The toolkit's union of far-apart rectangles is wider than an int.
+    QTest::newRow("update a wide rectangle") << "w:update(wide)";
+    QTest::newRow("repaint a wide rectangle") << "w:repaint(wide)";
+    QTest::newRow("scroll a wide rectangle") << "w:scroll(1, 1, wide)";
+    QTest::newRow("geometry of a wide rectangle") << "c.geometry = wide";
+}
+
+// The toolkit maps a point by adding the widgets' positions to it, scrolls
+// by moving the children and the scrolled part, and takes a rectangle's
+// width in int: a result an int cannot hold raises before it is made.
+void TestLuaQObject::pointsAndRectanglesPastTheIntegerRangeRaise()
+{
+    QFETCH(QString, code);
+    Script s;
+    QCOMPARE(s.run("w = Widget() w:setGeometry(10, 20, 100, 80) c = Widget(w)"
+                   " c:setGeometry(3, 4, 10, 10) w:show()"
+                   " far = Widget() a = Widget(far) a:setGeometry(-2^31 + 1, 0, 10, 10)"
+                   " b = Widget(far) b:setGeometry(2^31 - 20, 0, 10, 10) a:show() b:show()"
+                   " wide = far:childrenRect()"),
+        QString());
+    QCOMPARE(s.text("wide.width"), QString("4294967285"));
+    const QString error = s.run(code);
+    QVERIFY2(error.contains("out of range"), qPrintable(error));
+    // Nothing moved, and the same calls within the range answer as before.
+    QCOMPARE(s.object<QWidget>("c")->geometry(), QRect(3, 4, 10, 10));
+    const QPoint global = s.object<QWidget>("w")->mapToGlobal(QPoint(3, 4));
+    QCOMPARE(s.run("function xy(p) return p.x .. ',' .. p.y end"
+                   " r = { xy(c:mapToParent(Point(5, 6))), xy(c:mapFromParent(Point(5, 6))),"
+                   " xy(c:mapTo(w, Point(5, 6))), xy(c:mapFrom(w, Point(5, 6))),"
+                   " xy(c:mapTo(c, Point(5, 6))), xy(c:mapToGlobal(Point(0, 0))),"
+                   " xy(c:mapFromGlobal(c:mapToGlobal(Point(-7, 9)))) }"
+                   " text = table.concat(r, ' ')"),
+        QString());
+    QCOMPARE(s.text("text"),
+        QString("8,10 2,2 8,10 2,2 5,6 %1,%2 -7,9").arg(global.x()).arg(global.y()));
+    QCOMPARE(s.run("w:scroll(2, -1) moved = c.x .. ',' .. c.y w:scroll(1, 1, Rect(0, 0, 5, 5))"
+                   " c.pos = Point(1, 2) w:update(Rect(0, 0, 5, 5)) w:repaint(Rect(0, 0, 5, 5))"),
+        QString());
+    QCOMPARE(s.text("moved"), QString("5,3"));
+    QCOMPARE(s.object<QWidget>("c")->geometry(), QRect(1, 2, 10, 10));
+}
+
+void TestLuaQObject::mappingThroughAStrangerRaises_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("mapTo a child") << "local q = w:mapTo(c, Point(1, 2))";
+    QTest::newRow("mapTo another window") << "local q = c:mapTo(other, Point(1, 2))";
+    QTest::newRow("mapFrom a child") << "local q = w:mapFrom(c, Point(1, 2))";
+    QTest::newRow("mapFrom another window") << "local q = c:mapFrom(other, Point(1, 2))";
+}
+
+// The toolkit walks up from the widget to the one given and past the top,
+// a null read, when that one is not above it.
+void TestLuaQObject::mappingThroughAStrangerRaises()
+{
+    QFETCH(QString, code);
+    Script s;
+    QCOMPARE(s.run("w = Widget() w:setGeometry(10, 20, 100, 80) c = Widget(w)"
+                   " c:setGeometry(3, 4, 10, 10) other = Widget()"),
+        QString());
+    const QString error = s.run(code);
+    QVERIFY2(error.contains("not this one nor one of its parents"), qPrintable(error));
+    QCOMPARE(s.text("c:mapTo(w, Point(1, 2)).x .. ',' .. c:mapFrom(w, Point(1, 2)).y"
+                    " .. ',' .. c:mapTo(nil, Point(1, 2)).x"),
+        QString("4,-2,1"));
 }
 
 void TestLuaQObject::widgetParentMustBeAWidget()
