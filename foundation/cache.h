@@ -42,6 +42,26 @@ public:
         freeObjects.clear();
     }
 
+    // Deletes the free objects that `owned` contains (a set of T* or of a
+    // base class of T); the other free objects stay for reuse. A pool shared
+    // by many owners is flushed this way when one of them goes, so that what
+    // another owner gave back, and may still name, is not freed under it.
+    template<class Set> void flushOwned(const Set& owned)
+    {
+        QSet<T*> gone;
+        freeObjects.removeIf([&owned, &gone](T* obj) {
+            if (!owned.contains(obj))
+                return false;
+            gone.insert(obj);
+            return true;
+        });
+        if (gone.isEmpty())
+            return;
+        objects.removeIf([&gone](T* obj) { return gone.contains(obj); });
+        for (T* obj : std::as_const(gone))
+            delete obj;
+    }
+
     // Deletes every object the pool has made. The lists are emptied too, so a
     // pool used again afterwards starts afresh instead of handing out freed
     // memory.

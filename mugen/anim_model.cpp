@@ -84,25 +84,6 @@ void giveFrame(QAnimationFrame* f, QAnimation* a, qsizetype at)
     }
 }
 
-// Deletes the free objects of a pool that are among `owned`; the other free
-// objects stay for reuse. The pools are shared by every document, so one
-// document's end must not free what another gave back.
-template<class T> void flushOwned(QRecycleAllocator<T>& pool, const QSet<T*>& owned)
-{
-    QSet<T*> gone;
-    pool.freeObjects.removeIf([&owned, &gone](T* obj) {
-        if (!owned.contains(obj))
-            return false;
-        gone.insert(obj);
-        return true;
-    });
-    if (gone.isEmpty())
-        return;
-    pool.objects.removeIf([&gone](T* obj) { return gone.contains(obj); });
-    for (T* obj : std::as_const(gone))
-        delete obj;
-}
-
 // Each noted once, in the order noted.
 template<class T> void note(QList<T*>& list, T* item)
 {
@@ -146,8 +127,10 @@ QAnimations::~QAnimations()
     QSet<QInterFrameElement*> inters;
     QSet<QCollisionBoxes*> decls;
     QSet<QCollisionBox*> boxes;
+    QSet<QTextElement*> all;
     if (m_text) {
         for (QTextElement* e = m_text->firstElement(); e; e = e->nextElement) {
+            all.insert(e);
             switch (e->type()) {
             case animType:
                 anims.insert(static_cast<QAnimation*>(e));
@@ -171,11 +154,13 @@ QAnimations::~QAnimations()
         m_text->clear();
         setTextEditor(nullptr);
     }
-    flushOwned(animAlloc, anims);
-    flushOwned(frmAlloc, frames);
-    flushOwned(ifrmAlloc, inters);
-    flushOwned(clsnsAlloc, decls);
-    flushOwned(clsnAlloc, boxes);
+    animAlloc.flushOwned(anims);
+    frmAlloc.flushOwned(frames);
+    ifrmAlloc.flushOwned(inters);
+    clsnsAlloc.flushOwned(decls);
+    clsnAlloc.flushOwned(boxes);
+    // The text's other lines went back to the common pools with the clear.
+    flushCommonElements(all);
 }
 
 void QAnimations::setTextEditor(QSyntaxTextEditor* text)

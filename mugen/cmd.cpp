@@ -171,9 +171,15 @@ QCommands::QCommands(QProject* project)
 QCommands::~QCommands()
 {
     // Every element goes back to its pool while the list and the organizer
-    // can still follow.
+    // can still follow. The pools serve every document: only what this
+    // document gives back here is deleted, what another gave back (still
+    // named by a kept script value, or about to be reused) stays.
+    QSet<QTextElement*> own;
+    for (QTextElement* e = firstElement(); e; e = e->nextElement)
+        own.insert(e);
     clear();
-    cmdAlloc.flush();
+    cmdAlloc.flushOwned(own);
+    flushCommonElements(own);
 }
 
 void QCommands::init()

@@ -689,20 +689,22 @@ void updateCommonElements(QList<QTextElementChange>& changes)
     linker.notify();
 }
 
-void flushCommonElements()
+void flushCommonElements(const QSet<QTextElement*>& own)
 {
-    cmmAlloc.flush();
-    ugrpAlloc.flush();
-    sgrpAlloc.flush();
-    strAlloc.flush();
-    valAlloc.flush();
-    intAlloc.flush();
-    intnAlloc.flush();
-    floatAlloc.flush();
-    floatnAlloc.flush();
-    cmdPAlloc.flush();
-    verAlloc.flush();
-    fpAlloc.flush();
+    if (own.isEmpty())
+        return;
+    cmmAlloc.flushOwned(own);
+    ugrpAlloc.flushOwned(own);
+    sgrpAlloc.flushOwned(own);
+    strAlloc.flushOwned(own);
+    valAlloc.flushOwned(own);
+    intAlloc.flushOwned(own);
+    intnAlloc.flushOwned(own);
+    floatAlloc.flushOwned(own);
+    floatnAlloc.flushOwned(own);
+    cmdPAlloc.flushOwned(own);
+    verAlloc.flushOwned(own);
+    fpAlloc.flushOwned(own);
 }
 
 void releaseCommonElements()

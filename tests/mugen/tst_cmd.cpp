@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <memory>
+
 namespace {
 
 // A commands document and a model tester watching its organizer list.
@@ -501,6 +503,46 @@ private slots:
         }
         QCOMPARE(cmdAlloc.objects.size(), before);
         QVERIFY(cmdAlloc.freeObjects.isEmpty());
+    }
+
+    // The command and parameter pools serve every document of the process. A
+    // document that goes deletes what it gives back at its end and leaves
+    // what other documents gave back: a kept script value still reads a
+    // removed command to refuse it, and its own document gets it again.
+    void endFreesOnlyItsOwnElements()
+    {
+        Cmd kept(threeCommands);
+        auto going = std::make_unique<Cmd>(threeCommands);
+        QList<QCommand*> goingCommands;
+        QList<QCommandParam*> goingKeys;
+        for (unsigned int i = 0; i < going->doc.count(); ++i) {
+            goingCommands << going->doc.at(i);
+            goingKeys << static_cast<QCommandParam*>(going->doc.at(i)->parameter(QCmdCommandParam));
+        }
+        QCommand* gone = kept.doc.at(1);
+        auto* goneKeys = static_cast<QCommandParam*>(gone->parameter(QCmdCommandParam));
+        QVERIFY(goneKeys);
+        kept.doc.remove(1);
+        QVERIFY(cmdAlloc.freeObjects.contains(gone));
+        QVERIFY(cmdPAlloc.freeObjects.contains(goneKeys));
+        const unsigned int uses = gone->uses;
+        const unsigned int keyUses = goneKeys->uses;
+
+        going.reset();
+        // What a kept value reads of its element before refusing it.
+        QVERIFY(!gone->editor);
+        QCOMPARE(gone->uses, uses);
+        QVERIFY(!goneKeys->editor);
+        QCOMPARE(goneKeys->uses, keyUses);
+        QVERIFY(cmdAlloc.objects.contains(gone));
+        QVERIFY(cmdPAlloc.objects.contains(goneKeys));
+        for (QCommand* c : std::as_const(goingCommands))
+            QVERIFY(!cmdAlloc.objects.contains(c));
+        for (QCommandParam* p : std::as_const(goingKeys))
+            QVERIFY(!cmdPAlloc.objects.contains(p));
+
+        QCOMPARE(kept.doc.add(), gone);
+        QCOMPARE(kept.names(), QStringList({ "a", "c", QString() }));
     }
 
     void fileRoundTrip()

@@ -182,6 +182,7 @@ private slots:
     void numbersOutsideTheirType_data();
     void numbersOutsideTheirType();
     void newCommandTakesAName();
+    void keptLinesOutliveAnotherProject();
     void boxesAtTheIntLimitsAreShown_data();
     void boxesAtTheIntLimitsAreShown();
     void textWithZerosCrossesWhole_data();
@@ -819,6 +820,32 @@ void TestLuaProject::boxesAtTheIntLimitsAreShown()
     QPainter p(&shot);
     QPaintEvent event(QRect(QPoint(0, 0), host.size()));
     r.render(&p, &event);
+}
+
+// The lines a removed command gives back go to pools that every document
+// shares. Another project that goes frees only its own lines: a value the
+// script kept on the removed command, or on one of its lines, is still there
+// to be refused.
+void TestLuaProject::keptLinesOutliveAnotherProject()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    auto going = std::make_unique<QProject>();
+    going->commands()->fromString(QStringLiteral("[Command]\nname = \"g\"\ncommand = x\n"));
+    QScript s;
+    s.fromString(QStringLiteral("local c = project().commands kept = c:at(0) "
+                                "keptLine = kept:at(0) c:remove(0)"));
+    going.reset();
+    for (const char* use : { "kept.name = '12345'", "return keptLine.name .. '12345'" }) {
+        QString result;
+        try {
+            s.fromString(QString::fromLatin1(use));
+        } catch (const std::exception&) {
+            result = s.errorMessage();
+        }
+        QVERIFY2(result.contains(QStringLiteral("the text element of this value has been removed")),
+            qPrintable(use + QStringLiteral(": ") + result));
+    }
+    QVERIFY(!kfm->commands()->toString().contains(QStringLiteral("12345")));
 }
 
 void TestLuaProject::newCommandTakesAName()

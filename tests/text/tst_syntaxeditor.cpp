@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTextCodec>
 
+#include <memory>
+
 namespace {
 
 QByteArray sjis(const char* utf8)
@@ -149,6 +151,71 @@ private slots:
             [&batches](QElementTextEditor*, QList<QTextElementChange>&) { ++batches; });
         delete doc;
         QCOMPARE(batches, 0);
+    }
+
+    // The common element pools serve every document of the process. A
+    // document that goes deletes its own elements and leaves what other
+    // documents gave back: a kept script value still reads a removed
+    // element to refuse it, and its own document gets it again.
+    void endFreesOnlyItsOwnCommonElements_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("line"); // the line whose element goes
+        QTest::newRow("unknown group") << "[Foo]\n[Bar]\n" << 1;
+        QTest::newRow("singleton group") << "[Foo]\n[Info]\n" << 1;
+        QTest::newRow("name comment") << "; Name\n[Foo]\n[Bar]\n" << 0;
+        QTest::newRow("version parameter") << "[Info]\nmugenversion = 1.0\nlocalcoord = 320,240\n"
+                                           << 1;
+        QTest::newRow("list parameter") << "[Info]\nmugenversion = 1.0\nlocalcoord = 320,240\n"
+                                        << 2;
+    }
+
+    void endFreesOnlyItsOwnCommonElements()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, line);
+        const auto open = [&text] {
+            auto doc = std::make_unique<QSyntaxTextEditor>(
+                nullptr, QProjectFileSt, true, 0x1010000, false);
+            doc->enableElement(true, QTextNameComment, QSubNone);
+            doc->enableElement(true, QTextSingletonGroup, QTextElementSubType(16));
+            doc->enableElement(true, QTextGroupParam, QSubVersion);
+            doc->enableElement(true, QTextGroupParam, QSubIntN);
+            doc->fromString(text);
+            return doc;
+        };
+        const auto onLine = [](QSyntaxTextEditor* doc, int line) -> QTextElement* {
+            for (QTextElement* e = doc->firstElement(); e; e = e->nextElement)
+                if (e->block.blockNumber() == line)
+                    return e;
+            return nullptr;
+        };
+        // Objects of the parameter pools, in use or free.
+        const auto params = [] { return verAlloc.objects.size() + intnAlloc.objects.size(); };
+
+        auto kept = open();
+        const qsizetype before = params();
+        auto going = open();
+        QTextElement* gone = onLine(kept.get(), line);
+        QVERIFY(gone);
+        const unsigned int type = gone->type();
+        const QString lineText = kept->document()->findBlockByNumber(line).text();
+        gone->remove(false);
+        QVERIFY(!gone->valid);
+        const unsigned int uses = gone->uses;
+
+        going.reset();
+        // What a kept value reads of its element before refusing it.
+        QVERIFY(!gone->editor);
+        QCOMPARE(gone->uses, uses);
+        QCOMPARE(params(), before);
+
+        QElementTextCursor c = kept->cursor();
+        c.setPosition(kept->document()->findBlockByNumber(line).position());
+        c.insertText(lineText + QLatin1Char('\n'));
+        QCOMPARE(onLine(kept.get(), line), gone);
+        QCOMPARE(gone->type(), type);
+        QVERIFY(gone->valid);
     }
 
     void detectLanguage_data()
