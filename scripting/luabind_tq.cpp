@@ -606,26 +606,17 @@ int collectGarbage(lua_State* L)
     return lua_gettop(L);
 }
 
-void replaceCollectGarbage(lua_State* L)
+// Puts `replacement` in place of the base library's global `name`, which it
+// gets as its upvalue.
+void replaceGlobal(lua_State* L, const char* name, lua_CFunction replacement)
 {
-    lua_getglobal(L, "collectgarbage");
+    lua_getglobal(L, name);
     if (!lua_iscfunction(L, -1)) {
         lua_pop(L, 1);
         return;
     }
-    lua_pushcclosure(L, &collectGarbage, 1);
-    lua_setglobal(L, "collectgarbage");
-}
-
-void replaceNewProxy(lua_State* L)
-{
-    lua_getglobal(L, "newproxy");
-    if (!lua_iscfunction(L, -1)) {
-        lua_pop(L, 1);
-        return;
-    }
-    lua_pushcclosure(L, &newProxy, 1);
-    lua_setglobal(L, "newproxy");
+    lua_pushcclosure(L, replacement, 1);
+    lua_setglobal(L, name);
 }
 
 // The finaliser of every luabind instance (luabind's destroy_instance, with
@@ -741,8 +732,8 @@ void lq_open_state(lua_State* L, void (*openLibraries)(lua_State*))
     setFinaliser(L, registry->cpp_class(), &finaliseClass);
     setFinaliser(L, registry->lua_class(), &finaliseClass);
     setFunctionFinaliser(L);
-    replaceNewProxy(L);
-    replaceCollectGarbage(L);
+    replaceGlobal(L, "newproxy", &newProxy);
+    replaceGlobal(L, "collectgarbage", &collectGarbage);
     learnCoroutineFunctions(L);
 }
 
