@@ -619,9 +619,12 @@ local function step(r, args)
     -- The object's end watched: its destroyed() signal and an event filter
     -- run operations on what they are given (the dying object), then the
     -- object is forgotten and collected.
+    -- Shown, so that its destruction hides it, which the filter sees.
     local watch = r.take(r.byte() % 32)
-    pcall(connect, self, 'destroyed()', handler(string.char(0, 2, 225) .. watch))
-    pcall(function() self.eventFilter = handler(string.char(0, 4, 225) .. watch) end)
+    pcall(connect, self, 'destroyed()', handler(string.char(0, 4, 225) .. watch))
+    pcall(function() self.eventFilter = handler(string.char(0, 2, 225) .. watch) end)
+    pcall(function() self:show() end)
+    fuzz_events(1)
     for i = 1, poolSize do
       if rawequal(pool[i], self) then pool[i] = nil end
     end
