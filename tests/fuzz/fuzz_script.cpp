@@ -136,6 +136,7 @@ local constants = {
 }
 
 local pool, poolSize = {}, 12
+local doomed = false
 local ops, opBudget, depth, classCount = 0, 400, 0, 0
 local run
 
@@ -619,18 +620,31 @@ local function step(r, args)
     -- The object's end watched: its destroyed() signal and an event filter
     -- run operations on what they are given (the dying object), then the
     -- object is forgotten and collected.
-    -- Shown, so that its destruction hides it, which the filter sees.
+    -- Shown, so that its destruction hides it, which the filter sees. The
+    -- object is named, and from the start of its destruction no script may
+    -- read it: a filter that reads the name then has met a rule broken.
     local watch = r.take(r.byte() % 32)
     pcall(connect, self, 'destroyed()', handler(string.char(0, 4, 225) .. watch))
-    pcall(function() self.eventFilter = handler(string.char(0, 2, 225) .. watch) end)
+    pcall(function()
+      local inner = handler(string.char(0, 2, 225) .. watch)
+      self.objectName = 'fuzz: doomed'
+      self.eventFilter = function(o, e)
+        if e.type == 18 and doomed then
+          local ok, name = pcall(function() return o.objectName end)
+          if ok and name == 'fuzz: doomed' then fuzz_dead_object_answered() end
+        end
+        return inner(o, e)
+      end
+    end)
     pcall(function() self:show() end)
     fuzz_events(1)
     for i = 1, poolSize do
       if rawequal(pool[i], self) then pool[i] = nil end
     end
     self = nil
-    collect('collect')
-    fuzz_events(1)
+    Timer.singleShot(0, function() doomed = true collect('collect') end)
+    fuzz_events(2)
+    doomed = false
   else
     -- Ends this sequence: at the top, the state closes with all that lives.
     return false
@@ -681,6 +695,15 @@ int processEvents(lua_State* L)
     for (int i = 0; i < rounds; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return 0;
+}
+
+// A script read an object after its destruction began: the rule that such
+// an object is dead to scripts was broken, which no sanitizer would see
+// (the parts read still live).
+int deadObjectAnswered(lua_State*)
+{
+    std::fprintf(stderr, "fuzz: a script read an object whose destruction had begun\n");
+    std::abort();
 }
 
 // The signal signatures of an object's class.
@@ -866,6 +889,8 @@ void runInput(const uint8_t* data, size_t size)
     lua_State* L = script.L;
     lua_pushcfunction(L, &processEvents);
     lua_setglobal(L, "fuzz_events");
+    lua_pushcfunction(L, &deadObjectAnswered);
+    lua_setglobal(L, "fuzz_dead_object_answered");
     luabind::module(L)[luabind::def("fuzz_signals", &signalsOf)];
     // A script that writes files does it in the temporary folder only.
     lua_pushnil(L);
