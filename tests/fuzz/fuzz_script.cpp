@@ -354,6 +354,20 @@ local function use(obj, r, args)
   fuzz_events(1)
 end
 
+-- Runs `f` on `signal` of `v`: through the handler property of that name
+-- when the object has one (the object then holds its handler), else
+-- through a connection.
+local function onSignal(v, signal, f)
+  local name = signal:match('^([%w_]+)')
+  local entry = infoOf(v)
+  if name and entry then
+    for _, a in ipairs(entry.attributes) do
+      if a == name and pcall(function() v[name] = f end) then return end
+    end
+  end
+  connect(v, signal, f)
+end
+
 -- Whether `v` is an object held by `obj`: one of its descendants, a few
 -- levels down (values, the object itself and its window are no parts).
 local function heldBy(v, obj)
@@ -542,13 +556,21 @@ local function step(r, args)
     -- property, which deletes the old one) from inside the part's own
     -- signal; then the part is used, which signals.
     local part = member(partsOf(self), r.byte())
+    if part and part[1] and r.byte() % 2 == 0 then
+      -- A part of the script's own given first in place of the one there.
+      local made = infoOf(part[2])
+      if made and made.cls and pcall(function() self[part[1]] = made.cls() end) then
+        local ok, given = pcall(function() return self[part[1]] end)
+        if ok and type(given) == 'userdata' then part = { part[1], given } end
+      end
+    end
     if part then
       local v = part[2]
       local signal = member(fuzz_signals(v), r.byte())
       local how = r.byte() % 4
       local owner = setmetatable({ self }, weak)
       if signal then
-        connect(v, signal, function()
+        onSignal(v, signal, function()
           local obj = owner[1]
           if fuzz_closed or depth >= 3 or obj == nil then return end
           depth = depth + 1
@@ -600,7 +622,7 @@ local function step(r, args)
     if entry and signal then
       local how, pick, hit = r.byte(), r.byte(), r.byte()
       local held = setmetatable({ self }, weak)
-      connect(self, signal, function()
+      onSignal(self, signal, function()
         local obj = held[1]
         if fuzz_closed or depth >= 3 or obj == nil then return end
         depth = depth + 1
