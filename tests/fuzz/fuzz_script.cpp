@@ -316,6 +316,22 @@ local function entryGetters(entry)
   return list
 end
 
+-- The methods a class adds to a plain widget's or object's (a slider's
+-- triggerAction, a view's sortItems), or all of them when it adds none.
+local function ownMethods(entry)
+  if entry.own then return entry.own end
+  local plain = {}
+  for _, name in ipairs({ 'Widget', 'Object' }) do
+    for _, m in ipairs(byName[name] and byName[name].methods or {}) do plain[m] = true end
+  end
+  local own = {}
+  for _, m in ipairs(entry.methods) do
+    if not plain[m] then own[#own + 1] = m end
+  end
+  entry.own = #own > 0 and own or entry.methods
+  return entry.own
+end
+
 -- Sets a property of `v` (chosen by the bytes) to an argument.
 local function setSome(v, r, self, args)
   local entry = infoOf(v)
@@ -336,7 +352,8 @@ local function use(obj, r, args)
   for i = 1, 1 + r.byte() % 3 do
     local b = r.byte() % 3
     if b == 0 then
-      local m = member(entry.methods, r.byte())
+      local mb = r.byte()
+      local m = member(mb % 2 == 0 and ownMethods(entry) or entry.methods, floor(mb / 2))
       local list, n = arguments(r, obj, args, r.byte() % 3)
       local ok, answer = pcall(function() return obj[m](obj, unpack(list, 1, n)) end)
       if ok and type(answer) == 'userdata' then setSome(answer, r, obj, args) end
@@ -427,12 +444,11 @@ local function losePart(obj, part, how)
   collect('collect')
 end
 
--- Methods that take away what an object holds.
+-- Methods that take away the entries an object holds.
 local function harmful(entry)
   local list = {}
   for _, m in ipairs(entry.methods) do
-    if m:find('^clear') or m:find('^take') or m:find('^remove') or m:find('^delete')
-      or m:find('^close') then list[#list + 1] = m end
+    if m == 'clear' or m:find('^take') or m:find('^remove') then list[#list + 1] = m end
   end
   return list
 end
@@ -566,7 +582,8 @@ local function step(r, args)
     end
     if part then
       local v = part[2]
-      local signal = member(fuzz_signals(v), r.byte())
+      local sb = r.byte()
+      local signal = member(sb % 2 == 0 and fuzz_own_signals(v) or fuzz_signals(v), floor(sb / 2))
       local how = r.byte() % 4
       local owner = setmetatable({ self }, weak)
       if signal then
@@ -617,8 +634,9 @@ local function step(r, args)
     -- items away (loses a part, or runs one of its clearing, taking or
     -- removing methods); then the object is used, which signals.
     local entry = infoOf(self)
-    local signals = fuzz_signals(self)
-    local signal = member(signals, r.byte())
+    local sb = r.byte()
+    local signals = sb % 2 == 0 and fuzz_own_signals(self) or fuzz_signals(self)
+    local signal = member(signals, floor(sb / 2))
     if entry and signal then
       local how, pick, hit = r.byte(), r.byte(), r.byte()
       local held = setmetatable({ self }, weak)
@@ -728,20 +746,37 @@ int deadObjectAnswered(lua_State*)
     std::abort();
 }
 
-// The signal signatures of an object's class.
-luabind::object signalsOf(lua_State* L, QObject* object)
+// The signal signatures of an object's class; with `own`, only those its
+// class adds to a plain widget's or object's (a view's, a slider's), or all
+// when it adds none.
+luabind::object classSignals(lua_State* L, QObject* object, bool own)
 {
     luabind::object list = luabind::newtable(L);
     if (!object)
         return list;
     const QMetaObject* meta = object->metaObject();
+    const int from = !own ? 0
+        : object->isWidgetType() ? QWidget::staticMetaObject.methodCount()
+                                 : QObject::staticMetaObject.methodCount();
     int index = 1;
-    for (int i = 0; i < meta->methodCount(); ++i) {
+    for (int i = from; i < meta->methodCount(); ++i) {
         const QMetaMethod method = meta->method(i);
         if (method.methodType() == QMetaMethod::Signal)
             list[index++] = QString::fromLatin1(method.methodSignature());
     }
+    if (own && index == 1)
+        return classSignals(L, object, false);
     return list;
+}
+
+luabind::object signalsOf(lua_State* L, QObject* object)
+{
+    return classSignals(L, object, false);
+}
+
+luabind::object ownSignalsOf(lua_State* L, QObject* object)
+{
+    return classSignals(L, object, true);
 }
 
 // Closes a modal window or popup that stays up for a few ticks: a script's
@@ -913,7 +948,8 @@ void runInput(const uint8_t* data, size_t size)
     lua_setglobal(L, "fuzz_events");
     lua_pushcfunction(L, &deadObjectAnswered);
     lua_setglobal(L, "fuzz_dead_object_answered");
-    luabind::module(L)[luabind::def("fuzz_signals", &signalsOf)];
+    luabind::module(L)[luabind::def("fuzz_signals", &signalsOf),
+        luabind::def("fuzz_own_signals", &ownSignalsOf)];
     // A script that writes files does it in the temporary folder only.
     lua_pushnil(L);
     lua_setglobal(L, "io");
