@@ -762,7 +762,7 @@ luabind::object classSignals(lua_State* L, QObject* object, bool own)
     for (int i = from; i < meta->methodCount(); ++i) {
         const QMetaMethod method = meta->method(i);
         if (method.methodType() == QMetaMethod::Signal)
-            list[index++] = QString::fromLatin1(method.methodSignature());
+            list[index++] = method.methodSignature().toStdString();
     }
     if (own && index == 1)
         return classSignals(L, object, false);
