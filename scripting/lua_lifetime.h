@@ -24,7 +24,13 @@
 //    runs as a script call (lq_script_call, which lq_call_from_toolkit
 //    makes). A deletion a script causes meanwhile (its value collected, a
 //    parent taken away, delete-on-close) waits for the event loop, that is
-//    until the toolkit has left every call it was in.
+//    until the toolkit has left every call it was in. Event processing
+//    inside a script call (a modal progress dialog's value, a modal loop)
+//    does not cut that short: a deletion it delivers then waits again until
+//    no script call runs. The same holds for what the toolkit paints: while
+//    it paints a window, or renders into an image, and runs script code, a
+//    widget does not leave that window and the image keeps its data; such a
+//    change raises.
 // 3. An object being destroyed is dead to scripts: a use of it, or of
 //    anything in it, raises as a use of a deleted object does, so a handler
 //    called then (a filter seeing its Hide, FocusOut or Close, a child's
@@ -77,7 +83,12 @@
 //    keeps) makes one of every entry from the toolkit. Items are no toolkit
 //    objects and cannot wait: the views' guard (lq_view_working,
 //    lq_view_sorting, lq_check_view_keeps, lq_check_view_settled) refuses
-//    their deletion instead. Finalisers run as script calls while the
+//    their deletion instead. lq_made defers again a deletion delivered
+//    inside a script call (lq_detail::made_deletion_waits).
+//    lq_toolkit_painting marks the paints that run script code;
+//    lq_check_stays_painted (where the bindings move widgets) and
+//    lq_replace_image_data (where they replace an image's data) refuse what
+//    would change under them. Finalisers run as script calls while the
 //    bindings live (lq_open_state, lq_begin_close, lq_check_open). Pending
 //    errors and finalisers belong to the state's main thread
 //    (lq_main_thread).
@@ -90,8 +101,10 @@
 #include <new>
 #include <typeinfo>
 
+class QEvent;
 class QMetaObject;
 class QObject;
+class QPaintDevice;
 class QWidget;
 struct lua_State;
 
@@ -140,7 +153,9 @@ void lq_check_not_hollow(lua_State* L, int index);
 // 2. Script calls, the items' guard and the finalisers
 
 // Marks a call from the toolkit into Lua for its lifetime: while one runs,
-// no deletion a script causes happens at once (lq_delete_owned). Every
+// no deletion a script causes happens at once (lq_delete_owned), nor the
+// deferred deletion of an object a script made (lq_made), which is asked
+// again when the last one ends. Every
 // entry from the toolkit into Lua runs inside one, those through
 // lq_call_from_toolkit included.
 class lq_script_call
@@ -202,6 +217,31 @@ public:
 private:
     const QObject* m_view = nullptr;
 };
+
+// While the toolkit paints `painted` (a paint event, a Paint event filter,
+// a render of it) and runs script code meanwhile: the window of `painted`
+// keeps its widgets (lq_check_stays_painted), and `device` (null: none),
+// which the toolkit renders into, keeps its data (lq_replace_image_data,
+// lua_qpainter.h). The toolkit goes on painting and flushing through both
+// once the script code returns.
+class lq_toolkit_painting
+{
+public:
+    explicit lq_toolkit_painting(const QWidget* painted, const QPaintDevice* device = nullptr);
+    ~lq_toolkit_painting();
+    lq_toolkit_painting(const lq_toolkit_painting&) = delete;
+    lq_toolkit_painting& operator=(const lq_toolkit_painting&) = delete;
+
+private:
+    const QWidget* m_window;
+    const QPaintDevice* m_device;
+};
+
+// Raises (thrown, `what` naming the member) when moving `object` to `to`
+// (its new parent or holder; null: none) takes it out of a window being
+// painted: to a window of its own or into another window. Every binding
+// that moves a widget asks it; a move inside the window stays free.
+void lq_check_stays_painted(const QObject* object, const QObject* to, const char* what);
 
 // Raises when `view` (null: none) may not lose items now: it is sorting
 // them, or the toolkit works on it as above. `what` names the script's
@@ -265,6 +305,11 @@ void made_dying(const QObject* object, const void* storage);
 void made_gone(const void* storage);
 // Values of a `made` object take the Lua class of `built` in the state `L`.
 void made_class(lua_State* L, const std::type_info& made, const std::type_info& built);
+// True when `event` is the deferred deletion of `object` and it must wait: a
+// script call runs (lq_script_call), inside which the event processing of
+// a progress dialog's value or of a modal loop delivered it. The object is
+// then deleted later (deleteLater), once no script call runs.
+bool made_deletion_waits(QObject* object, const QEvent* event);
 } // namespace lq_detail
 
 // The class of every toolkit object a constructor makes for a script: its
@@ -282,6 +327,18 @@ public:
     {
         lq_detail::made_gone(storage);
         ::operator delete(storage);
+    }
+
+protected:
+    // A deferred deletion (deleteLater, delete-on-close, a deletion that a
+    // script call deferred) is delivered by whatever event processing runs
+    // next at a depth the toolkit allows, also inside a script call, while
+    // the toolkit may still be inside a call on the object further out.
+    bool event(QEvent* event) override
+    {
+        if (lq_detail::made_deletion_waits(this, event))
+            return true;
+        return T::event(event);
     }
 };
 

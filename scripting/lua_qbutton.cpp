@@ -57,7 +57,10 @@ void QAbstractButtonWrap::paintEvent(QPaintEvent* event)
     lua_State* L = m_state.state();
     const int top = lua_gettop(L);
     const auto valid = std::make_shared<bool>(true);
-    lq_call_from_toolkit(L, [&] { callPaint(L, event, valid); });
+    {
+        lq_toolkit_painting painting(this);
+        lq_call_from_toolkit(L, [&] { callPaint(L, event, valid); });
+    }
     // What the script's painter painted on may go with the event.
     lq_end_painting_on(this);
     *valid = false;

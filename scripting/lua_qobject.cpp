@@ -322,6 +322,18 @@ bool lq_in_script_call()
     return scriptCalls > 0;
 }
 
+namespace {
+
+// Objects whose deferred deletion came due inside a script call, to be
+// deferred again once no script call runs.
+std::vector<QPointer<QObject>>& waitingDeletions()
+{
+    static std::vector<QPointer<QObject>> waiting;
+    return waiting;
+}
+
+} // namespace
+
 lq_script_call::lq_script_call()
 {
     ++scriptCalls;
@@ -329,7 +341,26 @@ lq_script_call::lq_script_call()
 
 lq_script_call::~lq_script_call()
 {
-    --scriptCalls;
+    if (--scriptCalls > 0)
+        return;
+    // Posted from inside the toolkit's call that ran the script, the
+    // deletion waits for the event loop again, as when it was first asked.
+    auto waiting = std::move(waitingDeletions());
+    waitingDeletions().clear();
+    for (const QPointer<QObject>& object : waiting) {
+        if (object)
+            object->deleteLater();
+    }
+}
+
+bool lq_detail::made_deletion_waits(QObject* object, const QEvent* event)
+{
+    if (event->type() != QEvent::DeferredDelete || scriptCalls <= 0)
+        return false;
+    auto& waiting = waitingDeletions();
+    if (std::find(waiting.begin(), waiting.end(), object) == waiting.end())
+        waiting.emplace_back(object);
+    return true;
 }
 
 void lq_delete_owned(QObject* object)
@@ -577,6 +608,7 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
     // boolean) is dropped and the event passes. The toolkit sends Destroy
     // from the watched widget's destructor.
     lq_script_call inCall;
+    lq_toolkit_painting painting(painted);
     lq_dying_scope dying(event->type() == QEvent::Destroy ? watched : nullptr);
     const bool ok = lua_cpcall(L, &runFilter, &call) == 0;
     // A painter the filter began on the widget paints on what may go with
@@ -1124,31 +1156,39 @@ void lqwidget_resize_size(lua_State* L, QWidget* w, const QSize& size)
 // and the children are drawn.
 constexpr QWidget::RenderFlags renderFlags(3);
 
+// The widget's paint code runs meanwhile, while the toolkit paints on the
+// target (lq_toolkit_painting).
 void render_painter(QWidget* w, QPainter* p)
 {
+    lq_toolkit_painting painting(w, p->device());
     w->render(p, QPoint(), QRegion(), renderFlags);
 }
 void render_painter_at(QWidget* w, QPainter* p, const QPoint& offset)
 {
+    lq_toolkit_painting painting(w, p->device());
     w->render(p, offset, QRegion(), renderFlags);
 }
 void render_image(QWidget* w, QImage& image)
 {
+    lq_toolkit_painting painting(w, &image);
     w->render(&image, QPoint(), QRegion(), renderFlags);
 }
 void render_image_at(QWidget* w, QImage& image, const QPoint& offset)
 {
+    lq_toolkit_painting painting(w, &image);
     w->render(&image, offset, QRegion(), renderFlags);
-}
-void render_widget(QWidget* w, QWidget* target)
-{
-    if (target)
-        w->render(target, QPoint(), QRegion(), renderFlags);
 }
 void render_widget_at(QWidget* w, QWidget* target, const QPoint& offset)
 {
-    if (target)
-        w->render(target, offset, QRegion(), renderFlags);
+    if (!target)
+        return;
+    lq_toolkit_painting painting(w, target);
+    lq_toolkit_painting targetPainting(target);
+    w->render(target, offset, QRegion(), renderFlags);
+}
+void render_widget(QWidget* w, QWidget* target)
+{
+    render_widget_at(w, target, QPoint());
 }
 
 int grab_shortcut_context(QWidget* w, const QKeySequence& s, int context)

@@ -5,9 +5,11 @@
 #include "foundation/savefile.h"
 #include "mugen/image_ops.h"
 
+#include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,7 +22,90 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------
+// What the toolkit paints while script code runs
+
+namespace {
+
+// The windows whose paint runs script code now, and the devices the
+// toolkit renders into, each with the number of paints under way.
+QHash<const QWidget*, int>& paintedWindows()
+{
+    static QHash<const QWidget*, int> windows;
+    return windows;
+}
+
+QHash<const QPaintDevice*, int>& paintedDevices()
+{
+    static QHash<const QPaintDevice*, int> devices;
+    return devices;
+}
+
+// Every painter a script made: the others on a script's image are the
+// toolkit's own.
+QSet<const QPainter*>& scriptPainters()
+{
+    static QSet<const QPainter*> painters;
+    return painters;
+}
+
+template<class K> void release(QHash<const K*, int>& counts, const K* key)
+{
+    const auto it = counts.find(key);
+    if (it != counts.end() && --it.value() <= 0)
+        counts.erase(it);
+}
+
+} // namespace
+
+lq_toolkit_painting::lq_toolkit_painting(const QWidget* painted, const QPaintDevice* device)
+    : m_window(painted ? painted->window() : nullptr)
+    , m_device(device)
+{
+    if (m_window)
+        ++paintedWindows()[m_window];
+    if (m_device)
+        ++paintedDevices()[m_device];
+}
+
+lq_toolkit_painting::~lq_toolkit_painting()
+{
+    if (m_window)
+        release(paintedWindows(), m_window);
+    if (m_device)
+        release(paintedDevices(), m_device);
+}
+
+void lq_check_stays_painted(const QObject* object, const QObject* to, const char* what)
+{
+    auto& windows = paintedWindows();
+    if (windows.isEmpty() || !object || !object->isWidgetType())
+        return;
+    const QWidget* window = static_cast<const QWidget*>(object)->window();
+    if (!windows.contains(window))
+        return;
+    // Into a window of its own, or into another window.
+    const QWidget* into = to && to->isWidgetType() ? static_cast<const QWidget*>(to) : nullptr;
+    if (into && into->window() == window && !static_cast<const QWidget*>(object)->isWindow())
+        return;
+    throw std::runtime_error(std::string(what)
+        + ": the widget is in a window being painted; it can leave it after the paint");
+}
+
+// ---------------------------------------------------------------------------
 // Image ownership
+
+void lq_replace_image_data(QImage* image, const char* what)
+{
+    bool toolkits = paintedDevices().contains(image);
+    if (!toolkits && image->paintingActive()) {
+        const QPaintEngine* engine = image->paintEngine();
+        toolkits = !engine || !scriptPainters().contains(engine->painter());
+    }
+    if (toolkits)
+        throw std::runtime_error(
+            std::string(what) + ": the toolkit is painting on this image; load it after the paint");
+    lq_end_painting_on(image);
+}
 
 void lq_end_painting_on(QImage* image)
 {
@@ -282,30 +367,31 @@ void lqimage_invertPixels0(QImage* image)
     image->invertPixels();
 }
 
-// Loading replaces the image's data, and the data's paint engine with it.
+// Loading replaces the image's data, and the data's paint engine with it:
+// only a script's own painter may be ended for it.
 bool lqimage_load2(QImage* image, const QString& fileName, const QString& format)
 {
-    lq_end_painting_on(image);
+    lq_replace_image_data(image, "load");
     const QByteArray name = formatName(format);
     return image->load(fileName, formatOrNone(name));
 }
 
 bool lqimage_load1(QImage* image, const QString& fileName)
 {
-    lq_end_painting_on(image);
+    lq_replace_image_data(image, "load");
     return image->load(fileName);
 }
 
 bool lqimage_loadFromData2(QImage* image, const QByteArray& bytes, const QString& format)
 {
-    lq_end_painting_on(image);
+    lq_replace_image_data(image, "loadFromData");
     const QByteArray name = formatName(format);
     return image->loadFromData(bytes, formatOrNone(name));
 }
 
 bool lqimage_loadFromData1(QImage* image, const QByteArray& bytes)
 {
-    lq_end_painting_on(image);
+    lq_replace_image_data(image, "loadFromData");
     return image->loadFromData(bytes);
 }
 
@@ -542,6 +628,7 @@ template<class... A> QPainter* constructPainter(const luabind::argument& self, A
     object_rep* rep = lq_constructing<QPainter>(self);
     lq_painter_ptr instance(new QPainter(device...));
     QPainter* naked = instance.get();
+    scriptPainters().insert(naked);
     void* storage = rep->allocate(sizeof(holder_type));
     rep->set_instance(
         new (storage) holder_type(std::move(instance), registered_class<QPainter>::id, naked));
@@ -573,6 +660,7 @@ void lq_end_painting_on(QWidget* widget)
 void lq_painter_delete::operator()(QPainter* painter) const
 {
     forgetWidgetOf(painter);
+    scriptPainters().remove(painter);
     delete painter;
 }
 

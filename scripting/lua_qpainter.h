@@ -33,6 +33,12 @@ using lq_image_ptr = std::unique_ptr<QImage, lq_image_delete>;
 // the image's data is freed or replaced.
 void lq_end_painting_on(QImage* image);
 
+// Makes way for replacing the data of `image` (a load): ends a painter the
+// script began on it, but raises (thrown, `what` naming the member) while the
+// toolkit paints on it, with its own painter or by rendering into it with
+// the script's: the toolkit would go on with the freed paint engine.
+void lq_replace_image_data(QImage* image, const char* what);
+
 // A painter a script begins on a widget paints on whatever the toolkit
 // redirected the widget's paint event to (the window's buffer, a grab's
 // pixmap), which may go as soon as the event returns, with the widget or

@@ -9,6 +9,7 @@
 #include "scripting/lua_qpainter.h"
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_register.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -138,6 +139,10 @@ private slots:
     void painterOutlivingItsImage_data();
     void painterOutlivingItsImage();
     void widgetRendersIntoImage();
+    void imageTheToolkitPaintsKeepsItsData_data();
+    void imageTheToolkitPaintsKeepsItsData();
+    void widgetStaysInTheWindowBeingPainted_data();
+    void widgetStaysInTheWindowBeingPainted();
     void scriptStatesHavePainterAndImage();
 };
 
@@ -946,6 +951,129 @@ void TestLuaPainter::widgetRendersIntoImage()
     const QImage image = s.image("img");
     QWidget probe;
     QCOMPARE(QColor::fromRgba(image.pixel(5, 5)), probe.palette().color(QPalette::Window));
+}
+
+// A painted script button, whose paint runs `paint(self)` once.
+const char* paintOnceClass = "class 'PaintOnce' (AbstractButton)\n"
+                             "function PaintOnce:__init(p) AbstractButton.__init(self, p) end\n"
+                             "function PaintOnce:paintEvent(e) if not ran then ran = true\n"
+                             "  local ok, m = pcall(paint, self) failed = ok and '' or m end end\n";
+// A frame whose Paint filter runs `paint(o)` once.
+const char* paintOnceFilter = "k.eventFilter = function(o, e) if e.type == 12 and not ran then\n"
+                              "  ran = true local ok, m = pcall(paint, o) failed = ok and '' or m end\n"
+                              "  return false end\n";
+
+void TestLuaPainter::imageTheToolkitPaintsKeepsItsData_data()
+{
+    QTest::addColumn<QString>("entry"); // makes `k` in `w`, painted
+    QTest::addColumn<QString>("render"); // renders `w` into `img`
+    QTest::addColumn<QString>("paint"); // run from `k`'s paint
+    const QString filter = QString("k = Frame(w) k:resize(20, 20)\n") + paintOnceFilter;
+    const QString button = QString(paintOnceClass) + "k = PaintOnce(w) k:resize(20, 20)";
+    const QString into = "w:render(img)";
+    const QString through = "p = Painter(img) w:render(p) p:done()";
+    QTest::newRow("loaded from a file in a Paint filter") << filter << into << "img:load(path)";
+    QTest::newRow("loaded from bytes in a Paint filter") << filter << into << "img:loadFromData(png)";
+    QTest::newRow("loaded from a file in a paintEvent") << button << into << "img:load(path, 'PNG')";
+    QTest::newRow("loaded from bytes in a paintEvent")
+        << button << into << "img:loadFromData(png, 'PNG')";
+    QTest::newRow("loaded under the script's painter the toolkit renders with")
+        << filter << through << "img:load(path)";
+}
+
+// While the toolkit renders a widget into an image, the paint code it runs
+// may not replace that image's data: the toolkit's painter, or the script's
+// painter the toolkit draws with, would go on with a freed paint engine.
+// The load raises; the render completes, and the same load runs afterwards.
+void TestLuaPainter::imageTheToolkitPaintsKeepsItsData()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, render);
+    QFETCH(QString, paint);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage tiny(3, 2, QImage::Format_RGB32);
+    tiny.fill(Qt::red);
+    const QString path = dir.filePath("tiny.png");
+    QVERIFY(tiny.save(path));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && tiny.save(&buffer, "PNG"));
+    QStringList numbers;
+    for (const char c : bytes)
+        numbers << QString::number(int(c));
+    LuaFixture lua;
+    register_classes(lua.L);
+    QCOMPARE(lua.run("path = [[" + path + "]] png = { " + numbers.join(',') + " }\n"
+                     "function paint(o) " + paint + " end\n"
+                     "w = Widget() w:resize(30, 30) img = Image(30, 30, 5) img:fill(0)\n"
+                     + entry),
+        QString());
+    QCOMPARE(lua.run(render), QString());
+    QCOMPARE(lua.run("assert(ran, 'not painted')\n"
+                     "assert(failed:find('paint'), failed)\n"
+                     "assert(img.width == 30 and img:pixel(25, 25) ~= 0, 'not rendered')\n"
+                     "ran = nil paint(k) assert(img.width == 3 and img:pixel(0, 0) == 0xffff0000)"),
+        QString());
+}
+
+void TestLuaPainter::widgetStaysInTheWindowBeingPainted_data()
+{
+    QTest::addColumn<QString>("entry"); // makes `k` in `w`, painted
+    QTest::addColumn<QString>("paint"); // run from `k`'s paint, with `o` = `k`
+    QTest::addColumn<QString>("error"); // raised by it; empty: it runs
+    QTest::addColumn<QString>("check"); // true afterwards
+    const QString filter = QString("k = Frame(w) k:resize(20, 20)\n") + paintOnceFilter;
+    const QString button = QString(paintOnceClass) + "k = PaintOnce(w) k:resize(20, 20)";
+    const QString painted = "painted";
+    QTest::newRow("filter: parent taken") << filter << "o.parent = nil" << painted << "k.parent == w";
+    QTest::newRow("filter: into another window")
+        << filter << "o:setParent(other)" << painted << "k.parent == w";
+    QTest::newRow("filter: laid out in another window")
+        << filter << "other.layout:addWidget(o)" << painted << "k.parent == w";
+    QTest::newRow("filter: given to another window's holder")
+        << filter << "area.cornerWidget = o" << painted << "k.parent == w";
+    QTest::newRow("filter: within its window") << filter << "o.parent = inner" << "" << "k.parent == inner";
+    QTest::newRow("paintEvent: parent taken") << button << "o.parent = nil" << painted << "k.parent == w";
+    QTest::newRow("paintEvent: into another window")
+        << button << "o.parent = other" << painted << "k.parent == w";
+    QTest::newRow("paintEvent: its window into another window")
+        << button << "w.parent = other" << painted << "w.parent == nil and k.parent == w";
+    QTest::newRow("paintEvent: within its window")
+        << button << "inner.layout:addWidget(o)" << "" << "k.parent == inner";
+}
+
+// Paint code may not move a widget out of the window the toolkit is
+// painting: the toolkit goes on flushing what it painted through the
+// widget's old place. A move inside that window stays free.
+void TestLuaPainter::widgetStaysInTheWindowBeingPainted()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, paint);
+    QFETCH(QString, error);
+    QFETCH(QString, check);
+    LuaFixture lua;
+    register_classes(lua.L);
+    QCOMPARE(lua.run("function paint(o) " + paint + " end\n"
+                     "w = Widget() w:resize(60, 60) inner = Widget(w) inner:move(30, 30)\n"
+                     "inner:resize(30, 30) inner.layout = VBoxLayout()\n"
+                     "other = Widget() other.layout = VBoxLayout() area = TextEdit()\n"
+                     + entry + "\nw:show()"),
+        QString());
+    QWidget* window = luabind::object_cast<QWidget*>(lua.eval("w"));
+    QVERIFY(QTest::qWaitForWindowExposed(window, tq::hangMs));
+    window->repaint();
+    TQ_TRY_VERIFY(lua.eval("ran").is_valid() && luabind::type(lua.eval("ran")) == LUA_TBOOLEAN);
+    // The next pass flushes through the old place.
+    window->repaint();
+    QCoreApplication::processEvents();
+    const QString failed = luabind::object_cast<QString>(lua.eval("failed"));
+    if (error.isEmpty())
+        QCOMPARE(failed, QString());
+    else
+        QVERIFY2(failed.contains(error), qPrintable(failed));
+    QCOMPARE(lua.run("assert(" + check + ")"), QString());
+    QCOMPARE(lua.run("w:close() other:close()"), QString());
 }
 
 void TestLuaPainter::scriptStatesHavePainterAndImage()

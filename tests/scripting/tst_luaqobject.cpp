@@ -9,6 +9,7 @@
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_register.h"
 #include "waits.h"
+#include "widgetscript.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -158,6 +159,8 @@ private slots:
     void scriptsOwnWidgetsStillMove();
     void deletionFromItsOwnHandlerWaits_data();
     void deletionFromItsOwnHandlerWaits();
+    void deletionWaitsThroughNestedEventLoops_data();
+    void deletionWaitsThroughNestedEventLoops();
     void objectBeingDestroyedIsDeadToScripts_data();
     void objectBeingDestroyedIsDeadToScripts();
     void objectIsDeadFromTheStartOfItsDestruction_data();
@@ -1060,6 +1063,52 @@ void TestLuaQObject::deletionFromItsOwnHandlerWaits()
     QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(button.isNull());
+    s.close();
+}
+
+void TestLuaQObject::deletionWaitsThroughNestedEventLoops_data()
+{
+    QTest::addColumn<QString>("deletion"); // of `b`, from its filter
+    QTest::addColumn<QString>("loop"); // then processes events
+    const QString closed = "b:setAttribute(55, true) b:close()";
+    const QString slot = "connect(e, 'textChanged(QString)', b, 'deleteLater()') e.text = 'z'";
+    const QString progress = "p.value = p.value + 1";
+    const QString modal = "d:exec()";
+    QTest::newRow("closed, then a progress dialog's value") << closed << progress;
+    QTest::newRow("closed, then a modal dialog") << closed << modal;
+    QTest::newRow("deleted through a slot, then a progress dialog's value") << slot << progress;
+    QTest::newRow("deleted through a slot, then a modal dialog") << slot << modal;
+}
+
+// Event processing inside a script call (a modal progress dialog's value, a
+// modal loop) delivers deferred deletions the toolkit lets through at that
+// depth; one that came due inside the script call still waits until the
+// toolkit has left the call that ran it (here `show()` on the button).
+void TestLuaQObject::deletionWaitsThroughNestedEventLoops()
+{
+    QFETCH(QString, deletion);
+    QFETCH(QString, loop);
+    Host s;
+    QCOMPARE(s.run("p = ProgressDialog() p.modal = true p.minDuration = 0 p.value = 1 p:show()\n"
+                   "d = Dialog() e = LineEdit() b = PushButton('b') ran = false\n"
+                   "b.eventFilter = function(o, ev)\n"
+                   "  if ev.type == 17 and not ran then ran = true\n"
+                   "    " + deletion + "\n"
+                   "    " + loop + "\n"
+                   "  end\n"
+                   "  return false\n"
+                   "end"),
+        QString());
+    QPointer<QWidget> button = s.widget("b");
+    QVERIFY(button);
+    QPointer<QDialog> answered;
+    answerModal(&answered, [](QDialog* d) { d->reject(); });
+    QCOMPARE(s.run("b:show()"), QString());
+    QCOMPARE(s.shown("ran"), QString("true"));
+    QVERIFY(button);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(button.isNull());
+    QVERIFY(s.run("return b.text").contains("deleted"));
     s.close();
 }
 
