@@ -1071,11 +1071,15 @@ void TestLuaQObject::deletionWaitsThroughNestedEventLoops_data()
     QTest::addColumn<QString>("deletion"); // of `b`, from its filter
     QTest::addColumn<QString>("loop"); // then processes events
     const QString closed = "b:setAttribute(55, true) b:close()";
-    const QString slot = "connect(e, 'textChanged(QString)', b, 'deleteLater()') e.text = 'z'";
+    // The toolkit delivers the window's close, and so the slot, one event
+    // deeper than the filter.
+    const QString slot = "connect(d2, 'finished(int)', b, 'deleteLater()') d2:close()";
     const QString progress = "p.value = p.value + 1";
     const QString modal = "d:exec()";
     QTest::newRow("closed, then a progress dialog's value") << closed << progress;
-    QTest::newRow("closed, then a modal dialog") << closed << modal;
+    QTest::newRow("closed through a slot, then a modal dialog")
+        << "b:setAttribute(55, true) connect(d2, 'finished(int)', b, 'close()') d2:close()"
+        << modal;
     QTest::newRow("deleted through a slot, then a progress dialog's value") << slot << progress;
     QTest::newRow("deleted through a slot, then a modal dialog") << slot << modal;
 }
@@ -1090,7 +1094,7 @@ void TestLuaQObject::deletionWaitsThroughNestedEventLoops()
     QFETCH(QString, loop);
     Host s;
     QCOMPARE(s.run("p = ProgressDialog() p.modal = true p.minDuration = 0 p.value = 1 p:show()\n"
-                   "d = Dialog() e = LineEdit() b = PushButton('b') ran = false\n"
+                   "d = Dialog() d2 = Dialog() d2:show() b = PushButton('b') ran = false\n"
                    "b.eventFilter = function(o, ev)\n"
                    "  if ev.type == 17 and not ran then ran = true\n"
                    "    " + deletion + "\n"
