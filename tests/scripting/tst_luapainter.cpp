@@ -959,9 +959,10 @@ const char* paintOnceClass = "class 'PaintOnce' (AbstractButton)\n"
                              "function PaintOnce:paintEvent(e) if not ran then ran = true\n"
                              "  local ok, m = pcall(paint, self) failed = ok and '' or m end end\n";
 // A frame whose Paint filter runs `paint(o)` once.
-const char* paintOnceFilter = "k.eventFilter = function(o, e) if e.type == 12 and not ran then\n"
-                              "  ran = true local ok, m = pcall(paint, o) failed = ok and '' or m end\n"
-                              "  return false end\n";
+const char* paintOnceFilter
+    = "k.eventFilter = function(o, e) if e.type == 12 and not ran then\n"
+      "  ran = true local ok, m = pcall(paint, o) failed = ok and '' or m end\n"
+      "  return false end\n";
 
 void TestLuaPainter::imageTheToolkitPaintsKeepsItsData_data()
 {
@@ -973,8 +974,10 @@ void TestLuaPainter::imageTheToolkitPaintsKeepsItsData_data()
     const QString into = "w:render(img)";
     const QString through = "p = Painter(img) w:render(p) p:done()";
     QTest::newRow("loaded from a file in a Paint filter") << filter << into << "img:load(path)";
-    QTest::newRow("loaded from bytes in a Paint filter") << filter << into << "img:loadFromData(png)";
-    QTest::newRow("loaded from a file in a paintEvent") << button << into << "img:load(path, 'PNG')";
+    QTest::newRow("loaded from bytes in a Paint filter")
+        << filter << into << "img:loadFromData(png)";
+    QTest::newRow("loaded from a file in a paintEvent")
+        << button << into << "img:load(path, 'PNG')";
     QTest::newRow("loaded from bytes in a paintEvent")
         << button << into << "img:loadFromData(png, 'PNG')";
     QTest::newRow("loaded under the script's painter the toolkit renders with")
@@ -1004,11 +1007,11 @@ void TestLuaPainter::imageTheToolkitPaintsKeepsItsData()
         numbers << QString::number(int(c));
     LuaFixture lua;
     register_classes(lua.L);
-    QCOMPARE(lua.run("path = [[" + path + "]] png = { " + numbers.join(',') + " }\n"
-                     "function paint(o) " + paint + " end\n"
-                     "w = Widget() w:resize(30, 30) img = Image(30, 30, 5) img:fill(0)\n"
-                     + entry),
-        QString());
+    const QString setUp = QString("path = [[%1]] png = { %2 } function paint(o) %3 end\n"
+                                  "w = Widget() w:resize(30, 30) img = Image(30, 30, 5) "
+                                  "img:fill(0)\n%4")
+                              .arg(path, numbers.join(','), paint, entry);
+    QCOMPARE(lua.run(setUp), QString());
     QCOMPARE(lua.run(render), QString());
     QCOMPARE(lua.run("assert(ran, 'not painted')\n"
                      "assert(failed:find('paint'), failed)\n"
@@ -1026,21 +1029,25 @@ void TestLuaPainter::widgetStaysInTheWindowBeingPainted_data()
     const QString filter = QString("k = Frame(w) k:resize(20, 20)\n") + paintOnceFilter;
     const QString button = QString(paintOnceClass) + "k = PaintOnce(w) k:resize(20, 20)";
     const QString painted = "painted";
-    QTest::newRow("filter: parent taken") << filter << "o.parent = nil" << painted << "k.parent == w";
+    const QString runs;
+    QTest::newRow("filter: parent taken")
+        << filter << "o.parent = nil" << painted << "k.parent == w";
     QTest::newRow("filter: into another window")
         << filter << "o:setParent(other)" << painted << "k.parent == w";
     QTest::newRow("filter: laid out in another window")
         << filter << "other.layout:addWidget(o)" << painted << "k.parent == w";
     QTest::newRow("filter: given to another window's holder")
         << filter << "area.cornerWidget = o" << painted << "k.parent == w";
-    QTest::newRow("filter: within its window") << filter << "o.parent = inner" << "" << "k.parent == inner";
-    QTest::newRow("paintEvent: parent taken") << button << "o.parent = nil" << painted << "k.parent == w";
+    QTest::newRow("filter: within its window")
+        << filter << "o.parent = inner" << runs << "k.parent == inner";
+    QTest::newRow("paintEvent: parent taken")
+        << button << "o.parent = nil" << painted << "k.parent == w";
     QTest::newRow("paintEvent: into another window")
         << button << "o.parent = other" << painted << "k.parent == w";
     QTest::newRow("paintEvent: its window into another window")
         << button << "w.parent = other" << painted << "w.parent == nil and k.parent == w";
     QTest::newRow("paintEvent: within its window")
-        << button << "inner.layout:addWidget(o)" << "" << "k.parent == inner";
+        << button << "inner.layout:addWidget(o)" << runs << "k.parent == inner";
 }
 
 // Paint code may not move a widget out of the window the toolkit is
@@ -1054,12 +1061,14 @@ void TestLuaPainter::widgetStaysInTheWindowBeingPainted()
     QFETCH(QString, check);
     LuaFixture lua;
     register_classes(lua.L);
-    QCOMPARE(lua.run("function paint(o) " + paint + " end\n"
-                     "w = Widget() w:resize(60, 60) inner = Widget(w) inner:move(30, 30)\n"
-                     "inner:resize(30, 30) inner.layout = VBoxLayout()\n"
-                     "other = Widget() other.layout = VBoxLayout() area = TextEdit()\n"
-                     + entry + "\nw:show()"),
-        QString());
+    const QString setUp
+        = QString("function paint(o) %1 end\n"
+                  "w = Widget() w:resize(60, 60) inner = Widget(w) inner:move(30, 30)\n"
+                  "inner:resize(30, 30) inner.layout = VBoxLayout()\n"
+                  "other = Widget() other.layout = VBoxLayout() area = TextEdit()\n"
+                  "%2\nw:show()")
+              .arg(paint, entry);
+    QCOMPARE(lua.run(setUp), QString());
     QWidget* window = luabind::object_cast<QWidget*>(lua.eval("w"));
     QVERIFY(QTest::qWaitForWindowExposed(window, tq::hangMs));
     window->repaint();

@@ -1093,16 +1093,15 @@ void TestLuaQObject::deletionWaitsThroughNestedEventLoops()
     QFETCH(QString, deletion);
     QFETCH(QString, loop);
     Host s;
-    QCOMPARE(s.run("p = ProgressDialog() p.modal = true p.minDuration = 0 p.value = 1 p:show()\n"
-                   "d = Dialog() d2 = Dialog() d2:show() b = PushButton('b') ran = false\n"
-                   "b.eventFilter = function(o, ev)\n"
-                   "  if ev.type == 17 and not ran then ran = true\n"
-                   "    " + deletion + "\n"
-                   "    " + loop + "\n"
-                   "  end\n"
-                   "  return false\n"
-                   "end"),
-        QString());
+    const QString setUp
+        = QString("p = ProgressDialog() p.modal = true p.minDuration = 0 p.value = 1 p:show()\n"
+                  "d = Dialog() d2 = Dialog() d2:show() b = PushButton('b') ran = false\n"
+                  "b.eventFilter = function(o, ev)\n"
+                  "  if ev.type == 17 and not ran then ran = true %1 %2 end\n"
+                  "  return false\n"
+                  "end")
+              .arg(deletion, loop);
+    QCOMPARE(s.run(setUp), QString());
     QPointer<QWidget> button = s.widget("b");
     QVERIFY(button);
     QPointer<QDialog> answered;
