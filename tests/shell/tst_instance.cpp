@@ -40,7 +40,7 @@ namespace {
 QTemporaryDir* runtimeDir = nullptr;
 
 // What runs the event loop while a file is handed over.
-enum Holder { ProgressWindow, JobOnProject, ToolScript };
+enum Holder { ProgressWindow, JobOnProject, ToolScript, TemplateScript };
 
 } // namespace
 
@@ -191,19 +191,20 @@ private slots:
         QVERIFY(prompts.boxes().isEmpty());
     }
 
-    void handedOverFileWaitsForTheJob_data()
+    void handedOverFileWaitsForTheRun_data()
     {
         QTest::addColumn<int>("holder");
         QTest::newRow("a job's progress window") << int(ProgressWindow);
         QTest::newRow("a job holding its project") << int(JobOnProject);
         QTest::newRow("a tool script's dialog") << int(ToolScript);
+        QTest::newRow("a new project's template script's dialog") << int(TemplateScript);
     }
-    // A file handed over while a job or a tool script runs waits until none
-    // runs: the job's window, or the script's dialog, runs the event loop
-    // inside the run, and the file would go into the project the job works on
-    // (sounds into the project whose sounds are loading) or the script is
-    // changing.
-    void handedOverFileWaitsForTheJob()
+    // A file handed over while a job or a script (a tool, a new project's
+    // template) runs waits until none runs: the job's window, or the script's
+    // dialog, runs the event loop inside the run, and the file would go into
+    // the project the job works on (sounds into the project whose sounds are
+    // loading) or the script is changing.
+    void handedOverFileWaitsForTheRun()
     {
         QFETCH(int, holder);
         PromptRecorder prompts;
@@ -226,13 +227,18 @@ private slots:
             QCOMPARE(intf->projectCount(), 1);
             QVERIFY(QFileInfo(QInterface::handOffPath()).size() > 0);
         };
-        if (holder == ToolScript) {
+        if (holder == ToolScript || holder == TemplateScript) {
             QTemporaryDir folder;
             QVERIFY(folder.isValid());
-            QFile script(folder.path() + QStringLiteral("/scripts/tool/wait.lua"));
+            const bool tool = holder == ToolScript;
+            QFile script(folder.path()
+                + (tool ? QStringLiteral("/scripts/tool/wait.lua")
+                        : QStringLiteral("/scripts/project/wait.lua")));
             QVERIFY(QDir().mkpath(QFileInfo(script).path()));
             QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write("function main() Dialog{ windowTitle = 'Asking' }:exec() end\n");
+            script.write(tool ? "function main() Dialog{ windowTitle = 'Asking' }:exec() end\n"
+                              : "function template(p) Dialog{ windowTitle = 'Asking' }:exec()"
+                                " return true end\n");
             script.close();
             QScriptManager scripts(&main, folder.path());
             QScriptManager* const programScripts = scriptMan;
@@ -242,6 +248,8 @@ private slots:
             const auto restore = qScopeGuard([&] {
                 scriptMan = programScripts;
                 shellFactories() = factories;
+                QInterface::chooseTemplate = nullptr;
+                QInterface::runTemplate = nullptr;
             });
             // The script's dialog is answered once its event loop runs.
             QTimer::singleShot(0, &main, [&] {
@@ -250,10 +258,19 @@ private slots:
                 handOverInside();
                 dialog->accept();
             });
-            QAction entry(QStringLiteral("wait"));
-            entry.setData(QStringLiteral("tool/wait"));
-            connect(&entry, &QAction::triggered, intf, &QInterface::toolActivated);
-            entry.trigger();
+            if (tool) {
+                QAction entry(QStringLiteral("wait"));
+                entry.setData(QStringLiteral("tool/wait"));
+                connect(&entry, &QAction::triggered, intf, &QInterface::toolActivated);
+                entry.trigger();
+            } else {
+                QInterface::chooseTemplate = [](QWidget*, QString& chosen) {
+                    chosen = QStringLiteral("wait");
+                    return true;
+                };
+                QInterface::runTemplate = runTemplateScript;
+                intf->fileNew();
+            }
         } else {
             std::unique_ptr<QProgress> progress;
             std::unique_ptr<QInterface::ProjectJob> job;
@@ -271,9 +288,13 @@ private slots:
         }
         QCOMPARE(handedOver, 1);
         QVERIFY(prompts.boxes().isEmpty());
-        // The run returned: the file opens, where it would have without one.
-        TQ_TRY_VERIFY(first->sounds()->count() > 0);
-        QCOMPARE(intf->projectCount(), 1);
+        // The run returned: the file opens, where it would have without one
+        // (into the template's new project, the last one now).
+        const int projects = holder == TemplateScript ? 2 : 1;
+        QCOMPARE(intf->projectCount(), projects);
+        QProject* target = intf->project(projects - 1);
+        TQ_TRY_VERIFY(target->sounds()->count() > 0);
+        QCOMPARE(intf->projectCount(), projects);
         QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
         QVERIFY(prompts.boxes().isEmpty());
     }
