@@ -1523,10 +1523,11 @@ bool QInterface::openPendingFiles()
     if (path.isEmpty())
         return true;
     // A job's progress window runs the event loop inside the job (and a
-    // project held by a job is in the middle of something): a file opened now
-    // could go into the project the job works on. It stays in the hand-off
-    // file until no job runs.
-    if (QProgress::jobRunning() || !projectJobs.isEmpty()) {
+    // project held by a job is in the middle of something), and so does a
+    // script's dialog inside its run: a file opened now could go into the
+    // project the job works on or the script is changing. It stays in the
+    // hand-off file until no job and no script runs.
+    if (QProgress::jobRunning() || !projectJobs.isEmpty() || QScriptRunning::any()) {
         if (!handOffWait) {
             handOffWait = new QTimer(this);
             handOffWait->setSingleShot(true);

@@ -284,7 +284,7 @@ private:
     void saveConfig();
     void updateToolsMenu();
     // Opens the files later starts handed over; false when they wait for a
-    // job to return (they open then).
+    // job or a script to return (they open then).
     bool openPendingFiles();
     // Deletes a project that has no tab (any more), the one way every project
     // goes: nothing of the window shows it when it goes.
@@ -296,7 +296,7 @@ private:
 
     QString folder;
     QFileSystemWatcher handOff;
-    // Retries handed-over files that came while a job ran.
+    // Retries handed-over files that came while a job or a script ran.
     QTimer* handOffWait = nullptr;
     QActionManager* actions;
     QDockWidget* actionDock;

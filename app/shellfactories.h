@@ -21,6 +21,24 @@ public:
     virtual QString errorMessage() const = 0;
 };
 
+// Held by the script host for as long as a script's state is open. A script's
+// dialogs and progress windows run the event loop inside its run, and work
+// that must not reach the projects a script is changing (a file handed over by
+// a later start) waits until no script runs.
+class QScriptRunning
+{
+public:
+    QScriptRunning();
+    ~QScriptRunning();
+    QScriptRunning(const QScriptRunning&) = delete;
+    QScriptRunning& operator=(const QScriptRunning&) = delete;
+
+    static bool any() { return s_count > 0; }
+
+private:
+    static int s_count;
+};
+
 // The PalFX parameters the states editor writes into a state as a PalFX
 // block: channels in the order red, green, blue.
 struct QPalFXValues {

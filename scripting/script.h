@@ -51,6 +51,10 @@ public:
 private:
     void registerBindings();
     void close();
+
+    // From the state's opening until after its close, whose finalisers run
+    // script code too.
+    QScriptRunning m_running;
 };
 
 // The hosts of the controller's and the states editor's runs.

@@ -8,17 +8,22 @@
 #include "foundation/configman.h"
 #include "foundation/progress.h"
 #include "foundation/txtutils.h"
+#include "managers/scriptman.h"
 #include "mugen/anim.h"
 #include "mugen/cmd.h"
 #include "mugen/proj.h"
 #include "mugen/snd.h"
 #include "mugen/spr.h"
 #include "promptrecorder.h"
+#include "scripting/script.h"
 #include "shell/instance.h"
 #include "shell/mainwin.h"
 #include "text/syntaxeditor.h"
 #include "waits.h"
 
+#include <QAction>
+#include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -28,10 +33,14 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
 QTemporaryDir* runtimeDir = nullptr;
+
+// What runs the event loop while a file is handed over.
+enum Holder { ProgressWindow, JobOnProject, ToolScript, TemplateScript };
 
 } // namespace
 
@@ -182,19 +191,22 @@ private slots:
         QVERIFY(prompts.boxes().isEmpty());
     }
 
-    void handedOverFileWaitsForTheJob_data()
+    void handedOverFileWaitsForTheRun_data()
     {
-        QTest::addColumn<bool>("window");
-        QTest::newRow("a job's progress window") << true;
-        QTest::newRow("a job holding its project") << false;
+        QTest::addColumn<int>("holder");
+        QTest::newRow("a job's progress window") << int(ProgressWindow);
+        QTest::newRow("a job holding its project") << int(JobOnProject);
+        QTest::newRow("a tool script's dialog") << int(ToolScript);
+        QTest::newRow("a new project's template script's dialog") << int(TemplateScript);
     }
-    // A file handed over while a job runs waits until none runs: the job's
-    // window runs the event loop inside the job, and the file would go into
+    // A file handed over while a job or a script (a tool, a new project's
+    // template) runs waits until none runs: the job's window, or the script's
+    // dialog, runs the event loop inside the run, and the file would go into
     // the project the job works on (sounds into the project whose sounds are
-    // loading).
-    void handedOverFileWaitsForTheJob()
+    // loading) or the script is changing.
+    void handedOverFileWaitsForTheRun()
     {
-        QFETCH(bool, window);
+        QFETCH(int, holder);
         PromptRecorder prompts;
         QInstanceToken token;
         QVERIFY(token.isFirst());
@@ -204,29 +216,85 @@ private slots:
         const QString def = projfixture::writeCharacter(files.path() + QStringLiteral("/j"));
         const QString dir = QFileInfo(def).absolutePath();
         QProject* first = intf->project(0);
-        {
+        // What the hand-off does while the run is under way.
+        int handedOver = 0;
+        const auto handOverInside = [&] {
+            ++handedOver;
+            QVERIFY(handOver(dir + QStringLiteral("/f.snd")));
+            // The watcher's report, as the run's event processing delivers it.
+            intf->fileChanged(QString());
+            QCOMPARE(first->sounds()->count(), 0u);
+            QCOMPARE(intf->projectCount(), 1);
+            QVERIFY(QFileInfo(QInterface::handOffPath()).size() > 0);
+        };
+        if (holder == ToolScript || holder == TemplateScript) {
+            QTemporaryDir folder;
+            QVERIFY(folder.isValid());
+            const bool tool = holder == ToolScript;
+            QFile script(folder.path()
+                + (tool ? QStringLiteral("/scripts/tool/wait.lua")
+                        : QStringLiteral("/scripts/project/wait.lua")));
+            QVERIFY(QDir().mkpath(QFileInfo(script).path()));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(tool ? "function main() Dialog{ windowTitle = 'Asking' }:exec() end\n"
+                              : "function template(p) Dialog{ windowTitle = 'Asking' }:exec()"
+                                " return true end\n");
+            script.close();
+            QScriptManager scripts(&main, folder.path());
+            QScriptManager* const programScripts = scriptMan;
+            scriptMan = &scripts;
+            const QShellFactories factories = shellFactories();
+            shellFactories().toolScript = makeToolScriptHost;
+            const auto restore = qScopeGuard([&] {
+                scriptMan = programScripts;
+                shellFactories() = factories;
+                QInterface::chooseTemplate = nullptr;
+                QInterface::runTemplate = nullptr;
+            });
+            // The script's dialog is answered once its event loop runs.
+            QTimer::singleShot(0, &main, [&] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                handOverInside();
+                dialog->accept();
+            });
+            if (tool) {
+                QAction entry(QStringLiteral("wait"));
+                entry.setData(QStringLiteral("tool/wait"));
+                connect(&entry, &QAction::triggered, intf, &QInterface::toolActivated);
+                entry.trigger();
+            } else {
+                QInterface::chooseTemplate = [](QWidget*, QString& chosen) {
+                    chosen = QStringLiteral("wait");
+                    return true;
+                };
+                QInterface::runTemplate = runTemplateScript;
+                intf->fileNew();
+            }
+        } else {
             std::unique_ptr<QProgress> progress;
             std::unique_ptr<QInterface::ProjectJob> job;
             bool allow = true;
-            if (window) {
+            if (holder == ProgressWindow) {
                 progress = std::make_unique<QProgress>(
                     intf->mainWindow(), true, QStringLiteral("Loading sounds..."));
                 progress->onProgress(0, 3, allow);
             } else {
                 job = std::make_unique<QInterface::ProjectJob>(intf, first);
             }
-            QVERIFY(handOver(dir + QStringLiteral("/f.snd")));
-            // The watcher's report, as the job's event processing delivers it.
-            intf->fileChanged(QString());
+            handOverInside();
             if (progress)
                 progress->onProgress(1, 0, allow);
-            QCOMPARE(first->sounds()->count(), 0u);
-            QCOMPARE(intf->projectCount(), 1);
-            QVERIFY(QFileInfo(QInterface::handOffPath()).size() > 0);
         }
-        // The job returned: the file opens, where it would have without a job.
-        TQ_TRY_VERIFY(first->sounds()->count() > 0);
-        QCOMPARE(intf->projectCount(), 1);
+        QCOMPARE(handedOver, 1);
+        QVERIFY(prompts.boxes().isEmpty());
+        // The run returned: the file opens, where it would have without one
+        // (into the template's new project, the last one now).
+        const int projects = holder == TemplateScript ? 2 : 1;
+        QCOMPARE(intf->projectCount(), projects);
+        QProject* target = intf->project(projects - 1);
+        TQ_TRY_VERIFY(target->sounds()->count() > 0);
+        QCOMPARE(intf->projectCount(), projects);
         QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
         QVERIFY(prompts.boxes().isEmpty());
     }
