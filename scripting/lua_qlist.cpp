@@ -357,11 +357,11 @@ bool sameBranch(const QTreeWidgetItem* item, const QTreeWidgetItem* held)
 // they name (or, for those naming none, its current item).
 bool namesItsItems(const QByteArray& signal)
 {
-    static const QByteArray names[] = { "currentItemChanged", "currentRowChanged",
-        "currentTextChanged", "currentCellChanged", "itemActivated", "itemChanged", "itemClicked",
-        "itemDoubleClicked", "itemEntered", "itemPressed", "itemSelectionChanged", "itemExpanded",
-        "itemCollapsed", "cellPressed", "cellEntered", "cellDoubleClicked", "cellClicked",
-        "cellChanged", "cellActivated" };
+    static const QByteArray names[]
+        = { "currentItemChanged", "currentRowChanged", "currentTextChanged", "currentCellChanged",
+              "itemActivated", "itemChanged", "itemClicked", "itemDoubleClicked", "itemEntered",
+              "itemPressed", "itemSelectionChanged", "itemExpanded", "itemCollapsed", "cellPressed",
+              "cellEntered", "cellDoubleClicked", "cellClicked", "cellChanged", "cellActivated" };
     for (const QByteArray& name : names)
         if (signal == name)
             return true;
@@ -391,7 +391,8 @@ private:
 class ItemCall
 {
 public:
-    template<class T> ItemCall(const T* item, bool changes)
+    template<class T>
+    ItemCall(const T* item, bool changes)
         : m_working(changes ? lq_item_view(item) : nullptr, std::vector<const T*> { item })
     {
         if (changes)
@@ -557,17 +558,20 @@ lq_view_working::lq_view_working(const QObject* object)
     }
 }
 
-lq_view_working::lq_view_working(const QObject* object, const std::vector<const QListWidgetItem*>& items)
+lq_view_working::lq_view_working(
+    const QObject* object, const std::vector<const QListWidgetItem*>& items)
 {
     hold(object, { items.begin(), items.end() });
 }
 
-lq_view_working::lq_view_working(const QObject* object, const std::vector<const QTreeWidgetItem*>& items)
+lq_view_working::lq_view_working(
+    const QObject* object, const std::vector<const QTreeWidgetItem*>& items)
 {
     hold(object, { items.begin(), items.end() });
 }
 
-lq_view_working::lq_view_working(const QObject* object, const std::vector<const QTableWidgetItem*>& items)
+lq_view_working::lq_view_working(
+    const QObject* object, const std::vector<const QTableWidgetItem*>& items)
 {
     hold(object, { items.begin(), items.end() });
 }
@@ -1380,7 +1384,8 @@ void lqlistwidget_setSorting(QListWidget* list, bool on)
 luabind::object lqlistwidget_takeItem(lua_State* L, QListWidget* list, int row)
 {
     const QListWidgetItem* taken = list->item(row);
-    checkKeeps<QListWidgetItem>(list, "takeItem", [&](const QListWidgetItem* held) { return held == taken; });
+    checkKeeps<QListWidgetItem>(
+        list, "takeItem", [&](const QListWidgetItem* held) { return held == taken; });
     QListWidgetItem* item = nullptr;
     {
         const ViewChange change(list);
@@ -1784,8 +1789,8 @@ void lqtreewidget_addTopLevelItems(lua_State* L, QTreeWidget* tree, const QList<
 luabind::object lqtreewidget_takeTopLevelItem(lua_State* L, QTreeWidget* tree, int index)
 {
     const QTreeWidgetItem* taken = tree->topLevelItem(index);
-    checkKeeps<QTreeWidgetItem>(
-        tree, "takeTopLevelItem", [&](const QTreeWidgetItem* held) { return sameBranch(taken, held); });
+    checkKeeps<QTreeWidgetItem>(tree, "takeTopLevelItem",
+        [&](const QTreeWidgetItem* held) { return sameBranch(taken, held); });
     QTreeWidgetItem* item = nullptr;
     {
         const ViewChange change(tree);
@@ -1804,7 +1809,8 @@ void lqtreewidget_setHeaderItem(lua_State* L, QTreeWidget* tree, QTreeWidgetItem
         return;
     // The header in place is deleted.
     const QTreeWidgetItem* header = tree->headerItem();
-    checkKeeps<QTreeWidgetItem>(tree, "setHeaderItem", [&](const QTreeWidgetItem* held) { return held == header; });
+    checkKeeps<QTreeWidgetItem>(
+        tree, "setHeaderItem", [&](const QTreeWidgetItem* held) { return held == header; });
     if (heldByToolkit(item) || item->treeWidget() || item->parent())
         placedElsewhere();
     {
@@ -1822,7 +1828,8 @@ void lqtreewidget_setHeaderItemP(QTreeWidget* tree, QTreeWidgetItem* item)
         return;
     // The header in place is deleted.
     const QTreeWidgetItem* header = tree->headerItem();
-    checkKeeps<QTreeWidgetItem>(tree, "headerItem", [&](const QTreeWidgetItem* held) { return held == header; });
+    checkKeeps<QTreeWidgetItem>(
+        tree, "headerItem", [&](const QTreeWidgetItem* held) { return held == header; });
     if (heldByToolkit(item) || item->treeWidget() || item->parent())
         placedElsewhere();
     {
@@ -2239,7 +2246,8 @@ void lqtreewidgetitem_insertChildren(TI* item, int index, const luabind::object&
 luabind::object ti_takeChild(lua_State* L, TI* item, int index)
 {
     const TI* taken = item->child(index);
-    checkKeeps<TI>(item->treeWidget(), "takeChild", [&](const TI* held) { return sameBranch(taken, held); });
+    checkKeeps<TI>(
+        item->treeWidget(), "takeChild", [&](const TI* held) { return sameBranch(taken, held); });
     TI* child = nullptr;
     {
         const ViewChange change(item->treeWidget());
@@ -2254,7 +2262,8 @@ luabind::object lqtreewidgetitem_takeChildren(lua_State* L, TI* item)
 {
     // The children go with their own children; a parent of `item` stays.
     checkKeeps<TI>(item->treeWidget(), "takeChildren", [&](const TI* held) {
-        return item->childCount() > 0 && (isAncestorOrSelf(held, item) || isAncestorOrSelf(item, held));
+        return item->childCount() > 0
+            && (isAncestorOrSelf(held, item) || isAncestorOrSelf(item, held));
     });
     QList<TI*> children;
     {
@@ -2488,10 +2497,10 @@ void table_table(const luabind::argument& self, const luabind::object& table)
     lqtablewidget_init(prepareTable(lq_construct<QTableWidget>(self)), table);
 }
 
-// Fewer rows or columns delete the items of those that go.
 // Whether `held` is a cell of `table` in the rows from `first` to `last`
 // (columns: `horizontal`), or the header item of one of them.
-bool inSections(const QTableWidget* table, const QTableWidgetItem* held, bool horizontal, int first, int last)
+bool inSections(
+    const QTableWidget* table, const QTableWidgetItem* held, bool horizontal, int first, int last)
 {
     const int at = horizontal ? table->column(held) : table->row(held);
     if (at >= 0)
@@ -2504,10 +2513,12 @@ bool inSections(const QTableWidget* table, const QTableWidgetItem* held, bool ho
 
 void checkKeepsSections(QTableWidget* table, const char* what, bool horizontal, int first, int last)
 {
-    checkKeeps<QTableWidgetItem>(table, what,
-        [&](const QTableWidgetItem* held) { return inSections(table, held, horizontal, first, last); });
+    checkKeeps<QTableWidgetItem>(table, what, [&](const QTableWidgetItem* held) {
+        return inSections(table, held, horizontal, first, last);
+    });
 }
 
+// Fewer rows or columns delete the items of those that go.
 void lqtablewidget_setRowCount(QTableWidget* table, int rows)
 {
     if (rows < table->rowCount())
@@ -2578,7 +2589,8 @@ bool inTable(const QTableWidget* table, int row, int column)
 void lqtablewidget_setItem(lua_State* L, QTableWidget* table, int row, int column, QTableWidgetItem* item)
 {
     // An item in the cell is deleted when another takes its place.
-    if (inTable(table, row, column) && table->item(row, column) && table->item(row, column) != item) {
+    if (inTable(table, row, column) && table->item(row, column)
+        && table->item(row, column) != item) {
         const QTableWidgetItem* replaced = table->item(row, column);
         checkKeeps<QTableWidgetItem>(
             table, "setItem", [&](const QTableWidgetItem* held) { return held == replaced; });
@@ -2606,7 +2618,8 @@ void lqtablewidget_setItem(lua_State* L, QTableWidget* table, int row, int colum
 
 luabind::object lqtablewidget_takeItem(lua_State* L, QTableWidget* table, int row, int column)
 {
-    const QTableWidgetItem* taken = inTable(table, row, column) ? table->item(row, column) : nullptr;
+    const QTableWidgetItem* taken
+        = inTable(table, row, column) ? table->item(row, column) : nullptr;
     checkKeeps<QTableWidgetItem>(
         table, "takeItem", [&](const QTableWidgetItem* held) { return held == taken; });
     luabind::object value = takenValue(L, table->takeItem(row, column));
@@ -2624,7 +2637,8 @@ void setHeaderItem(lua_State* L, QTableWidget* table, int section, QTableWidgetI
         : nullptr;
     // The header item in place is deleted when another takes it.
     if (current && current != item)
-        checkKeeps<QTableWidgetItem>(table, what, [&](const QTableWidgetItem* held) { return held == current; });
+        checkKeeps<QTableWidgetItem>(
+            table, what, [&](const QTableWidgetItem* held) { return held == current; });
     if (!item) {
         if (horizontal)
             table->setHorizontalHeaderItem(section, nullptr);
@@ -2656,8 +2670,8 @@ void lqtablewidget_setVerticalHeaderItem(lua_State* L, QTableWidget* table, int 
 luabind::object lqtablewidget_takeHorizontalHeaderItem(lua_State* L, QTableWidget* table, int column)
 {
     const QTableWidgetItem* taken = table->horizontalHeaderItem(column);
-    checkKeeps<QTableWidgetItem>(
-        table, "takeHorizontalHeaderItem", [&](const QTableWidgetItem* held) { return held == taken; });
+    checkKeeps<QTableWidgetItem>(table, "takeHorizontalHeaderItem",
+        [&](const QTableWidgetItem* held) { return held == taken; });
     luabind::object value = takenValue(L, table->takeHorizontalHeaderItem(column));
     lq_raise_pending(L);
     return value;
@@ -2665,8 +2679,8 @@ luabind::object lqtablewidget_takeHorizontalHeaderItem(lua_State* L, QTableWidge
 luabind::object lqtablewidget_takeVerticalHeaderItem(lua_State* L, QTableWidget* table, int row)
 {
     const QTableWidgetItem* taken = table->verticalHeaderItem(row);
-    checkKeeps<QTableWidgetItem>(
-        table, "takeVerticalHeaderItem", [&](const QTableWidgetItem* held) { return held == taken; });
+    checkKeeps<QTableWidgetItem>(table, "takeVerticalHeaderItem",
+        [&](const QTableWidgetItem* held) { return held == taken; });
     luabind::object value = takenValue(L, table->takeVerticalHeaderItem(row));
     lq_raise_pending(L);
     return value;

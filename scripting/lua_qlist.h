@@ -29,13 +29,13 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
-#include <luabind/weak_ref.hpp>
 #include <functional>
 #include <initializer_list>
+#include <luabind/weak_ref.hpp>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Item lifetimes and owners

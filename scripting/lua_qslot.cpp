@@ -1,4 +1,5 @@
 #include "lua_qslot.h"
+
 #include "lua_qlist.h"
 
 #include <QMetaObject>
@@ -131,7 +132,7 @@ struct ItemCollector {
     void operator()(QTreeWidgetItem* v) const { items.tree.push_back(v); }
     void operator()(QTableWidgetItem* v) const { items.table.push_back(v); }
     void operator()(int v) const { items.numbers.push_back(v); }
-    template<class T> void operator()(const T&) const {}
+    template<class T> void operator()(const T&) const { }
 };
 
 // Restores the stack of the target's state whatever happens.

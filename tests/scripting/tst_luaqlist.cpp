@@ -40,10 +40,7 @@ class Script : public LuaFixture
 public:
     struct Host {
     };
-    Script()
-    {
-        addAll();
-    }
+    Script() { addAll(); }
     explicit Script(Host)
         : LuaFixture(&openAsHost, &lq_begin_close)
     {
@@ -1327,7 +1324,8 @@ void TestLuaQList::viewKeepsItsItemsWhileTheToolkitWorksOnThem_data()
             }
             if (QLatin1String(view.name) == QLatin1String("table")) {
                 row("row removed on a check", plain,
-                    "act = function() v:removeRow(v:row(b)) end v.itemChanged = function() act() end "
+                    "act = function() v:removeRow(v:row(b)) end v.itemChanged = function() act() "
+                    "end "
                         + view.check,
                     "removeRow");
                 row("fewer rows on a check", plain,
@@ -1419,10 +1417,10 @@ void TestLuaQList::otherItemsGoWhileTheToolkitWorksOnOne_data()
     QTest::newRow("list: another row taken as the current row changes")
         << "v = ListWidget() v:addItems({'a', 'b', 'c'})\n"
            "v.currentRowChanged = function(r) if r == 0 then kept = v:takeItem(2) end end"
-        << "v.currentRow = 0" << -1
-        << "v.count == 2 and v.currentRow == 0 and kept.text == 'c'";
+        << "v.currentRow = 0" << -1 << "v.count == 2 and v.currentRow == 0 and kept.text == 'c'";
     QTest::newRow("list: another item taken on a check")
-        << "v = ListWidget() a = ListWidgetItem('a') v:addItem(a) b = ListWidgetItem('b') v:addItem(b)\n"
+        << "v = ListWidget() a = ListWidgetItem('a') v:addItem(a) b = ListWidgetItem('b') "
+           "v:addItem(b)\n"
            "v.itemChanged = function(it) if it == b then v:takeItem(v:row(a)) end end"
         << "b.checkState = 2" << -1 << "v.count == 1 and v:item(0) == b";
     QTest::newRow("tree: another branch taken on a check")
@@ -1475,24 +1473,34 @@ void TestLuaQList::viewKeepsItsItemsWhileAScriptChangesItsRows_data()
     QTest::newRow("list item taken")
         << "v = ListWidget() v:addItems({'a', 'b', 'c'}) v.currentRow = 0\n"
            "v.currentItemChanged = function() v:takeItem(2) end"
-        << "v:takeItem(0)" << "takeItem" << "v.count";
+        << "v:takeItem(0)"
+        << "takeItem"
+        << "v.count";
     QTest::newRow("list cleared")
         << "v = ListWidget() v:addItems({'a', 'b', 'c'}) v.currentRow = 0\n"
            "v.currentRowChanged = function() v:takeItem(2) end"
-        << "v:clear()" << "takeItem" << "v.count";
+        << "v:clear()"
+        << "takeItem"
+        << "v.count";
     QTest::newRow("table row removed")
         << "v = TableWidget(3, 1) for r = 0, 2 do v:setItem(r, 0, TableWidgetItem('x' .. r)) end\n"
            "v:setCurrentCell(0, 0) v.currentCellChanged = function() v:removeRow(2) end"
-        << "v:removeRow(0)" << "removeRow" << "v.rowCount";
+        << "v:removeRow(0)"
+        << "removeRow"
+        << "v.rowCount";
     QTest::newRow("table made smaller")
         << "v = TableWidget(3, 1) for r = 0, 2 do v:setItem(r, 0, TableWidgetItem('x' .. r)) end\n"
            "v:setCurrentCell(2, 0) v.currentCellChanged = function() v:takeItem(0, 0) end"
-        << "v.rowCount = 2" << "takeItem" << "v.rowCount";
+        << "v.rowCount = 2"
+        << "takeItem"
+        << "v.rowCount";
     QTest::newRow("tree item taken")
         << "v = TreeWidget() for i = 1, 3 do TreeWidgetItem(v, {'t' .. i}) end\n"
            "v:setCurrentItem(v:topLevelItem(0))\n"
            "v.currentItemChanged = function() v:takeTopLevelItem(2) end"
-        << "v:takeTopLevelItem(0)" << "takeTopLevelItem" << "v:topLevelItemCount()";
+        << "v:takeTopLevelItem(0)"
+        << "takeTopLevelItem"
+        << "v:topLevelItemCount()";
 }
 
 // While a script's call takes, removes or clears rows, the toolkit tells of
@@ -1519,31 +1527,47 @@ void TestLuaQList::viewKeepsItsItemsWhileAScriptChangesItsRows()
 void TestLuaQList::finaliserInsideABindingLeavesItemsAlone_data()
 {
     QTest::addColumn<QString>("make"); // a view `v` of 20 items
-    QTest::addColumn<QString>("call"); // the binding, its result in `r`
+    QTest::addColumn<QString>("method"); // the binding
+    QTest::addColumn<QString>("call"); // its call as `call`, its result in `r`
     QTest::addColumn<QString>("result"); // true when the result and the view are whole
-    const QString list = "v = ListWidget() for i = 1, 20 do v:addItem('i' .. i) v:item(i - 1).selected = true end";
-    const QString tree = "v = TreeWidget() for i = 1, 20 do TreeWidgetItem(v, {'i' .. i}).selected = true end";
-    const QString table = "v = TableWidget(20, 1) for i = 1, 20 do"
-                          " local it = TableWidgetItem('i' .. i) v:setItem(i - 1, 0, it) it.selected = true end";
-    QTest::newRow("list findItems") << list << "r = v:findItems('i', 1)" << "#r == 20 and r[20].text == 'i20'";
-    QTest::newRow("list selectedItems") << list << "r = v:selectedItems()" << "#r >= 1 and v.count == 20";
-    QTest::newRow("tree findItems")
-        << tree << "r = v:findItems('i', 1)" << "#r == 20 and r[20]:text(0) == 'i20'";
-    QTest::newRow("tree selectedItems")
-        << tree << "r = v:selectedItems()" << "#r == 20 and v:topLevelItemCount() == 20";
-    QTest::newRow("table findItems") << table << "r = v:findItems('i', 1)" << "#r == 20 and r[20].text ~= nil";
-    QTest::newRow("table selectedItems")
-        << table << "r = v:selectedItems()" << "#r == 20 and v.rowCount == 20";
+    const QString list
+        = "v = ListWidget() for i = 1, 20 do v:addItem('i' .. i) v:item(i - 1).selected = true end";
+    const QString tree
+        = "v = TreeWidget() for i = 1, 20 do TreeWidgetItem(v, {'i' .. i}).selected = true end";
+    const QString table
+        = "v = TableWidget(20, 1) for i = 1, 20 do"
+          " local it = TableWidgetItem('i' .. i) v:setItem(i - 1, 0, it) it.selected = true end";
+    QTest::newRow("list findItems") << list << "findItems"
+                                    << "r = call(v, 'i', 1)"
+                                    << "#r == 20 and r[20].text == 'i20'";
+    QTest::newRow("list selectedItems") << list << "selectedItems"
+                                        << "r = call(v)"
+                                        << "#r >= 1 and v.count == 20";
+    QTest::newRow("tree findItems") << tree << "findItems"
+                                    << "r = call(v, 'i', 1)"
+                                    << "#r == 20 and r[20]:text(0) == 'i20'";
+    QTest::newRow("tree selectedItems") << tree << "selectedItems"
+                                        << "r = call(v)"
+                                        << "#r == 20 and v:topLevelItemCount() == 20";
+    QTest::newRow("table findItems") << table << "findItems"
+                                     << "r = call(v, 'i', 1)"
+                                     << "#r == 20 and r[20].text ~= nil";
+    QTest::newRow("table selectedItems") << table << "selectedItems"
+                                         << "r = call(v)"
+                                         << "#r == 20 and v.rowCount == 20";
 }
 
 // A finaliser runs at whatever allocation starts a collection, here inside a
-// binding that pushes or hands over items one by one: the items the binding
+// binding that pushes items one by one, or inside the toolkit's search that
+// asks every item for its text: the items the binding
 // holds stay, the finaliser's clear raises in the finaliser, and the binding
 // finishes with whole items. Every allocation runs a whole collection, so the
-// value dropped just before the call is finalised inside it.
+// value dropped just before the call is finalised at the first allocation
+// inside it (the method is looked up beforehand).
 void TestLuaQList::finaliserInsideABindingLeavesItemsAlone()
 {
     QFETCH(QString, make);
+    QFETCH(QString, method);
     QFETCH(QString, call);
     QFETCH(QString, result);
     Script s { Script::Host() };
@@ -1553,18 +1577,23 @@ void TestLuaQList::finaliserInsideABindingLeavesItemsAlone()
                    "  if busy then inside = true ok, err = pcall(function() v:clear() end) end\n"
                    "end\n"
                    "function drop() F() end\n"
-            + make),
+                   // Globals the loop sets exist already: setting them allocates nothing.
+                   "busy, inside, ok, err, r = false, false, 0, '', 0\n"
+                 + make + "\ncall = v." + method),
         QString());
     QCOMPARE(s.run("collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000000)\n"
                    "for i = 1, 20 do\n"
-                   "  drop() busy = true " + call + " busy = false\n"
+                   "  drop() busy = true "
+                 + call
+                 + " busy = false\n"
                    "  if inside then break end\n"
                    "end\n"
                    "collectgarbage('setpause', 200) collectgarbage('setstepmul', 200)"),
         QString());
     QCOMPARE(s.text("inside"), QString("true"));
     QCOMPARE(s.text("ok"), QString("false"));
-    QVERIFY2(s.text("err").contains("clear: the view cannot change its items while a finaliser runs"),
+    QVERIFY2(
+        s.text("err").contains("clear: the view cannot change its items while a finaliser runs"),
         qPrintable(s.text("err")));
     QCOMPARE(s.text(result), QString("true"));
     QCOMPARE(s.run("r = nil collectgarbage() collectgarbage()"), QString());
