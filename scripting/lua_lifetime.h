@@ -186,16 +186,17 @@ private:
 // cannot wait for the event loop as a toolkit object's does: instead, while
 // the toolkit is inside a call on a view, the view keeps what that call
 // holds. A mark (lq_view_working) tells what that is:
-// - the whole view, while an item's Lua `data` or `setData` runs (the view
+// - some items only, while a handler of one of the view's item signals runs
+//   (the item changed, clicked, entered or expanded; the current and the
+//   previous item or cell as the current one moves; the current item as the
+//   current row, its text or the selection changes), and while a script's
+//   change of one item runs (the change's signals reach handlers). In a tree
+//   an item is held with its parents and children;
+// - the whole view while an item's Lua `data` or `setData` runs (the view
 //   asks them as it paints or lays out every row it shows), while a handler
-//   of a signal that names no item runs, and while a script's call changes
-//   the view's rows, columns or order (its signals run in the middle of it);
-// - some items only, while a handler of a signal that names them runs (the
-//   item changed, clicked or expanded; the current and the previous item
-//   or cell; the current item for a change of the current row or of the
-//   selection), and while a script's change of one item runs (the change's
-//   signals reach handlers). In a tree an item is held with its parents and
-//   children.
+//   of any other signal of the view runs, and while a script's call adds,
+//   takes or removes the view's rows or columns or reorders them (the
+//   toolkit tells of the current item's move between its own steps).
 // The toolkit goes on with what it held once the call returns, so a
 // deletion, take or removal of held items raises, naming what the script
 // tried (lq_check_view_keeps); other items of the view stay free to go. A

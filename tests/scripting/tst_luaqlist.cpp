@@ -1317,6 +1317,10 @@ void TestLuaQList::viewKeepsItsItemsWhileTheToolkitWorksOnThem_data()
                     "act = function() v:clear() end v.itemChanged = function() act() end "
                     "a.disabled = true",
                     "clear");
+                row("parent taken on a check", plain,
+                    "act = function() v:takeTopLevelItem(0) end v.itemChanged = function() act() end "
+                        + view.check,
+                    "takeTopLevelItem");
                 row("cleared as a parent expands", plain,
                     "act = function() v:clear() end v.itemExpanded = function() act() end "
                     "a.expanded = true",
