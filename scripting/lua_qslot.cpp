@@ -269,7 +269,7 @@ template<class... A> void QLuaSlot::invoke(const A&... args)
         lq_signal_items items;
         [[maybe_unused]] ItemCollector collect { items };
         (collect(args), ...);
-        lq_hold_for_signal(working, sender(), nameOf(bytesOf(m_signature.trimmed())), items);
+        lq_hold_for_signal(working, sender(), nameOf(m_signature.trimmed().toLatin1()), items);
         // The toolkit emits destroyed() as it starts to take its sender
         // apart: the sender is dead to the handler.
         lq_dying_scope dying(m_signature.startsWith(QLatin1String("destroyed(")) ? sender() : nullptr);
