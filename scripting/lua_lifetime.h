@@ -83,14 +83,15 @@
 //    keeps) makes one of every entry from the toolkit. Items are no toolkit
 //    objects and cannot wait: the views' guard (lq_view_working,
 //    lq_view_sorting, lq_check_view_keeps, lq_check_view_settled) refuses
-//    their deletion instead. lq_made defers again a deletion delivered
-//    inside a script call (lq_detail::made_deletion_waits).
-//    lq_toolkit_painting marks the paints that run script code;
-//    lq_check_stays_painted (where the bindings move widgets) and
-//    lq_replace_image_data (where they replace an image's data) refuse what
-//    would change under them. Finalisers run as script calls while the
-//    bindings live (lq_open_state, lq_begin_close, lq_check_open). Pending
-//    errors and finalisers belong to the state's main thread
+//    the deletion of what the toolkit holds instead, and of every item while
+//    a finaliser runs inside a binding (lq_finaliser_running). lq_made
+//    defers again a deletion delivered inside a script call
+//    (lq_detail::made_deletion_waits). lq_toolkit_painting marks the paints
+//    that run script code; lq_check_stays_painted (where the bindings move
+//    widgets) and lq_replace_image_data (where they replace an image's data)
+//    refuse what would change under them. Finalisers run as script calls
+//    while the bindings live (lq_open_state, lq_begin_close, lq_check_open).
+//    Pending errors and finalisers belong to the state's main thread
 //    (lq_main_thread).
 // 3. Dying objects: lq_made marks what scripts made from the start of its
 //    destruction; lq_dying, lq_dying_scope and lq_detail::push_scope tell of
@@ -100,11 +101,15 @@
 #include <functional>
 #include <new>
 #include <typeinfo>
+#include <vector>
 
 class QEvent;
+class QListWidgetItem;
 class QMetaObject;
 class QObject;
 class QPaintDevice;
+class QTableWidgetItem;
+class QTreeWidgetItem;
 class QWidget;
 struct lua_State;
 
@@ -194,28 +199,45 @@ private:
 
 // The items' guard. Items are no toolkit objects, so a deletion of one
 // cannot wait for the event loop as a toolkit object's does: instead, while
-// the toolkit is inside a call on a view or its items, the view keeps them.
-// The view is marked (lq_view_working) while a handler of one of its
-// signals runs, while an item's Lua `data`, `setData` or `__lt` runs (the
-// view asks them as it paints, sizes its rows or sorts), and while a
-// script's change of one of its items runs (the change's signals reach
-// handlers). The toolkit goes on with the items it had once the call
-// returns, so on a marked view every deletion, take or removal of items
-// raises, naming what the script tried (lq_check_view_keeps). A view that
-// sorts its items also re-sorts them afterwards by the rows it had, so
-// there nothing may be added either (lq_check_view_settled). Changes of the
-// items' values, and everything outside those calls, stay free.
+// the toolkit is inside a call on a view, the view keeps what that call
+// holds. A mark (lq_view_working) tells what that is:
+// - some items only, while a handler of one of the view's item signals runs
+//   (the item changed, clicked, entered or expanded; the current and the
+//   previous item or cell as the current one moves; the current item as the
+//   current row, its text or the selection changes), and while a script's
+//   change of one item runs (the change's signals reach handlers). In a tree
+//   an item is held with its parents and children;
+// - the whole view while an item's Lua `data` or `setData` runs (the view
+//   asks them as it paints or lays out every row it shows), while a handler
+//   of any other signal of the view runs, and while a script's call adds,
+//   takes or removes the view's rows or columns or reorders them (the
+//   toolkit tells of the current item's move between its own steps).
+// The toolkit goes on with what it held once the call returns, so a
+// deletion, take or removal of held items raises, naming what the script
+// tried (lq_check_view_keeps); other items of the view stay free to go. A
+// view that sorts its items re-sorts them after a change by the rows it had,
+// so while it is marked at all every removal raises and nothing may be
+// added either (lq_check_view_settled). Changes of the items' values, and
+// everything outside those calls, stay free.
 class lq_view_working
 {
 public:
-    // Marks `object` when it is a list, tree or table widget.
+    // Marks the whole of `object` when it is a list, tree or table widget.
     explicit lq_view_working(const QObject* object);
+    // Marks only `items` of `object` (nulls are skipped).
+    lq_view_working(const QObject* object, const std::vector<const QListWidgetItem*>& items);
+    lq_view_working(const QObject* object, const std::vector<const QTreeWidgetItem*>& items);
+    lq_view_working(const QObject* object, const std::vector<const QTableWidgetItem*>& items);
     ~lq_view_working();
     lq_view_working(const lq_view_working&) = delete;
     lq_view_working& operator=(const lq_view_working&) = delete;
 
 private:
+    void hold(const QObject* object, std::vector<const void*> items);
+
     const QObject* m_view = nullptr;
+    bool m_whole = false;
+    std::vector<const void*> m_items;
 };
 
 // While the toolkit paints `painted` (a paint event, a Paint event filter,
@@ -243,13 +265,29 @@ private:
 // that moves a widget asks it; a move inside the window stays free.
 void lq_check_stays_painted(const QObject* object, const QObject* to, const char* what);
 
-// Raises when `view` (null: none) may not lose items now: it is sorting
-// them, or the toolkit works on it as above. `what` names the script's
-// call ("clear", "takeItem").
+// A finaliser runs at whatever allocation starts a collection, so also
+// inside a binding that is in the middle of its work (pushing the items of
+// a list one by one, handing items over to a view): while one runs, what
+// the bindings hold is held as the toolkit's is. Every view is marked
+// whole, so no item is deleted, taken or removed; objects wait for the
+// event loop as in any script call.
+class lq_finaliser_running
+{
+public:
+    lq_finaliser_running();
+    ~lq_finaliser_running();
+    lq_finaliser_running(const lq_finaliser_running&) = delete;
+    lq_finaliser_running& operator=(const lq_finaliser_running&) = delete;
+};
+
+// Raises when `view` (null: none) may not lose all its items now: it is
+// sorting them, or the toolkit works on it or any of its items as above.
+// `what` names the script's call ("clear", "takeItem").
 void lq_check_view_keeps(const QObject* view, const char* what);
 
 // Raises when `view` (null: none) may not take, add or reorder items now:
-// it is sorting them, or the toolkit works on it and it sorts its items.
+// it is sorting them, or the toolkit works on it (or a finaliser runs) and
+// it sorts its items.
 void lq_check_view_settled(const QObject* view, const char* what);
 
 // Opens the new state `L`: its libraries (`openLibraries`), then luabind,

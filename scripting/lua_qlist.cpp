@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTableWidgetSelectionRange>
 
+#include <algorithm>
 #include <limits>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/object_rep.hpp>
@@ -262,6 +263,7 @@ template<class W, class T, class... A> W* newScriptItem(const luabind::argument&
 
 const char* const sortingError = "the view cannot change while it sorts its items";
 const char* const workingError = "the view cannot change its items while the toolkit works on them";
+const char* const finaliserError = "the view cannot change its items while a finaliser runs";
 
 [[noreturn]] void refuseChange(const char* what, const char* why)
 {
@@ -274,11 +276,21 @@ QHash<const QObject*, int>& sortingViews()
     return views;
 }
 
-QHash<const QObject*, int>& workingViews()
+// What the toolkit holds of a marked view: the whole view while `whole` is
+// above zero, else the items listed (one entry per mark).
+struct ViewHold {
+    int whole = 0;
+    std::vector<const void*> items;
+};
+
+QHash<const QObject*, ViewHold>& workingViews()
 {
-    static QHash<const QObject*, int> views;
+    static QHash<const QObject*, ViewHold> views;
     return views;
 }
+
+// Finalisers running now (lq_finaliser_running).
+int finalisersRunning = 0;
 
 bool isItemView(const QObject* object)
 {
@@ -304,6 +316,73 @@ void checkNotSorting(const QObject* view, const char* what = nullptr)
         refuseChange(what, sortingError);
 }
 
+// Raises when a call of the script (`what`) on `view` would delete, take or
+// remove what the toolkit holds: any item while the whole view is held or
+// the view sorts its items, else a held item for which `takes` (given the
+// item, of the view's own item class) answers true.
+template<class I, class Takes> void checkKeeps(const QObject* view, const char* what, Takes&& takes)
+{
+    checkNotSorting(view, what);
+    if (!view)
+        return;
+    if (finalisersRunning > 0)
+        refuseChange(what, sortsItsItems(view) ? sortingError : finaliserError);
+    const auto it = workingViews().constFind(view);
+    if (it == workingViews().constEnd())
+        return;
+    if (it->whole > 0 || sortsItsItems(view))
+        refuseChange(what, sortsItsItems(view) ? sortingError : workingError);
+    for (const void* held : it->items)
+        if (takes(static_cast<const I*>(held)))
+            refuseChange(what, workingError);
+}
+
+// Whether `item` is `other` or one of its parents.
+bool isAncestorOrSelf(const QTreeWidgetItem* item, const QTreeWidgetItem* other)
+{
+    for (const QTreeWidgetItem* p = other; p; p = p->parent())
+        if (p == item)
+            return true;
+    return false;
+}
+
+// A tree item goes with its children: taking `item` takes `held` when the
+// one is in the other's branch.
+bool sameBranch(const QTreeWidgetItem* item, const QTreeWidgetItem* held)
+{
+    return item && (isAncestorOrSelf(item, held) || isAncestorOrSelf(held, item));
+}
+
+// The view's signals whose handlers the toolkit runs holding only the items
+// they name (or, for those naming none, its current item).
+bool namesItsItems(const QByteArray& signal)
+{
+    static const QByteArray names[]
+        = { "currentItemChanged", "currentRowChanged", "currentTextChanged", "currentCellChanged",
+              "itemActivated", "itemChanged", "itemClicked", "itemDoubleClicked", "itemEntered",
+              "itemPressed", "itemSelectionChanged", "itemExpanded", "itemCollapsed", "cellPressed",
+              "cellEntered", "cellDoubleClicked", "cellClicked", "cellChanged", "cellActivated" };
+    for (const QByteArray& name : names)
+        if (signal == name)
+            return true;
+    return false;
+}
+
+// While a script's call changes the rows, columns or order of a view, the
+// toolkit tells of it (the current item moving, the selection shrinking)
+// between its own steps: the whole view is held.
+class ViewChange
+{
+public:
+    explicit ViewChange(const QObject* view)
+        : m_working(view)
+    {
+    }
+
+private:
+    lq_view_working m_working;
+};
+
 // A script's call on an item. The Lua handlers the call reaches (signals
 // of the item's view, the item's own Lua setData) may try to delete the
 // item: while the call runs, the view keeps its items (lq_view_working),
@@ -312,8 +391,9 @@ void checkNotSorting(const QObject* view, const char* what = nullptr)
 class ItemCall
 {
 public:
-    template<class T> ItemCall(const T* item, bool changes)
-        : m_working(changes ? lq_item_view(item) : nullptr)
+    template<class T>
+    ItemCall(const T* item, bool changes)
+        : m_working(changes ? lq_item_view(item) : nullptr, std::vector<const T*> { item })
     {
         if (changes)
             checkNotSorting(lq_item_view(item));
@@ -473,28 +553,111 @@ lq_view_working::lq_view_working(const QObject* object)
 {
     if (object && isItemView(object)) {
         m_view = object;
-        ++workingViews()[m_view];
+        m_whole = true;
+        ++workingViews()[m_view].whole;
+    }
+}
+
+lq_view_working::lq_view_working(
+    const QObject* object, const std::vector<const QListWidgetItem*>& items)
+{
+    hold(object, { items.begin(), items.end() });
+}
+
+lq_view_working::lq_view_working(
+    const QObject* object, const std::vector<const QTreeWidgetItem*>& items)
+{
+    hold(object, { items.begin(), items.end() });
+}
+
+lq_view_working::lq_view_working(
+    const QObject* object, const std::vector<const QTableWidgetItem*>& items)
+{
+    hold(object, { items.begin(), items.end() });
+}
+
+void lq_view_working::hold(const QObject* object, std::vector<const void*> items)
+{
+    if (!object || !isItemView(object))
+        return;
+    m_view = object;
+    ViewHold& hold = workingViews()[m_view];
+    for (const void* item : items) {
+        if (item) {
+            m_items.push_back(item);
+            hold.items.push_back(item);
+        }
     }
 }
 
 lq_view_working::~lq_view_working()
 {
-    if (m_view && --workingViews()[m_view] == 0)
-        workingViews().remove(m_view);
+    if (!m_view)
+        return;
+    auto it = workingViews().find(m_view);
+    if (it == workingViews().end())
+        return;
+    if (m_whole)
+        --it->whole;
+    for (const void* item : m_items) {
+        auto& held = it->items;
+        const auto at = std::find(held.begin(), held.end(), item);
+        if (at != held.end())
+            held.erase(at);
+    }
+    if (it->whole <= 0 && it->items.empty())
+        workingViews().erase(it);
+}
+
+lq_finaliser_running::lq_finaliser_running()
+{
+    ++finalisersRunning;
+}
+
+lq_finaliser_running::~lq_finaliser_running()
+{
+    --finalisersRunning;
 }
 
 void lq_check_view_keeps(const QObject* view, const char* what)
 {
-    checkNotSorting(view, what);
-    if (view && workingViews().contains(view))
-        refuseChange(what, sortsItsItems(view) ? sortingError : workingError);
+    checkKeeps<void>(view, what, [](const void*) { return true; });
 }
 
 void lq_check_view_settled(const QObject* view, const char* what)
 {
     checkNotSorting(view, what);
-    if (view && workingViews().contains(view) && sortsItsItems(view))
+    if (view && (finalisersRunning > 0 || workingViews().contains(view)) && sortsItsItems(view))
         refuseChange(what, sortingError);
+}
+
+void lq_hold_for_signal(std::optional<lq_view_working>& working, const QObject* sender,
+    const QByteArray& name, const lq_signal_items& items)
+{
+    if (!sender || !isItemView(sender))
+        return;
+    if (!namesItsItems(name)) {
+        working.emplace(sender);
+        return;
+    }
+    if (auto* list = qobject_cast<const QListWidget*>(sender)) {
+        std::vector<const QListWidgetItem*> held = items.list;
+        if (held.empty())
+            held.push_back(list->currentItem());
+        working.emplace(sender, held);
+    } else if (auto* tree = qobject_cast<const QTreeWidget*>(sender)) {
+        std::vector<const QTreeWidgetItem*> held = items.tree;
+        if (held.empty())
+            held.push_back(tree->currentItem());
+        working.emplace(sender, held);
+    } else if (auto* table = qobject_cast<const QTableWidget*>(sender)) {
+        std::vector<const QTableWidgetItem*> held = items.table;
+        for (std::size_t i = 0; i + 1 < items.numbers.size(); i += 2)
+            held.push_back(table->item(items.numbers[i], items.numbers[i + 1]));
+        if (items.table.empty() && items.numbers.empty())
+            held.push_back(table->currentItem());
+        working.emplace(sender, held);
+    }
 }
 
 quint64 lq_item_new_key()
@@ -1132,6 +1295,7 @@ void lqlistwidget_set_cur_row(QListWidget* list, int row)
 void insertTexts(lua_State* L, QListWidget* list, int row, const QStringList& texts)
 {
     lq_check_view_settled(list, row < 0 ? "addItem" : "insertItem");
+    const ViewChange change(list);
     for (const QString& text : texts) {
         auto* item = new lq_list_item(text);
         list->insertItem(row < 0 ? list->count() : row++, item);
@@ -1168,10 +1332,13 @@ void placeInList(lua_State* L, QListWidget* list, int row, QListWidgetItem* item
         placedElsewhere();
     if (item->listWidget())
         return; // the toolkit refuses an item of a list
-    if (row < 0)
-        list->addItem(item);
-    else
-        list->insertItem(row, item);
+    {
+        const ViewChange change(list);
+        if (row < 0)
+            list->addItem(item);
+        else
+            list->insertItem(row, item);
+    }
     if (item->listWidget() == list)
         handOver(item);
     lq_raise_pending(L);
@@ -1190,27 +1357,41 @@ void lqlistwidget_insertItem(lua_State* L, QListWidget* list, int row, QListWidg
 void lqlistwidget_sortItems(lua_State* L, QListWidget* list)
 {
     lq_check_view_settled(list, "sortItems");
-    list->sortItems(Qt::AscendingOrder);
+    {
+        const ViewChange change(list);
+        list->sortItems(Qt::AscendingOrder);
+    }
     lq_raise_pending(L);
 }
 
 void lqlistwidget_sortItems2(lua_State* L, QListWidget* list, int order)
 {
     lq_check_view_settled(list, "sortItems");
-    list->sortItems(lq_enum<Qt::SortOrder>(order));
+    {
+        const ViewChange change(list);
+        list->sortItems(lq_enum<Qt::SortOrder>(order));
+    }
     lq_raise_pending(L);
 }
 
 void lqlistwidget_setSorting(QListWidget* list, bool on)
 {
     lq_check_view_settled(list, "sortingEnabled");
+    const ViewChange change(list);
     list->setSortingEnabled(on);
 }
 
 luabind::object lqlistwidget_takeItem(lua_State* L, QListWidget* list, int row)
 {
-    lq_check_view_keeps(list, "takeItem");
-    luabind::object value = takenValue(L, list->takeItem(row));
+    const QListWidgetItem* taken = list->item(row);
+    checkKeeps<QListWidgetItem>(
+        list, "takeItem", [&](const QListWidgetItem* held) { return held == taken; });
+    QListWidgetItem* item = nullptr;
+    {
+        const ViewChange change(list);
+        item = list->takeItem(row);
+    }
+    luabind::object value = takenValue(L, item);
     lq_raise_pending(L);
     return value;
 }
@@ -1243,7 +1424,10 @@ void lqlistwidget_scrollToItem2(QListWidget* list, QListWidgetItem* item)
 void lqlistwidget_clear(lua_State* L, QListWidget* list)
 {
     lq_check_view_keeps(list, "clear");
-    list->clear();
+    {
+        const ViewChange change(list);
+        list->clear();
+    }
     lq_raise_pending(L);
 }
 
@@ -1462,6 +1646,7 @@ void lqtreewidget_setColumnCount(QTreeWidget* tree, int count)
 {
     checkColumnCount(count);
     lq_check_view_settled(tree, "columnCount");
+    const ViewChange change(tree);
     tree->setColumnCount(count);
 }
 
@@ -1553,7 +1738,10 @@ void lqtreewidget_addTopLevelItem(lua_State* L, QTreeWidget* tree, QTreeWidgetIt
     checkPlaceable(item);
     if (!item || heldByToolkit(item))
         return;
-    tree->addTopLevelItem(item);
+    {
+        const ViewChange change(tree);
+        tree->addTopLevelItem(item);
+    }
     handOverTopLevel(tree, item);
     lq_raise_pending(L);
 }
@@ -1564,7 +1752,10 @@ void lqtreewidget_insertTopLevelItem(lua_State* L, QTreeWidget* tree, int index,
     checkPlaceable(item);
     if (!item || heldByToolkit(item))
         return;
-    tree->insertTopLevelItem(index, item);
+    {
+        const ViewChange change(tree);
+        tree->insertTopLevelItem(index, item);
+    }
     handOverTopLevel(tree, item);
     lq_raise_pending(L);
 }
@@ -1583,6 +1774,7 @@ void lqtreewidget_insertTopLevelItems(
 {
     lq_check_view_settled(tree, "insertTopLevelItems");
     const QList<QTreeWidgetItem*> free = placeable(items);
+    const ViewChange change(tree);
     tree->insertTopLevelItems(index, free);
     for (QTreeWidgetItem* item : free)
         handOverTopLevel(tree, item);
@@ -1596,8 +1788,15 @@ void lqtreewidget_addTopLevelItems(lua_State* L, QTreeWidget* tree, const QList<
 
 luabind::object lqtreewidget_takeTopLevelItem(lua_State* L, QTreeWidget* tree, int index)
 {
-    lq_check_view_keeps(tree, "takeTopLevelItem");
-    luabind::object value = takenValue(L, tree->takeTopLevelItem(index));
+    const QTreeWidgetItem* taken = tree->topLevelItem(index);
+    checkKeeps<QTreeWidgetItem>(tree, "takeTopLevelItem",
+        [&](const QTreeWidgetItem* held) { return sameBranch(taken, held); });
+    QTreeWidgetItem* item = nullptr;
+    {
+        const ViewChange change(tree);
+        item = tree->takeTopLevelItem(index);
+    }
+    luabind::object value = takenValue(L, item);
     lq_raise_pending(L);
     return value;
 }
@@ -1609,10 +1808,15 @@ void lqtreewidget_setHeaderItem(lua_State* L, QTreeWidget* tree, QTreeWidgetItem
     if (!item || item == tree->headerItem())
         return;
     // The header in place is deleted.
-    lq_check_view_keeps(tree, "setHeaderItem");
+    const QTreeWidgetItem* header = tree->headerItem();
+    checkKeeps<QTreeWidgetItem>(
+        tree, "setHeaderItem", [&](const QTreeWidgetItem* held) { return held == header; });
     if (heldByToolkit(item) || item->treeWidget() || item->parent())
         placedElsewhere();
-    tree->setHeaderItem(item);
+    {
+        const ViewChange change(tree);
+        tree->setHeaderItem(item);
+    }
     if (tree->headerItem() == item)
         handOver(item);
     lq_raise_pending(L);
@@ -1623,10 +1827,15 @@ void lqtreewidget_setHeaderItemP(QTreeWidget* tree, QTreeWidgetItem* item)
     if (!item || item == tree->headerItem())
         return;
     // The header in place is deleted.
-    lq_check_view_keeps(tree, "headerItem");
+    const QTreeWidgetItem* header = tree->headerItem();
+    checkKeeps<QTreeWidgetItem>(
+        tree, "headerItem", [&](const QTreeWidgetItem* held) { return held == header; });
     if (heldByToolkit(item) || item->treeWidget() || item->parent())
         placedElsewhere();
-    tree->setHeaderItem(item);
+    {
+        const ViewChange change(tree);
+        tree->setHeaderItem(item);
+    }
     if (tree->headerItem() == item)
         handOver(item);
     raiseFor(item);
@@ -1636,7 +1845,10 @@ void lqtreewidget_setHeaderLabels(lua_State* L, QTreeWidget* tree, const QString
 {
     lq_check_view_settled(tree, "setHeaderLabels");
     checkColumnCount(int(std::min<qsizetype>(labels.size(), maxColumns + 1)));
-    tree->setHeaderLabels(labels);
+    {
+        const ViewChange change(tree);
+        tree->setHeaderLabels(labels);
+    }
     lq_raise_pending(L);
 }
 
@@ -1644,13 +1856,17 @@ void lqtreewidget_setHeaderLabelsP(QTreeWidget* tree, const QStringList& labels)
 {
     lq_check_view_settled(tree, "header");
     checkColumnCount(int(std::min<qsizetype>(labels.size(), maxColumns + 1)));
+    const ViewChange change(tree);
     tree->setHeaderLabels(labels);
 }
 
 void lqtreewidget_setHeaderLabel(lua_State* L, QTreeWidget* tree, const QString& label)
 {
     lq_check_view_settled(tree, "setHeaderLabel");
-    tree->setHeaderLabel(label);
+    {
+        const ViewChange change(tree);
+        tree->setHeaderLabel(label);
+    }
     lq_raise_pending(L);
 }
 
@@ -1725,13 +1941,19 @@ void lqtreewidget_removeItemWidget(QTreeWidget* tree, QTreeWidgetItem* item, int
 void lqtreewidget_sortItems(lua_State* L, QTreeWidget* tree, int column, int order)
 {
     lq_check_view_settled(tree, "sortItems");
-    tree->sortItems(column, lq_enum<Qt::SortOrder>(order));
+    {
+        const ViewChange change(tree);
+        tree->sortItems(column, lq_enum<Qt::SortOrder>(order));
+    }
     lq_raise_pending(L);
 }
 void lqtreewidget_clear(lua_State* L, QTreeWidget* tree)
 {
     lq_check_view_keeps(tree, "clear");
-    tree->clear();
+    {
+        const ViewChange change(tree);
+        tree->clear();
+    }
     lq_raise_pending(L);
 }
 QList<QTreeWidgetItem*> lqtreewidget_findItems(QTreeWidget* tree, const QString& text, int flags)
@@ -1769,7 +1991,10 @@ void placeChild(const luabind::argument& self, TI* parent, TI* preceding, TI* it
     lq_check_view_settled(parent->treeWidget(), "TreeWidgetItem");
     checkDepth(parent, item);
     const int index = after ? parent->indexOfChild(preceding) + 1 : parent->childCount();
-    parent->insertChild(index, item);
+    {
+        const ViewChange change(parent->treeWidget());
+        parent->insertChild(index, item);
+    }
     handOverChild(parent, item);
     lq_raise_pending(self.interpreter());
 }
@@ -1966,7 +2191,10 @@ void ti_addChild(TI* item, TI* child)
         return;
     lq_check_view_settled(item->treeWidget(), "addChild");
     checkDepth(item, child);
-    item->addChild(child);
+    {
+        const ViewChange change(item->treeWidget());
+        item->addChild(child);
+    }
     handOverChild(item, child);
     raiseFor(item);
 }
@@ -1980,7 +2208,10 @@ void ti_insertChild(TI* item, int index, TI* child)
         return;
     lq_check_view_settled(item->treeWidget(), "insertChild");
     checkDepth(item, child);
-    item->insertChild(index, child);
+    {
+        const ViewChange change(item->treeWidget());
+        item->insertChild(index, child);
+    }
     handOverChild(item, child);
     raiseFor(item);
 }
@@ -1992,6 +2223,7 @@ void insertChildren(TI* item, int index, const QList<TI*>& children)
     lq_check_view_settled(item->treeWidget(), "insertChildren");
     for (TI* child : free)
         checkDepth(item, child);
+    const ViewChange change(item->treeWidget());
     item->insertChildren(index, free);
     for (TI* child : free)
         handOverChild(item, child);
@@ -2013,16 +2245,31 @@ void lqtreewidgetitem_insertChildren(TI* item, int index, const luabind::object&
 }
 luabind::object ti_takeChild(lua_State* L, TI* item, int index)
 {
-    lq_check_view_keeps(item->treeWidget(), "takeChild");
-    luabind::object value = takenValue(L, item->takeChild(index));
+    const TI* taken = item->child(index);
+    checkKeeps<TI>(
+        item->treeWidget(), "takeChild", [&](const TI* held) { return sameBranch(taken, held); });
+    TI* child = nullptr;
+    {
+        const ViewChange change(item->treeWidget());
+        child = item->takeChild(index);
+    }
+    luabind::object value = takenValue(L, child);
     lq_raise_pending(L);
     return value;
 }
 // Built in the calling state; every child goes back to a Lua value.
 luabind::object lqtreewidgetitem_takeChildren(lua_State* L, TI* item)
 {
-    lq_check_view_keeps(item->treeWidget(), "takeChildren");
-    const QList<TI*> children = item->takeChildren();
+    // The children go with their own children; a parent of `item` stays.
+    checkKeeps<TI>(item->treeWidget(), "takeChildren", [&](const TI* held) {
+        return item->childCount() > 0
+            && (isAncestorOrSelf(held, item) || isAncestorOrSelf(item, held));
+    });
+    QList<TI*> children;
+    {
+        const ViewChange change(item->treeWidget());
+        children = item->takeChildren();
+    }
     lua_createtable(L, int(children.size()), 0);
     for (qsizetype i = 0; i < children.size(); ++i) {
         giveBack(L, children.at(i));
@@ -2250,33 +2497,58 @@ void table_table(const luabind::argument& self, const luabind::object& table)
     lqtablewidget_init(prepareTable(lq_construct<QTableWidget>(self)), table);
 }
 
+// Whether `held` is a cell of `table` in the rows from `first` to `last`
+// (columns: `horizontal`), or the header item of one of them.
+bool inSections(
+    const QTableWidget* table, const QTableWidgetItem* held, bool horizontal, int first, int last)
+{
+    const int at = horizontal ? table->column(held) : table->row(held);
+    if (at >= 0)
+        return at >= first && at <= last;
+    for (int i = std::max(first, 0); i <= last; ++i)
+        if (held == (horizontal ? table->horizontalHeaderItem(i) : table->verticalHeaderItem(i)))
+            return true;
+    return false;
+}
+
+void checkKeepsSections(QTableWidget* table, const char* what, bool horizontal, int first, int last)
+{
+    checkKeeps<QTableWidgetItem>(table, what, [&](const QTableWidgetItem* held) {
+        return inSections(table, held, horizontal, first, last);
+    });
+}
+
 // Fewer rows or columns delete the items of those that go.
 void lqtablewidget_setRowCount(QTableWidget* table, int rows)
 {
     if (rows < table->rowCount())
-        lq_check_view_keeps(table, "rowCount");
+        checkKeepsSections(table, "rowCount", false, rows, table->rowCount() - 1);
     lq_check_view_settled(table, "rowCount");
     checkCells(rows, table->columnCount());
+    const ViewChange change(table);
     table->setRowCount(rows);
 }
 void lqtablewidget_setColumnCount(QTableWidget* table, int columns)
 {
     if (columns < table->columnCount())
-        lq_check_view_keeps(table, "columnCount");
+        checkKeepsSections(table, "columnCount", true, columns, table->columnCount() - 1);
     lq_check_view_settled(table, "columnCount");
     checkCells(table->rowCount(), columns);
+    const ViewChange change(table);
     table->setColumnCount(columns);
 }
 void lqtablewidget_insertRow(QTableWidget* table, int row)
 {
     lq_check_view_settled(table, "insertRow");
     checkCells(qint64(table->rowCount()) + 1, table->columnCount());
+    const ViewChange change(table);
     table->insertRow(row);
 }
 void lqtablewidget_insertColumn(QTableWidget* table, int column)
 {
     lq_check_view_settled(table, "insertColumn");
     checkCells(table->rowCount(), qint64(table->columnCount()) + 1);
+    const ViewChange change(table);
     table->insertColumn(column);
 }
 
@@ -2290,7 +2562,9 @@ QTableWidgetItem* lqtablewidget_itemPrototype(const QTableWidget* table)
 // nothing, and an item held elsewhere cannot become it.
 void lqtablewidget_setItemPrototype(QTableWidget* table, QTableWidgetItem* item)
 {
-    lq_check_view_keeps(table, "itemPrototype");
+    const QTableWidgetItem* prototype = table->itemPrototype();
+    checkKeeps<QTableWidgetItem>(
+        table, "itemPrototype", [&](const QTableWidgetItem* held) { return held == prototype; });
     if (!item) {
         if (!isDefaultPrototype(table->itemPrototype()))
             prepareTable(table);
@@ -2315,8 +2589,12 @@ bool inTable(const QTableWidget* table, int row, int column)
 void lqtablewidget_setItem(lua_State* L, QTableWidget* table, int row, int column, QTableWidgetItem* item)
 {
     // An item in the cell is deleted when another takes its place.
-    if (inTable(table, row, column) && table->item(row, column) && table->item(row, column) != item)
-        lq_check_view_keeps(table, "setItem");
+    if (inTable(table, row, column) && table->item(row, column)
+        && table->item(row, column) != item) {
+        const QTableWidgetItem* replaced = table->item(row, column);
+        checkKeeps<QTableWidgetItem>(
+            table, "setItem", [&](const QTableWidgetItem* held) { return held == replaced; });
+    }
     lq_check_view_settled(table, "setItem");
     if (!item) {
         table->setItem(row, column, nullptr);
@@ -2340,7 +2618,10 @@ void lqtablewidget_setItem(lua_State* L, QTableWidget* table, int row, int colum
 
 luabind::object lqtablewidget_takeItem(lua_State* L, QTableWidget* table, int row, int column)
 {
-    lq_check_view_keeps(table, "takeItem");
+    const QTableWidgetItem* taken
+        = inTable(table, row, column) ? table->item(row, column) : nullptr;
+    checkKeeps<QTableWidgetItem>(
+        table, "takeItem", [&](const QTableWidgetItem* held) { return held == taken; });
     luabind::object value = takenValue(L, table->takeItem(row, column));
     lq_raise_pending(L);
     return value;
@@ -2356,7 +2637,8 @@ void setHeaderItem(lua_State* L, QTableWidget* table, int section, QTableWidgetI
         : nullptr;
     // The header item in place is deleted when another takes it.
     if (current && current != item)
-        lq_check_view_keeps(table, what);
+        checkKeeps<QTableWidgetItem>(
+            table, what, [&](const QTableWidgetItem* held) { return held == current; });
     if (!item) {
         if (horizontal)
             table->setHorizontalHeaderItem(section, nullptr);
@@ -2387,14 +2669,18 @@ void lqtablewidget_setVerticalHeaderItem(lua_State* L, QTableWidget* table, int 
 }
 luabind::object lqtablewidget_takeHorizontalHeaderItem(lua_State* L, QTableWidget* table, int column)
 {
-    lq_check_view_keeps(table, "takeHorizontalHeaderItem");
+    const QTableWidgetItem* taken = table->horizontalHeaderItem(column);
+    checkKeeps<QTableWidgetItem>(table, "takeHorizontalHeaderItem",
+        [&](const QTableWidgetItem* held) { return held == taken; });
     luabind::object value = takenValue(L, table->takeHorizontalHeaderItem(column));
     lq_raise_pending(L);
     return value;
 }
 luabind::object lqtablewidget_takeVerticalHeaderItem(lua_State* L, QTableWidget* table, int row)
 {
-    lq_check_view_keeps(table, "takeVerticalHeaderItem");
+    const QTableWidgetItem* taken = table->verticalHeaderItem(row);
+    checkKeeps<QTableWidgetItem>(table, "takeVerticalHeaderItem",
+        [&](const QTableWidgetItem* held) { return held == taken; });
     luabind::object value = takenValue(L, table->takeVerticalHeaderItem(row));
     lq_raise_pending(L);
     return value;
@@ -2479,31 +2765,52 @@ void lqtablewidget_scrollToItem2(QTableWidget* table, QTableWidgetItem* item)
 void lqtablewidget_clear(lua_State* L, QTableWidget* table)
 {
     lq_check_view_keeps(table, "clear");
-    table->clear();
+    {
+        const ViewChange change(table);
+        table->clear();
+    }
     lq_raise_pending(L);
 }
 void lqtablewidget_clearContents(lua_State* L, QTableWidget* table)
 {
     lq_check_view_keeps(table, "clearContents");
-    table->clearContents();
+    {
+        const ViewChange change(table);
+        table->clearContents();
+    }
     lq_raise_pending(L);
 }
 void lqtablewidget_removeRow(lua_State* L, QTableWidget* table, int row)
 {
-    lq_check_view_keeps(table, "removeRow");
-    table->removeRow(row);
+    if (row >= 0 && row < table->rowCount())
+        checkKeepsSections(table, "removeRow", false, row, row);
+    else
+        checkKeepsSections(table, "removeRow", false, 0, -1);
+    {
+        const ViewChange change(table);
+        table->removeRow(row);
+    }
     lq_raise_pending(L);
 }
 void lqtablewidget_removeColumn(lua_State* L, QTableWidget* table, int column)
 {
-    lq_check_view_keeps(table, "removeColumn");
-    table->removeColumn(column);
+    if (column >= 0 && column < table->columnCount())
+        checkKeepsSections(table, "removeColumn", true, column, column);
+    else
+        checkKeepsSections(table, "removeColumn", true, 0, -1);
+    {
+        const ViewChange change(table);
+        table->removeColumn(column);
+    }
     lq_raise_pending(L);
 }
 void lqtablewidget_sortItems(lua_State* L, QTableWidget* table, int column, int order)
 {
     lq_check_view_settled(table, "sortItems");
-    table->sortItems(column, lq_enum<Qt::SortOrder>(order));
+    {
+        const ViewChange change(table);
+        table->sortItems(column, lq_enum<Qt::SortOrder>(order));
+    }
     lq_raise_pending(L);
 }
 

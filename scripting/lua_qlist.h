@@ -29,11 +29,13 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
-#include <luabind/weak_ref.hpp>
 #include <functional>
 #include <initializer_list>
+#include <luabind/weak_ref.hpp>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Item lifetimes and owners
@@ -293,6 +295,23 @@ template<> struct default_converter<QList<QTableWidgetItem*>> : lq_detail::item_
 template<> struct default_converter<QList<QTreeWidgetItem*> const&> : default_converter<QList<QTreeWidgetItem*>> {
 };
 } // namespace luabind
+
+// The arguments of a view's signal that tell which items its handler is
+// about: items, and numbers (a table's cells as row and column).
+struct lq_signal_items {
+    std::vector<const QListWidgetItem*> list;
+    std::vector<const QTreeWidgetItem*> tree;
+    std::vector<const QTableWidgetItem*> table;
+    std::vector<int> numbers;
+};
+
+// Marks in `working` what the toolkit holds of `sender` while a handler of
+// its signal `name` runs, when `sender` is a list, tree or table widget: the
+// items the signal names (the cells it names on a table), its current item
+// for a signal that names none of its own (a change of the current row or
+// of the selection), the whole view for any other signal.
+void lq_hold_for_signal(std::optional<lq_view_working>& working, const QObject* sender,
+    const QByteArray& name, const lq_signal_items& items);
 
 // ---------------------------------------------------------------------------
 // Scriptable items

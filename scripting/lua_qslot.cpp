@@ -1,10 +1,12 @@
 #include "lua_qslot.h"
+
 #include "lua_qlist.h"
 
 #include <QMetaObject>
 #include <QPointer>
 
 #include <luabind/detail/make_instance.hpp>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -120,6 +122,17 @@ struct ArgPusher {
     // Items, dates, times and sizes: as their bound classes say. An
     // unregistered class raises, and the call is dropped.
     template<class T> void operator()(const T& v) const { luabind::object(L, v).push(L); }
+};
+
+// Gathers the arguments that name a view's items or cells.
+struct ItemCollector {
+    lq_signal_items& items;
+
+    void operator()(QListWidgetItem* v) const { items.list.push_back(v); }
+    void operator()(QTreeWidgetItem* v) const { items.tree.push_back(v); }
+    void operator()(QTableWidgetItem* v) const { items.table.push_back(v); }
+    void operator()(int v) const { items.numbers.push_back(v); }
+    template<class T> void operator()(const T&) const { }
 };
 
 // Restores the stack of the target's state whatever happens.
@@ -250,8 +263,13 @@ template<class... A> void QLuaSlot::invoke(const A&... args)
     ++m_calls;
     {
         lq_script_call inCall;
-        // The toolkit is inside a call on the sender.
-        const lq_view_working working(sender());
+        // The toolkit is inside a call on the sender, holding what the
+        // signal tells of.
+        std::optional<lq_view_working> working;
+        lq_signal_items items;
+        [[maybe_unused]] ItemCollector collect { items };
+        (collect(args), ...);
+        lq_hold_for_signal(working, sender(), nameOf(m_signature.trimmed().toLatin1()), items);
         // The toolkit emits destroyed() as it starts to take its sender
         // apart: the sender is dead to the handler.
         lq_dying_scope dying(m_signature.startsWith(QLatin1String("destroyed(")) ? sender() : nullptr);

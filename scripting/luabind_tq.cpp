@@ -507,6 +507,7 @@ void runFinaliser(lua_State* L, int function, int value)
     ++finalisersRunning;
     {
         lq_script_call inCall;
+        lq_finaliser_running finaliser;
         lua_pushvalue(L, function);
         lua_pushvalue(L, value);
         if (lua_pcall(L, 1, 0, 0) != 0) {

@@ -25,6 +25,14 @@ public:
         luaL_openlibs(L);
         luabind::open(L);
     }
+    // A state that `open` opens instead (as the script host opens its own),
+    // and that `beginClose` prepares for lua_close.
+    LuaFixture(void (*open)(lua_State*), void (*beginClose)(lua_State*))
+        : L(luaL_newstate())
+        , m_beginClose(beginClose)
+    {
+        open(L);
+    }
     ~LuaFixture() { close(); }
     LuaFixture(const LuaFixture&) = delete;
     LuaFixture& operator=(const LuaFixture&) = delete;
@@ -33,6 +41,8 @@ public:
 
     void close()
     {
+        if (L && m_beginClose)
+            m_beginClose(L);
         if (L)
             lua_close(L);
         L = nullptr;
@@ -151,6 +161,9 @@ end)");
 
     lua_State* L;
     QString lastError;
+
+private:
+    void (*m_beginClose)(lua_State*) = nullptr;
 };
 
 // Makes an object of `constructor` from the entries of `values` and `limits`

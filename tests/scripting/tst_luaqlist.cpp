@@ -29,10 +29,24 @@ void countCall()
     ++luaCalls;
 }
 
+// Opens a state as the script host does: finalisers run as its own.
+void openAsHost(lua_State* L)
+{
+    lq_open_state(L, &luaL_openlibs);
+}
+
 class Script : public LuaFixture
 {
 public:
-    Script()
+    struct Host {
+    };
+    Script() { addAll(); }
+    explicit Script(Host)
+        : LuaFixture(&openAsHost, &lq_begin_close)
+    {
+        addAll();
+    }
+    void addAll()
     {
         add(lqpoint());
         add(lqrect());
@@ -122,6 +136,12 @@ private slots:
     void collectedInItemCodeWaitsForTheToolkit();
     void viewKeepsItsItemsWhileTheToolkitWorksOnThem_data();
     void viewKeepsItsItemsWhileTheToolkitWorksOnThem();
+    void otherItemsGoWhileTheToolkitWorksOnOne_data();
+    void otherItemsGoWhileTheToolkitWorksOnOne();
+    void viewKeepsItsItemsWhileAScriptChangesItsRows_data();
+    void viewKeepsItsItemsWhileAScriptChangesItsRows();
+    void finaliserInsideABindingLeavesItemsAlone_data();
+    void finaliserInsideABindingLeavesItemsAlone();
 };
 
 void TestLuaQList::comboFillsFromTables()
@@ -1246,7 +1266,7 @@ void TestLuaQList::viewKeepsItsItemsWhileTheToolkitWorksOnThem_data()
             "v = ListWidget() a = %1('a') v:addItem(a) b = %1('b') v:addItem(b)",
             "function D:data(r) " + armed + "return ListWidgetItem.data(self, r) end",
             "v.count == 2 and v:row(a) >= 0 and v:row(b) >= 0", "b.checkState = 2",
-            "v.currentRow = v:row(b)", "v:takeItem(0)", "takeItem" },
+            "v.currentRow = v:row(b)", "v:takeItem(v:row(b))", "takeItem" },
         { "tree", "TreeWidgetItem",
             "v = TreeWidget() a = %1({'a'}) v:addTopLevelItem(a)"
             " b = %1({'b'}) a:addChild(b) c = %1({'c'}) a:addChild(c)",
@@ -1297,6 +1317,10 @@ void TestLuaQList::viewKeepsItsItemsWhileTheToolkitWorksOnThem_data()
                     "act = function() v:clear() end v.itemChanged = function() act() end "
                     "a.disabled = true",
                     "clear");
+                row("parent taken on a check", plain,
+                    "act = function() v:takeTopLevelItem(0) end v.itemChanged = function() act() end "
+                        + view.check,
+                    "takeTopLevelItem");
                 row("cleared as a parent expands", plain,
                     "act = function() v:clear() end v.itemExpanded = function() act() end "
                     "a.expanded = true",
@@ -1304,7 +1328,8 @@ void TestLuaQList::viewKeepsItsItemsWhileTheToolkitWorksOnThem_data()
             }
             if (QLatin1String(view.name) == QLatin1String("table")) {
                 row("row removed on a check", plain,
-                    "act = function() v:removeRow(0) end v.itemChanged = function() act() end "
+                    "act = function() v:removeRow(v:row(b)) end v.itemChanged = function() act() "
+                    "end "
                         + view.check,
                     "removeRow");
                 row("fewer rows on a check", plain,
@@ -1312,7 +1337,7 @@ void TestLuaQList::viewKeepsItsItemsWhileTheToolkitWorksOnThem_data()
                         + view.check,
                     "rowCount");
                 row("cell replaced on a check", plain,
-                    "act = function() v:setItem(0, 0, TableWidgetItem('n')) end"
+                    "act = function() v:setItem(v:row(b), 0, TableWidgetItem('n')) end"
                     " v.itemChanged = function() act() end b.checkState = 2",
                     "setItem");
             }
@@ -1322,9 +1347,10 @@ void TestLuaQList::viewKeepsItsItemsWhileTheToolkitWorksOnThem_data()
 
 // The toolkit goes on with the items it had once a handler of its view's
 // signals, an item's Lua data, or a script's change of an item returns: in
-// there, a script that would delete, take or remove items of the view gets an
-// error naming what it tried, and the view keeps them, whether it sorts or
-// not. Once the call is over, the same change goes through.
+// there, a script that would delete, take or remove the items the toolkit
+// works on (every item while it paints or sorts) gets an error naming what it
+// tried, and the view keeps them. Once the call is over, the same change goes
+// through.
 void TestLuaQList::viewKeepsItsItemsWhileTheToolkitWorksOnThem()
 {
     QFETCH(QString, make);
@@ -1359,6 +1385,222 @@ void TestLuaQList::viewKeepsItsItemsWhileTheToolkitWorksOnThem()
     QCOMPARE(s.text(intact), QString("true"));
     QCOMPARE(s.run("act = function() end v:clear()"), QString());
     QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
+    s.close();
+}
+
+void TestLuaQList::otherItemsGoWhileTheToolkitWorksOnOne_data()
+{
+    QTest::addColumn<QString>("script"); // makes a view `v` and sets its handler
+    QTest::addColumn<QString>("change"); // the script's change that reaches the handler
+    QTest::addColumn<int>("edit"); // else the user's edit of this row's first cell (-1: none)
+    QTest::addColumn<QString>("result"); // true once the handler did its work
+    const QString computed
+        = "v = TableWidget(2, 2)\n"
+          "v.itemChanged = function(it)\n"
+          "  if it.column == 0 then\n"
+          "    v:setItem(v:row(it), 1, TableWidgetItem(tostring(tonumber(it.text) * 2)))\n"
+          "  end\n"
+          "end\n"
+          "v:setItem(0, 0, TableWidgetItem('1')) v:setItem(1, 0, TableWidgetItem('2'))";
+    QTest::newRow("table: computed column on a script's change")
+        << computed << "v:item(0, 0).text = '5'" << -1
+        << "v:item(0, 1).text == '10' and v:item(1, 1).text == '4'";
+    QTest::newRow("table: computed column on the user's edit")
+        << computed << "" << 1 << "v:item(0, 1).text == '2' and v:item(1, 1).text == '14'";
+    QTest::newRow("table: another row removed on a check")
+        << "v = TableWidget(2, 1) a = TableWidgetItem('a') v:setItem(0, 0, a)"
+           " b = TableWidgetItem('b') v:setItem(1, 0, b)\n"
+           "v.itemChanged = function(it) if it == b then v:removeRow(v:row(a)) end end"
+        << "b.checkState = 2" << -1 << "v.rowCount == 1 and v:item(0, 0) == b";
+    QTest::newRow("table: a cell replaced as the current cell moves")
+        << "v = TableWidget(2, 2)\n"
+           "for r = 0, 1 do for c = 0, 1 do v:setItem(r, c, TableWidgetItem(r .. c)) end end\n"
+           "v.currentCellChanged = function(r, c) if r == 1 then"
+           " v:setItem(0, 1, TableWidgetItem('x')) end end"
+        << "v:setCurrentCell(1, 0)" << -1 << "v:item(0, 1).text == 'x'";
+    QTest::newRow("list: another row taken as the current row changes")
+        << "v = ListWidget() v:addItems({'a', 'b', 'c'})\n"
+           "v.currentRowChanged = function(r) if r == 0 then kept = v:takeItem(2) end end"
+        << "v.currentRow = 0" << -1 << "v.count == 2 and v.currentRow == 0 and kept.text == 'c'";
+    QTest::newRow("list: another item taken on a check")
+        << "v = ListWidget() a = ListWidgetItem('a') v:addItem(a) b = ListWidgetItem('b') "
+           "v:addItem(b)\n"
+           "v.itemChanged = function(it) if it == b then v:takeItem(v:row(a)) end end"
+        << "b.checkState = 2" << -1 << "v.count == 1 and v:item(0) == b";
+    QTest::newRow("tree: another branch taken on a check")
+        << "v = TreeWidget() a = TreeWidgetItem(v, {'a'}) b = TreeWidgetItem(a, {'b'})"
+           " d = TreeWidgetItem(v, {'d'}) TreeWidgetItem(d, {'e'})\n"
+           "v.itemChanged = function(it) if it == b then"
+           " v:takeTopLevelItem(v:indexOfTopLevelItem(d)) end end"
+        << "b:setCheckState(0, 2)" << -1
+        << "v:topLevelItemCount() == 1 and v:topLevelItem(0) == a and a:child(0) == b";
+}
+
+// What the toolkit does not hold in the call that reached a handler stays
+// the script's to delete, take or remove there: a computed column replaces
+// the cell beside the one that changed, a handler of the current row takes
+// another row. The view and the items the toolkit goes on with stay sound.
+void TestLuaQList::otherItemsGoWhileTheToolkitWorksOnOne()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, change);
+    QFETCH(int, edit);
+    QFETCH(QString, result);
+    Script s;
+    QCOMPARE(s.run(script), QString());
+    auto* view = s.object<QAbstractItemView>("v");
+    QVERIFY(view);
+    QScriptManager::scriptMsgs.clear();
+    if (edit >= 0) {
+        // What an editor commits: the model's data of the cell.
+        QVERIFY(view->model()->setData(view->model()->index(edit, 0), "7"));
+    } else {
+        QCOMPARE(s.run(change), QString());
+    }
+    QString messages;
+    for (int i = 0; i < QScriptManager::scriptMsgs.size(); ++i)
+        messages += QScriptManager::scriptMsgs.at(i).text;
+    QVERIFY2(messages.isEmpty(), qPrintable(messages));
+    QCOMPARE(s.text(result), QString("true"));
+    view->resize(200, 150);
+    view->grab();
+    QCOMPARE(s.run("kept = nil collectgarbage() collectgarbage()"), QString());
+    s.close();
+}
+
+void TestLuaQList::viewKeepsItsItemsWhileAScriptChangesItsRows_data()
+{
+    QTest::addColumn<QString>("script"); // a view `v` of three rows whose first is current
+    QTest::addColumn<QString>("change"); // the script's change of the view's rows
+    QTest::addColumn<QString>("tried");
+    QTest::addColumn<QString>("count"); // the view's rows, as a Lua expression
+    QTest::newRow("list item taken")
+        << "v = ListWidget() v:addItems({'a', 'b', 'c'}) v.currentRow = 0\n"
+           "v.currentItemChanged = function() v:takeItem(2) end"
+        << "v:takeItem(0)"
+        << "takeItem"
+        << "v.count";
+    QTest::newRow("list cleared")
+        << "v = ListWidget() v:addItems({'a', 'b', 'c'}) v.currentRow = 0\n"
+           "v.currentRowChanged = function() v:takeItem(2) end"
+        << "v:clear()"
+        << "takeItem"
+        << "v.count";
+    QTest::newRow("table row removed")
+        << "v = TableWidget(3, 1) for r = 0, 2 do v:setItem(r, 0, TableWidgetItem('x' .. r)) end\n"
+           "v:setCurrentCell(0, 0) v.currentCellChanged = function() v:removeRow(2) end"
+        << "v:removeRow(0)"
+        << "removeRow"
+        << "v.rowCount";
+    QTest::newRow("table made smaller")
+        << "v = TableWidget(3, 1) for r = 0, 2 do v:setItem(r, 0, TableWidgetItem('x' .. r)) end\n"
+           "v:setCurrentCell(2, 0) v.currentCellChanged = function() v:takeItem(0, 0) end"
+        << "v.rowCount = 2"
+        << "takeItem"
+        << "v.rowCount";
+    QTest::newRow("tree item taken")
+        << "v = TreeWidget() for i = 1, 3 do TreeWidgetItem(v, {'t' .. i}) end\n"
+           "v:setCurrentItem(v:topLevelItem(0))\n"
+           "v.currentItemChanged = function() v:takeTopLevelItem(2) end"
+        << "v:takeTopLevelItem(0)"
+        << "takeTopLevelItem"
+        << "v:topLevelItemCount()";
+}
+
+// While a script's call takes, removes or clears rows, the toolkit tells of
+// the current item's move between its own steps: a handler there may not
+// take any item of the view, held by the arguments or not. The script's own
+// change goes through.
+void TestLuaQList::viewKeepsItsItemsWhileAScriptChangesItsRows()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, change);
+    QFETCH(QString, tried);
+    QFETCH(QString, count);
+    Script s;
+    QCOMPARE(s.run(script), QString());
+    const int before = s.number(count);
+    const QString error = s.run(change);
+    QVERIFY2(error.contains(tried + ": the view cannot change"), qPrintable(error));
+    QVERIFY(s.number(count) < before);
+    QVERIFY(s.number(count) >= before - 1 || change.contains("clear"));
+    QCOMPARE(s.run("collectgarbage() collectgarbage()"), QString());
+    s.close();
+}
+
+void TestLuaQList::finaliserInsideABindingLeavesItemsAlone_data()
+{
+    QTest::addColumn<QString>("make"); // a view `v` of 20 items
+    QTest::addColumn<QString>("method"); // the binding
+    QTest::addColumn<QString>("call"); // its call as `call`, its result in `r`
+    QTest::addColumn<QString>("result"); // true when the result and the view are whole
+    const QString list
+        = "v = ListWidget() for i = 1, 20 do v:addItem('i' .. i) v:item(i - 1).selected = true end";
+    const QString tree
+        = "v = TreeWidget() for i = 1, 20 do TreeWidgetItem(v, {'i' .. i}).selected = true end";
+    const QString table
+        = "v = TableWidget(20, 1) for i = 1, 20 do"
+          " local it = TableWidgetItem('i' .. i) v:setItem(i - 1, 0, it) it.selected = true end";
+    QTest::newRow("list findItems") << list << "findItems"
+                                    << "r = call(v, 'i', 1)"
+                                    << "#r == 20 and r[20].text == 'i20'";
+    QTest::newRow("list selectedItems") << list << "selectedItems"
+                                        << "r = call(v)"
+                                        << "#r >= 1 and v.count == 20";
+    QTest::newRow("tree findItems") << tree << "findItems"
+                                    << "r = call(v, 'i', 1)"
+                                    << "#r == 20 and r[20]:text(0) == 'i20'";
+    QTest::newRow("tree selectedItems") << tree << "selectedItems"
+                                        << "r = call(v)"
+                                        << "#r == 20 and v:topLevelItemCount() == 20";
+    QTest::newRow("table findItems") << table << "findItems"
+                                     << "r = call(v, 'i', 1)"
+                                     << "#r == 20 and r[20].text ~= nil";
+    QTest::newRow("table selectedItems") << table << "selectedItems"
+                                         << "r = call(v)"
+                                         << "#r == 20 and v.rowCount == 20";
+}
+
+// A finaliser runs at whatever allocation starts a collection, here inside a
+// binding that pushes items one by one, or inside the toolkit's search that
+// asks every item for its text: the items the binding
+// holds stay, the finaliser's clear raises in the finaliser, and the binding
+// finishes with whole items. Every allocation runs a whole collection, so the
+// value dropped just before the call is finalised at the first allocation
+// inside it (the method is looked up beforehand).
+void TestLuaQList::finaliserInsideABindingLeavesItemsAlone()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, method);
+    QFETCH(QString, call);
+    QFETCH(QString, result);
+    Script s { Script::Host() };
+    QCOMPARE(s.run("class 'F'\n"
+                   "function F:__init() end\n"
+                   "function F:__finalize()\n"
+                   "  if busy then inside = true ok, err = pcall(function() v:clear() end) end\n"
+                   "end\n"
+                   "function drop() F() end\n"
+                   // Globals the loop sets exist already: setting them allocates nothing.
+                   "busy, inside, ok, err, r = false, false, 0, '', 0\n"
+                 + make + "\ncall = v." + method),
+        QString());
+    QCOMPARE(s.run("collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000000)\n"
+                   "for i = 1, 20 do\n"
+                   "  drop() busy = true "
+                 + call
+                 + " busy = false\n"
+                   "  if inside then break end\n"
+                   "end\n"
+                   "collectgarbage('setpause', 200) collectgarbage('setstepmul', 200)"),
+        QString());
+    QCOMPARE(s.text("inside"), QString("true"));
+    QCOMPARE(s.text("ok"), QString("false"));
+    QVERIFY2(
+        s.text("err").contains("clear: the view cannot change its items while a finaliser runs"),
+        qPrintable(s.text("err")));
+    QCOMPARE(s.text(result), QString("true"));
+    QCOMPARE(s.run("r = nil collectgarbage() collectgarbage()"), QString());
     s.close();
 }
 
