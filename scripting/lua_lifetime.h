@@ -78,9 +78,11 @@
 //    objects and cannot wait: the views' guard (lq_view_working,
 //    lq_view_sorting, lq_check_view_keeps, lq_check_view_settled) refuses
 //    their deletion instead. Finalisers run as script calls while the
-//    bindings live (lq_open_state, lq_begin_close, lq_check_open). Pending
-//    errors and finalisers belong to the state's main thread
-//    (lq_main_thread).
+//    bindings live (lq_open_state, lq_begin_close, lq_check_open,
+//    lq_only_while_open; what keeps toolkit objects learns of the close
+//    through lq_at_close, luabind_tq.h). Pending errors and finalisers belong
+//    to the state's main thread (lq_main_thread). All of the state's life
+//    is in lua_state.cpp.
 // 3. Dying objects: lq_made marks what scripts made from the start of its
 //    destruction; lq_dying, lq_dying_scope and lq_detail::push_scope tell of
 //    and mark the rest; lq_deleted_object raises.
@@ -230,6 +232,9 @@ void lq_begin_close(lua_State* L);
 // something there (a new object, a timer, a connection) that the closing
 // could not end.
 void lq_check_open(lua_State* L);
+// Puts in place of the global function `name` of `L` one that calls it while
+// the state is open and raises as lq_check_open does once it began to close.
+void lq_only_while_open(lua_State* L, const char* name);
 
 // ---------------------------------------------------------------------------
 // 3. Dying objects
