@@ -45,79 +45,59 @@ namespace {
 
 using StateLife = lq_state_life;
 
-// Kept in the registry of each state that needs it. A state the host made
+// Kept in the registry of each state that needs it: everything the state's
+// life keeps track of, one guard per state. A state the host made
 // (lq_open_state) gets it before anything else with a finaliser, so that at
-// lua_close, which finalises the newest first, it goes last: every other
+// lua_close, which finalises the newest first, it goes last, and the
+// collector stays stopped for the whole close (runFinaliser), so that no
+// collection step runs it earlier, inside another finaliser. Every other
 // finaliser runs while the bindings, and what the hooks take down, live.
 struct StateGuard {
     std::shared_ptr<StateLife> life;
     std::vector<std::function<void()>> hooks;
-    // How to take apart the classes and functions collected while the state
-    // closes, in the order they were collected: they stay until the last
-    // finaliser, which may still make or call their instances, or call them.
+    // How to take apart what lua_close collected while the state closes, in
+    // the order it was collected: luabind's classes and functions, then its
+    // own tables (its class map, class ids, cast graph and class registry).
+    // They stay until the last finaliser: the finalisers before it may still
+    // make or call instances of the classes, call the functions, and push
+    // values, which reads the tables.
     std::vector<std::function<void()>> kept;
-    // The io library's finaliser of files, which a script may replace
-    // (getmetatable(io.stdout).__gc): the closing puts it back.
-    lua_CFunction fileFinaliser = nullptr;
 };
 
 char guardKey;
 
 const char* const closingText = "the script is ending: nothing new can start now";
 
-// What a state whose guard has gone answers with: closed, callable by no
-// one. A finaliser older than the guard (in a state the host did not make)
-// reaches this, never the guard's freed parts.
-StateGuard& closedGuard()
+// The life of every state whose guard went: closed. Only a value the
+// toolkit keeps, and in a state the host did not make a finaliser older
+// than the guard, meet it; nothing is written to it.
+std::shared_ptr<const StateLife> closedLife()
 {
-    static StateGuard guard = [] {
-        StateGuard g;
-        g.life = std::make_shared<StateLife>();
-        g.life->open = false;
-        g.life->closing = true;
-        return g;
+    static const std::shared_ptr<const StateLife> life = [] {
+        auto closed = std::make_shared<StateLife>();
+        closed->open = false;
+        closed->closing = true;
+        return std::shared_ptr<const StateLife>(std::move(closed));
     }();
-    return guard;
+    return life;
 }
 
-// What a state's last finaliser takes down: the hooks, then what it kept.
-struct Leftovers {
-    std::vector<std::function<void()>> hooks;
-    std::vector<std::function<void()>> kept;
-};
-
-void runHooks(Leftovers& leftovers)
+void runHooks(std::vector<std::function<void()>>& hooks)
 {
-    for (const auto& hook : leftovers.hooks) {
+    for (const auto& hook : hooks) {
         // A finaliser must not throw; a failing hook leaves the others to run.
         try {
             hook();
         } catch (...) {
         }
     }
-    leftovers.hooks.clear();
+    hooks.clear();
 }
-
-void takeDown(Leftovers& leftovers)
-{
-    runHooks(leftovers);
-    for (const auto& takeApart : leftovers.kept)
-        takeApart();
-}
-
-// How many finalisers of the script run now (runFinaliser), and what a
-// state's own finaliser left when it ran inside one of them: a collection
-// step that a finaliser's allocations started during lua_close may run the
-// state's finaliser before that one returns, and what it goes on to call
-// stays until then.
-int finalisersRunning = 0;
-std::vector<Leftovers> leftoversDue;
 
 // Values made during the closing (what a finaliser read and dropped, or
 // kept in a global) were not among those lua_close finalises: with the
 // globals gone they are garbage, and a collection finalises them, no script
-// code running any more. Only from the state's last finaliser, with nothing
-// else due.
+// code running any more. Only from the state's last finaliser.
 void finaliseLateValues(lua_State* L)
 {
     lua_pushvalue(L, LUA_GLOBALSINDEX);
@@ -134,10 +114,24 @@ void finaliseLateValues(lua_State* L)
     lua_gc(L, LUA_GCCOLLECT, 0);
 }
 
+// Takes the luabind instance at `index` apart: what it holds goes (an object
+// it owns is deleted), and without its metatable nothing finalises or uses
+// it again.
+void takeApartInstance(lua_State* L, int index, luabind::detail::object_rep* instance)
+{
+    if (index < 0)
+        index = lua_gettop(L) + index + 1;
+    instance->release_dependency_refs(L);
+    instance->~object_rep();
+    lua_pushnil(L);
+    lua_setmetatable(L, index);
+}
+
 // Takes apart the instances made during the closing that something still
-// reaches (a class's table, a handler's upvalue, a table of the registry):
-// lua_close frees their memory without finalising them. Every instance
-// older than the closing was finalised already (its metatable is gone).
+// reaches (a class's table, a handler's upvalue, a table of the registry, a
+// coroutine's stack): lua_close frees their memory without finalising them.
+// Every instance older than the closing was finalised already (its
+// metatable is gone).
 void finaliseReachedInstances(lua_State* L)
 {
     if (!lua_checkstack(L, 12))
@@ -154,7 +148,8 @@ void finaliseReachedInstances(lua_State* L)
     // Queues the value at the top of the stack (and pops it) unless seen.
     const auto queue = [&] {
         const int type = lua_type(L, -1);
-        if (type != LUA_TTABLE && type != LUA_TFUNCTION && type != LUA_TUSERDATA) {
+        if (type != LUA_TTABLE && type != LUA_TFUNCTION && type != LUA_TUSERDATA
+            && type != LUA_TTHREAD) {
             lua_pop(L, 1);
             return;
         }
@@ -207,47 +202,72 @@ void finaliseReachedInstances(lua_State* L)
             lua_getfenv(L, value);
             queue();
             break;
+        case LUA_TTHREAD: {
+            // A coroutine's stack: each call's function and slots (locals
+            // and temporaries alike), and what lies above the call it
+            // stopped in.
+            lua_State* thread = lua_tothread(L, value);
+            if (thread == L)
+                break;
+            lua_Debug ar;
+            for (int level = 0; lua_getstack(thread, level, &ar); ++level) {
+                if (!lua_checkstack(thread, 2))
+                    break;
+                if (lua_getinfo(thread, "f", &ar)) {
+                    lua_xmove(thread, L, 1);
+                    queue();
+                }
+                for (int slot = 1; lua_getlocal(thread, &ar, slot); ++slot) {
+                    lua_xmove(thread, L, 1);
+                    queue();
+                }
+            }
+            const int size = lua_gettop(thread);
+            for (int i = 1; i <= size && lua_checkstack(thread, 1); ++i) {
+                lua_pushvalue(thread, i);
+                lua_xmove(thread, L, 1);
+                queue();
+            }
+            break;
+        }
         }
         lua_settop(L, value - 1);
     }
     for (int i = 1; i <= instances; ++i) {
         lua_rawgeti(L, found, i);
-        auto* instance = static_cast<luabind::detail::object_rep*>(lua_touserdata(L, -1));
-        instance->release_dependency_refs(L);
-        instance->~object_rep();
-        lua_pushnil(L);
-        lua_setmetatable(L, -2);
+        takeApartInstance(
+            L, -1, static_cast<luabind::detail::object_rep*>(lua_touserdata(L, -1)));
         lua_pop(L, 1);
     }
     lua_settop(L, top);
 }
 
+// The state's last finaliser: the hooks, then (in a state the host closes)
+// the values made during the closing, then what lua_close kept. The guard
+// stays the state's to its end, so that what runs meanwhile finds this
+// state closed.
 int closeGuard(lua_State* L)
 {
     auto* guard = static_cast<StateGuard*>(lua_touserdata(L, 1));
     guard->life->open = false;
-    lua_pushlightuserdata(L, &guardKey);
-    lua_pushboolean(L, 0);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    Leftovers leftovers { std::move(guard->hooks), std::move(guard->kept) };
-    // A state the host closes made its guard first: unless a finaliser runs
-    // now, this is the last one.
-    const bool last = guard->life->closing && finalisersRunning == 0;
-    guard->~StateGuard();
-    if (finalisersRunning > 0) {
-        leftoversDue.push_back(std::move(leftovers));
-        return 0;
-    }
-    runHooks(leftovers);
-    if (last) {
+    runHooks(guard->hooks);
+    if (guard->life->closing) {
         finaliseReachedInstances(L);
         finaliseLateValues(L);
     }
-    takeDown(leftovers);
+    for (const auto& takeApart : guard->kept)
+        takeApart();
+    guard->kept.clear();
+    lua_pushlightuserdata(L, &guardKey);
+    lua_pushboolean(L, 0);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    guard->~StateGuard();
     return 0;
 }
 
-StateGuard& guardOf(lua_State* L)
+// The guard of the state of `L`, made at the first call; null once its
+// finaliser ran.
+StateGuard* guardOf(lua_State* L)
 {
     lua_pushlightuserdata(L, &guardKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
@@ -255,9 +275,9 @@ StateGuard& guardOf(lua_State* L)
     auto* guard = static_cast<StateGuard*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
     if (closed)
-        return closedGuard();
+        return nullptr;
     if (guard)
-        return *guard;
+        return guard;
 
     lua_State* main = lq_main_thread(L);
     void* storage = lua_newuserdata(L, sizeof(StateGuard));
@@ -271,16 +291,29 @@ StateGuard& guardOf(lua_State* L)
     lua_pushlightuserdata(L, &guardKey);
     lua_insert(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
-    return *guard;
+    return guard;
+}
+
+std::shared_ptr<const StateLife> lifeOf(lua_State* L)
+{
+    const StateGuard* guard = guardOf(L);
+    return guard ? guard->life : closedLife();
+}
+
+// The state began to close, or its guard went.
+bool closingNow(lua_State* L)
+{
+    const StateGuard* guard = guardOf(L);
+    return !guard || guard->life->closing || !guard->life->open;
 }
 
 } // namespace
 
 void lq_at_close(lua_State* L, std::function<void()> hook)
 {
-    StateGuard& guard = guardOf(L);
-    if (guard.life->open) {
-        guard.hooks.push_back(std::move(hook));
+    StateGuard* guard = guardOf(L);
+    if (guard && guard->life->open) {
+        guard->hooks.push_back(std::move(hook));
         return;
     }
     // The state's hooks ran already: this one runs now.
@@ -291,7 +324,7 @@ void lq_at_close(lua_State* L, std::function<void()> hook)
 }
 
 lq_state_token::lq_state_token(lua_State* L)
-    : m_life(guardOf(L).life)
+    : m_life(lifeOf(L))
 {
 }
 
@@ -371,13 +404,18 @@ lua_State* runningThread(lua_State* main)
     }
 }
 
+void reportText(const std::string& message)
+{
+    QScriptManager::scriptMsgs.add(
+        QMsgError, QString::fromLatin1(message.data(), qsizetype(message.size())), -1, 0);
+}
+
 void reportIdle(StateLife& life, const std::string& message)
 {
     if (life.reportedIdle)
         return;
     life.reportedIdle = true;
-    QScriptManager::scriptMsgs.add(
-        QMsgError, QString::fromLatin1(message.data(), qsizetype(message.size())), -1, 0);
+    reportText(message);
 }
 
 // The return hook of a thread with a pending failure: when the script's call
@@ -389,11 +427,12 @@ void raiseOnReturn(lua_State* L, lua_Debug* ar)
 {
     if (ar->event != LUA_HOOKRET)
         return;
-    StateLife& life = *guardOf(L).life;
-    if (!life.hasPending || life.pendingThread != L) {
+    StateGuard* guard = guardOf(L);
+    if (!guard || !guard->life->hasPending || guard->life->pendingThread != L) {
         lua_sethook(L, nullptr, 0, 0);
         return;
     }
+    StateLife& life = *guard->life;
     if (lq_finalising() || callDepth(L) > life.pendingDepth)
         return;
     lua_sethook(L, nullptr, 0, 0);
@@ -415,35 +454,36 @@ void runFinaliser(lua_State* L, int function, int value)
 {
     // Past the state's own finaliser the bindings are gone: what the
     // script would run then is dropped.
-    if (!guardOf(L).life->open)
+    const StateGuard* guard = guardOf(L);
+    if (!guard || !guard->life->open)
         return;
-    ++finalisersRunning;
-    {
-        lq_script_call inCall;
-        lua_pushvalue(L, function);
-        lua_pushvalue(L, value);
-        if (lua_pcall(L, 1, 0, 0) != 0) {
-            const std::string text = lq_error_text(L, -1, "(error object is not a string)");
-            lua_pop(L, 1);
-            // The calls the collection interrupted raise it; the finaliser's
-            // own frame is no call of the script's.
-            keepError(L, text, 1);
-        }
-    }
-    if (--finalisersRunning == 0) {
-        std::vector<Leftovers> due = std::move(leftoversDue);
-        leftoversDue.clear();
-        for (Leftovers& leftovers : due)
-            takeDown(leftovers);
+    // Lua lets a collection step run at a finaliser's allocations. While the
+    // state closes, one would run the finalisers still due (luabind's tables
+    // and the state's own among them) inside this one; Lua sets the
+    // collector's threshold anew for every finaliser, so it stops here.
+    if (guard->life->closing)
+        lua_gc(L, LUA_GCSTOP, 0);
+    lq_script_call inCall;
+    lua_pushvalue(L, function);
+    lua_pushvalue(L, value);
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+        const std::string text = lq_error_text(L, -1, "(error object is not a string)");
+        lua_pop(L, 1);
+        // The calls the collection interrupted raise it; the finaliser's
+        // own frame is no call of the script's.
+        keepError(L, text, 1);
     }
 }
 
 // newproxy(true) gives a script a userdata with a metatable of its own, whose
 // __gc the script writes whenever it likes, so no finaliser of ours could be
-// put there. The host's newproxy hands out a stand-in instead: the script
-// reads and writes the stand-in (getmetatable answers it), every field but
-// __gc is copied to the real metatable, and the real __gc runs the script's
-// one as a finaliser.
+// put there; Lua's files share a metatable whose __gc (the io library's, which
+// closes the file) a script could replace as well, with a function that
+// then runs outside every rule, also after the bindings went. Both hand out
+// a stand-in instead: the script reads and writes the stand-in (getmetatable
+// answers it), every field but __gc reaches the real metatable too, and a
+// __gc written there stays in the stand-in. A proxy's real __gc runs the
+// script's one as a finaliser; the files' stays the io library's.
 
 // __newindex of a stand-in: upvalue 1 its fields, upvalue 2 the real
 // metatable.
@@ -460,6 +500,34 @@ int writeStandIn(lua_State* L)
         lua_rawset(L, lua_upvalueindex(2));
     }
     return 0;
+}
+
+// Gives the metatable at `real` (an absolute index) a stand-in whose fields
+// start as the real metatable's, and pushes the table of the stand-in's
+// fields.
+void standIn(lua_State* L, int real)
+{
+    lua_newtable(L); // the stand-in
+    const int stand = lua_gettop(L);
+    lua_newtable(L); // its fields
+    const int fields = stand + 1;
+    lua_pushnil(L);
+    while (lua_next(L, real)) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, fields);
+    }
+    lua_createtable(L, 0, 2); // the stand-in's metatable
+    lua_pushvalue(L, fields);
+    lua_setfield(L, -2, "__index");
+    lua_pushvalue(L, fields);
+    lua_pushvalue(L, real);
+    lua_pushcclosure(L, &writeStandIn, 2);
+    lua_setfield(L, -2, "__newindex");
+    lua_setmetatable(L, stand);
+    lua_pushvalue(L, stand);
+    lua_setfield(L, real, "__metatable");
+    lua_remove(L, stand);
 }
 
 // The real __gc of a proxy: upvalue 1 the stand-in's fields.
@@ -482,24 +550,35 @@ int newProxy(lua_State* L)
     lua_call(L, 1, 1); // 2: the proxy
     if (!fresh || !lua_getmetatable(L, 2))
         return 1;
-    // 3: the real metatable
-    lua_newtable(L); // 4: the stand-in
-    lua_newtable(L); // 5: its fields
-    lua_createtable(L, 0, 2); // 6: the stand-in's metatable
-    lua_pushvalue(L, 5);
-    lua_setfield(L, 6, "__index");
-    lua_pushvalue(L, 5);
-    lua_pushvalue(L, 3);
-    lua_pushcclosure(L, &writeStandIn, 2);
-    lua_setfield(L, 6, "__newindex");
-    lua_setmetatable(L, 4);
-    lua_pushvalue(L, 4);
-    lua_setfield(L, 3, "__metatable");
-    lua_pushvalue(L, 5);
+    standIn(L, 3); // 3: the real metatable, 4: the stand-in's fields
     lua_pushcclosure(L, &finaliseProxy, 1);
     lua_setfield(L, 3, "__gc");
     lua_settop(L, 2);
     return 1;
+}
+
+// The files' metatable is its own __index in the io library: a stand-in
+// would hand the script the real one there. Their methods move to a table
+// of their own first.
+void guardFiles(lua_State* L)
+{
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, "FILE*");
+    if (lua_istable(L, -1)) {
+        const int real = lua_gettop(L);
+        lua_newtable(L);
+        lua_pushnil(L);
+        while (lua_next(L, real)) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, real + 1);
+        }
+        lua_pushnil(L);
+        lua_setfield(L, real + 1, "__index");
+        lua_setfield(L, real, "__index");
+        standIn(L, real);
+    }
+    lua_settop(L, top);
 }
 
 // A global function that must start nothing once the state begins to close:
@@ -511,8 +590,7 @@ int newProxy(lua_State* L)
 // raise: nothing made at the close would be finalised.
 int callWhileOpen(lua_State* L)
 {
-    const StateLife& life = *guardOf(L).life;
-    if (life.closing || !life.open) {
+    if (closingNow(L)) {
         if (lua_isnil(L, lua_upvalueindex(2)))
             return luaL_error(L, "%s", closingText);
         lua_pushvalue(L, lua_upvalueindex(2));
@@ -559,15 +637,12 @@ int finaliseInstance(lua_State* L)
         runFinaliser(L, lua_gettop(L), 1);
         lua_pop(L, 1);
     }
-    instance->release_dependency_refs(L);
-    instance->~object_rep();
-    lua_pushnil(L);
-    lua_setmetatable(L, 1);
+    takeApartInstance(L, 1, instance);
     return 0;
 }
 
-// What the userdata of luabind's classes and functions hold, and how each
-// is taken apart.
+// What the userdata of luabind's classes, functions and tables hold, and how
+// each is taken apart.
 luabind::detail::class_rep* classIn(void* storage)
 {
     return static_cast<luabind::detail::class_rep*>(storage);
@@ -588,20 +663,33 @@ void takeApart(luabind::detail::function_object* held)
     delete held;
 }
 
-// The finaliser of luabind's classes and functions (luabind's own take them
-// apart at once). lua_close finalises the newest first, whatever still
-// reaches them, so a class or function made after a value (a host's later
-// registration) would be gone when that value's finaliser makes or calls
-// it. While the state closes, they stay until the state's last finaliser.
+template<class T> T* tableIn(void* storage)
+{
+    return static_cast<T*>(storage);
+}
+
+template<class T> void takeApart(T* held)
+{
+    held->~T();
+}
+
+// The finaliser of luabind's classes, functions and tables (luabind's own
+// take them apart at once). lua_close finalises the newest first, whatever
+// still reaches them, so a class or function made after a value (a host's
+// later registration) would be gone when that value's finaliser makes or
+// calls it, and luabind's tables, made when the state opened, go before
+// what the finalisers still due do: a finaliser older than them, or a value
+// pushed meanwhile, reads them. While the state closes, all of them stay
+// until the state's last finaliser.
 template<class T, T* (*heldIn)(void*)> int finaliseKept(lua_State* L)
 {
     void* storage = lua_touserdata(L, 1);
     T* held = storage ? heldIn(storage) : nullptr;
     if (!held)
         return 0;
-    StateGuard& guard = guardOf(L);
-    if (guard.life->open && guard.life->closing) {
-        guard.kept.push_back([held] { takeApart(held); });
+    StateGuard* guard = guardOf(L);
+    if (guard && guard->life->open && guard->life->closing) {
+        guard->kept.push_back([held] { takeApart(held); });
         return 0;
     }
     takeApart(held);
@@ -628,6 +716,19 @@ void setFunctionFinaliser(lua_State* L)
     lua_settop(L, top);
 }
 
+// luabind keeps its tables in the registry, each a userdata under a key of
+// its own with a metatable of its own.
+template<class T> void keepTable(lua_State* L, void* key)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, key);
+    if (lua_getmetatable(L, -1)) {
+        lua_pushcfunction(L, (&finaliseKept<T, &tableIn<T>>));
+        lua_setfield(L, -2, "__gc");
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
 void setFinaliser(lua_State* L, int metatableRef, lua_CFunction finaliser)
 {
     lua_rawgeti(L, LUA_REGISTRYINDEX, metatableRef);
@@ -642,16 +743,16 @@ void setFinaliser(lua_State* L, int metatableRef, lua_CFunction finaliser)
 
 void lq_open_state(lua_State* L, void (*openLibraries)(lua_State*))
 {
-    StateGuard& guard = guardOf(L);
+    // The guard first, so that it is finalised last.
+    guardOf(L);
     openLibraries(L);
-    luaL_getmetatable(L, "FILE*");
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "__gc");
-        guard.fileFinaliser = lua_tocfunction(L, -1);
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
+    guardFiles(L);
     luabind::open(L);
+    using namespace luabind::detail;
+    keepTable<class_registry>(L, &classes_tag);
+    keepTable<class_id_map>(L, &classid_map_tag);
+    keepTable<cast_graph>(L, &cast_graph_tag);
+    keepTable<class_map>(L, &class_map_tag);
     luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
     setFinaliser(L, registry->cpp_instance(), &finaliseInstance);
     setFinaliser(L, registry->lua_instance(), &finaliseInstance);
@@ -667,25 +768,16 @@ void lq_open_state(lua_State* L, void (*openLibraries)(lua_State*))
 
 void lq_begin_close(lua_State* L)
 {
-    StateGuard& guard = guardOf(L);
-    guard.life->closing = true;
+    if (StateGuard* guard = guardOf(L))
+        guard->life->closing = true;
     // No collection step may run the finalisers still due inside one that
     // runs (lua_close runs them all, in order).
     lua_gc(L, LUA_GCSTOP, 0);
-    if (guard.fileFinaliser) {
-        luaL_getmetatable(L, "FILE*");
-        if (lua_istable(L, -1)) {
-            lua_pushcfunction(L, guard.fileFinaliser);
-            lua_setfield(L, -2, "__gc");
-        }
-        lua_pop(L, 1);
-    }
 }
 
 void lq_check_open(lua_State* L)
 {
-    const StateLife& life = *guardOf(L).life;
-    if (life.closing || !life.open)
+    if (closingNow(L))
         throw std::runtime_error(closingText);
 }
 
@@ -704,7 +796,14 @@ namespace {
 
 void keepError(lua_State* L, const std::string& message, int ownFrames)
 {
-    StateLife& life = *guardOf(L).life;
+    StateGuard* guard = guardOf(L);
+    if (!guard) {
+        // Past the state's last finaliser: nothing of the script runs, and
+        // no call is left to raise it.
+        reportText(message);
+        return;
+    }
+    StateLife& life = *guard->life;
     if (!life.open || life.closing || !life.main) {
         // A finaliser of the closing: no script call is left to raise it.
         reportIdle(life, message);
@@ -733,14 +832,16 @@ void keepError(lua_State* L, const std::string& message, int ownFrames)
 
 bool lq_has_pending(lua_State* L)
 {
-    return guardOf(L).life->hasPending;
+    const StateGuard* guard = guardOf(L);
+    return guard && guard->life->hasPending;
 }
 
 void lq_raise_pending(lua_State* L)
 {
-    StateLife& life = *guardOf(L).life;
-    if (!life.hasPending)
+    StateGuard* guard = guardOf(L);
+    if (!guard || !guard->life->hasPending)
         return;
+    StateLife& life = *guard->life;
     std::string message = std::move(life.pending);
     life.pending.clear();
     life.hasPending = false;
@@ -749,7 +850,7 @@ void lq_raise_pending(lua_State* L)
 
 
 struct QLuaHeldValue::Ref {
-    std::shared_ptr<StateLife> life;
+    std::shared_ptr<const StateLife> life;
     int ref = LUA_NOREF;
 
     ~Ref()
@@ -762,7 +863,7 @@ struct QLuaHeldValue::Ref {
 QLuaHeldValue::QLuaHeldValue(lua_State* L, int index)
     : d(std::make_shared<Ref>())
 {
-    d->life = guardOf(L).life;
+    d->life = lifeOf(L);
     lua_pushvalue(L, index);
     d->ref = luaL_ref(L, LUA_REGISTRYINDEX);
 }
