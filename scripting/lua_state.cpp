@@ -1,8 +1,9 @@
 // The life of a Lua state the host opens: the guard that tells every value
 // the toolkit keeps whether its state is open, the close and the order of
 // its finalisers, the replacements of the base library's newproxy and
-// collectgarbage, and the failures of calls from the toolkit, kept until a
-// call of the script (on the thread that ran then) raises them.
+// collectgarbage, the stand-in scripts see for the files' metatable, and the
+// failures of calls from the toolkit, kept until a call of the script (on
+// the thread that ran then) raises them.
 
 #include "luabind_tq.h"
 
