@@ -90,9 +90,11 @@
 //    that run script code; lq_check_stays_painted (where the bindings move
 //    widgets) and lq_replace_image_data (where they replace an image's data)
 //    refuse what would change under them. Finalisers run as script calls
-//    while the bindings live (lq_open_state, lq_begin_close, lq_check_open).
-//    Pending errors and finalisers belong to the state's main thread
-//    (lq_main_thread).
+//    while the bindings live (lq_open_state, lq_begin_close, lq_check_open,
+//    lq_only_while_open; what keeps toolkit objects learns of the close
+//    through lq_at_close, luabind_tq.h). Pending errors and finalisers belong
+//    to the state's main thread (lq_main_thread). All of the state's life
+//    is in lua_state.cpp.
 // 3. Dying objects: lq_made marks what scripts made from the start of its
 //    destruction; lq_dying, lq_dying_scope and lq_detail::push_scope tell of
 //    and mark the rest; lq_deleted_object raises.
@@ -295,19 +297,34 @@ void lq_check_view_settled(const QObject* view, const char* what);
 // toolkit's side into Lua as much as a handler is: each runs as a script call
 // (lq_script_call) while the bindings live, also those lua_close runs, and a
 // failure of one is kept as a handler's is (lq_keep_error), never raised at
-// whatever allocation started the collection. At lua_close the state's hooks
-// (lq_at_close), its classes and its functions go after every other
-// finaliser; a finaliser due after those (of a value made during the
-// closing) runs nothing of the script's.
+// whatever allocation started the collection. Only newproxy's finalisers and
+// the classes' __finalize are the script's: the files' metatable is read and
+// written through a stand-in, as a proxy's is, and their finaliser stays the
+// io library's. What the close keeps track of is the state's own, so that
+// states closing inside each other's finalisers keep apart.
 void lq_open_state(lua_State* L, void (*openLibraries)(lua_State*));
 // The host begins to close `L`: from now on nothing new may start in it
-// (lq_check_open raises) and nothing is collected before lua_close; its
-// finalisers still run, and their failures go to the script messages.
+// (lq_check_open raises) and the collector stays stopped to the end of
+// lua_close, also inside its finalisers. lua_close then finalises every value
+// in turn, the newest first, each finaliser still running as above with its
+// failures going to the script messages. Whatever they run (a handler or
+// filter they set off, an event loop) finds the bindings whole: luabind's
+// classes, functions and own tables (its class map, class ids, cast graph
+// and class registry), which lua_close would take apart among the rest, wait
+// for the state's last finaliser. That one runs last: the state's hooks
+// (lq_at_close), then it takes apart the values made during the closing
+// that something still reaches (through tables, functions, userdata or a
+// coroutine's stack), then luabind's classes, functions and tables. A
+// finaliser due after it (of a value made during the closing) runs nothing
+// of the script's.
 void lq_begin_close(lua_State* L);
 // Raises a Lua error once the state of `L` began to close: what would start
 // something there (a new object, a timer, a connection) that the closing
 // could not end.
 void lq_check_open(lua_State* L);
+// Puts in place of the global function `name` of `L` one that calls it while
+// the state is open and raises as lq_check_open does once it began to close.
+void lq_only_while_open(lua_State* L, const char* name);
 
 // ---------------------------------------------------------------------------
 // 3. Dying objects

@@ -95,24 +95,6 @@ int lq_alpha(unsigned int c)
     return qAlpha(c);
 }
 
-// luabind's classes and descriptions of classes, made only while the state
-// is open: nothing made at its close would be finalised.
-int classInfoWhileOpen(lua_State* L)
-{
-    bool open = true;
-    try {
-        lq_check_open(L);
-    } catch (const std::exception&) {
-        open = false;
-    }
-    if (!open)
-        return luaL_error(L, "the script is ending: nothing new can start now");
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
 } // namespace
 
 void register_classes(lua_State* L)
@@ -120,11 +102,10 @@ void register_classes(lua_State* L)
     using luabind::def;
     __pL = L;
     luabind::bind_class_info(L);
-    for (const char* name : { "class", "class_info", "class_names" }) {
-        lua_getglobal(L, name);
-        lua_pushcclosure(L, &classInfoWhileOpen, 1);
-        lua_setglobal(L, name);
-    }
+    // luabind's classes and descriptions of classes, made only while the
+    // state is open: nothing made at its close would be finalised.
+    for (const char* name : { "class", "class_info", "class_names" })
+        lq_only_while_open(L, name);
     luabind::module(L)[lqobject(), lqwidget(), lqevent(), lqinputevent(), lqkeyevent(),
         lqmouseevent(), lqpaintevent(), lqtimerevent(), lqwheelevent(), lqresizeevent(),
         lqshowevent(), lqhideevent(), lqdialog(), lqframe(), lqgroupbox(), lqwizardpage(),

@@ -34,10 +34,7 @@
 // instead, with the driver's helpers defined: readable starting inputs for
 // the routes found by hand. Structured inputs are the main path. With
 // TQ_FUZZ_SCRIPT_ERRORS set in the environment, the Lua error that ended such
-// an input is printed (to see how far a route gets). With
-// TQ_FUZZ_SCRIPT_QUIET_CLOSE set, handlers and finalisers do nothing once the
-// input's operations are over, while the state closes: a known fault of
-// finalisers at closing then does not hide the faults a run looks for.
+// an input is printed (to see how far a route gets).
 
 #include "app/intf.h"
 #include "foundation/configman.h"
@@ -964,10 +961,6 @@ void runInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "script stopped: %s\n", message ? message : "(an error value)");
     }
     lua_settop(L, 0);
-    if (qEnvironmentVariableIsSet("TQ_FUZZ_SCRIPT_QUIET_CLOSE")) {
-        lua_pushboolean(L, 1);
-        lua_setglobal(L, "fuzz_closed");
-    }
 }
 
 } // namespace

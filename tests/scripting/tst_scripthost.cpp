@@ -109,12 +109,15 @@ private slots:
     void finalisersAtTheCloseRunWhileTheBindingsLive_data();
     void finalisersAtTheCloseRunWhileTheBindingsLive();
     void functionsMadeLaterLiveThroughTheClosingFinalisers();
+    void aStateOpenedInsideAFinaliserClosesWhole_data();
+    void aStateOpenedInsideAFinaliserClosesWhole();
     void failingFinaliserDuringACollection_data();
     void failingFinaliserDuringACollection();
     void handlerFailureStopsItsCoroutine_data();
     void handlerFailureStopsItsCoroutine();
     void topLevelErrorTextIsTakenOnce();
     void proxiesKeepTheirMetatables();
+    void filesWorkBehindTheirStandIn();
 
     void toolFailures_data();
     void toolFailures();
@@ -355,11 +358,25 @@ void TestScriptHost::finalisersAtTheCloseRunWhileTheBindingsLive_data()
     QTest::newRow("newproxy collects, then makes a later class") << QByteArray(
         "p = newproxy(true)\n" + later
         + "getmetatable(p).__gc = function() collectgarbage() local g = G() end\n") << ending;
-    // A file's finaliser is the io library's own at the close, whatever a
-    // script put there: it runs after the bindings are gone.
+    // A file's finaliser is the io library's own, whatever a script puts
+    // where it reads the files' metatable: the files outlive the bindings.
     QTest::newRow("a file's finaliser") << QByteArray(
         later + "getmetatable(io.stdout).__gc = function() local g = G() end\n"
         "f = io.open('/dev/null')\n") << QString();
+    QTest::newRow("__finalize gives the files a finaliser")
+        << finalising("getmetatable(io.stdout).__gc = "
+                      "function() local d = Date.fromJulianDay(2460000) end")
+            + "keep = F()"
+        << QString();
+    QTest::newRow("a file's finaliser during the run") << QByteArray(
+        "getmetatable(io.stdout).__gc = function() error('ran') end\n"
+        "local f = io.open('/dev/null') f = nil collectgarbage()\n") << QString();
+    // A value made then, kept on a coroutine's stack that a class holds.
+    QTest::newRow("__finalize keeps a value on a coroutine's stack")
+        << finalising("F.co = coroutine.create(function(r) coroutine.yield() end) "
+                      "coroutine.resume(F.co, self.font)")
+            + "keep = F()"
+        << QString();
 }
 
 // lua_close runs the script's finalisers: each runs while the bindings
@@ -380,6 +397,8 @@ void TestScriptHost::finalisersAtTheCloseRunWhileTheBindingsLive()
     if (!reported.isEmpty()) {
         QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
         QVERIFY2(scriptMessageHas(reported), qPrintable(QScriptManager::scriptMsgs.at(0).text));
+    } else if (!(QScriptManager::scriptMsgs.size() == 0)) {
+        QFAIL(qPrintable(QScriptManager::scriptMsgs.at(0).text));
     }
     // Whatever a finaliser left for the event loop finds the state closed.
     QVERIFY(tq::passTimers(50));
@@ -412,6 +431,57 @@ void TestScriptHost::functionsMadeLaterLiveThroughTheClosingFinalisers()
     }
     if (QScriptManager::scriptMsgs.size() > 0)
         QFAIL(qPrintable(QScriptManager::scriptMsgs.at(0).text));
+}
+
+namespace {
+
+int statesOpened = 0;
+
+// A host's function that runs a whole script of its own, as a tool that
+// runs another would.
+void openAnother()
+{
+    QScript inner;
+    inner.fromString("class 'K' (Widget)\n"
+                     "function K:__init() Widget.__init(self) end\n"
+                     "keep = K() label = Label()");
+    ++statesOpened;
+}
+
+} // namespace
+
+void TestScriptHost::aStateOpenedInsideAFinaliserClosesWhole_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::newRow("__finalize in a collection")
+        << finalising("openAnother()") + "local f = F() f = nil collectgarbage()";
+    QTest::newRow("__finalize at the close") << finalising("openAnother()") + "keep = F()";
+    QTest::newRow("newproxy at the close") << QByteArray(
+        "p = newproxy(true) getmetatable(p).__gc = function() openAnother() end");
+}
+
+// Another state opens and closes while a finaliser of the first runs: each
+// state's close takes apart its own classes and objects, before its memory
+// goes, whatever the other one does.
+void TestScriptHost::aStateOpenedInsideAFinaliserClosesWhole()
+{
+    QFETCH(QByteArray, script);
+    QScriptManager::scriptMsgs.clear();
+    statesOpened = 0;
+    {
+        QScript s;
+        luabind::module(s.L)[luabind::def("openAnother", &openAnother)];
+        try {
+            s.fromBytes(script);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(result(s, "return 'alive'"), QStringLiteral("alive"));
+    }
+    QCOMPARE(statesOpened, 1);
+    if (!(QScriptManager::scriptMsgs.size() == 0))
+        QFAIL(qPrintable(QScriptManager::scriptMsgs.at(0).text));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestScriptHost::failingFinaliserDuringACollection_data()
@@ -533,6 +603,34 @@ void TestScriptHost::proxiesKeepTheirMetatables()
                  "r[#r + 1] = tostring(runs)\n"
                  "return table.concat(r, ' ')"),
         QStringLiteral("x! proxy 7 true true nil false 2"));
+}
+
+// Lua's files work as the io library makes them, behind the stand-in a
+// script reads for their metatable; what it writes there reaches them, but
+// for a finaliser.
+void TestScriptHost::filesWorkBehindTheirStandIn()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    QScript s;
+    lua_pushstring(s.L, QFile::encodeName(files.filePath(QStringLiteral("a.txt"))).constData());
+    lua_setglobal(s.L, "path");
+    QCOMPARE(result(s,
+                 "local mt = getmetatable(io.stdout)\n"
+                 "mt.__gc = function() error('never') end\n"
+                 "mt.__index.shout = function(f, t) return f:write(t:upper()) end\n"
+                 "local f = io.open(path, 'w')\n"
+                 "f:write('one\\n') f:shout('two\\n') f:close()\n"
+                 "local r = { io.type(f), io.type(io.stdout), tostring(io.type(42)) }\n"
+                 "f = io.open(path) r[#r + 1] = f:read('*l') r[#r + 1] = f:read('*l')\n"
+                 "r[#r + 1] = tostring(tostring(f):find('^file %(') ~= nil) f:close()\n"
+                 "for l in io.lines(path) do r[#r + 1] = l end\n"
+                 "r[#r + 1] = tostring(io.stdout:write(''))\n"
+                 "r[#r + 1] = tostring(mt == getmetatable(io.stdin))\n"
+                 "for i = 1, 20 do io.open(path):close() end\n"
+                 "local g = io.open(path) g = nil collectgarbage() collectgarbage()\n"
+                 "return table.concat(r, ' ')"),
+        QStringLiteral("closed file file nil one TWO true one TWO true true"));
 }
 
 void TestScriptHost::toolFailures_data()
