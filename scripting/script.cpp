@@ -17,8 +17,10 @@
 #include <exception>
 #include <luabind/luabind.hpp>
 #include <memory>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 extern "C++" {
 #include <lauxlib.h>
@@ -29,6 +31,15 @@ lua_State* __pL = nullptr;
 void (*QScript::extraBindings)(lua_State* L) = nullptr;
 
 namespace {
+
+// The states open now, oldest first: a host may run a script while another
+// one's call is still on the stack (a finaliser, a handler), and when the
+// inner one ends, the outer one is again the state of the run.
+std::vector<lua_State*>& openStates()
+{
+    static std::vector<lua_State*> states;
+    return states;
+}
 
 std::string textAtTop(lua_State* L)
 {
@@ -362,6 +373,7 @@ QScript::QScript()
     if (!L)
         throw std::runtime_error("not enough memory for a Lua state");
     lua_atpanic(L, &failRun);
+    openStates().push_back(L);
     try {
         lq_open_state(L, &openLibraries);
         register_classes(L);
@@ -379,8 +391,10 @@ QScript::~QScript()
 
 void QScript::close()
 {
+    auto& states = openStates();
+    states.erase(std::remove(states.begin(), states.end(), L), states.end());
     if (__pL == L)
-        __pL = nullptr;
+        __pL = states.empty() ? nullptr : states.back();
     lq_begin_close(L);
     lua_close(L);
 }

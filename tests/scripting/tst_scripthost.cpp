@@ -477,7 +477,10 @@ void TestScriptHost::aStateOpenedInsideAFinaliserClosesWhole()
             QFAIL(e.what());
         }
         QCOMPARE(result(s, "return 'alive'"), QStringLiteral("alive"));
+        // The state the host runs is again the one still open.
+        QCOMPARE(__pL, s.L);
     }
+    QCOMPARE(__pL, nullptr);
     QCOMPARE(statesOpened, 1);
     if (!(QScriptManager::scriptMsgs.size() == 0))
         QFAIL(qPrintable(QScriptManager::scriptMsgs.at(0).text));
