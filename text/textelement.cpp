@@ -34,7 +34,33 @@ bool stops(const QTextElement* e, unsigned int stop)
     return (stop & 0x80000000u) ? common != 0 : common == s;
 }
 
+// Every element pool of the process. Made by the first pool and so gone
+// only after the last.
+QList<QElementPoolBase*>& elementPools()
+{
+    static QList<QElementPoolBase*> pools;
+    return pools;
+}
+
 } // namespace
+
+// QElementPoolBase ---------------------------------------------------------
+
+QElementPoolBase::QElementPoolBase()
+{
+    elementPools().append(this);
+}
+
+QElementPoolBase::~QElementPoolBase()
+{
+    elementPools().removeOne(this);
+}
+
+void QElementPoolBase::flushGivenBackBy(const QElementTextEditor* editor)
+{
+    for (QElementPoolBase* pool : std::as_const(elementPools()))
+        pool->flushOwnedBy(editor);
+}
 
 bool validFirstChar(unsigned int code, QChar c)
 {
@@ -110,6 +136,7 @@ void QTextElement::remove(bool all)
 void QTextElement::release()
 {
     ++uses;
+    givenBackBy = editor;
     clean();
     if (prevElement)
         prevElement->nextElement = nextElement;
@@ -240,9 +267,26 @@ QElementTextEditor::QElementTextEditor(bool parse)
 
 QElementTextEditor::~QElementTextEditor()
 {
+    // Whoever follows the text lets go of its elements before they go.
+    while (!m_followers.isEmpty())
+        m_followers.takeLast()->documentEnding(this);
     while (m_first)
         m_first->release();
     delete m_document;
+    // What this document gave back, now or earlier, is no one else's: a
+    // kept reference to it sees its document gone before it reads it.
+    QElementPoolBase::flushGivenBackBy(this);
+}
+
+void QElementTextEditor::addFollower(QElementFollower* follower)
+{
+    if (!m_followers.contains(follower))
+        m_followers.append(follower);
+}
+
+void QElementTextEditor::removeFollower(QElementFollower* follower)
+{
+    m_followers.removeOne(follower);
 }
 
 void QElementTextEditor::beginChange()
@@ -492,6 +536,7 @@ int QElementTextEditor::processBlock(
     QTextElement* e = reg->create();
     e->valid = true;
     e->editor = this;
+    e->givenBackBy = nullptr;
     e->block = block;
     linkAfter(e, last);
     data->element = e;
