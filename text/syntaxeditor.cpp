@@ -120,6 +120,7 @@ QSyntaxTextEditor::QSyntaxTextEditor(QProjectBase* project, QProjectFileType typ
 QSyntaxTextEditor::~QSyntaxTextEditor()
 {
     fileNameChanging();
+    endElements();
     // The highlighter is a child of the document and goes with it. Deleted
     // while the document lives, it would first take the formats off every
     // line: a text layout made for each, and an edit of the whole text that

@@ -267,14 +267,25 @@ QElementTextEditor::QElementTextEditor(bool parse)
 
 QElementTextEditor::~QElementTextEditor()
 {
-    // Whoever follows the text lets go of its elements before they go.
-    while (!m_followers.isEmpty())
-        m_followers.takeLast()->documentEnding(this);
+    letFollowersGo();
     while (m_first)
         m_first->release();
     delete m_document;
-    // What this document gave back, now or earlier, is no one else's: a
-    // kept reference to it sees its document gone before it reads it.
+}
+
+void QElementTextEditor::letFollowersGo()
+{
+    while (!m_followers.isEmpty())
+        m_followers.takeLast()->documentEnding(this);
+}
+
+void QElementTextEditor::endElements()
+{
+    letFollowersGo();
+    while (m_first)
+        m_first->release();
+    // What this document gave back, now or before, is named only by values
+    // that watch the document, which is going: nothing reads it again.
     QElementPoolBase::flushGivenBackBy(this);
 }
 

@@ -261,6 +261,13 @@ protected:
     // Called with every non-empty batch, before its removed elements are
     // released.
     virtual void updateInternal(QList<QTextElementChange>& changes);
+    // A document's end, the one way its elements are freed: whoever follows
+    // the text lets go of them, every element goes back to its pool, and
+    // what this document gave back, now or before, is deleted; what other
+    // documents gave back stays for reuse. A document class calls it first
+    // in its destructor. Without it the elements only go back to their
+    // pools, for the next document to take.
+    void endElements();
 
 private:
     friend class QTextElement;
@@ -274,6 +281,7 @@ private:
         const QTextBlock& block, QTextElement*& last, QList<QTextElementChange>& changes);
     void finishParse(int flags, QList<QTextElementChange>& changes);
     void linkAfter(QTextElement* element, QTextElement* last);
+    void letFollowersGo();
     void noteUndoState();
 
     QTextDocument* m_document = nullptr;
