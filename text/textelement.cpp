@@ -284,8 +284,8 @@ void QElementTextEditor::endElements()
     letFollowersGo();
     while (m_first)
         m_first->release();
-    // What this document gave back, now or before, is named only by values
-    // that watch the document, which is going: nothing reads it again.
+    // A script's value kept on anything this document gave back, now or
+    // before, watches the element itself and refuses it once it is deleted.
     QElementPoolBase::flushGivenBackBy(this);
 }
 
