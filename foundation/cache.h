@@ -42,22 +42,27 @@ public:
         freeObjects.clear();
     }
 
-    // Deletes the free objects that `owned` contains (a set of T* or of a
-    // base class of T); the other free objects stay for reuse. A pool shared
-    // by many owners is flushed this way when one of them goes, so that what
-    // another owner gave back, and may still name, is not freed under it.
-    template<class Set> void flushOwned(const Set& owned)
+    // Deletes the free objects for which `owned(obj)` holds; the other free
+    // objects stay for reuse. A pool shared by many owners is flushed this
+    // way when one of them goes, so that what another owner gave back, and
+    // may still name, is not freed under it. `owned` is asked of objects in
+    // use as well and must not hold for them; it should read only the object
+    // itself, since it runs once for each object the pool has made.
+    template<class Pred> void flushIf(Pred owned)
     {
-        QSet<T*> gone;
-        freeObjects.removeIf([&owned, &gone](T* obj) {
-            if (!owned.contains(obj))
-                return false;
-            gone.insert(obj);
-            return true;
-        });
+        QList<T*> gone;
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < freeObjects.size(); ++i) {
+            T* obj = freeObjects.at(i);
+            if (owned(obj))
+                gone.append(obj);
+            else
+                freeObjects[kept++] = obj;
+        }
         if (gone.isEmpty())
             return;
-        objects.removeIf([&gone](T* obj) { return gone.contains(obj); });
+        freeObjects.resize(kept);
+        objects.removeIf([&owned](T* obj) { return owned(obj); });
         for (T* obj : std::as_const(gone))
             delete obj;
     }

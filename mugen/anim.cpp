@@ -6,11 +6,11 @@
 
 #include <limits>
 
-QRecycleAllocator<QAnimation> animAlloc;
-QRecycleAllocator<QAnimationFrame> frmAlloc;
-QRecycleAllocator<QInterFrameElement> ifrmAlloc;
-QRecycleAllocator<QCollisionBoxes> clsnsAlloc;
-QRecycleAllocator<QCollisionBox> clsnAlloc;
+QElementPool<QAnimation> animAlloc;
+QElementPool<QAnimationFrame> frmAlloc;
+QElementPool<QInterFrameElement> ifrmAlloc;
+QElementPool<QCollisionBoxes> clsnsAlloc;
+QElementPool<QCollisionBox> clsnAlloc;
 
 const QString emptyFrame = QStringLiteral("-1,0, 0,0, 10");
 

@@ -276,11 +276,11 @@ public:
     QInterFrameElementType m_type = QLoopStart;
 };
 
-extern QRecycleAllocator<QAnimation> animAlloc;
-extern QRecycleAllocator<QAnimationFrame> frmAlloc;
-extern QRecycleAllocator<QInterFrameElement> ifrmAlloc;
-extern QRecycleAllocator<QCollisionBoxes> clsnsAlloc;
-extern QRecycleAllocator<QCollisionBox> clsnAlloc;
+extern QElementPool<QAnimation> animAlloc;
+extern QElementPool<QAnimationFrame> frmAlloc;
+extern QElementPool<QInterFrameElement> ifrmAlloc;
+extern QElementPool<QCollisionBoxes> clsnsAlloc;
+extern QElementPool<QCollisionBox> clsnAlloc;
 
 // The animation list of one text document, kept in step with every edit of
 // the text. The document owns the elements; the model links them together
@@ -377,5 +377,15 @@ private:
     unsigned int m_index = 0;
     QSyntaxTextEditor* m_text = nullptr;
     bool m_renumberBoxes = true;
-    QMetaObject::Connection m_destroyedLink;
+
+    // Lets go of the document's elements at its end, before they are freed.
+    struct Follower final : QElementFollower {
+        explicit Follower(QAnimations* list)
+            : list(list)
+        {
+        }
+        void documentEnding(QElementTextEditor* editor) override;
+        QAnimations* list;
+    };
+    Follower m_follower { this };
 };

@@ -118,49 +118,12 @@ QAnimations::QAnimations(QProject* project, QSyntaxTextEditor* text)
 
 QAnimations::~QAnimations()
 {
-    // The pools serve every document of the process. Only the objects this
-    // list's own document gives back here are deleted: an object another
-    // document gave back may still be named outside its model (a script's
-    // kept value checks it on use), and it waits for reuse instead.
-    QSet<QAnimation*> anims;
-    QSet<QAnimationFrame*> frames;
-    QSet<QInterFrameElement*> inters;
-    QSet<QCollisionBoxes*> decls;
-    QSet<QCollisionBox*> boxes;
-    QSet<QTextElement*> all;
+    // The elements go back to their pools with the clear; the document's own
+    // end deletes them.
     if (m_text) {
-        for (QTextElement* e = m_text->firstElement(); e; e = e->nextElement) {
-            all.insert(e);
-            switch (e->type()) {
-            case animType:
-                anims.insert(static_cast<QAnimation*>(e));
-                break;
-            case frameType:
-                frames.insert(static_cast<QAnimationFrame*>(e));
-                break;
-            case interType:
-                inters.insert(static_cast<QInterFrameElement*>(e));
-                break;
-            case declType:
-                decls.insert(static_cast<QCollisionBoxes*>(e));
-                break;
-            case boxType:
-                boxes.insert(static_cast<QCollisionBox*>(e));
-                break;
-            default:
-                break;
-            }
-        }
         m_text->clear();
         setTextEditor(nullptr);
     }
-    animAlloc.flushOwned(anims);
-    frmAlloc.flushOwned(frames);
-    ifrmAlloc.flushOwned(inters);
-    clsnsAlloc.flushOwned(decls);
-    clsnAlloc.flushOwned(boxes);
-    // The text's other lines went back to the common pools with the clear.
-    flushCommonElements(all);
 }
 
 void QAnimations::setTextEditor(QSyntaxTextEditor* text)
@@ -183,11 +146,8 @@ void QAnimations::link()
     connect(m_text, &QElementTextEditor::update, this, &QAnimations::update, Qt::DirectConnection);
     connect(m_text, &QElementTextEditor::updated, this, &QAnimations::updated);
     // A document deleted while linked must not leave the model pointing into
-    // it.
-    m_destroyedLink = connect(m_text, &QObject::destroyed, this, [this]() {
-        dropRows();
-        m_text = nullptr;
-    });
+    // it or its elements.
+    m_text->addFollower(&m_follower);
     m_text->updateAllElements();
 }
 
@@ -196,7 +156,7 @@ void QAnimations::unlink()
     // The rows go first, with their notices, so that no view and no pointer
     // of the model outlives the old document's elements.
     dropRows();
-    disconnect(m_destroyedLink);
+    m_text->removeFollower(&m_follower);
     disconnect(m_text, &QElementTextEditor::update, this, &QAnimations::update);
     disconnect(m_text, &QElementTextEditor::updated, this, &QAnimations::updated);
     for (unsigned int kind : { unsigned(QTextNameComment), unsigned(QTextAnimation),
@@ -204,6 +164,15 @@ void QAnimations::unlink()
              unsigned(QTextInterFrame) })
         m_text->enableElement(false, QTextElementType(kind), QSubNone);
     m_text->updateAllElements();
+}
+
+void QAnimations::Follower::documentEnding(QElementTextEditor* editor)
+{
+    // The document is already partly destroyed: it is neither edited nor
+    // parsed again, only left.
+    list->dropRows();
+    QObject::disconnect(editor, nullptr, list, nullptr);
+    list->m_text = nullptr;
 }
 
 void QAnimations::dropRows()

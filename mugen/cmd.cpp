@@ -3,7 +3,7 @@
 #include "foundation/tokenizer.h"
 #include "mugen/proj.h"
 
-QRecycleAllocator<QCommand> cmdAlloc;
+QElementPool<QCommand> cmdAlloc;
 
 namespace {
 
@@ -171,15 +171,8 @@ QCommands::QCommands(QProject* project)
 QCommands::~QCommands()
 {
     // Every element goes back to its pool while the list and the organizer
-    // can still follow. The pools serve every document: only what this
-    // document gives back here is deleted, what another gave back (still
-    // named by a kept script value, or about to be reused) stays.
-    QSet<QTextElement*> own;
-    for (QTextElement* e = firstElement(); e; e = e->nextElement)
-        own.insert(e);
+    // can still follow; the document's end deletes them.
     clear();
-    cmdAlloc.flushOwned(own);
-    flushCommonElements(own);
 }
 
 void QCommands::init()

@@ -55,7 +55,7 @@ public:
     QTextElement* create() override;
 };
 
-extern QRecycleAllocator<QCommand> cmdAlloc;
+extern QElementPool<QCommand> cmdAlloc;
 
 // The organizer's list of a commands document: one row per command, showing
 // the value of its "name" line. Every operation is the document's.

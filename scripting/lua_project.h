@@ -8,11 +8,13 @@
 // editor.
 //
 // Documents, sprites and palettes reach Lua as guarded toolkit references.
-// Text elements (frames, boxes, animations, commands, parameters) are not
-// deleted but returned to a pool and handed out again, so a guard on the
-// object alone would let a kept value rewrite some other line: their values
-// note the element's document and its use count and refuse every call once
-// either changed.
+// Text elements (frames, boxes, animations, commands, parameters) are
+// returned to a pool and handed out again, to this document or another, so a
+// guard on the object alone would let a kept value rewrite some other line:
+// their values note the element's document and its use count and refuse
+// every call once either changed. A pooled element is deleted when the
+// document that last gave it back goes, which need not be the value's own
+// document: the value also watches the object itself.
 
 #include "lua_qobject.h"
 
@@ -37,18 +39,18 @@ public:
     lq_element() = default;
     explicit lq_element(T* element)
         : m_element(element)
+        , m_alive(element)
         , m_editor(element ? element->editor : nullptr)
         , m_uses(element ? element->uses : 0)
     {
     }
 
     // The element; a Lua error once it was removed or its document is gone.
-    // Pooled elements are kept until the program ends, so reading their
-    // fields here is safe.
+    // Its fields are read only while the object lives.
     T* get() const
     {
         if (m_element
-            && (m_editor.isNull() || m_element->editor != m_editor.data()
+            && (m_alive.isNull() || m_editor.isNull() || m_element->editor != m_editor.data()
                 || m_element->uses != m_uses || !m_element->valid))
             lq_removed_element();
         return m_element;
@@ -56,6 +58,7 @@ public:
 
 private:
     T* m_element = nullptr;
+    QPointer<QTextElement> m_alive;
     QPointer<QElementTextEditor> m_editor;
     unsigned int m_uses = 0;
 };

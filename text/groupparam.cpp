@@ -7,15 +7,15 @@
 #include <QRegularExpression>
 #include <QVector3D>
 
-QRecycleAllocator<QStringParam> strAlloc;
-QRecycleAllocator<QValueParam> valAlloc;
-QRecycleAllocator<QIntParam> intAlloc;
-QRecycleAllocator<QIntNParam> intnAlloc;
-QRecycleAllocator<QFloatParam> floatAlloc;
-QRecycleAllocator<QFloatNParam> floatnAlloc;
-QRecycleAllocator<QCommandParam> cmdPAlloc;
-QRecycleAllocator<QVersionParam> verAlloc;
-QRecycleAllocator<QFileParam> fpAlloc;
+QElementPool<QStringParam> strAlloc;
+QElementPool<QValueParam> valAlloc;
+QElementPool<QIntParam> intAlloc;
+QElementPool<QIntNParam> intnAlloc;
+QElementPool<QFloatParam> floatAlloc;
+QElementPool<QFloatNParam> floatnAlloc;
+QElementPool<QCommandParam> cmdPAlloc;
+QElementPool<QVersionParam> verAlloc;
+QElementPool<QFileParam> fpAlloc;
 
 namespace {
 

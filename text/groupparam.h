@@ -186,15 +186,15 @@ public:
     QString value;
 };
 
-extern QRecycleAllocator<QStringParam> strAlloc;
-extern QRecycleAllocator<QValueParam> valAlloc;
-extern QRecycleAllocator<QIntParam> intAlloc;
-extern QRecycleAllocator<QIntNParam> intnAlloc;
-extern QRecycleAllocator<QFloatParam> floatAlloc;
-extern QRecycleAllocator<QFloatNParam> floatnAlloc;
-extern QRecycleAllocator<QCommandParam> cmdPAlloc;
-extern QRecycleAllocator<QVersionParam> verAlloc;
-extern QRecycleAllocator<QFileParam> fpAlloc;
+extern QElementPool<QStringParam> strAlloc;
+extern QElementPool<QValueParam> valAlloc;
+extern QElementPool<QIntParam> intAlloc;
+extern QElementPool<QIntNParam> intnAlloc;
+extern QElementPool<QFloatParam> floatAlloc;
+extern QElementPool<QFloatNParam> floatnAlloc;
+extern QElementPool<QCommandParam> cmdPAlloc;
+extern QElementPool<QVersionParam> verAlloc;
+extern QElementPool<QFileParam> fpAlloc;
 
 // Recognises "key = value" lines of one key (case ignored) and one value kind.
 class ParamRegBase : public QTextElementReg

@@ -9,9 +9,9 @@
 
 namespace {
 
-QRecycleAllocator<QNameComment> cmmAlloc;
-QRecycleAllocator<QUnknownGroup> ugrpAlloc;
-QRecycleAllocator<QSingletonParamGroup> sgrpAlloc;
+QElementPool<QNameComment> cmmAlloc;
+QElementPool<QUnknownGroup> ugrpAlloc;
+QElementPool<QSingletonParamGroup> sgrpAlloc;
 
 bool sameWord(const QTextToken& token, const char* word)
 {
@@ -687,24 +687,6 @@ void updateCommonElements(QList<QTextElementChange>& changes)
         linker.elementStep(change);
     }
     linker.notify();
-}
-
-void flushCommonElements(const QSet<QTextElement*>& own)
-{
-    if (own.isEmpty())
-        return;
-    cmmAlloc.flushOwned(own);
-    ugrpAlloc.flushOwned(own);
-    sgrpAlloc.flushOwned(own);
-    strAlloc.flushOwned(own);
-    valAlloc.flushOwned(own);
-    intAlloc.flushOwned(own);
-    intnAlloc.flushOwned(own);
-    floatAlloc.flushOwned(own);
-    floatnAlloc.flushOwned(own);
-    cmdPAlloc.flushOwned(own);
-    verAlloc.flushOwned(own);
-    fpAlloc.flushOwned(own);
 }
 
 void releaseCommonElements()

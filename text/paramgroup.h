@@ -204,9 +204,5 @@ void initCommonElements();
 // a parse, then tells each affected group what left it and what joined it.
 // Called with every batch before it is delivered.
 void updateCommonElements(QList<QTextElementChange>& changes);
-// Deletes the pooled objects that `own` names and that were given back. The
-// pools serve every document: a document that goes passes what it gave back
-// at its end, and what other documents gave back stays for reuse.
-void flushCommonElements(const QSet<QTextElement*>& own);
 // Deletes every pooled object; at shutdown, after every document is gone.
 void releaseCommonElements();

@@ -120,18 +120,7 @@ QSyntaxTextEditor::QSyntaxTextEditor(QProjectBase* project, QProjectFileType typ
 QSyntaxTextEditor::~QSyntaxTextEditor()
 {
     fileNameChanging();
-    // The element pools serve every document of the process: only this
-    // document's own elements are given back and deleted here. What another
-    // document gave back may still be named outside its model (a script's
-    // kept value checks it on use) and waits for reuse instead. A document
-    // that emptied itself already (a list that follows its text) deletes
-    // what it gave back in its own destructor.
-    QSet<QTextElement*> own;
-    while (QTextElement* e = firstElement()) {
-        own.insert(e);
-        e->release();
-    }
-    flushCommonElements(own);
+    endElements();
     // The highlighter is a child of the document and goes with it. Deleted
     // while the document lives, it would first take the formats off every
     // line: a text layout made for each, and an edit of the whole text that

@@ -34,7 +34,33 @@ bool stops(const QTextElement* e, unsigned int stop)
     return (stop & 0x80000000u) ? common != 0 : common == s;
 }
 
+// Every element pool of the process. Made by the first pool and so gone
+// only after the last.
+QList<QElementPoolBase*>& elementPools()
+{
+    static QList<QElementPoolBase*> pools;
+    return pools;
+}
+
 } // namespace
+
+// QElementPoolBase ---------------------------------------------------------
+
+QElementPoolBase::QElementPoolBase()
+{
+    elementPools().append(this);
+}
+
+QElementPoolBase::~QElementPoolBase()
+{
+    elementPools().removeOne(this);
+}
+
+void QElementPoolBase::flushGivenBackBy(const QElementTextEditor* editor)
+{
+    for (QElementPoolBase* pool : std::as_const(elementPools()))
+        pool->flushOwnedBy(editor);
+}
 
 bool validFirstChar(unsigned int code, QChar c)
 {
@@ -110,6 +136,7 @@ void QTextElement::remove(bool all)
 void QTextElement::release()
 {
     ++uses;
+    givenBackBy = editor;
     clean();
     if (prevElement)
         prevElement->nextElement = nextElement;
@@ -240,9 +267,37 @@ QElementTextEditor::QElementTextEditor(bool parse)
 
 QElementTextEditor::~QElementTextEditor()
 {
+    letFollowersGo();
     while (m_first)
         m_first->release();
     delete m_document;
+}
+
+void QElementTextEditor::letFollowersGo()
+{
+    while (!m_followers.isEmpty())
+        m_followers.takeLast()->documentEnding(this);
+}
+
+void QElementTextEditor::endElements()
+{
+    letFollowersGo();
+    while (m_first)
+        m_first->release();
+    // A script's value kept on anything this document gave back, now or
+    // before, watches the element itself and refuses it once it is deleted.
+    QElementPoolBase::flushGivenBackBy(this);
+}
+
+void QElementTextEditor::addFollower(QElementFollower* follower)
+{
+    if (!m_followers.contains(follower))
+        m_followers.append(follower);
+}
+
+void QElementTextEditor::removeFollower(QElementFollower* follower)
+{
+    m_followers.removeOne(follower);
 }
 
 void QElementTextEditor::beginChange()
@@ -492,6 +547,7 @@ int QElementTextEditor::processBlock(
     QTextElement* e = reg->create();
     e->valid = true;
     e->editor = this;
+    e->givenBackBy = nullptr;
     e->block = block;
     linkAfter(e, last);
     data->element = e;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/cache.h"
 #include "foundation/filewatch.h"
 
 #include <QList>
@@ -123,6 +124,50 @@ public:
     // Counts the returns to the pool: a reference kept outside the model (a
     // script's value) that noted the count sees that its element was reused.
     unsigned int uses = 0;
+    // The document that gave the element back, while it waits in its pool;
+    // null while in use. That document's end deletes it.
+    const QElementTextEditor* givenBackBy = nullptr;
+};
+
+// A pool of one element kind. The pools are shared by every document of the
+// process; each is listed so that a document's end reaches every kind and
+// deletes what it gave back, while what other documents gave back (still
+// named by a kept script value, or about to be reused) stays.
+class QElementPoolBase
+{
+public:
+    QElementPoolBase(const QElementPoolBase&) = delete;
+    QElementPoolBase& operator=(const QElementPoolBase&) = delete;
+
+    // Deletes the free elements that `editor` gave back, in every pool.
+    static void flushGivenBackBy(const QElementTextEditor* editor);
+
+protected:
+    QElementPoolBase();
+    ~QElementPoolBase();
+    virtual void flushOwnedBy(const QElementTextEditor* editor) = 0;
+};
+
+template<class T> class QElementPool : public QRecycleAllocator<T>, private QElementPoolBase
+{
+private:
+    void flushOwnedBy(const QElementTextEditor* editor) override
+    {
+        this->flushIf([editor](const T* e) { return e->givenBackBy == editor; });
+    }
+};
+
+// Keeps pointers to a document's elements outside the document (a list that
+// follows its text). Told at the document's end, before any of its elements
+// is given back or deleted, so that it lets go of them first; it is no
+// follower afterwards.
+class QElementFollower
+{
+public:
+    virtual void documentEnding(QElementTextEditor* editor) = 0;
+
+protected:
+    ~QElementFollower() = default;
 };
 
 // One entry of a change batch.
@@ -193,6 +238,9 @@ public:
     void enableElement(bool enable, QTextElementType type, QTextElementSubType subType);
     bool isEnabled(unsigned int type, QTextElementSubType subType) const;
 
+    void addFollower(QElementFollower* follower);
+    void removeFollower(QElementFollower* follower);
+
     static void registerElement(QTextElementReg* reg);
     // Deletes every registration; at shutdown.
     static void release();
@@ -213,6 +261,13 @@ protected:
     // Called with every non-empty batch, before its removed elements are
     // released.
     virtual void updateInternal(QList<QTextElementChange>& changes);
+    // A document's end, the one way its elements are freed: whoever follows
+    // the text lets go of them, every element goes back to its pool, and
+    // what this document gave back, now or before, is deleted; what other
+    // documents gave back stays for reuse. A document class calls it first
+    // in its destructor. Without it the elements only go back to their
+    // pools, for the next document to take.
+    void endElements();
 
 private:
     friend class QTextElement;
@@ -226,6 +281,7 @@ private:
         const QTextBlock& block, QTextElement*& last, QList<QTextElementChange>& changes);
     void finishParse(int flags, QList<QTextElementChange>& changes);
     void linkAfter(QTextElement* element, QTextElement* last);
+    void letFollowersGo();
     void noteUndoState();
 
     QTextDocument* m_document = nullptr;
@@ -239,6 +295,7 @@ private:
     bool m_stepRecorded = false;
     bool m_replaying = false;
     QTextElement* m_first = nullptr;
+    QList<QElementFollower*> m_followers;
     QMap<qint64, int> m_enabled;
     // enabledKinds() as last worked out, and the registry generation it
     // belongs to; -1 once enableElement() changed the picture.

@@ -40,6 +40,7 @@ private slots:
     void matchesBytewiseDefinition();
     void poolReusesLastFreedAsIs();
     void poolFlushDeletesOnlyFreeObjects();
+    void poolFlushIfDeletesOnlyTheFreeObjectsNamed();
     void poolReleaseDeletesEverything();
 };
 
@@ -128,6 +129,36 @@ void TestCrc64::poolFlushDeletesOnlyFreeObjects()
     Tracked* e = pool.alloc(); // a fresh object after a flush
     QCOMPARE(pool.objects.size(), 3);
     QCOMPARE(pool.objects.last(), e);
+    pool.release();
+    QCOMPARE(Tracked::alive, 0);
+}
+
+// A pool shared by several owners: one owner's end deletes the free objects
+// it names and leaves the others' free objects, in their order, for reuse.
+void TestCrc64::poolFlushIfDeletesOnlyTheFreeObjectsNamed()
+{
+    QRecycleAllocator<Tracked> pool;
+    Tracked* a = pool.alloc();
+    Tracked* b = pool.alloc();
+    Tracked* c = pool.alloc();
+    Tracked* d = pool.alloc();
+    Tracked* e = pool.alloc();
+    a->mark = 1;
+    b->mark = 2;
+    c->mark = 1;
+    d->mark = 2;
+    e->mark = 0; // in use
+    const auto byOne = [](const Tracked* t) { return t->mark == 1; };
+
+    pool.flushIf(byOne); // nothing free: nothing changes
+    QCOMPARE(Tracked::alive, 5);
+
+    pool.freeObjects = { b, a, d, c };
+    pool.flushIf(byOne);
+    QCOMPARE(pool.freeObjects, QList<Tracked*>({ b, d }));
+    QCOMPARE(pool.objects, QList<Tracked*>({ b, d, e }));
+    QCOMPARE(Tracked::alive, 3);
+    QCOMPARE(pool.alloc(), d);
     pool.release();
     QCOMPARE(Tracked::alive, 0);
 }

@@ -263,6 +263,59 @@ private slots:
         QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
     }
 
+    // Closing every sample AIR file, all of them open at once as in a session
+    // with several characters, in both orders: the list before its document
+    // (as a project closes) and the document before its list. The element
+    // pools are shared by every document, so each close meets the others'
+    // elements there. The figure is the time to close the whole set.
+    void closeCorpusFiles_data()
+    {
+        QTest::addColumn<bool>("modelFirst");
+        QTest::newRow("model first") << true;
+        QTest::newRow("document first") << false;
+    }
+
+    void closeCorpusFiles()
+    {
+        QFETCH(bool, modelFirst);
+        TQ_REQUIRE_CORPUS("");
+        QStringList files;
+        QDirIterator it(corpusPath(), { QStringLiteral("*.air") }, QDir::Files,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        if (files.isEmpty())
+            QSKIP("no AIR files in the sample content");
+        files.sort();
+        std::vector<double> times;
+        for (int r = 0; r < 9; ++r) {
+            std::vector<std::unique_ptr<QSyntaxTextEditor>> docs;
+            std::vector<std::unique_ptr<QAnimations>> models;
+            for (const QString& file : std::as_const(files)) {
+                docs.push_back(std::make_unique<QSyntaxTextEditor>(
+                    nullptr, QProjectFileAir, true, 0x1010000, false));
+                models.push_back(std::make_unique<QAnimations>(nullptr, docs.back().get()));
+                QVERIFY(models.back()->fromFile(file, 0, false));
+            }
+            QElapsedTimer timer;
+            timer.start();
+            for (size_t i = 0; i < docs.size(); ++i) {
+                if (modelFirst) {
+                    models[i].reset();
+                    docs[i].reset();
+                } else {
+                    docs[i].reset();
+                    models[i].reset();
+                }
+            }
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        const double ms = median(times);
+        qInfo("%d AIR files closed, %s: %.1f ms per set (median of 9), %.2f ms per file",
+            int(files.size()), QTest::currentDataTag(), ms, ms / files.size());
+        QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+    }
+
 private:
     QTemporaryDir dir;
 };

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <memory>
 
 using namespace animfixture;
@@ -375,18 +376,38 @@ private slots:
         QCOMPARE(air.model.count(), 1u);
     }
 
-    // The element pools serve every document of the process. A list that
-    // goes deletes what its own document gives back, and leaves what other
-    // documents gave back for reuse: something outside those models may
-    // still name it (a kept script value checks it on use).
+    // The element pools serve every document of the process. When a list
+    // and its document go, in either order, every element the document held
+    // or gave back before is deleted; what other documents gave back stays
+    // for reuse, since something outside those models may still name it (a
+    // kept script value checks it on use).
+    void endFreesOnlyItsOwnElements_data()
+    {
+        QTest::addColumn<bool>("modelFirst");
+        QTest::newRow("model first") << true;
+        QTest::newRow("document first") << false;
+    }
+
     void endFreesOnlyItsOwnElements()
     {
+        QFETCH(bool, modelFirst);
         Air kept(QString::fromLatin1(airFixture));
-        auto going = std::make_unique<Air>(QString::fromLatin1(airFixture));
-        QList<QAnimationFrame*> goingFrames;
-        for (unsigned int a = 0; a < going->model.count(); ++a)
-            goingFrames << going->model.at(a)->frames;
-        QVERIFY(!goingFrames.isEmpty());
+        auto doc = std::make_unique<QSyntaxTextEditor>(
+            nullptr, QProjectFileAir, true, 0x1010000, false);
+        auto model = std::make_unique<QAnimations>(nullptr, doc.get());
+        // Owned by the model: it watches the rows leave in either order.
+        new QAbstractItemModelTester(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, model.get());
+        doc->fromString(QString::fromLatin1(airFixture));
+        QList<const QTextElement*> going;
+        for (const QTextElement* e = doc->firstElement(); e; e = e->nextElement)
+            going << e;
+        QCOMPARE(going.size(), 22);
+        // A line the going document gave back before its end.
+        QAnimationFrame* removed = model->at(1)->frameAt(2);
+        removed->remove(false);
+        QVERIFY(frmAlloc.freeObjects.contains(removed));
+
         QAnimation* keptAction = kept.model.at(1);
         QAnimationFrame* keptFrame = kept.frame(0, 1);
         QVERIFY(keptAction && keptFrame);
@@ -395,13 +416,30 @@ private slots:
         QVERIFY(frmAlloc.freeObjects.contains(keptFrame));
         QVERIFY(animAlloc.freeObjects.contains(keptAction));
 
-        going.reset();
+        if (modelFirst) {
+            model.reset();
+            doc.reset();
+        } else {
+            doc.reset();
+            QCOMPARE(model->count(), 0u);
+            QVERIFY(!model->textEditor());
+            model.reset();
+        }
         QVERIFY(frmAlloc.objects.contains(keptFrame));
         QVERIFY(frmAlloc.freeObjects.contains(keptFrame));
         QVERIFY(animAlloc.objects.contains(keptAction));
         QVERIFY(animAlloc.freeObjects.contains(keptAction));
-        for (QAnimationFrame* f : std::as_const(goingFrames))
-            QVERIFY(!frmAlloc.objects.contains(f));
+        const auto pooled = [](const QTextElement* e) {
+            const auto in = [e](const auto& pool) {
+                return std::find(pool.objects.cbegin(), pool.objects.cend(), e)
+                    != pool.objects.cend();
+            };
+            return in(animAlloc) || in(frmAlloc) || in(ifrmAlloc) || in(clsnsAlloc)
+                || in(clsnAlloc);
+        };
+        for (const QTextElement* e : std::as_const(going))
+            QVERIFY2(!pooled(e), qPrintable(QStringLiteral("element %1 of the going document is kept")
+                                               .arg(going.indexOf(e))));
     }
 
     void prompts()

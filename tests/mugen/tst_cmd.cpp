@@ -545,6 +545,24 @@ private slots:
         QCOMPARE(kept.names(), QStringList({ "a", "c", QString() }));
     }
 
+    // A command the document removed while open waits in the pool, with its
+    // lines, for reuse; when no document took them, the document's end
+    // deletes them.
+    void endFreesWhatItGaveBackBefore()
+    {
+        auto going = std::make_unique<Cmd>(threeCommands);
+        QCommand* gone = going->doc.at(1);
+        auto* goneKeys = static_cast<QCommandParam*>(gone->parameter(QCmdCommandParam));
+        QVERIFY(goneKeys);
+        going->doc.remove(1);
+        QVERIFY(cmdAlloc.freeObjects.contains(gone));
+        QVERIFY(cmdPAlloc.freeObjects.contains(goneKeys));
+
+        going.reset();
+        QVERIFY(!cmdAlloc.objects.contains(gone));
+        QVERIFY(!cmdPAlloc.objects.contains(goneKeys));
+    }
+
     void fileRoundTrip()
     {
         QTemporaryDir dir;

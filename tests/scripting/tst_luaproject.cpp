@@ -183,6 +183,7 @@ private slots:
     void numbersOutsideTheirType();
     void newCommandTakesAName();
     void keptLinesOutliveAnotherProject();
+    void keptLinesOutliveTheirReuse();
     void boxesAtTheIntLimitsAreShown_data();
     void boxesAtTheIntLimitsAreShown();
     void textWithZerosCrossesWhole_data();
@@ -834,6 +835,32 @@ void TestLuaProject::keptLinesOutliveAnotherProject()
     QScript s;
     s.fromString(QStringLiteral("local c = project().commands kept = c:at(0) "
                                 "keptLine = kept:at(0) c:remove(0)"));
+    going.reset();
+    for (const char* use : { "kept.name = '12345'", "return keptLine.name .. '12345'" }) {
+        QString result;
+        try {
+            s.fromString(QString::fromLatin1(use));
+        } catch (const std::exception&) {
+            result = s.errorMessage();
+        }
+        QVERIFY2(result.contains(QStringLiteral("the text element of this value has been removed")),
+            qPrintable(use + QStringLiteral(": ") + result));
+    }
+    QVERIFY(!kfm->commands()->toString().contains(QStringLiteral("12345")));
+}
+
+// The pools hand a removed command and its lines to the next document that
+// reads such lines; when that document goes, it deletes them. A value the
+// script kept on the removed command, or on one of its lines, is refused
+// then too, without reading the deleted element.
+void TestLuaProject::keptLinesOutliveTheirReuse()
+{
+    TQ_REQUIRE_CORPUS("mugen11a/chars/kfm/kfm.def");
+    QScript s;
+    s.fromString(QStringLiteral("local c = project().commands kept = c:at(0) "
+                                "keptLine = kept:at(0) c:remove(0)"));
+    auto going = std::make_unique<QProject>();
+    going->commands()->fromString(QStringLiteral("[Command]\nname = \"g\"\ncommand = x\n"));
     going.reset();
     for (const char* use : { "kept.name = '12345'", "return keptLine.name .. '12345'" }) {
         QString result;

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -216,6 +217,45 @@ private slots:
         QCOMPARE(onLine(kept.get(), line), gone);
         QCOMPARE(gone->type(), type);
         QVERIFY(gone->valid);
+    }
+
+    // A line a document removed while it was open waits in its pool for
+    // reuse; when no document took it, the document's end deletes it.
+    void endFreesWhatItGaveBackBefore_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("line"); // the line whose element goes
+        QTest::newRow("version parameter") << "[Info]\nmugenversion = 1.0\nlocalcoord = 320,240\n"
+                                           << 1;
+        QTest::newRow("list parameter") << "[Info]\nmugenversion = 1.0\nlocalcoord = 320,240\n"
+                                        << 2;
+    }
+
+    void endFreesWhatItGaveBackBefore()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, line);
+        auto doc
+            = std::make_unique<QSyntaxTextEditor>(nullptr, QProjectFileSt, true, 0x1010000, false);
+        doc->enableElement(true, QTextGroupParam, QSubVersion);
+        doc->enableElement(true, QTextGroupParam, QSubIntN);
+        doc->fromString(text);
+        QTextElement* gone = nullptr;
+        for (QTextElement* e = doc->firstElement(); e; e = e->nextElement)
+            if (e->block.blockNumber() == line)
+                gone = e;
+        QVERIFY(gone);
+        gone->remove(false);
+        const auto pooled = [gone] {
+            return std::find(verAlloc.objects.cbegin(), verAlloc.objects.cend(), gone)
+                != verAlloc.objects.cend()
+                || std::find(intnAlloc.objects.cbegin(), intnAlloc.objects.cend(), gone)
+                != intnAlloc.objects.cend();
+        };
+        QVERIFY(pooled());
+
+        doc.reset();
+        QVERIFY(!pooled());
     }
 
     void detectLanguage_data()
