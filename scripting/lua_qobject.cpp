@@ -191,6 +191,15 @@ object_rep* lq_constructing(const luabind::argument& self, luabind::detail::clas
     if (!cls || !derivesFrom(rep->crep(), cls))
         throw std::runtime_error(name + ".__init: the instance is a " + rep->crep()->name()
             + ", not a " + name + " nor of a class derived from it");
+    // Only the nearest bound class builds: a base further up would fill the
+    // instance with an object of that base while the instance's own class
+    // still finds nothing in it, so it would read as unbuilt and build again.
+    const class_rep* own = rep->crep();
+    const class_rep* nearest = classes ? classes->get(own->classes().get(own->type())) : nullptr;
+    if (nearest && nearest != cls)
+        throw std::runtime_error(name + ".__init: the " + own->name() + " is built by "
+            + nearest->name() + ".__init, its nearest bound class (a derived class's __init "
+                                "calls that one)");
     if (!unbuilt(rep))
         throw std::runtime_error(name + ".__init: the " + rep->crep()->name() + " is built already");
     return rep;

@@ -1162,6 +1162,22 @@ void TestLuaQObject::constructorChecksItsInstance_data()
     QTest::newRow("derived class built as another")
         << derived + "function MyPanel:__init() Label.__init(self) end MyPanel()"
         << "not a Label";
+    // A constructor builds only the instance's nearest bound class: a base
+    // further up would leave an instance that holds a plain widget yet reads
+    // as unbuilt.
+    const QString button = "class 'B' (PushButton)\n";
+    QTest::newRow("bound base skipped, then built")
+        << button + "function B:__init() Widget.__init(self) end b = B() PushButton.__init(b)"
+        << "PushButton.__init";
+    QTest::newRow("bound base skipped, then laid out")
+        << button + "function B:__init() Widget.__init(self) end b = B() l = VBoxLayout{ b }"
+        << "PushButton.__init";
+    QTest::newRow("script class two levels down, base skipped")
+        << button + "class 'C' (B) function C:__init() AbstractButton.__init(self) end C()"
+        << "PushButton.__init";
+    QTest::newRow("view built as its frame")
+        << "class 'L' (ListWidget) function L:__init() Frame.__init(self) end L()"
+        << "ListWidget.__init";
     QTest::newRow("hollow instance as a parent") << hollow + "b = PushButton(h)" << "never";
     QTest::newRow("hollow instance in a layout") << hollow + "l = VBoxLayout{ h }" << "never";
     QTest::newRow("hollow instance as an object parent") << hollow + "o = Object(h)" << "never";
@@ -1183,6 +1199,9 @@ void TestLuaQObject::constructorChecksItsInstance()
     QCOMPARE(s.run("w = Widget() assert(tostring(Widget):find('Widget'))\n"
                    "class 'Good' (Widget) function Good:__init(p) Widget.__init(self, p) end\n"
                    "g = Good(w) assert(g.parent == w) assert(Rect(1, 2, 3, 4).width == 3)\n"
+                   "class 'Better' (Good) function Better:__init() Good.__init(self, w) end\n"
+                   "class 'Knob' (PushButton) function Knob:__init() PushButton.__init(self) end\n"
+                   "assert(Better().parent == w and VBoxLayout{ Knob() })\n"
                    "assert(Point(1, 2).x == 1 and Label{ text = 'a' }.text == 'a')\n"
                    "w = nil g = nil collectgarbage() collectgarbage()"),
         QString());
