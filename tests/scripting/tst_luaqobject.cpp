@@ -14,7 +14,15 @@
 #include <QEvent>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -164,6 +172,8 @@ private slots:
     void objectIsDeadFromTheStartOfItsDestruction();
     void constructorChecksItsInstance_data();
     void constructorChecksItsInstance();
+    void tabOrderKeepsTheFocusChainWhole_data();
+    void tabOrderKeepsTheFocusChainWhole();
 };
 
 void TestLuaQObject::functionFilterConsumesOnlyOnTrue()
@@ -1206,6 +1216,93 @@ void TestLuaQObject::constructorChecksItsInstance()
                    "w = nil g = nil collectgarbage() collectgarbage()"),
         QString());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    s.close();
+}
+
+void TestLuaQObject::tabOrderKeepsTheFocusChainWhole_data()
+{
+    QTest::addColumn<QString>("code"); // names `moved`, then orders
+    QTest::addColumn<QStringList>("named"); // the refusal names these; empty: accepted
+    const QString form = "w = Widget() w.focusPolicy = 11\n"
+                         "edit = LineEdit('', w) edit.objectName = 'edit'\n"
+                         "other = LineEdit('', w) other.objectName = 'other'\n"
+                         "frame = Frame(w) frame.objectName = 'frame' frame.focusPolicy = 11\n"
+                         "inner = LineEdit('', frame) inner.objectName = 'inner'\n"
+                         "spin = IntEdit(w) spin.objectName = 'spin'\n"
+                         "combo = ComboBox(w) combo.objectName = 'combo' combo.editable = true\n";
+    const QString proxied = form + "frame.focusProxy = inner\n";
+    const QStringList none;
+    QTest::newRow("form fields")
+        << form + "moved = edit Widget.setTabOrder(other, edit) Widget.setTabOrder(edit, spin)\n"
+                  "Widget.setTabOrder(spin, combo) Widget.setTabOrder(combo, frame)\n"
+                  "Widget.setTabOrder(frame, inner)"
+        << none;
+    QTest::newRow("around a frame that passes its focus on")
+        << proxied + "moved = frame Widget.setTabOrder(edit, frame)\n"
+                     "Widget.setTabOrder(frame, other)"
+        << none;
+    QTest::newRow("a focus proxy beside the widget")
+        << form + "moved = edit edit.focusProxy = other Widget.setTabOrder(other, edit)" << none;
+    QTest::newRow("a widget after itself") << form + "moved = edit Widget.setTabOrder(edit, edit)"
+                                           << none;
+    QTest::newRow("a proxy before the frame it is in")
+        << proxied + "moved = frame Widget.setTabOrder(inner, frame)"
+        << QStringList{ "'frame'", "the LineEdit 'inner'" };
+    QTest::newRow("a frame before the proxy in it")
+        << proxied + "moved = frame Widget.setTabOrder(frame, inner)"
+        << QStringList{ "'frame'", "the LineEdit 'inner'" };
+    QTest::newRow("a combo box's line edit before its combo box")
+        << form + "moved = combo Widget.setTabOrder(combo.lineEdit, combo)"
+        << QStringList{ "the ComboBox 'combo'", "the LineEdit" };
+    QTest::newRow("a window before the combo box it passes its focus to")
+        << form + "moved = combo w.focusProxy = combo Widget.setTabOrder(w, combo)"
+        << QStringList{ "the ComboBox 'combo'", "the Widget" };
+}
+
+// The toolkit moves a widget that passes its focus to a part of it together
+// with its parts; ordering one of them after the other cuts the chain into a
+// ring without an end, which the toolkit walks for ever when a widget changes
+// window (or at once, on its next order). Such an order raises, naming both;
+// every other order keeps a chain that leads round from each widget.
+void TestLuaQObject::tabOrderKeepsTheFocusChainWhole()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, named);
+    // A walk without end would hang the test: end it with a failure instead.
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (!done.wait_for(held, std::chrono::milliseconds(tq::hangMs), [&] { return finished; })) {
+            std::fprintf(stderr, "the focus chain was walked without end\n");
+            std::abort();
+        }
+    });
+    const auto stop = qScopeGuard([&] {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            finished = true;
+        }
+        done.notify_one();
+        watchdog.join();
+    });
+    Host s;
+    const QString error = s.run(code);
+    QCOMPARE(s.run("for _, x in ipairs({ w, edit, other, frame, inner, spin, combo }) do\n"
+                   "  local y, n = x.nextInFocusChain, 1\n"
+                   "  while y ~= x and n < 100 do y = y.nextInFocusChain n = n + 1 end\n"
+                   "  assert(y == x, x.objectName .. ' is cut off its focus chain')\n"
+                   "end\n"
+                   "moved.parent = Widget() moved.parent = w"),
+        QString());
+    if (named.isEmpty()) {
+        QCOMPARE(error, QString());
+    } else {
+        QVERIFY2(error.contains("setTabOrder"), qPrintable(error));
+        for (const QString& name : named)
+            QVERIFY2(error.contains(name), qPrintable(error));
+    }
     s.close();
 }
 
