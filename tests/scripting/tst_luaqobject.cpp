@@ -1254,6 +1254,10 @@ void TestLuaQObject::tabOrderKeepsTheFocusChainWhole_data()
     QTest::newRow("a combo box's line edit before its combo box")
         << form + "moved = combo Widget.setTabOrder(combo.lineEdit, combo)"
         << QStringList{ "the ComboBox 'combo'", "the LineEdit" };
+    // The toolkit leaves the chain as it is when a proxy comes later.
+    QTest::newRow("a proxy given after the order that puts it first")
+        << form + "moved = frame Widget.setTabOrder(inner, frame) frame.focusProxy = inner"
+        << none;
     QTest::newRow("a window before the combo box it passes its focus to")
         << form + "moved = combo w.focusProxy = combo Widget.setTabOrder(w, combo)"
         << QStringList{ "the ComboBox 'combo'", "the Widget" };
