@@ -169,6 +169,21 @@ bool unbuilt(const object_rep* rep)
     }
 }
 
+// Whether the bound class `a` builds with the constructors of `b`: luabind
+// copies a base's __init into a class that defines none.
+bool sameConstructors(lua_State* L, const class_rep* a, const class_rep* b)
+{
+    a->get_table(L);
+    lua_pushliteral(L, "__init");
+    lua_rawget(L, -2);
+    b->get_table(L);
+    lua_pushliteral(L, "__init");
+    lua_rawget(L, -2);
+    const bool same = !lua_isnil(L, -1) && lua_rawequal(L, -1, -3);
+    lua_pop(L, 4);
+    return same;
+}
+
 } // namespace
 
 object_rep* lq_constructing(const luabind::argument& self, luabind::detail::class_id built)
@@ -194,9 +209,11 @@ object_rep* lq_constructing(const luabind::argument& self, luabind::detail::clas
     // Only the nearest bound class builds: a base further up would fill the
     // instance with an object of that base while the instance's own class
     // still finds nothing in it, so it would read as unbuilt and build again.
+    // A bound class without constructors of its own has its base's (an event
+    // class has Event's), and builds with them.
     const class_rep* own = rep->crep();
     const class_rep* nearest = classes ? classes->get(own->classes().get(own->type())) : nullptr;
-    if (nearest && nearest != cls)
+    if (nearest && nearest != cls && !sameConstructors(L, nearest, cls))
         throw std::runtime_error(name + ".__init: the " + own->name() + " is built by "
             + nearest->name() + ".__init, its nearest bound class (a derived class's __init "
                                 "calls that one)");

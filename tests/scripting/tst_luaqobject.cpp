@@ -1212,6 +1212,7 @@ void TestLuaQObject::constructorChecksItsInstance()
                    "class 'Better' (Good) function Better:__init() Good.__init(self, w) end\n"
                    "class 'Knob' (PushButton) function Knob:__init() PushButton.__init(self) end\n"
                    "assert(Better().parent == w and VBoxLayout{ Knob() })\n"
+                   "assert(MouseEvent().type == 0 and KeyEvent(6).type == 6)\n"
                    "assert(Point(1, 2).x == 1 and Label{ text = 'a' }.text == 'a')\n"
                    "w = nil g = nil collectgarbage() collectgarbage()"),
         QString());
