@@ -206,10 +206,12 @@ template<class T, class... A> T* lq_construct(const luabind::argument& self, A&&
 
 // The Lua instance `self` that a constructor of the class registered as
 // `built` is about to build into: a value of that class or of a class derived
-// from it, not built yet. Anything else raises, before anything is made: a
-// derived class's __init that calls its base with a dot where a colon was
-// meant (nil) or with a colon on the class (the class itself), a number or
-// any other value, an instance built already, or one of an unrelated class.
+// from it, not built yet, whose nearest bound class is that class. Anything
+// else raises, before anything is made: a derived class's __init that calls
+// its base with a dot where a colon was meant (nil) or with a colon on the
+// class (the class itself), a number or any other value, an instance built
+// already, one of an unrelated class, or one that a bound class nearer to it
+// builds (Widget.__init on an instance of a class derived from PushButton).
 // Every constructor goes through it.
 luabind::detail::object_rep* lq_constructing(
     const luabind::argument& self, luabind::detail::class_id built);

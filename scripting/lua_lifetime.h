@@ -51,8 +51,8 @@
 //    Widget from ~QWidget); a value the script kept from before keeps its
 //    own class, whose members reach parts already destroyed.
 //
-// Constructors build only into a new instance of their class
-// (lq_constructing), and an instance whose base was never built is taken for
+// Constructors build only into a new instance of their class, as its
+// nearest bound class (lq_constructing), and an instance whose base was never built is taken for
 // no object (lq_check_not_hollow). A connection whose slot deletes or closes
 // its receiver follows part 1.
 //

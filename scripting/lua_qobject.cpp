@@ -169,6 +169,21 @@ bool unbuilt(const object_rep* rep)
     }
 }
 
+// Whether the bound class `a` builds with the constructors of `b`: luabind
+// copies a base's __init into a class that defines none.
+bool sameConstructors(lua_State* L, const class_rep* a, const class_rep* b)
+{
+    a->get_table(L);
+    lua_pushliteral(L, "__init");
+    lua_rawget(L, -2);
+    b->get_table(L);
+    lua_pushliteral(L, "__init");
+    lua_rawget(L, -2);
+    const bool same = !lua_isnil(L, -1) && lua_rawequal(L, -1, -3);
+    lua_pop(L, 4);
+    return same;
+}
+
 } // namespace
 
 object_rep* lq_constructing(const luabind::argument& self, luabind::detail::class_id built)
@@ -191,6 +206,17 @@ object_rep* lq_constructing(const luabind::argument& self, luabind::detail::clas
     if (!cls || !derivesFrom(rep->crep(), cls))
         throw std::runtime_error(name + ".__init: the instance is a " + rep->crep()->name()
             + ", not a " + name + " nor of a class derived from it");
+    // Only the nearest bound class builds: a base further up would fill the
+    // instance with an object of that base while the instance's own class
+    // still finds nothing in it, so it would read as unbuilt and build again.
+    // A bound class without constructors of its own has its base's (an event
+    // class has Event's), and builds with them.
+    const class_rep* own = rep->crep();
+    const class_rep* nearest = classes ? classes->get(own->classes().get(own->type())) : nullptr;
+    if (nearest && nearest != cls && !sameConstructors(L, nearest, cls))
+        throw std::runtime_error(name + ".__init: the " + own->name() + " is built by "
+            + nearest->name() + ".__init, its nearest bound class (a derived class's __init "
+                                "calls that one)");
     if (!unbuilt(rep))
         throw std::runtime_error(name + ".__init: the " + rep->crep()->name() + " is built already");
     return rep;
@@ -1201,8 +1227,96 @@ bool isVisibleTo(QWidget* w, QWidget* ancestor)
     return w->isVisibleTo(ancestor);
 }
 
+// Whether `w` moves through the focus chain as one with `other`, which is
+// `w` or inside it: the toolkit takes a widget whose focus proxy is inside it
+// (a frame that passes its focus to its line edit), or that a child of its
+// passes the focus to (a combo box's line edit), together with what it holds.
+bool takesAlong(const QWidget* w, const QWidget* other)
+{
+    if (w != other && !w->isAncestorOf(other))
+        return false;
+    const QWidget* proxy = w->focusProxy();
+    while (proxy && proxy->focusProxy())
+        proxy = proxy->focusProxy();
+    if (proxy && w->isAncestorOf(proxy))
+        return true;
+    for (const QObject* child : w->children()) {
+        const QWidget* c = qobject_cast<const QWidget*>(child);
+        if (c && c->focusProxy() == w)
+            return true;
+    }
+    return false;
+}
+
+// The last widget in the focus chain that the toolkit moves along with `w`
+// when it orders `w`: itself, or the last of what it holds that takes focus.
+QWidget* lastTakenAlong(QWidget* w)
+{
+    QWidget* proxy = w->focusProxy();
+    if (!proxy) {
+        for (QObject* child : w->children()) {
+            QWidget* c = qobject_cast<QWidget*>(child);
+            if (c && c->focusProxy() == w)
+                return c;
+        }
+        return w;
+    }
+    if (!w->isAncestorOf(proxy))
+        return w;
+    QWidget* last = proxy;
+    for (QWidget* n = proxy->nextInFocusChain();
+         n && n != proxy && w->isAncestorOf(n) && n->window() == proxy->window();
+         n = n->nextInFocusChain()) {
+        if (n->focusPolicy() != Qt::NoFocus)
+            last = n;
+    }
+    return last;
+}
+
+// Whether the toolkit, putting `second` (with what it takes along) after
+// `first` (after the last of what it takes along), would cut the chain where
+// it takes `second` out: the place it puts it lies in the part it moves. The
+// chain it leaves then has no end, and the toolkit walks it without one when
+// a widget of it changes window.
+bool tabOrderCutsChain(QWidget* first, QWidget* second)
+{
+    if (takesAlong(first, second) || takesAlong(second, first))
+        return true;
+    QWidget* after = lastTakenAlong(first);
+    QWidget* last = lastTakenAlong(second);
+    // The chain of a window is a ring; a walk longer than its widgets is one
+    // already broken.
+    qsizetype bound = first->window()->findChildren<QWidget*>().size() + 2;
+    for (QWidget* w = second; w; w = w->nextInFocusChain()) {
+        if (w == after)
+            return true;
+        if (w == last || --bound == 0)
+            return w != last;
+    }
+    return true;
+}
+
+std::string describeWidget(const QWidget* w)
+{
+    std::string text = "the " + luaClassOf(w).toStdString();
+    if (!w->objectName().isEmpty())
+        text += " '" + w->objectName().toStdString() + "'";
+    return text;
+}
+
 void setTabOrder(QWidget* a, QWidget* b)
 {
+    // The toolkit leaves these alone: no check, and no change.
+    if (!a || !b || a == b || a->focusPolicy() == Qt::NoFocus || b->focusPolicy() == Qt::NoFocus
+        || a->window() != b->window()) {
+        QWidget::setTabOrder(a, b);
+        return;
+    }
+    if (tabOrderCutsChain(a, b))
+        throw std::runtime_error("setTabOrder: " + describeWidget(b) + " cannot come after "
+            + describeWidget(a)
+            + ": one holds the other as its focus proxy or a part of it, and the toolkit "
+              "moves them as one in the focus order");
     QWidget::setTabOrder(a, b);
 }
 

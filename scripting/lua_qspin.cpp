@@ -1,7 +1,9 @@
 #include "lua_qspin.h"
 
 #include <QLocale>
+#include <QtCore/qnumeric.h>
 
+#include <algorithm>
 #include <limits>
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
@@ -222,32 +224,72 @@ bool date_le(const QDate& a, const QDate& b)
     return a <= b;
 }
 
+// The dates a value holds: a Date's year is an int; a DateTime counts
+// milliseconds from 1970 in 64 bits, which ends some 292 million years
+// either side, a day short of that so that no zone's offset carries a time
+// of the day past it. A sum that comes to a date outside raises, where the
+// toolkit would give an invalid value, wrap round, or stop at the end.
+void checkDateFits(const QDate& d, bool withTime, const char* what)
+{
+    static const qint64 firstDateTimeDay =
+        QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min(), Qt::UTC)
+            .date()
+            .toJulianDay()
+        + 1;
+    static const qint64 lastDateTimeDay =
+        QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max(), Qt::UTC)
+            .date()
+            .toJulianDay()
+        - 1;
+    // The toolkit's dates end where the int years do.
+    bool fits = d.isValid();
+    if (fits && withTime)
+        fits = d.toJulianDay() >= firstDateTimeDay && d.toJulianDay() <= lastDateTimeDay;
+    if (!fits)
+        throw std::runtime_error(std::string(what) + ": the date is out of range");
+}
+
 QDate date_addDays(const QDate& d, int days)
 {
-    return d.addDays(days);
+    const QDate sum = d.addDays(days);
+    if (d.isValid())
+        checkDateFits(sum, false, "addDays");
+    return sum;
 }
 
-// The toolkit adds to a date's year in int without a check: a year the sum
-// would carry past the int range raises instead of wrapping round.
-const QDate& yearsFit(const QDate& d, qint64 years, const char* what)
+// The year `years` after `year` in the toolkit's calendar, which has no
+// year 0. The toolkit adds years and months in int without a check: a year
+// past that range raises instead of wrapping round.
+int yearAfter(int year, qint64 years, const char* what)
 {
-    if (!d.isValid())
-        return d;
-    // One more for the year 0 the toolkit's calendar skips.
-    const qint64 year = qint64(d.year()) + years + (years < 0 ? -1 : 1);
-    if (year < std::numeric_limits<int>::min() || year > std::numeric_limits<int>::max())
+    qint64 sum = qint64(year) + years;
+    if (year > 0 && sum <= 0)
+        --sum;
+    else if (year < 0 && sum >= 0)
+        ++sum;
+    if (sum < std::numeric_limits<int>::min() || sum > std::numeric_limits<int>::max())
         throw std::runtime_error(std::string(what) + ": the year is out of range");
-    return d;
+    return int(sum);
 }
 
+// Counted here: the toolkit's own sum carries a count near the int's end
+// over into a wrong year. The day stays, or becomes the month's last.
 QDate date_addMonths(const QDate& d, int months)
 {
-    return yearsFit(d, months / 12 + (months < 0 ? -1 : 1), "addMonths").addMonths(months);
+    if (!d.isValid())
+        return d.addMonths(months);
+    const qint64 index = qint64(d.month() - 1) + months;
+    const qint64 years = index >= 0 ? index / 12 : -((11 - index) / 12);
+    const int month = int(index - years * 12) + 1;
+    const int year = yearAfter(d.year(), years, "addMonths");
+    return QDate(year, month, std::min(d.day(), QDate(year, month, 1).daysInMonth()));
 }
 
 QDate date_addYears(const QDate& d, int years)
 {
-    return yearsFit(d, years, "addYears").addYears(years);
+    if (d.isValid())
+        yearAfter(d.year(), years, "addYears");
+    return d.addYears(years);
 }
 
 bool date_isValid(const QDate& d)
@@ -364,7 +406,10 @@ bool time_le(const QTime& a, const QTime& b)
 
 QTime time_addMSecs(const QTime& t, int ms)
 {
-    return t.addMSecs(ms);
+    // The time of day comes round every day; the toolkit adds in int, which a
+    // count near the int's end would carry over.
+    constexpr int msecsPerDay = 24 * 60 * 60 * 1000;
+    return t.addMSecs(ms % msecsPerDay);
 }
 
 QTime time_addSecs(const QTime& t, int s)
@@ -524,26 +569,47 @@ bool datetime_le(const QDateTime& a, const QDateTime& b)
 
 QDateTime datetime_addMSecs(const QDateTime& v, qint64 ms)
 {
+    if (v.isValid()) {
+        qint64 sum = 0;
+        if (qAddOverflow(v.toMSecsSinceEpoch(), ms, &sum))
+            throw std::runtime_error("addMSecs: the date is out of range");
+        checkDateFits(QDateTime::fromMSecsSinceEpoch(sum, Qt::UTC).date(), true, "addMSecs");
+    }
     return v.addMSecs(ms);
 }
 
 QDateTime datetime_addSecs(const QDateTime& v, int s)
 {
-    return v.addSecs(s);
+    return datetime_addMSecs(v, qint64(s) * 1000);
 }
 
 QDateTime datetime_addDays(const QDateTime& v, int days)
 {
+    if (v.isValid())
+        checkDateFits(v.date().addDays(days), true, "addDays");
     return v.addDays(days);
 }
 
 QDateTime datetime_addMonths(const QDateTime& v, int months)
 {
-    return v.addMonths(months);
+    if (!v.isValid())
+        return v.addMonths(months);
+    const QDate date = date_addMonths(v.date(), months);
+    checkDateFits(date, true, "addMonths");
+    QDateTime sum = v.addMonths(months);
+    // The toolkit's sum goes through its date's, which a count near the
+    // int's end carries into a wrong year.
+    if (sum.date() != date) {
+        sum = v;
+        sum.setDate(date);
+    }
+    return sum;
 }
 
 QDateTime datetime_addYears(const QDateTime& v, int years)
 {
+    if (v.isValid())
+        checkDateFits(date_addYears(v.date(), years), true, "addYears");
     return v.addYears(years);
 }
 

@@ -15,7 +15,15 @@
 #include <QEvent>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -167,6 +175,8 @@ private slots:
     void objectIsDeadFromTheStartOfItsDestruction();
     void constructorChecksItsInstance_data();
     void constructorChecksItsInstance();
+    void tabOrderKeepsTheFocusChainWhole_data();
+    void tabOrderKeepsTheFocusChainWhole();
 };
 
 void TestLuaQObject::functionFilterConsumesOnlyOnTrue()
@@ -1214,6 +1224,22 @@ void TestLuaQObject::constructorChecksItsInstance_data()
     QTest::newRow("derived class built as another")
         << derived + "function MyPanel:__init() Label.__init(self) end MyPanel()"
         << "not a Label";
+    // A constructor builds only the instance's nearest bound class: a base
+    // further up would leave an instance that holds a plain widget yet reads
+    // as unbuilt.
+    const QString button = "class 'B' (PushButton)\n";
+    QTest::newRow("bound base skipped, then built")
+        << button + "function B:__init() Widget.__init(self) end b = B() PushButton.__init(b)"
+        << "PushButton.__init";
+    QTest::newRow("bound base skipped, then laid out")
+        << button + "function B:__init() Widget.__init(self) end b = B() l = VBoxLayout{ b }"
+        << "PushButton.__init";
+    QTest::newRow("script class two levels down, base skipped")
+        << button + "class 'C' (B) function C:__init() AbstractButton.__init(self) end C()"
+        << "PushButton.__init";
+    QTest::newRow("view built as its frame")
+        << "class 'L' (ListWidget) function L:__init() Frame.__init(self) end L()"
+        << "ListWidget.__init";
     QTest::newRow("hollow instance as a parent") << hollow + "b = PushButton(h)" << "never";
     QTest::newRow("hollow instance in a layout") << hollow + "l = VBoxLayout{ h }" << "never";
     QTest::newRow("hollow instance as an object parent") << hollow + "o = Object(h)" << "never";
@@ -1235,10 +1261,105 @@ void TestLuaQObject::constructorChecksItsInstance()
     QCOMPARE(s.run("w = Widget() assert(tostring(Widget):find('Widget'))\n"
                    "class 'Good' (Widget) function Good:__init(p) Widget.__init(self, p) end\n"
                    "g = Good(w) assert(g.parent == w) assert(Rect(1, 2, 3, 4).width == 3)\n"
+                   "class 'Better' (Good) function Better:__init() Good.__init(self, w) end\n"
+                   "class 'Knob' (PushButton) function Knob:__init() PushButton.__init(self) end\n"
+                   "assert(Better().parent == w and VBoxLayout{ Knob() })\n"
+                   "assert(MouseEvent().type == 0 and KeyEvent(6).type == 6)\n"
                    "assert(Point(1, 2).x == 1 and Label{ text = 'a' }.text == 'a')\n"
                    "w = nil g = nil collectgarbage() collectgarbage()"),
         QString());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    s.close();
+}
+
+void TestLuaQObject::tabOrderKeepsTheFocusChainWhole_data()
+{
+    QTest::addColumn<QString>("code"); // names `moved`, then orders
+    QTest::addColumn<QStringList>("named"); // the refusal names these; empty: accepted
+    const QString form = "w = Widget() w.focusPolicy = 11\n"
+                         "edit = LineEdit('', w) edit.objectName = 'edit'\n"
+                         "other = LineEdit('', w) other.objectName = 'other'\n"
+                         "frame = Frame(w) frame.objectName = 'frame' frame.focusPolicy = 11\n"
+                         "inner = LineEdit('', frame) inner.objectName = 'inner'\n"
+                         "spin = IntEdit(w) spin.objectName = 'spin'\n"
+                         "combo = ComboBox(w) combo.objectName = 'combo' combo.editable = true\n";
+    const QString proxied = form + "frame.focusProxy = inner\n";
+    const QStringList none;
+    QTest::newRow("form fields")
+        << form + "moved = edit Widget.setTabOrder(other, edit) Widget.setTabOrder(edit, spin)\n"
+                  "Widget.setTabOrder(spin, combo) Widget.setTabOrder(combo, frame)\n"
+                  "Widget.setTabOrder(frame, inner)"
+        << none;
+    QTest::newRow("around a frame that passes its focus on")
+        << proxied + "moved = frame Widget.setTabOrder(edit, frame)\n"
+                     "Widget.setTabOrder(frame, other)"
+        << none;
+    QTest::newRow("a focus proxy beside the widget")
+        << form + "moved = edit edit.focusProxy = other Widget.setTabOrder(other, edit)" << none;
+    QTest::newRow("a widget after itself") << form + "moved = edit Widget.setTabOrder(edit, edit)"
+                                           << none;
+    QTest::newRow("a proxy before the frame it is in")
+        << proxied + "moved = frame Widget.setTabOrder(inner, frame)"
+        << QStringList{ "'frame'", "the LineEdit 'inner'" };
+    QTest::newRow("a frame before the proxy in it")
+        << proxied + "moved = frame Widget.setTabOrder(frame, inner)"
+        << QStringList{ "'frame'", "the LineEdit 'inner'" };
+    QTest::newRow("a combo box's line edit before its combo box")
+        << form + "moved = combo Widget.setTabOrder(combo.lineEdit, combo)"
+        << QStringList{ "the ComboBox 'combo'", "the LineEdit" };
+    // The toolkit leaves the chain as it is when a proxy comes later.
+    QTest::newRow("a proxy given after the order that puts it first")
+        << form + "moved = frame Widget.setTabOrder(inner, frame) frame.focusProxy = inner"
+        << none;
+    QTest::newRow("a window before the combo box it passes its focus to")
+        << form + "moved = combo w.focusProxy = combo Widget.setTabOrder(w, combo)"
+        << QStringList{ "the ComboBox 'combo'", "the Widget" };
+}
+
+// The toolkit moves a widget that passes its focus to a part of it together
+// with its parts; ordering one of them after the other cuts the chain into a
+// ring without an end, which the toolkit walks for ever when a widget changes
+// window (or at once, on its next order). Such an order raises, naming both;
+// every other order keeps a chain that leads round from each widget.
+void TestLuaQObject::tabOrderKeepsTheFocusChainWhole()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, named);
+    // A walk without end would hang the test: end it with a failure instead.
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (!done.wait_for(held, std::chrono::milliseconds(tq::hangMs), [&] { return finished; })) {
+            std::fprintf(stderr, "the focus chain was walked without end\n");
+            std::abort();
+        }
+    });
+    const auto stop = qScopeGuard([&] {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            finished = true;
+        }
+        done.notify_one();
+        watchdog.join();
+    });
+    Host s;
+    const QString error = s.run(code);
+    QCOMPARE(s.run("for _, x in ipairs({ w, edit, other, frame, inner, spin, combo }) do\n"
+                   "  local y, n = x.nextInFocusChain, 1\n"
+                   "  while y ~= x and n < 100 do y = y.nextInFocusChain n = n + 1 end\n"
+                   "  assert(y == x, x.objectName .. ' is cut off its focus chain')\n"
+                   "end\n"
+                   "moved.parent = Widget() moved.parent = w"),
+        QString());
+    if (named.isEmpty()) {
+        QCOMPARE(error, QString());
+    } else {
+        QVERIFY2(error.contains("setTabOrder"), qPrintable(error));
+        for (const QString& name : named)
+            QVERIFY2(error.contains(name), qPrintable(error));
+    }
     s.close();
 }
 

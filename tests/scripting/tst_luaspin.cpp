@@ -342,6 +342,29 @@ void TestLuaSpin::dateValues_data()
         << "DateTime(Date(1970, 1, 1)):secsTo(DateTime(Date(2100, 1, 1))) > 2^31" << same;
     QTest::newRow("add years near the end of the range")
         << "Date(2147483640, 1, 1):addYears(5).year == 2147483645" << same;
+    QTest::newRow("add years to the last int year")
+        << "Date(2147483646, 1, 1):addYears(1).year == 2147483647" << same;
+    // A month count near the int's end, which the toolkit's own sum carries
+    // into a wrong year.
+    QTest::newRow("add months near the int's end")
+        << "(function() local d = Date(2000, 1, 1):addMonths(2147483647)"
+           " return d.year .. ' ' .. d.month end)()"
+        << "178958970 8";
+    QTest::newRow("date time months near the int's end")
+        << "(function() local d = DateTime(Date(-200000000, 1, 1), Time(0, 0), 1)"
+           ":addMonths(2147483647).date return d.year .. ' ' .. d.month end)()"
+        << "-21043030 8";
+    QTest::newRow("add months back over the missing year 0")
+        << "(function() local d = Date(1, 1, 15):addMonths(-1)"
+           " return d.year .. ' ' .. d.month .. ' ' .. d.day end)()"
+        << "-1 12 15";
+    QTest::newRow("add months to a leap day")
+        << "Date(2012, 2, 29):addMonths(-24):toString(1) .. Date(2012, 1, 31):addMonths(-11):toString(1)"
+        << "2010-02-282011-02-28";
+    QTest::newRow("date time years near the end of its range")
+        << "DateTime(Date(200000000, 1, 1), Time(0, 0), 1):addYears(92000000).date.year"
+           " == 292000000"
+        << same;
     QTest::newRow("leap year") << "Date.isLeapYear(2012) and not Date.isLeapYear(2011)" << same;
     QTest::newRow("current date is valid") << "Date.currentDate():isValid()" << same;
     // Validity: a static function beside the method of the same name.
@@ -375,6 +398,9 @@ void TestLuaSpin::dateValues_data()
                                 << "1234";
     QTest::newRow("time wraps") << "Time(23, 59):addSecs(120):toString('hh:mm')" << "00:01";
     QTest::newRow("time msecs") << "Time(0, 0):addMSecs(1500):toString('ss.zzz')" << "01.500";
+    // The time of day wraps round a day, also from a count near the int's end.
+    QTest::newRow("time msecs near the int's end")
+        << "Time(23, 59, 59):addMSecs(2147483647):toString('hh:mm:ss.zzz')" << "20:31:22.647";
     QTest::newRow("secs to") << "Time(10, 0):secsTo(Time(11, 0))" << "3600";
     QTest::newRow("msecs to") << "Time(10, 0):msecsTo(Time(10, 0, 1))" << "1000";
     QTest::newRow("time from pattern") << "Time.fromString('5.06', 'h.mm') == Time(5, 6)" << same;
@@ -469,10 +495,35 @@ void TestLuaSpin::yearsPastTheIntegerRangeRaise_data()
     QTest::newRow("add years back") << "local d = Date(-2147483647, 1, 1):addYears(-2)";
     QTest::newRow("add months") << "local d = Date(2147483647, 12, 1):addMonths(1)";
     QTest::newRow("add many months") << "local d = Date(2147483000, 1, 1):addMonths(2147483647)";
+    QTest::newRow("add days") << "local d = Date(2147483647, 12, 31):addDays(1)";
+    QTest::newRow("add days back") << "local d = Date(-2147483648, 1, 1):addDays(-1)";
+    // A date and time counts milliseconds in 64 bits: its years end about
+    // 292 million years from 1970, long before the int range does.
+    const QString late = "local v = DateTime(Date(200000000, 1, 1), Time(0, 0)";
+    const QString last = "local v = DateTime(Date(292278994, 8, 1), Time(0, 0)";
+    for (const QString& spec : { QString(")"), QString(", 1)") }) {
+        const QString zone = spec.size() > 1 ? " in UTC" : " in local time";
+        QTest::newRow(qPrintable("date time years past the int range" + zone))
+            << late + spec + ":addYears(1947483648)";
+        QTest::newRow(qPrintable("date time years past its range" + zone))
+            << late + spec + ":addYears(1e9)";
+        QTest::newRow(qPrintable("date time years back past its range" + zone))
+            << "local v = DateTime(Date(-200000000, 1, 1), Time(0, 0)" + spec + ":addYears(-1e9)";
+        QTest::newRow(qPrintable("date time months" + zone))
+            << late + spec + ":addMonths(2147483647)";
+        QTest::newRow(qPrintable("date time days" + zone)) << last + spec + ":addDays(2147483647)";
+        QTest::newRow(qPrintable("date time seconds" + zone))
+            << last + spec + ":addSecs(2147483647)";
+        QTest::newRow(qPrintable("date time milliseconds" + zone))
+            << last + spec + ":addMSecs(2^62)";
+        QTest::newRow(qPrintable("date time milliseconds back" + zone))
+            << "local v = DateTime(Date(-292275000, 1, 1), Time(0, 0)" + spec + ":addMSecs(-2^62)";
+    }
 }
 
-// The toolkit adds to a year in int: a year past that range raises instead
-// of wrapping round to a date thousands of millennia away.
+// The toolkit adds to a year in int, and to a date and time's milliseconds
+// in 64 bits: a result past either range raises instead of wrapping round, or
+// stopping at the end, to a date millions of years away.
 void TestLuaSpin::yearsPastTheIntegerRangeRaise()
 {
     QFETCH(QString, code);
