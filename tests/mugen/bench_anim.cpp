@@ -60,6 +60,18 @@ double median(std::vector<double>& v)
     return v[v.size() / 2];
 }
 
+// Every AIR file of the sample content, in a fixed order.
+QStringList corpusAirFiles()
+{
+    QStringList files;
+    QDirIterator it(corpusPath(), { QStringLiteral("*.air") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
 // The least any reader of the file has to do: read it, decode it, and
 // tokenize it line by line, keeping each line's tokens. Returns the token
 // count, so that nothing is optimised away.
@@ -184,10 +196,8 @@ private slots:
         if (QDir(corpusPath()).exists()) {
             QString largest;
             qint64 size = -1;
-            QDirIterator it(corpusPath(), { QStringLiteral("*.air") }, QDir::Files,
-                QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QFileInfo fi(it.next());
+            for (const QString& file : corpusAirFiles()) {
+                const QFileInfo fi(file);
                 if (fi.size() > size) {
                     size = fi.size();
                     largest = fi.filePath();
@@ -235,11 +245,7 @@ private slots:
     void openCorpusFiles()
     {
         TQ_REQUIRE_CORPUS("");
-        QStringList files;
-        QDirIterator it(corpusPath(), { QStringLiteral("*.air") }, QDir::Files,
-            QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
+        const QStringList files = corpusAirFiles();
         if (files.isEmpty())
             QSKIP("no AIR files in the sample content");
         std::vector<double> times;
@@ -279,14 +285,9 @@ private slots:
     {
         QFETCH(bool, modelFirst);
         TQ_REQUIRE_CORPUS("");
-        QStringList files;
-        QDirIterator it(corpusPath(), { QStringLiteral("*.air") }, QDir::Files,
-            QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
+        const QStringList files = corpusAirFiles();
         if (files.isEmpty())
             QSKIP("no AIR files in the sample content");
-        files.sort();
         std::vector<double> times;
         for (int r = 0; r < 9; ++r) {
             std::vector<std::unique_ptr<QSyntaxTextEditor>> docs;

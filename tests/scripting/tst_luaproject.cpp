@@ -823,6 +823,27 @@ void TestLuaProject::boxesAtTheIntLimitsAreShown()
     r.render(&p, &event);
 }
 
+namespace {
+
+// The values a script kept on a removed command (`kept`) and on one of its
+// lines (`keptLine`) are refused, and nothing reaches `project`'s commands.
+void keptValuesAreRefused(QScript& s, const QProject* project)
+{
+    for (const char* use : { "kept.name = '12345'", "return keptLine.name .. '12345'" }) {
+        QString result;
+        try {
+            s.fromString(QString::fromLatin1(use));
+        } catch (const std::exception&) {
+            result = s.errorMessage();
+        }
+        QVERIFY2(result.contains(QStringLiteral("the text element of this value has been removed")),
+            qPrintable(use + QStringLiteral(": ") + result));
+    }
+    QVERIFY(!project->commands()->toString().contains(QStringLiteral("12345")));
+}
+
+} // namespace
+
 // The lines a removed command gives back go to pools that every document
 // shares. Another project that goes frees only its own lines: a value the
 // script kept on the removed command, or on one of its lines, is still there
@@ -836,17 +857,7 @@ void TestLuaProject::keptLinesOutliveAnotherProject()
     s.fromString(QStringLiteral("local c = project().commands kept = c:at(0) "
                                 "keptLine = kept:at(0) c:remove(0)"));
     going.reset();
-    for (const char* use : { "kept.name = '12345'", "return keptLine.name .. '12345'" }) {
-        QString result;
-        try {
-            s.fromString(QString::fromLatin1(use));
-        } catch (const std::exception&) {
-            result = s.errorMessage();
-        }
-        QVERIFY2(result.contains(QStringLiteral("the text element of this value has been removed")),
-            qPrintable(use + QStringLiteral(": ") + result));
-    }
-    QVERIFY(!kfm->commands()->toString().contains(QStringLiteral("12345")));
+    keptValuesAreRefused(s, kfm.get());
 }
 
 // The pools hand a removed command and its lines to the next document that
@@ -862,17 +873,7 @@ void TestLuaProject::keptLinesOutliveTheirReuse()
     auto going = std::make_unique<QProject>();
     going->commands()->fromString(QStringLiteral("[Command]\nname = \"g\"\ncommand = x\n"));
     going.reset();
-    for (const char* use : { "kept.name = '12345'", "return keptLine.name .. '12345'" }) {
-        QString result;
-        try {
-            s.fromString(QString::fromLatin1(use));
-        } catch (const std::exception&) {
-            result = s.errorMessage();
-        }
-        QVERIFY2(result.contains(QStringLiteral("the text element of this value has been removed")),
-            qPrintable(use + QStringLiteral(": ") + result));
-    }
-    QVERIFY(!kfm->commands()->toString().contains(QStringLiteral("12345")));
+    keptValuesAreRefused(s, kfm.get());
 }
 
 void TestLuaProject::newCommandTakesAName()
