@@ -1052,6 +1052,7 @@ end
 run = function(r, args)
   while not r.done() do
     local ok, more = pcall(step, r, args)
+    if not ok then trace('raised', tostring(more)) end
     if ok and not more then return end
     if not ok and tostring(more):find('fuzz: ', 1, true) then error(more, 0) end
   end
