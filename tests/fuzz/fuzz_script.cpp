@@ -996,14 +996,18 @@ local function step(r, args)
     local signal = member({ 'itemChanged', 'currentItemChanged', 'cellChanged',
       'currentCellChanged' }, r.byte())
     trace('cells', t, signal, row, col, take)
+    -- Counted as a handler's depth: a replaced item signals a change
+    -- again, from inside the replacement.
     t[signal] = function(...)
       local v = held[1]
       if v == nil or fuzz_closed or depth >= 3 then return end
+      depth = depth + 1
       if take then
         pcall(function() v:takeItem(row, col) end)
       else
         pcall(function() v:setItem(row, col, TableWidgetItem('r')) end)
       end
+      depth = depth - 1
       return inner(...)
     end
     local at = r.byte() % 3
