@@ -158,6 +158,9 @@ local constants = {
 local pool, poolSize = {}, 12
 local doomed = false
 local ops, opBudget, depth, classCount = 0, 400, 0, 0
+local calls, callBudget = 0, 2000
+-- The operation after which the collector runs as usual again.
+local eagerUntil
 local run
 local note = fuzz_note
 
@@ -221,7 +224,10 @@ local weak = { __mode = 'v' }
 local function handler(body, owner)
   local held = owner ~= nil and setmetatable({ owner }, weak) or nil
   return function(...)
-    if depth >= 3 or fuzz_closed then return nil end
+    -- Once a budget is spent the toolkit may still call in many times (a
+    -- storm of paints): each returns at once rather than raise again.
+    calls = calls + 1
+    if depth >= 3 or fuzz_closed or fuzz_spent or calls > callBudget then return nil end
     depth = depth + 1
     local args = { ... }
     args.held = held
@@ -594,8 +600,10 @@ local function has(v, name)
 end
 
 -- Paints `w`: shown and updated with the loop run, resized and repainted,
--- or rendered into `image` (the toolkit paints into it meanwhile).
+-- or rendered into `image` (the toolkit paints into it meanwhile). Not
+-- from a handler: paints nested in paints multiply into minutes an input.
 local function paint(w, how, image)
+  if depth > 0 then return end
   how = how % 4
   if how == 0 then
     w:show()
@@ -635,7 +643,15 @@ end
 
 local function step(r, args)
   ops = ops + 1
-  if ops > opBudget then error('fuzz: operation budget spent') end
+  if ops > opBudget then
+    fuzz_spent = true
+    error('fuzz: operation budget spent')
+  end
+  if eagerUntil and ops > eagerUntil then
+    eagerUntil = nil
+    collect('setpause', 200)
+    collect('setstepmul', 200)
+  end
   local op = r.byte() % 35
   local slot = r.byte()
   local self = pool[slot % poolSize + 1]
@@ -1031,10 +1047,14 @@ local function step(r, args)
     -- Collections made likely inside the bindings, so that finalisers run
     -- in the middle of a binding's work: the collector set to run with
     -- little pause, values with finalisers dropped, garbage made.
+    -- For the next few operations only: an eager collector slows every
+    -- allocation, and over a whole input it runs for minutes.
     local b = r.byte()
-    trace('collector', member({ 0, 10, 50, 100, 200 }, b), member({ 200, 400, 1000, 5000 }, floor(b / 5)))
-    collect('setpause', member({ 0, 10, 50, 100, 200 }, b))
-    collect('setstepmul', member({ 200, 400, 1000, 5000 }, floor(b / 5)))
+    eagerUntil = ops + 6
+    local pause, stepmul = member({ 10, 25, 50, 100 }, b), member({ 100, 200, 400 }, floor(b / 4))
+    trace('collector', pause, stepmul)
+    collect('setpause', pause)
+    collect('setstepmul', stepmul)
     if b >= 128 then
       pool[slot % poolSize + 1] = nil
       proxy(r.take(r.byte() % 32))
@@ -1084,8 +1104,11 @@ int steps = 0;
 
 void countInstructions(lua_State* L, lua_Debug*)
 {
-    if (++steps > stepBudget)
+    if (++steps > stepBudget) {
+        lua_pushboolean(L, 1);
+        lua_setglobal(L, "fuzz_spent");
         luaL_error(L, "fuzz: instruction budget spent");
+    }
 }
 
 // What a script's modal dialog does to the event loop: pending events are
