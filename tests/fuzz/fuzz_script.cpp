@@ -600,10 +600,11 @@ local function has(v, name)
 end
 
 -- Paints `w`: shown and updated with the loop run, resized and repainted,
--- or rendered into `image` (the toolkit paints into it meanwhile). Not
--- from a handler: paints nested in paints multiply into minutes an input.
+-- or rendered into `image` (the toolkit paints into it meanwhile). From
+-- the first handler down only: paints nested deeper in paints multiply
+-- into minutes an input.
 local function paint(w, how, image)
-  if depth > 0 then return end
+  if depth > 1 then return end
   how = how % 4
   if how == 0 then
     w:show()
