@@ -13,12 +13,25 @@
 // added, shown), connect its own signals to handlers that take its parts or
 // items away while the toolkit signals, watch its end (its destroyed() and an
 // event filter acting on the dying object), drop or forget values and
-// collect garbage, process events; the handlers run further
-// operations from their own bytes, on the pool, on the object they were
-// given to or on their first argument (a destroyed object, a filter's
-// receiver); finalisers
-// (`__finalize` of a script class, a `__gc` of newproxy) run them too, as the
-// state collects or closes. The state is closed with whatever is still alive.
+// collect garbage, process events; call a constructor on a wrong instance
+// (nil, a class, an object built already, an instance whose constructor
+// built nothing); paint an object (shown, resized, rendered into an image)
+// with filters on its paints and resizes; move it into another window or
+// out of every one; load an image anew (the one a paint renders into);
+// run a modal loop (a modal progress dialog's value, a dialog's exec);
+// set tab orders and focus proxies and move the widget; replace or take
+// another cell's item from a table's handler; connect a signal to a slot
+// that deletes or closes its receiver, followed by a modal loop; make the
+// collector run almost without pause, so that finalisers run inside the
+// bindings' work. Every entry from the toolkit into Lua runs further
+// operations from its own bytes, on the pool, on the object it was given
+// to or on its first argument (a destroyed object, a filter's receiver):
+// handlers, event filters (a paint's or a resize's too, also during a
+// render), a script class's members the toolkit calls (painting, resizing
+// and events, an item's data, setData and ordering, a layout's sizes and
+// entries), and finalisers (`__finalize` of a script class, a `__gc` of
+// newproxy), as the state collects, inside a binding, or as it closes.
+// The state is closed with whatever is still alive.
 //
 // `project()` answers a small character the target writes itself (a DEF, its
 // state, animation and command files, a sprite and a sound archive, made by
@@ -29,6 +42,9 @@
 // A Lua error is a pass. A sanitizer report, a hang (each input has an
 // instruction budget; libFuzzer's -timeout catches a hang in the toolkit) or
 // a leak is a failure, and so is a window the closed state leaves behind.
+//
+// With TQ_FUZZ_SCRIPT_TRACE set in the environment, each operation of a
+// structured input is printed as it runs: how the bytes read as a script.
 //
 // An input that starts with "--lua\n" is run as Lua source in the same state
 // instead, with the driver's helpers defined: readable starting inputs for
@@ -47,15 +63,19 @@
 #include "scripting/script.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QEventLoop>
+#include <QImage>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -135,7 +155,11 @@ local constants = {
 local pool, poolSize = {}, 12
 local doomed = false
 local ops, opBudget, depth, classCount = 0, 400, 0, 0
+local calls, callBudget = 0, 2000
+-- The operation after which the collector runs as usual again.
+local eagerUntil
 local run
+local note = fuzz_note
 
 local function member(list, b)
   if #list == 0 then return nil end
@@ -152,6 +176,25 @@ local function infoOf(v)
   local methods, attributes = membersOf(info)
   if #methods == 0 and #attributes == 0 then return nil end
   return { name = info.name, methods = methods, attributes = attributes }
+end
+
+-- With a tracer (TQ_FUZZ_SCRIPT_TRACE), each operation and what it works
+-- on is printed, indented by its handler depth: how an input of bytes reads
+-- as a script.
+local function trace(...)
+  if not note then return end
+  local t = { string.rep('  ', depth) }
+  for i = 1, select('#', ...) do
+    local v = select(i, ...)
+    if type(v) == 'userdata' then
+      local entry = infoOf(v)
+      v = '<' .. (entry and entry.name or 'userdata') .. '>'
+    elseif type(v) == 'string' and i > 1 then
+      v = string.format('%q', #v > 40 and v:sub(1, 40) .. '...' or v)
+    end
+    t[#t + 1] = tostring(v)
+  end
+  note(table.concat(t, ' '))
 end
 
 -- A reader over the bytes `s`.
@@ -178,10 +221,14 @@ local weak = { __mode = 'v' }
 local function handler(body, owner)
   local held = owner ~= nil and setmetatable({ owner }, weak) or nil
   return function(...)
-    if depth >= 3 or fuzz_closed then return nil end
+    -- Once a budget is spent the toolkit may still call in many times (a
+    -- storm of paints): each returns at once rather than raise again.
+    calls = calls + 1
+    if depth >= 3 or fuzz_closed or fuzz_spent or calls > callBudget then return nil end
     depth = depth + 1
     local args = { ... }
     args.held = held
+    trace('handler', ...)
     local r = reader(body)
     local answer = r.byte()
     pcall(run, r, args)
@@ -265,11 +312,11 @@ end
 
 local function construct(r, cls, self, args)
   local mode = r.byte() % 5
-  if mode == 0 then return cls() end
-  if mode == 1 then return cls(argument(r, self, args)) end
-  if mode == 2 then return cls(argument(r, self, args), argument(r, self, args)) end
-  if mode == 3 then
-    local list, n = arguments(r, self, args, 3 + r.byte() % 2)
+  local list, n = {}, mode
+  if mode == 3 then n = 3 + r.byte() % 2 end
+  if mode < 4 then
+    list = arguments(r, self, args, n)
+    trace('new', cls, unpack(list, 1, n))
     return cls(unpack(list, 1, n))
   end
   local entry = infoOf(cls) or {}
@@ -277,29 +324,115 @@ local function construct(r, cls, self, args)
   for i = 1, 1 + r.byte() % 3 do
     t[member(entry.attributes or {}, r.byte()) or 'text'] = argument(r, self, args)
   end
+  trace('new', cls, t)
   return cls(t)
 end
 
--- A script class derived from a bound one whose chosen members (any of the
--- base's methods, its painting, or its finaliser) run operations.
+-- The members of a script class the toolkit calls: a widget's painting,
+-- resizing and events, an item's data and ordering, a layout's sizes and
+-- entries, and the finaliser (any object's).
+local entryMembers = { 'paintEvent', 'resizeEvent', 'event', '__finalize', '__lt', 'data',
+  'setData', 'sizeHint', 'minimumSize', 'maximumSize', 'count', 'itemAt', 'takeAt',
+  'setGeometry', 'widget', 'layout', 'isEmpty', 'invalidate', 'indexOf' }
+local anyClass = { paintEvent = true, resizeEvent = true, event = true, __finalize = true,
+  __lt = true }
+-- Bases whose script classes the toolkit calls back: most bound classes have
+-- no such member.
+local entryBases = { 'PushButton', 'CheckBox', 'RadioButton', 'Layout', 'ListWidgetItem',
+  'TreeWidgetItem', 'TableWidgetItem', 'Widget', 'Frame', 'Dialog', 'Object' }
+
+local function callbacksOf(base)
+  local has, list = {}, {}
+  for _, m in ipairs(base.methods) do has[m] = true end
+  for _, m in ipairs(entryMembers) do
+    if has[m] or anyClass[m] then list[#list + 1] = m end
+  end
+  return list
+end
+
+-- Puts instances of a script class where the toolkit calls them: items in a
+-- sorting view of their kind, a layout on a window, a widget shown. Answers
+-- the holder made, if any.
+local function place(cls, base, obj)
+  local name = base.name
+  local view
+  if name == 'ListWidgetItem' then
+    view = ListWidget{ sortingEnabled = true }
+    for i = 1, 3 do view:addItem(i == 1 and obj or cls()) end
+  elseif name == 'TreeWidgetItem' then
+    view = TreeWidget{ sortingEnabled = true }
+    for i = 1, 3 do view:addTopLevelItem(i == 1 and obj or cls()) end
+  elseif name == 'TableWidgetItem' then
+    view = TableWidget(3, 2)
+    for i = 1, 3 do view:setItem(i - 1, i % 2, i == 1 and obj or cls()) end
+    view.sortingEnabled = true
+  elseif name:find('Layout$') then
+    view = Widget()
+    view.layout = obj
+  else
+    obj:show()
+    fuzz_events(1)
+    return nil
+  end
+  view:show()
+  fuzz_events(1)
+  return view
+end
+
+-- A script class derived from a bound one (often one the toolkit calls
+-- back) whose chosen members (any of the base's methods, those the toolkit
+-- calls, or its finaliser) run operations. Its constructor builds its own
+-- base, or builds another class, builds twice, first builds a wrong
+-- instance (nil, a class, a pooled value), or builds nothing.
 local function derive(r, args)
-  local base = member(classes, r.byte())
+  local b = r.byte()
+  local base = b % 2 == 0 and byName[member(entryBases, floor(b / 2))]
+    or member(classes, floor(b / 2))
   classCount = classCount + 1
   local name = 'Fuzzed' .. classCount
   class(name)(base.cls)
   local cls = _G[name]
   local baseInit = base.cls.__init
   local initArgs = r.byte() % 2
-  cls.__init = function(self, ...) baseInit(self, ...) end
+  local how, pick = r.byte() % 10, r.byte()
+  trace('derive', name, base.cls, 'constructor', how)
+  if how == 6 then
+    local other = pick % 2 == 0 and byName[member({ 'Widget', 'Object', 'Frame' }, pick)]
+      or member(classes, pick)
+    local otherInit = other.cls.__init
+    cls.__init = function(self, ...) otherInit(self, ...) end
+  elseif how == 7 then
+    cls.__init = function(self, ...) baseInit(self, ...) baseInit(self, ...) end
+  elseif how == 8 then
+    cls.__init = function(self, ...)
+      local wrong
+      if pick % 4 == 1 then wrong = cls
+      elseif pick % 4 == 2 then wrong = base.cls
+      elseif pick % 4 == 3 then wrong = pool[pick % poolSize + 1] end
+      pcall(baseInit, wrong, ...)
+      baseInit(self, ...)
+    end
+  elseif how == 9 then
+    cls.__init = function(self) end
+  else
+    cls.__init = function(self, ...) baseInit(self, ...) end
+  end
+  local callbacks = callbacksOf(base)
   for i = 1, 1 + r.byte() % 4 do
     local b = r.byte()
     local m = b % 8 == 7 and 'paintEvent' or b % 8 == 6 and '__finalize'
-      or member(base.methods, r.byte())
+      or b % 8 >= 3 and member(callbacks, r.byte()) or member(base.methods, r.byte())
+    trace('member', m)
     if m then cls[m] = handler(r.take(r.byte() % 48)) end
   end
   local self = initArgs == 1 and argument(r, nil, args) or nil
-  if self ~= nil then return cls(self) end
-  return cls()
+  local obj
+  if self ~= nil then obj = cls(self) else obj = cls() end
+  if r.byte() % 2 == 0 then
+    local ok, view = pcall(place, cls, base, obj)
+    if ok and view ~= nil then store(r.byte(), view) end
+  end
+  return obj
 end
 
 -- Methods that answer one of an object's entries for an index (an item of
@@ -450,10 +583,74 @@ local function harmful(entry)
   return list
 end
 
+local function isImage(v)
+  local entry = v ~= nil and infoOf(v)
+  return entry and entry.name == 'Image' or false
+end
+
+local function has(v, name)
+  local entry = infoOf(v)
+  if not entry then return false end
+  for _, m in ipairs(entry.methods) do if m == name then return true end end
+  for _, a in ipairs(entry.attributes) do if a == name then return true end end
+  return false
+end
+
+-- Paints `w`: shown and updated with the loop run, resized and repainted,
+-- or rendered into `image` (the toolkit paints into it meanwhile). From
+-- the first handler down only: paints nested deeper in paints multiply
+-- into minutes an input.
+local function paint(w, how, image)
+  if depth > 1 then return end
+  how = how % 4
+  if how == 0 then
+    w:show()
+    w:update()
+    fuzz_events(2)
+  elseif how == 1 then
+    w:show()
+    w:resize(40, 30)
+    fuzz_events(1)
+    w:repaint()
+  else
+    w:render(image or Image(32, 32, 6))
+  end
+end
+
+-- Sets a progress dialog's value twice, modal: the first shows it, the
+-- second processes events (inside setValue).
+local function progress(p, value)
+  p.windowModality = 2
+  p.minimumDuration = 0
+  p.value = 1 + value % 50
+  p.value = 2 + value % 50
+end
+
+-- A modal loop inside the running call: a modal progress dialog's value
+-- or a dialog's exec.
+local function modalLoop(how, value)
+  if how % 2 == 0 then
+    local p = ProgressDialog{ maximum = 100 }
+    progress(p, value)
+    return p
+  end
+  local d = Dialog()
+  d:exec()
+  return d
+end
+
 local function step(r, args)
   ops = ops + 1
-  if ops > opBudget then error('fuzz: operation budget spent') end
-  local op = r.byte() % 25
+  if ops > opBudget then
+    fuzz_spent = true
+    error('fuzz: operation budget spent')
+  end
+  if eagerUntil and ops > eagerUntil then
+    eagerUntil = nil
+    collect('setpause', 200)
+    collect('setstepmul', 200)
+  end
+  local op = r.byte() % 35
   local slot = r.byte()
   local self = pool[slot % poolSize + 1]
   if args and slot >= 224 then
@@ -462,6 +659,7 @@ local function step(r, args)
     if slot % 2 == 0 then other = args.held and args.held[1] else other = args[1] end
     if other ~= nil then self = other end
   end
+  trace('op', op, self)
   if op == 0 or op == 1 then
     local entry = member(classes, r.byte())
     store(r.byte(), construct(r, entry.cls, self, args))
@@ -470,11 +668,13 @@ local function step(r, args)
     if entry then
       local m = member(entry.methods, r.byte())
       local list, n = arguments(r, self, args, r.byte() % 5)
+      trace('call', self, m, unpack(list, 1, n))
       if m then store(r.byte(), (self[m](self, unpack(list, 1, n)))) end
     else
       local f = member(functions, r.byte())
       local list, n = arguments(r, self, args, r.byte() % 5)
       list[1] = list[1] or self
+      trace('call', f, unpack(list, 1, n))
       store(r.byte(), (_G[f](unpack(list, 1, n))))
     end
   elseif op == 4 or op == 5 then
@@ -482,6 +682,7 @@ local function step(r, args)
     if entry then
       local a = member(entry.attributes, r.byte())
       local v = argument(r, self, args)
+      trace('set', self, a, v)
       if a then self[a] = v end
     end
   elseif op == 6 then
@@ -495,12 +696,14 @@ local function step(r, args)
     if entry then
       local a = member(entry.attributes, r.byte())
       local f = handler(r.take(r.byte() % 64), self)
+      trace('handler of', self, a)
       if a then self[a] = f end
     end
   elseif op == 8 then
     local signals = fuzz_signals(self)
     local signal = member(signals, r.byte())
     local f = handler(r.take(r.byte() % 64), self)
+    trace('connect', self, signal)
     if signal then connect(self, signal, f) end
   elseif op == 9 then
     store(r.byte(), derive(r, args))
@@ -516,6 +719,7 @@ local function step(r, args)
   elseif op == 14 then
     local f = member(functions, r.byte())
     local list, n = arguments(r, self, args, r.byte() % 5)
+    trace('call', f, unpack(list, 1, n))
     store(r.byte(), (_G[f](unpack(list, 1, n))))
   elseif op == 15 then
     -- Forgets the value everywhere in the pool, so that collecting it
@@ -682,6 +886,184 @@ local function step(r, args)
     Timer.singleShot(0, function() doomed = true collect('collect') end)
     fuzz_events(2)
     doomed = false
+  elseif op == 25 then
+    -- A constructor called on a wrong instance: nil, a class (its own or
+    -- another), the object (built already, often of another class), or an
+    -- instance of a script class whose constructor built nothing.
+    local entry = member(classes, r.byte())
+    local how = r.byte() % 5
+    local target
+    if how == 1 then
+      target = entry.cls
+    elseif how == 2 then
+      target = member(classes, r.byte()).cls
+    elseif how == 3 then
+      target = self
+    elseif how == 4 then
+      classCount = classCount + 1
+      local name = 'Fuzzed' .. classCount
+      class(name)(member(classes, r.byte()).cls)
+      _G[name].__init = function() end
+      target = _G[name]()
+    end
+    local list, n = arguments(r, self, args, r.byte() % 3)
+    trace('constructor', entry.cls, 'on', target, unpack(list, 1, n))
+    store(r.byte(), target)
+    entry.cls.__init(target, unpack(list, 1, n))
+  elseif op == 26 then
+    -- Paints and resizes of the object run operations from its event
+    -- filter (given the object, the event and an image it may be rendered
+    -- into); then the object is painted: shown and updated, resized, or
+    -- rendered into that image.
+    local kinds, body = r.byte(), r.take(r.byte() % 48)
+    local image = Image(8 + r.byte() % 64, 8 + r.byte() % 32, 6)
+    store(r.byte(), image)
+    local inner = handler(body, self)
+    trace('paint filter', self, kinds % 3)
+    self.eventFilter = function(o, e)
+      local t = e.type
+      if (t == 12 and kinds % 3 ~= 1) or (t == 14 and kinds % 3 ~= 0) then
+        return inner(o, e, image)
+      end
+    end
+    paint(self, r.byte(), image)
+  elseif op == 27 then
+    -- The object moved into another window (a pooled value, or a new
+    -- window kept in the pool) or out of every window.
+    local how = r.byte() % 3
+    local to
+    if how == 1 then
+      to = Widget()
+      to:show()
+      store(r.byte(), to)
+    elseif how == 2 then
+      to = argument(r, self, args)
+    end
+    trace('move', self, to)
+    self.parent = to
+    self:show()
+  elseif op == 28 then
+    -- An image loaded anew, which replaces its data: the one a paint is
+    -- rendered into when a handler was given it, else the object or a
+    -- pooled image.
+    local candidates = { args and args[3], args and args[1], self }
+    for i = 1, poolSize do candidates[3 + i] = pool[(slot + i) % poolSize + 1] end
+    local image
+    for i = 1, 3 + poolSize do
+      if isImage(candidates[i]) then
+        image = candidates[i]
+        break
+      end
+    end
+    trace('load into', image)
+    if image then
+      if r.byte() % 2 == 0 then
+        image:loadFromData(fuzz_image_bytes)
+      else
+        image:load(fuzz_image_path)
+      end
+    end
+  elseif op == 29 then
+    -- Events processed inside the running call: a modal progress dialog's
+    -- value, a dialog's own loop (the object's when it is a dialog), or
+    -- the loop run a few rounds.
+    local how = r.byte() % 3
+    trace('events', self, how)
+    if how == 0 and has(self, 'wasCanceled') then
+      progress(self, r.byte())
+    elseif how == 1 and has(self, 'exec') then
+      self:exec()
+    elseif how < 2 then
+      store(r.byte(), modalLoop(how, r.byte()))
+    else
+      fuzz_events(1 + r.byte() % 3)
+    end
+  elseif op == 30 then
+    -- Tab orders and focus proxies between the object and a part of it
+    -- (a compound's editor, a child) or another widget; then the object
+    -- moves, which walks its focus chain.
+    local part = member(partsOf(self), r.byte())
+    local other = part and part[2] or argument(r, self, args)
+    local how = r.byte()
+    trace('focus', self, other, how % 8)
+    if how % 2 == 0 then pcall(function() self.focusProxy = other end) end
+    if how % 8 < 4 then
+      pcall(Widget.setTabOrder, other, self)
+    else
+      pcall(Widget.setTabOrder, self, other)
+    end
+    if how >= 128 then
+      self.parent = argument(r, self, args)
+      fuzz_events(1)
+    end
+  elseif op == 31 then
+    -- A table's handler replaces another cell's item (or takes one) while
+    -- the toolkit signals a change of a cell, then runs operations.
+    local t = has(self, 'setItem') and self or TableWidget(3, 2)
+    for i = 0, 2 do
+      if t:item(i, 0) == nil then t:setItem(i, 0, TableWidgetItem(tostring(i))) end
+    end
+    store(r.byte(), t)
+    local row, col, take = r.byte() % 3, r.byte() % 2, r.byte() % 4 == 0
+    local inner = handler(r.take(r.byte() % 32), t)
+    local held = setmetatable({ t }, weak)
+    local signal = member({ 'itemChanged', 'currentItemChanged', 'cellChanged',
+      'currentCellChanged' }, r.byte())
+    trace('cells', t, signal, row, col, take)
+    -- Counted as a handler's depth: a replaced item signals a change
+    -- again, from inside the replacement.
+    t[signal] = function(...)
+      local v = held[1]
+      if v == nil or fuzz_closed or depth >= 3 then return end
+      depth = depth + 1
+      if take then
+        pcall(function() v:takeItem(row, col) end)
+      else
+        pcall(function() v:setItem(row, col, TableWidgetItem('r')) end)
+      end
+      depth = depth - 1
+      return inner(...)
+    end
+    local at = r.byte() % 3
+    t:show()
+    pcall(function() t:setCurrentCell(at, 0) end)
+    t:item(at, 0).text = 'c'
+  elseif op == 32 then
+    -- A connection whose slot deletes (or closes) its receiver, the signal
+    -- set off by using the object, then a modal loop.
+    local sb = r.byte()
+    local signal = member(sb % 2 == 0 and fuzz_own_signals(self) or fuzz_signals(self),
+      floor(sb / 2))
+    local receiver = r.byte() % 2 == 0 and self or argument(r, self, args)
+    local slotName = r.byte() % 2 == 0 and 'deleteLater()' or 'close()'
+    trace('connect', self, signal, receiver, slotName)
+    if slotName == 'close()' then pcall(function() receiver:setAttribute(55, true) end) end
+    connect(self, signal, receiver, slotName)
+    use(self, r, args)
+    store(r.byte(), modalLoop(r.byte(), r.byte()))
+  elseif op == 33 then
+    -- Collections made likely inside the bindings, so that finalisers run
+    -- in the middle of a binding's work: the collector set to run with
+    -- little pause, values with finalisers dropped, garbage made.
+    -- For the next few operations only: an eager collector slows every
+    -- allocation, and over a whole input it runs for minutes.
+    local b = r.byte()
+    eagerUntil = ops + 6
+    local pause, stepmul = member({ 10, 25, 50, 100 }, b), member({ 100, 200, 400 }, floor(b / 4))
+    trace('collector', pause, stepmul)
+    collect('setpause', pause)
+    collect('setstepmul', stepmul)
+    if b >= 128 then
+      pool[slot % poolSize + 1] = nil
+      proxy(r.take(r.byte() % 32))
+    end
+    local t = {}
+    for i = 1, b % 64 do t[i] = { i } end
+  elseif op == 34 then
+    -- The object painted (its script class's paintEvent and its paint
+    -- filters run), resized or rendered into an image.
+    trace('paint', self)
+    paint(self, r.byte(), isImage(args and args[3]) and args[3] or nil)
   else
     -- Ends this sequence: at the top, the state closes with all that lives.
     return false
@@ -692,6 +1074,7 @@ end
 run = function(r, args)
   while not r.done() do
     local ok, more = pcall(step, r, args)
+    if not ok then trace('raised', tostring(more)) end
     if ok and not more then return end
     if not ok and tostring(more):find('fuzz: ', 1, true) then error(more, 0) end
   end
@@ -719,8 +1102,11 @@ int steps = 0;
 
 void countInstructions(lua_State* L, lua_Debug*)
 {
-    if (++steps > stepBudget)
+    if (++steps > stepBudget) {
+        lua_pushboolean(L, 1);
+        lua_setglobal(L, "fuzz_spent");
         luaL_error(L, "fuzz: instruction budget spent");
+    }
 }
 
 // What a script's modal dialog does to the event loop: pending events are
@@ -741,6 +1127,40 @@ int deadObjectAnswered(lua_State*)
 {
     std::fprintf(stderr, "fuzz: a script read an object whose destruction had begun\n");
     std::abort();
+}
+
+// A line of the driver's trace.
+int note(lua_State* L)
+{
+    std::fprintf(stderr, "%s\n", luaL_checkstring(L, 1));
+    return 0;
+}
+
+// A small picture, as bytes and as a file, for a script to load into an
+// image (which replaces the image's data).
+const QByteArray& pictureBytes()
+{
+    static const QByteArray bytes = [] {
+        QImage image(3, 2, QImage::Format_ARGB32);
+        image.fill(qRgba(10, 200, 30, 128));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }();
+    return bytes;
+}
+
+// Written anew for every input: a script may have saved over it (or made
+// a folder of that name, when loading it simply fails).
+QString picturePath()
+{
+    const QString path = fuzz::tempDir().filePath(QStringLiteral("picture.png"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(pictureBytes());
+    return path;
 }
 
 // The signal signatures of an object's class; with `own`, only those its
@@ -794,6 +1214,12 @@ private:
         QWidget* up = QApplication::activePopupWidget();
         if (!up)
             up = QApplication::activeModalWidget();
+        // A dialog shown before its exec ran stays a plain window (the
+        // toolkit makes a window modal only as it shows it), which a user
+        // closes as any other: while a loop runs inside the input's, a
+        // visible dialog is closed too.
+        if (!up && QThread::currentThread()->loopLevel() > 1)
+            up = visibleDialog();
         if (up != m_seen) {
             m_seen = up;
             m_ticks = 0;
@@ -808,6 +1234,16 @@ private:
         if (up->isVisible())
             up->hide();
         m_ticks = 0;
+    }
+
+    static QWidget* visibleDialog()
+    {
+        QWidget* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(w) && w->isVisible())
+                found = w;
+        }
+        return found;
     }
 
     QTimer m_timer;
@@ -945,6 +1381,15 @@ void runInput(const uint8_t* data, size_t size)
     lua_setglobal(L, "fuzz_events");
     lua_pushcfunction(L, &deadObjectAnswered);
     lua_setglobal(L, "fuzz_dead_object_answered");
+    lua_pushlstring(L, pictureBytes().constData(), size_t(pictureBytes().size()));
+    lua_setglobal(L, "fuzz_image_bytes");
+    const QByteArray path = picturePath().toUtf8();
+    lua_pushlstring(L, path.constData(), size_t(path.size()));
+    lua_setglobal(L, "fuzz_image_path");
+    if (qEnvironmentVariableIsSet("TQ_FUZZ_SCRIPT_TRACE")) {
+        lua_pushcfunction(L, &note);
+        lua_setglobal(L, "fuzz_note");
+    }
     luabind::module(L)[luabind::def("fuzz_signals", &signalsOf),
         luabind::def("fuzz_own_signals", &ownSignalsOf)];
     // A script that writes files does it in the temporary folder only.

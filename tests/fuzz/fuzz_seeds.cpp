@@ -541,6 +541,21 @@ void scriptSeeds()
         { "proxy_gc", "p = newproxy(true) getmetatable(p).__gc = function() "
                       "Timer.singleShot(0, function() end) Widget():show() class_info(Widget) end\n"
                       "q = newproxy(p) w = Widget() p = nil collectgarbage()\n" },
+        // Event processing inside a call the toolkit is still in: a
+        // button's filter, run by show(), closes the button (deleted on
+        // close) and sets a modal progress dialog's value.
+        { "nested_loop_close", "p = ProgressDialog{ maximum = 100 } p.windowModality = 2 p.minimumDuration = 0\n"
+                               "b = PushButton()\n"
+                               "b.eventFilter = function(o, e) if e.type == 17 then o:setAttribute(55, true) "
+                               "o:close() p.value = 1 p.value = 2 end end\nb:show()\n" },
+        // A dialog's exec that no modal window shows: shown before its exec
+        // (a plain window then), hidden by its filter as it shows, inside
+        // another widget.
+        { "exec_shown_dialog", "d = ProgressDialog() d:show() fuzz_events(2) r = d:exec()\n"
+                               "e = Dialog() e:show() r = e:exec()\n" },
+        { "exec_hidden_dialog", "d = Dialog() d.eventFilter = function(o, e) if e.type == 17 then o:hide() end end\n"
+                                "r = d:exec()\n"
+                                "w = Widget() w:show() c = Dialog() c.parent = w r = c:exec()\n" },
         // The fixture project's objects, used after the model removed them.
         { "project_removed", "s = project().sprites sp = s:at(0) s:remove(0) s:removePalette(0)\n"
                              "print(tostring(pcall(function() return sp.itemGroup end)))\n"

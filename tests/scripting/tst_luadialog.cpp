@@ -2,6 +2,7 @@
 // in their passes, signal properties, modal runs, and wizard pages that live
 // as long as their wizard whatever becomes of their Lua values.
 #include "scripting/lua_qdialog.h"
+#include "scripting/lua_qevent.h"
 #include "scripting/lua_qslot.h"
 #include "scripting/lua_register.h"
 #include "widgetscript.h"
@@ -24,6 +25,7 @@ public:
         add(lqvariant_wrapper());
         add(lqobject());
         add(lqwidget());
+        add(lqevent());
         add(lqdialog());
         add(lqframe());
         add(lqgroupbox());
@@ -49,6 +51,8 @@ private slots:
     void groupBoxHandlerTables();
     void execReturnsTheResultCode_data();
     void execReturnsTheResultCode();
+    void execOfADialogNoOneCanReachEnds_data();
+    void execOfADialogNoOneCanReachEnds();
     void wizardPagesAndIds();
     void wizardKeysAndSignals();
     void wizardFieldsAreNotRegistered();
@@ -264,6 +268,63 @@ void TestLuaDialog::execReturnsTheResultCode()
     QCOMPARE(seen.data(), s.object<QDialog>("d"));
     QCOMPARE(s.number("returned"), code);
     QCOMPARE(s.number("got"), code);
+}
+
+// A dialog's own loop ends only when the dialog hides while the loop runs.
+// A dialog that is not on screen as a window once shown (hidden by a
+// script's filter as it shows, inside another widget) could be closed by
+// no one: exec ends as the user's Escape would end it, without a loop.
+void TestLuaDialog::execOfADialogNoOneCanReachEnds_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("rejections");
+    // Control: a dialog on screen runs its loop until it is answered, and
+    // is no modal window after.
+    QTest::newRow("a window, answered") << "" << 0 << 1;
+    QTest::newRow("hidden by its filter as it shows")
+        << "d.eventFilter = function(o, e) if e.type == 17 then o:hide() end end" << 0 << 1;
+    QTest::newRow("closed by its filter as it shows")
+        << "d.eventFilter = function(o, e) if e.type == 17 then o:done(4) end end" << 4 << 0;
+    QTest::newRow("inside a hidden widget") << "d.parent = Widget()" << 0 << 1;
+    QTest::newRow("inside a shown widget") << "w = Widget() w:show() d.parent = w" << 0 << 1;
+}
+
+void TestLuaDialog::execOfADialogNoOneCanReachEnds()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, code);
+    QFETCH(int, rejections);
+    Script s;
+    QCOMPARE(s.run("d = Dialog() rejections = 0 d.rejected = function() rejections = rejections + 1 end\n"
+                   "d.finished = function(c) finished = c end\n"
+                   + setup),
+        QString());
+    QPointer<QDialog> dialog = s.object<QDialog>("d");
+    answerModal(nullptr, [](QDialog* d) { d->reject(); });
+    // Ends a loop no answer reached, so that a fault fails the test rather
+    // than hang it.
+    bool forced = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [&] {
+        forced = true;
+        if (dialog) {
+            dialog->setParent(nullptr);
+            dialog->show();
+            dialog->reject();
+        }
+    });
+    guard.start(120000);
+    QCOMPARE(s.run("returned = d:exec()"), QString());
+    QVERIFY2(!forced, "exec ran a loop no one could end");
+    QCOMPARE(s.number("returned"), code);
+    QCOMPARE(s.number("finished"), code);
+    QCOMPARE(s.number("rejections"), rejections);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(!dialog->testAttribute(Qt::WA_ShowModal));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 void TestLuaDialog::wizardPagesAndIds()
