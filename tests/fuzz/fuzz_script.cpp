@@ -224,7 +224,7 @@ local function handler(body, owner)
     -- Once a budget is spent the toolkit may still call in many times (a
     -- storm of paints): each returns at once rather than raise again.
     calls = calls + 1
-    if depth >= 3 or fuzz_closed or fuzz_spent or calls > callBudget then return nil end
+    if depth >= 3 or fuzz_spent or calls > callBudget then return nil end
     depth = depth + 1
     local args = { ... }
     args.held = held
@@ -790,7 +790,7 @@ local function step(r, args)
       if signal then
         onSignal(v, signal, function()
           local obj = owner[1]
-          if fuzz_closed or depth >= 3 or obj == nil then return end
+          if depth >= 3 or obj == nil then return end
           depth = depth + 1
           pcall(losePart, obj, part, how)
           depth = depth - 1
@@ -843,7 +843,7 @@ local function step(r, args)
       local held = setmetatable({ self }, weak)
       onSignal(self, signal, function()
         local obj = held[1]
-        if fuzz_closed or depth >= 3 or obj == nil then return end
+        if depth >= 3 or obj == nil then return end
         depth = depth + 1
         if how % 2 == 0 then
           local part = member(partsOf(obj), pick)
@@ -1014,7 +1014,7 @@ local function step(r, args)
     -- again, from inside the replacement.
     t[signal] = function(...)
       local v = held[1]
-      if v == nil or fuzz_closed or depth >= 3 then return end
+      if v == nil or depth >= 3 then return end
       depth = depth + 1
       if take then
         pcall(function() v:takeItem(row, col) end)
