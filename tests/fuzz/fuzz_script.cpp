@@ -863,14 +863,16 @@ local function step(r, args)
     -- object is forgotten and collected.
     -- Shown, so that its destruction hides it, which the filter sees. The
     -- object is named, and from the start of its destruction no script may
-    -- read it: a filter that reads the name then has met a rule broken.
+    -- read it: a filter that reads the name then has met a rule broken. A
+    -- window the harness closes meanwhile (a modal one left up) hides too,
+    -- alive: that hide tells nothing.
     local watch = r.take(r.byte() % 32)
     pcall(connect, self, 'destroyed()', handler(string.char(0, 4, 225) .. watch))
     pcall(function()
       local inner = handler(string.char(0, 2, 225) .. watch)
       self.objectName = 'fuzz: doomed'
       self.eventFilter = function(o, e)
-        if e.type == 18 and doomed then
+        if e.type == 18 and doomed and not fuzz_harness_closing() then
           local ok, name = pcall(function() return o.objectName end)
           if ok and name == 'fuzz: doomed' then fuzz_dead_object_answered() end
         end
@@ -1196,6 +1198,16 @@ luabind::object ownSignalsOf(lua_State* L, QObject* object)
     return classSignals(L, object, true);
 }
 
+// True while the harness closes a window, as a user would: the window hides
+// then without its destruction having begun.
+bool harnessCloses = false;
+
+int harnessClosing(lua_State* L)
+{
+    lua_pushboolean(L, harnessCloses);
+    return 1;
+}
+
 // Closes a modal window or popup that stays up for a few ticks: a script's
 // exec returns as the user closing it would make it.
 class ModalCloser : public QObject
@@ -1227,12 +1239,16 @@ private:
         }
         if (!up || ++m_ticks < 3)
             return;
+        harnessCloses = true;
+        // The close may delete the window (a script's handler of it may).
+        const QPointer<QWidget> closing = up;
         if (auto* dialog = qobject_cast<QDialog*>(up))
             dialog->reject();
         else
             up->close();
-        if (up->isVisible())
-            up->hide();
+        if (closing && closing->isVisible())
+            closing->hide();
+        harnessCloses = false;
         m_ticks = 0;
     }
 
@@ -1381,6 +1397,8 @@ void runInput(const uint8_t* data, size_t size)
     lua_setglobal(L, "fuzz_events");
     lua_pushcfunction(L, &deadObjectAnswered);
     lua_setglobal(L, "fuzz_dead_object_answered");
+    lua_pushcfunction(L, &harnessClosing);
+    lua_setglobal(L, "fuzz_harness_closing");
     lua_pushlstring(L, pictureBytes().constData(), size_t(pictureBytes().size()));
     lua_setglobal(L, "fuzz_image_bytes");
     const QByteArray path = picturePath().toUtf8();
