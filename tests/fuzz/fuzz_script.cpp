@@ -1239,17 +1239,28 @@ private:
         }
         if (!up || ++m_ticks < 3)
             return;
+        // The close runs from a posted call, not from this timer's tick: the
+        // toolkit fires no timer again while its own tick is running, and a
+        // handler of the close may start another modal loop that this
+        // closer must still be able to end.
+        QMetaObject::invokeMethod(this, [closing = QPointer<QWidget>(up)] { close(closing); },
+            Qt::QueuedConnection);
+        m_ticks = 0;
+    }
+
+    static void close(const QPointer<QWidget>& up)
+    {
+        if (!up)
+            return;
         harnessCloses = true;
-        // The close may delete the window (a script's handler of it may).
-        const QPointer<QWidget> closing = up;
-        if (auto* dialog = qobject_cast<QDialog*>(up))
+        if (auto* dialog = qobject_cast<QDialog*>(up.data()))
             dialog->reject();
         else
             up->close();
-        if (closing && closing->isVisible())
-            closing->hide();
+        // The close may delete the window (a script's handler of it may).
+        if (up && up->isVisible())
+            up->hide();
         harnessCloses = false;
-        m_ticks = 0;
     }
 
     static QWidget* visibleDialog()
