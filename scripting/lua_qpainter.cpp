@@ -88,6 +88,8 @@ public:
     // The close held for `window`, made now that its paint is over.
     void paintOver(const QWidget* window)
     {
+        // Windows deleted while their close waited.
+        m_held.removeIf([](const QPointer<QWidget>& held) { return held.isNull(); });
         for (int i = 0; i < m_held.size(); ++i) {
             if (m_held[i] != window)
                 continue;
