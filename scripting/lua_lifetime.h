@@ -87,7 +87,8 @@
 //    a finaliser runs inside a binding (lq_finaliser_running). lq_made
 //    defers again a deletion delivered inside a script call
 //    (lq_detail::made_deletion_waits). lq_toolkit_painting marks the paints
-//    that run script code; lq_check_stays_painted (where the bindings move
+//    that run script code and holds a close of the painted window until the
+//    paint is over; lq_check_stays_painted (where the bindings move
 //    widgets) and lq_replace_image_data (where they replace an image's data)
 //    refuse what would change under them. Finalisers run as script calls
 //    while the bindings live (lq_open_state, lq_begin_close, lq_check_open,
@@ -247,7 +248,10 @@ private:
 // keeps its widgets (lq_check_stays_painted), and `device` (null: none),
 // which the toolkit renders into, keeps its data (lq_replace_image_data,
 // lua_qpainter.h). The toolkit goes on painting and flushing through both
-// once the script code returns.
+// once the script code returns. A close of that window, from the script
+// code or an event loop it runs, is made once the paint is over: closed at
+// once, the window would give up its surface, and a show would build it anew
+// under the paint.
 class lq_toolkit_painting
 {
 public:

@@ -5,6 +5,8 @@
 #include "foundation/savefile.h"
 #include "mugen/image_ops.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
@@ -48,12 +50,85 @@ QSet<const QPainter*>& scriptPainters()
     return painters;
 }
 
-template<class K> void release(QHash<const K*, int>& counts, const K* key)
+template<class K> bool release(QHash<const K*, int>& counts, const K* key)
 {
     const auto it = counts.find(key);
-    if (it != counts.end() && --it.value() <= 0)
+    if (it != counts.end() && --it.value() <= 0) {
         counts.erase(it);
+        return true;
+    }
+    return false;
 }
+
+// A window closed for good gives up its platform surface, and a show
+// builds a new one with a new repaint manager, while the toolkit goes on
+// painting and flushing through the old ones once the script code returns.
+// A close can reach the window being painted from the paint code itself or
+// from an event loop the code runs (a modal dialog, a progress dialog's
+// value, the user): it is refused for now and made once the paint is over.
+class ClosesAfterPaint : public QObject
+{
+public:
+    static ClosesAfterPaint& instance()
+    {
+        static ClosesAfterPaint* closes = new ClosesAfterPaint;
+        return *closes;
+    }
+
+    void watch(bool on)
+    {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            if (on)
+                app->installEventFilter(this);
+            else
+                app->removeEventFilter(this);
+        }
+    }
+
+    // The close held for `window`, made now that its paint is over.
+    void paintOver(const QWidget* window)
+    {
+        // Windows deleted while their close waited.
+        m_held.removeIf([](const QPointer<QWidget>& held) { return held.isNull(); });
+        for (int i = 0; i < m_held.size(); ++i) {
+            if (m_held[i] != window)
+                continue;
+            QPointer<QWidget> held = m_held.takeAt(i);
+            QMetaObject::invokeMethod(
+                this,
+                [held] {
+                    if (!held)
+                        return;
+                    // A dialog closed while visible takes the close as a
+                    // rejection, which would replace the result it was
+                    // given when it was asked to close.
+                    if (qobject_cast<QDialog*>(held.data()))
+                        held->hide();
+                    if (held)
+                        held->close();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || !watched->isWidgetType())
+            return false;
+        QWidget* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || !paintedWindows().contains(window))
+            return false;
+        event->ignore();
+        if (!m_held.contains(window))
+            m_held.append(window);
+        return true;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_held;
+};
 
 } // namespace
 
@@ -61,16 +136,22 @@ lq_toolkit_painting::lq_toolkit_painting(const QWidget* painted, const QPaintDev
     : m_window(painted ? painted->window() : nullptr)
     , m_device(device)
 {
-    if (m_window)
+    if (m_window) {
+        if (paintedWindows().isEmpty())
+            ClosesAfterPaint::instance().watch(true);
         ++paintedWindows()[m_window];
+    }
     if (m_device)
         ++paintedDevices()[m_device];
 }
 
 lq_toolkit_painting::~lq_toolkit_painting()
 {
-    if (m_window)
-        release(paintedWindows(), m_window);
+    if (m_window && release(paintedWindows(), m_window)) {
+        ClosesAfterPaint::instance().paintOver(m_window);
+        if (paintedWindows().isEmpty())
+            ClosesAfterPaint::instance().watch(false);
+    }
     if (m_device)
         release(paintedDevices(), m_device);
 }

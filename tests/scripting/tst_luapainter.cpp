@@ -143,6 +143,8 @@ private slots:
     void imageTheToolkitPaintsKeepsItsData();
     void widgetStaysInTheWindowBeingPainted_data();
     void widgetStaysInTheWindowBeingPainted();
+    void windowBeingPaintedClosesAfterThePaint_data();
+    void windowBeingPaintedClosesAfterThePaint();
     void scriptStatesHavePainterAndImage();
 };
 
@@ -1082,6 +1084,50 @@ void TestLuaPainter::widgetStaysInTheWindowBeingPainted()
     else
         QVERIFY2(failed.contains(error), qPrintable(failed));
     QCOMPARE(lua.run("assert(" + check + ")"), QString());
+    QCOMPARE(lua.run("w:close() other:close()"), QString());
+}
+
+void TestLuaPainter::windowBeingPaintedClosesAfterThePaint_data()
+{
+    QTest::addColumn<QString>("entry"); // makes `k` in `w`, painted
+    QTest::addColumn<QString>("paint"); // run from `k`'s paint
+    QTest::addColumn<QString>("check"); // true once the paint is over
+    const QString filter = QString("k = Frame(w) k:resize(20, 20)\n") + paintOnceFilter;
+    const QString button = QString(paintOnceClass) + "k = PaintOnce(w) k:resize(20, 20)";
+    const QString closed = "not w.visible";
+    QTest::newRow("filter: closed") << filter << "w:close()" << closed;
+    QTest::newRow("filter: closed and shown again") << filter << "w:close() w:show()" << closed;
+    QTest::newRow("paintEvent: closed and shown again")
+        << button << "w:close() w.visible = true" << closed;
+    QTest::newRow("filter: another window closed and shown again")
+        << filter << "other:show() other:close() other:show()" << "w.visible and other.visible";
+    QTest::newRow("filter: updated") << filter << "w:update() k:update()" << "w.visible";
+    QTest::newRow("filter: another window rendered")
+        << filter << "other:resize(10, 10) img = Image(10, 10, 6) other:render(img)"
+        << "w.visible and not img.null";
+}
+
+// Paint code may close the window being painted (and a close can reach it
+// from an event loop the paint code runs): the window closes once the
+// paint is over. Closed at once, it would lose the surface the toolkit goes
+// on painting and flushing through, and a show would build it anew under
+// the paint.
+void TestLuaPainter::windowBeingPaintedClosesAfterThePaint()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, paint);
+    QFETCH(QString, check);
+    LuaFixture lua;
+    register_classes(lua.L);
+    const QString setUp = QString("function paint(o) %1 end\n"
+                                  "w = Widget() w:resize(60, 60) other = Widget()\n"
+                                  "%2\nw:show()")
+                              .arg(paint, entry);
+    QCOMPARE(lua.run(setUp), QString());
+    // The first paint, as the window is shown, runs the paint code.
+    TQ_TRY_VERIFY(lua.eval("ran").is_valid() && luabind::type(lua.eval("ran")) == LUA_TBOOLEAN);
+    QCOMPARE(luabind::object_cast<QString>(lua.eval("failed")), QString());
+    TQ_TRY_VERIFY(lua.run("assert(" + check + ")").isEmpty());
     QCOMPARE(lua.run("w:close() other:close()"), QString());
 }
 
