@@ -5,6 +5,7 @@
 #include "scripting/lua_qevent.h"
 #include "scripting/lua_qslot.h"
 #include "scripting/lua_register.h"
+#include "waits.h"
 #include "widgetscript.h"
 
 #include <QGroupBox>
@@ -315,7 +316,7 @@ void TestLuaDialog::execOfADialogNoOneCanReachEnds()
             dialog->reject();
         }
     });
-    guard.start(120000);
+    guard.start(tq::hangMs);
     QCOMPARE(s.run("returned = d:exec()"), QString());
     QVERIFY2(!forced, "exec ran a loop no one could end");
     QCOMPARE(s.number("returned"), code);
