@@ -88,8 +88,8 @@
 //    defers again a deletion delivered inside a script call
 //    (lq_detail::made_deletion_waits). lq_toolkit_painting marks the paints
 //    that run script code and holds a close of the painted window until the
-//    paint is over; lq_check_stays_painted (where the bindings move
-//    widgets) and lq_replace_image_data (where they replace an image's data)
+//    paint is over; lq_before_move (where the bindings move widgets) and
+//    lq_replace_image_data (where they replace an image's data)
 //    refuse what would change under them. Finalisers run as script calls
 //    while the bindings live (lq_open_state, lq_begin_close, lq_check_open,
 //    lq_only_while_open; what keeps toolkit objects learns of the close
@@ -244,8 +244,9 @@ private:
 };
 
 // While the toolkit paints `painted` (a paint event, a Paint event filter,
-// a render of it) and runs script code meanwhile: the window of `painted`
-// keeps its widgets (lq_check_stays_painted), and `device` (null: none),
+// a render of it), or builds or takes down its window (a PlatformSurface
+// event filter), and runs script code meanwhile: the window of `painted`
+// keeps its widgets (lq_before_move), and `device` (null: none),
 // which the toolkit renders into, keeps its data (lq_replace_image_data,
 // lua_qpainter.h). The toolkit goes on painting and flushing through both
 // once the script code returns. A close of that window, from the script
@@ -265,11 +266,15 @@ private:
     const QPaintDevice* m_device;
 };
 
-// Raises (thrown, `what` naming the member) when moving `object` to `to`
-// (its new parent or holder; null: none) takes it out of a window being
-// painted: to a window of its own or into another window. Every binding
-// that moves a widget asks it; a move inside the window stays free.
-void lq_check_stays_painted(const QObject* object, const QObject* to, const char* what);
+// Every binding that moves a widget calls it first, with `to` its new
+// parent or holder (null: none). Raises (thrown, `what` naming the member)
+// when the move takes `object` out of a window being painted (or built: a
+// filter of the window's PlatformSurface event runs inside that): to a window
+// of its own or into another window; a move inside the window stays free.
+// A window the toolkit left to a widget it no longer counts as one (a
+// dialog whose modal loop ended) is taken down before the widget goes
+// inside another, so that it cannot come along as a child window.
+void lq_before_move(QObject* object, const QObject* to, const char* what);
 
 // A finaliser runs at whatever allocation starts a collection, so also
 // inside a binding that is in the middle of its work (pushing the items of

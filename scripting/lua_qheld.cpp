@@ -307,7 +307,7 @@ void lq_check_held(QWidget* holder, QWidget* widget, const char* what)
         throw std::runtime_error(
             std::string(what) + ": the widget belongs to a view, scroll area or combo box already");
     lq_check_movable(widget, what);
-    lq_check_stays_painted(widget, holder, what);
+    lq_before_move(widget, holder, what);
 }
 
 void lq_hold(QWidget* holder, QWidget* widget, lq_let_go letGo, const char* stays)
@@ -330,7 +330,7 @@ void lq_check_move(QObject* object, QObject* parent, const char* what)
         return;
     lq_check_movable(object, what);
     lq_check_stays(object, what);
-    lq_check_stays_painted(object, parent, what);
+    lq_before_move(object, parent, what);
 }
 
 void lq_check_stays(QObject* object, const char* what)

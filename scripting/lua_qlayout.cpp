@@ -144,7 +144,7 @@ void lq_check_widget_into(QLayout* layout, QWidget* widget)
         fail("a widget cannot be laid out by a layout of its own or of a widget inside it");
     // A layout no widget holds yet moves nothing now: its widget moves them.
     if (owner)
-        lq_check_stays_painted(widget, owner, "a layout");
+        lq_before_move(widget, owner, "a layout");
 }
 
 void lq_check_layout_into(QLayout* parent, QLayout* child)
@@ -164,7 +164,7 @@ void lq_check_layout_into(QLayout* parent, QLayout* child)
         if (anyWidget(child, [owner](QWidget* w) { return isSelfOrAncestor(w, owner); }))
             fail("a widget cannot be laid out by a layout of its own or of a widget inside it");
         anyWidget(child, [owner](QWidget* w) {
-            lq_check_stays_painted(w, owner, "a layout");
+            lq_before_move(w, owner, "a layout");
             return false;
         });
     }
@@ -177,7 +177,7 @@ void lq_check_layout_on(QWidget* widget, QLayout* layout)
     if (anyWidget(layout, [widget](QWidget* w) { return isSelfOrAncestor(w, widget); }))
         fail("a widget cannot be laid out by a layout that holds it or one of its parents");
     anyWidget(layout, [widget](QWidget* w) {
-        lq_check_stays_painted(w, widget, "layout");
+        lq_before_move(w, widget, "layout");
         return false;
     });
 }

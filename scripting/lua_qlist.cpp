@@ -467,10 +467,11 @@ template<class I> int itemType(const I* item)
 }
 
 // The role members of list and table items, which keep one value per role.
-// Setting the check state goes through the item's own setData.
+// Setting the check state goes through the item's own setData. It keeps any
+// number a script gives, so it is read back as a number, not as a state.
 template<class I> int itemCheckState(const I* item)
 {
-    return itemCall(item, false, [&] { return int(item->checkState()); });
+    return itemCall(item, false, [&] { return item->data(Qt::CheckStateRole).toInt(); });
 }
 template<class I> void setItemCheckState(I* item, int state)
 {

@@ -627,7 +627,12 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
     lua_State* L = m_main;
     const int top = lua_gettop(L);
     FilterCall call { this, m_ref, watched, event, std::make_shared<bool>(true) };
-    QWidget* painted = event->type() == QEvent::Paint && watched->isWidgetType()
+    // The toolkit tells a widget of its window being built or taken down
+    // from inside that work, which goes on with the window afterwards: the
+    // window is kept as a painted one is.
+    const QEvent::Type type = event->type();
+    QWidget* painted = (type == QEvent::Paint || type == QEvent::PlatformSurface)
+            && watched->isWidgetType()
         ? static_cast<QWidget*>(watched)
         : nullptr;
     // Every failure (an error, a missing member, a result that is no
@@ -639,7 +644,7 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
     const bool ok = lua_cpcall(L, &runFilter, &call) == 0;
     // A painter the filter began on the widget paints on what may go with
     // the event.
-    if (painted)
+    if (type == QEvent::Paint && painted)
         lq_end_painting_on(painted);
     *call.valid = false;
     lua_settop(L, top);

@@ -156,20 +156,42 @@ lq_toolkit_painting::~lq_toolkit_painting()
         release(paintedDevices(), m_device);
 }
 
-void lq_check_stays_painted(const QObject* object, const QObject* to, const char* what)
+namespace {
+
+// QWidget::destroy is protected; a member pointer taken through a derived
+// class reaches it on any widget.
+struct WindowTaker : QWidget {
+    static constexpr auto take = &WindowTaker::destroy;
+};
+
+// A dialog whose modal loop ended is no longer built as a window, yet keeps
+// the window it had. Moved into another widget so, it would bring that
+// window along as a child of the new one, which the toolkit frees later and
+// goes on using. Taken down first, it is built anew if ever needed.
+void dropLeftWindow(QWidget* widget)
 {
-    auto& windows = paintedWindows();
-    if (windows.isEmpty() || !object || !object->isWidgetType())
+    if (widget->isWindow() && !widget->testAttribute(Qt::WA_WState_Created)
+        && widget->windowHandle())
+        (widget->*WindowTaker::take)(true, true);
+}
+
+} // namespace
+
+void lq_before_move(QObject* object, const QObject* to, const char* what)
+{
+    if (!object || !object->isWidgetType())
         return;
-    const QWidget* window = static_cast<const QWidget*>(object)->window();
-    if (!windows.contains(window))
-        return;
-    // Into a window of its own, or into another window.
+    auto* widget = static_cast<QWidget*>(object);
     const QWidget* into = to && to->isWidgetType() ? static_cast<const QWidget*>(to) : nullptr;
-    if (into && into->window() == window && !static_cast<const QWidget*>(object)->isWindow())
-        return;
-    throw std::runtime_error(std::string(what)
-        + ": the widget is in a window being painted; it can leave it after the paint");
+    const QWidget* window = widget->window();
+    if (paintedWindows().contains(window)) {
+        // Into a window of its own, or into another window.
+        if (!into || into->window() != window || widget->isWindow())
+            throw std::runtime_error(std::string(what)
+                + ": the widget is in a window being painted or built; it can leave it after that");
+    }
+    if (into)
+        dropLeftWindow(widget);
 }
 
 // ---------------------------------------------------------------------------

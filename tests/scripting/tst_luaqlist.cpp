@@ -100,6 +100,8 @@ private slots:
     void treeItemListsKeepOnlyTreeItems();
     void treeItemFormsAndTakeChildren();
     void tableHeadersAndRanges();
+    void checkStateReadsBackWhatWasSet_data();
+    void checkStateReadsBackWhatWasSet();
     void scriptableDataAnswersTheView();
     void itemsReachScriptsAsTheirOwnValues();
     void itemPropertiesThroughRoles();
@@ -289,6 +291,27 @@ void TestLuaQList::tableHeadersAndRanges()
     QCOMPARE(s.text("plain.type .. it.type .. it.text"), QString("00a"));
     QCOMPARE(s.text("it.checkState"), QString("2"));
     QCOMPARE(s.text("t.itemPrototype"), QString("nil:"));
+}
+
+void TestLuaQList::checkStateReadsBackWhatWasSet_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("state");
+    for (const char* item : { "ListWidgetItem('a')", "TableWidgetItem('a')" }) {
+        for (const char* state : { "1", "2147483647", "-2147483648" })
+            QTest::addRow("%s = %s", item, state) << item << state;
+    }
+}
+
+// An item keeps whatever number a script gave as its check state, also one
+// that names no state; reading it back must not take it for a state.
+void TestLuaQList::checkStateReadsBackWhatWasSet()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, state);
+    Script s;
+    QCOMPARE(s.run("it = " + item + " it.checkState = " + state), QString());
+    QCOMPARE(s.text("it.checkState"), state);
 }
 
 void TestLuaQList::scriptableDataAnswersTheView()

@@ -177,6 +177,10 @@ private slots:
     void constructorChecksItsInstance();
     void tabOrderKeepsTheFocusChainWhole_data();
     void tabOrderKeepsTheFocusChainWhole();
+    void windowStaysWhileTheToolkitBuildsIt_data();
+    void windowStaysWhileTheToolkitBuildsIt();
+    void dialogThatRanItsLoopMovesIntoAWindow_data();
+    void dialogThatRanItsLoopMovesIntoAWindow();
 };
 
 void TestLuaQObject::functionFilterConsumesOnlyOnTrue()
@@ -1360,6 +1364,88 @@ void TestLuaQObject::tabOrderKeepsTheFocusChainWhole()
         for (const QString& name : named)
             QVERIFY2(error.contains(name), qPrintable(error));
     }
+    s.close();
+}
+
+void TestLuaQObject::windowStaysWhileTheToolkitBuildsIt_data()
+{
+    QTest::addColumn<QString>("before"); // run before the filter is set on `b`
+    QTest::addColumn<QString>("during"); // the filter's code, as `b`'s window is built or taken down
+    QTest::addColumn<QString>("then"); // builds or takes down the window
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("check"); // true once the events are processed
+    const QString show = "b:show()";
+    const QString close = "b:close()";
+    QTest::newRow("built: parent given") << "" << "o.parent = keep" << show << true
+                                         << "b.parent == nil and b.visible";
+    QTest::newRow("built: laid out") << "" << "keep.layout:addWidget(o)" << show << true
+                                     << "b.parent == nil and b.visible";
+    QTest::newRow("taken down: parent given")
+        << show << "o.parent = keep" << close << true << "b.parent == nil and not b.visible";
+    QTest::newRow("built: a child moved within it")
+        << "" << "inner.parent = other" << show << false << "inner.parent == other and b.visible";
+    QTest::newRow("built: closed") << "" << "o:close()" << show << false << "not b.visible";
+}
+
+// The toolkit tells a widget that its window is being built (or taken down)
+// from inside that work, which goes on with the widget's window afterwards:
+// the widget may not stop being a window meanwhile. A close then waits
+// until the work is over.
+void TestLuaQObject::windowStaysWhileTheToolkitBuildsIt()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, during);
+    QFETCH(QString, then);
+    QFETCH(bool, refused);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run("b = PushButton('b') inner = Widget(b) other = Widget(b)\n"
+                   "keep = Widget() keep.layout = VBoxLayout() ran = false err = nil\n"
+                   + before + "\n"
+                   "b.eventFilter = function(o, e)\n"
+                   "  if e.type == 217 and not ran then\n"
+                   "    ran = true\n"
+                   "    local ok, e = pcall(function() " + during + " end)\n"
+                   "    if not ok then err = tostring(e) end\n"
+                   "  end\n"
+                   "  return false\n"
+                   "end\n" + then),
+        QString());
+    QCOMPARE(s.shown("ran"), QString("true"));
+    if (refused)
+        QVERIFY2(s.shown("err").contains("being painted or built"), qPrintable(s.shown("err")));
+    else
+        QCOMPARE(s.shown("err == nil"), QString("true"));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(" + check + ")"), QString());
+    s.close();
+}
+
+void TestLuaQObject::dialogThatRanItsLoopMovesIntoAWindow_data()
+{
+    QTest::addColumn<QString>("move"); // of `d` into `w`, then `w` moves
+    QTest::newRow("parent, shown") << "d.parent = w d:show()";
+    QTest::newRow("parent, hidden") << "d.parent = w";
+    QTest::newRow("a layout") << "w.layout = VBoxLayout() w.layout:addWidget(d)";
+    QTest::newRow("a table's cell") << "t = TableWidget(1, 1) t.parent = w t:setCellWidget(0, 0, d)";
+}
+
+// A dialog whose modal loop has ended keeps a window the toolkit no longer
+// counts as built; moved into another window as it is, that window stays
+// behind as a child of the new one, and the toolkit later works on it after
+// freeing it (when the dialog shows, or its new window moves).
+void TestLuaQObject::dialogThatRanItsLoopMovesIntoAWindow()
+{
+    QFETCH(QString, move);
+    Host s;
+    QPointer<QDialog> answered;
+    answerModal(&answered, [](QDialog* d) { d->reject(); });
+    QCOMPARE(s.run("d = Dialog() d:exec() w = Widget() w:show()"), QString());
+    QVERIFY(answered);
+    QCOMPARE(s.run(move), QString());
+    QCOMPARE(s.run("w2 = Widget() w2:show() w.parent = w2 w:show() d:show()"), QString());
+    QCOMPARE(s.shown("d.isWindow"), QString("false"));
+    QCOMPARE(s.shown("d.window == w2"), QString("true"));
     s.close();
 }
 
