@@ -108,6 +108,22 @@ int lqdialog_exec(QDialog* dialog, lua_State* L)
 
 namespace {
 
+// The toolkit sizes a window nobody sized each time it shows it, and for a
+// dialog with a size grip that size comes out about twice the last one:
+// shown and hidden a few times, the window (and the memory it paints into)
+// grows past any screen. A dialog given a grip keeps the size it has, or
+// the one it would first show at.
+void lqdialog_setSizeGripEnabled(QDialog* dialog, bool on)
+{
+    dialog->setSizeGripEnabled(on);
+    if (on && dialog->isWindow() && !dialog->testAttribute(Qt::WA_Resized)) {
+        if (dialog->isVisible())
+            dialog->resize(dialog->size());
+        else
+            dialog->adjustSize();
+    }
+}
+
 void lqdialog_open(QDialog* dialog, lua_State* L)
 {
     dialog->open();
@@ -276,7 +292,7 @@ luabind::scope lqdialog()
         .def("open", &lqdialog_open)
         ._property("result", &D::result, &D::setResult)
         ._property("modal", &D::isModal, &D::setModal)
-        ._property("sizeGripEnabled", &D::isSizeGripEnabled, &D::setSizeGripEnabled)
+        ._property("sizeGripEnabled", &D::isSizeGripEnabled, &lqdialog_setSizeGripEnabled)
         .property("accepted", &lqdialog_get_accepted, &lqdialog_set_accepted)
         .property("finished", &lqdialog_get_finished, &lqdialog_set_finished)
         .property("rejected", &lqdialog_get_rejected, &lqdialog_set_rejected);

@@ -54,6 +54,8 @@ private slots:
     void execReturnsTheResultCode();
     void execOfADialogNoOneCanReachEnds_data();
     void execOfADialogNoOneCanReachEnds();
+    void dialogWithASizeGripKeepsItsSize_data();
+    void dialogWithASizeGripKeepsItsSize();
     void wizardPagesAndIds();
     void wizardKeysAndSignals();
     void wizardFieldsAreNotRegistered();
@@ -326,6 +328,31 @@ void TestLuaDialog::execOfADialogNoOneCanReachEnds()
     QVERIFY(!dialog->isVisible());
     QVERIFY(!dialog->testAttribute(Qt::WA_ShowModal));
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TestLuaDialog::dialogWithASizeGripKeepsItsSize_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::newRow("grip, then shown") << "d.sizeGripEnabled = true d:show()";
+    QTest::newRow("shown, then grip") << "d:show() d.sizeGripEnabled = true d:hide() d:show()";
+    QTest::newRow("grip given in the table") << "d = Dialog{ sizeGripEnabled = true } d:show()";
+    QTest::newRow("a child, then grip")
+        << "g = GroupBox('g') g.parent = d d.sizeGripEnabled = true d:show()";
+}
+
+// The toolkit sizes a dialog nobody sized anew each time it shows, and with
+// a size grip that size doubles: shown and hidden a few times, the window
+// and the memory it paints into grow past any screen.
+void TestLuaDialog::dialogWithASizeGripKeepsItsSize()
+{
+    QFETCH(QString, setUp);
+    Script s;
+    QCOMPARE(s.run("d = Dialog()\n" + setUp + "\nw, h = d.width, d.height\n"
+                   "for i = 1, 4 do d:hide() d:show() end"),
+        QString());
+    QCOMPARE(s.text("d.width .. 'x' .. d.height"), s.text("w .. 'x' .. h"));
+    QVERIFY2(s.number("w") < 2000, qPrintable(s.text("w")));
+    QCOMPARE(s.run("d:close()"), QString());
 }
 
 void TestLuaDialog::wizardPagesAndIds()
