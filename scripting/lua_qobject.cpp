@@ -244,6 +244,23 @@ struct ObjectData : QObject {
     static const QObjectData* of(const QObject* object) { return (object->*(&ObjectData::d_ptr)).data(); }
 };
 
+} // namespace
+
+// The toolkit exports its record of a widget (a friend of QWidget) without
+// declaring it.
+Q_WIDGETS_EXPORT QWidgetData* qt_qwidget_data(QWidget* widget);
+
+namespace {
+
+// Whether a widget's destructor has begun: it sends events from there (a
+// hide, a leave, a cursor change) before the object's own destruction marks
+// it.
+bool inWidgetDestructor(const QObject* object)
+{
+    return object->isWidgetType()
+        && qt_qwidget_data(const_cast<QWidget*>(static_cast<const QWidget*>(object)))->in_destructor;
+}
+
 // Objects whose destroyed() signal is being handled, each with its count.
 QHash<const QObject*, int>& dyingObjects()
 {
@@ -272,7 +289,7 @@ bool lq_dying(const QObject* object)
     const auto& marked = dyingObjects();
     for (const QObject* o = object; o; o = o->parent()) {
         const QObjectData* d = ObjectData::of(o);
-        if (d->wasDeleted || d->isDeletingChildren)
+        if (d->wasDeleted || d->isDeletingChildren || inWidgetDestructor(o))
             return true;
         if (!marked.isEmpty() && marked.contains(o))
             return true;

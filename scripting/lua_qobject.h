@@ -223,6 +223,16 @@ template<class T> void push_object(lua_State* L, T* object)
         lua_pushnil(L);
         return;
     }
+    if constexpr (!std::is_same_v<T, QObject>) {
+        // Its destruction has gone past its own class's destructor (a
+        // getter answered an object the toolkit is deleting): it is no T
+        // any more, and only its QObject base still stands.
+        const QObject* base = object;
+        if (!base->metaObject()->inherits(&T::staticMetaObject)) {
+            push_object<QObject>(L, const_cast<QObject*>(base));
+            return;
+        }
+    }
     if (luabind::get_back_reference(L, object)) {
         // The script's instance may have been collected while a parent kept
         // the object: a plain reference then.

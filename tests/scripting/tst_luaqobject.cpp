@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTest>
@@ -22,8 +24,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
+
+// The toolkit exports it (a friend of QWidget) without declaring it.
+Q_WIDGETS_EXPORT QWidgetData* qt_qwidget_data(QWidget* widget);
 
 namespace {
 
@@ -110,6 +116,17 @@ public:
     }
 };
 
+// An event filter that runs a function.
+class FunctionFilter : public QObject
+{
+public:
+    explicit FunctionFilter(std::function<bool(QObject*, QEvent*)> f) : m_f(std::move(f)) {}
+    bool eventFilter(QObject* o, QEvent* e) override { return m_f(o, e); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_f;
+};
+
 void click(QWidget* w)
 {
     QTest::mousePress(w, Qt::LeftButton);
@@ -177,6 +194,7 @@ private slots:
     void constructorChecksItsInstance();
     void tabOrderKeepsTheFocusChainWhole_data();
     void tabOrderKeepsTheFocusChainWhole();
+    void widgetIsDeadFromTheStartOfItsDestruction();
     void windowStaysWhileTheToolkitBuildsIt_data();
     void windowStaysWhileTheToolkitBuildsIt();
     void dialogThatRanItsLoopMovesIntoAWindow_data();
@@ -1364,6 +1382,55 @@ void TestLuaQObject::tabOrderKeepsTheFocusChainWhole()
         for (const QString& name : named)
             QVERIFY2(error.contains(name), qPrintable(error));
     }
+    s.close();
+}
+
+// A widget the toolkit made and deletes is dead to scripts from the start
+// of its destructor. A combo box made editable from a filter while it makes
+// itself editable deletes the line edit the filter's call made, and the
+// toolkit sends events to the box from that line edit's destructor: a
+// script that asks the box for its line edit then would get what is left of
+// it.
+void TestLuaQObject::widgetIsDeadFromTheStartOfItsDestruction()
+{
+    Host s;
+    QCOMPARE(s.run("c = ComboBox() c:resize(120, 30) c:show() seen = {} dying = false\n"
+                   "c.eventFilter = function(o, e)\n"
+                   "  if e.type == 68 and not nested then nested = true c.editable = true end\n"
+                   "  if dying then\n"
+                   "    local ok, v = pcall(function() return c.lineEdit.objectName end)\n"
+                   "    seen[#seen + 1] = e.type .. ':' .. tostring(ok) .. ':' .. tostring(v)\n"
+                   "  end\n"
+                   "  return false\n"
+                   "end"),
+        QString());
+    auto* combo = qobject_cast<QComboBox*>(s.widget("c"));
+    QVERIFY(combo);
+    QVERIFY(QTest::qWaitForWindowExposed(combo, tq::hangMs));
+    QTest::mouseMove(combo, combo->rect().center());
+    QCoreApplication::processEvents();
+    // Runs before the script's filter: tells it whether a line edit of the
+    // box is being destroyed.
+    int during = 0;
+    FunctionFilter watch([&](QObject*, QEvent*) {
+        bool dying = false;
+        for (QObject* child : combo->children()) {
+            if (child->isWidgetType())
+                dying = dying || qt_qwidget_data(static_cast<QWidget*>(child))->in_destructor;
+        }
+        during += dying;
+        lua_pushboolean(s.L, dying);
+        lua_setglobal(s.L, "dying");
+        return false;
+    });
+    combo->installEventFilter(&watch);
+    QCOMPARE(s.run("c.editable = true"), QString());
+    combo->removeEventFilter(&watch);
+    QVERIFY(during > 0);
+    // The dying line edit was never read.
+    const QString seen = s.shown("table.concat(seen, ' ')");
+    QVERIFY2(!seen.contains(":true:"), qPrintable(seen));
+    QCOMPARE(s.shown("c.lineEdit.text"), QString(""));
     s.close();
 }
 
