@@ -753,6 +753,9 @@ local function step(r, args)
     elseif how == 1 then
       part:setAttribute(55, true)
       part:close()
+      -- Events processed right after, inside the running call: the
+      -- deletion the close asked for comes due in there.
+      if args and r.byte() % 2 == 0 then store(r.byte(), modalLoop(r.byte(), r.byte())) end
     elseif how == 2 then
       part.parent = Widget()
       if r.byte() % 2 == 0 then collect('collect') end
