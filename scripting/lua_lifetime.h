@@ -27,7 +27,11 @@
 //    until the toolkit has left every call it was in. Event processing
 //    inside a script call (a modal progress dialog's value, a modal loop)
 //    does not cut that short: a deletion it delivers then waits again until
-//    no script call runs. The same holds for what the toolkit paints: while
+//    no script call runs. The toolkit tells every window that a modal window
+//    now blocks it, or no longer does, while it walks its list of windows,
+//    which a window made or taken down then would change under the walk: a
+//    script's filter sees those events once the walk is over, and cannot
+//    consume them. The same holds for what the toolkit paints: while
 //    it paints a window, or renders into an image, and runs script code, a
 //    widget does not leave that window and the image keeps its data; such a
 //    change raises.
@@ -39,7 +43,10 @@
 //    An object a script made (lq_made) is dead from the start of its
 //    destruction: its own destructor runs first and marks it, before the
 //    toolkit's destructors (its class's, QWidget's hide, close and focus
-//    handling) send anything.
+//    handling) send anything. From then on no deferred deletion reaches it,
+//    neither one asked before nor one its destruction asks (a shown window
+//    that deletes itself on close is closed by its own destructor), also
+//    when events are processed before the destruction ends.
 //    A lent object is dead from the first of: the start of the destruction
 //    of a script-made object it is in; its ancestors' deletion of their
 //    children; its destroyed() signal, or the Destroy event to its filters.
@@ -86,9 +93,11 @@
 //    the deletion of what the toolkit holds instead, and of every item while
 //    a finaliser runs inside a binding (lq_finaliser_running). lq_made
 //    defers again a deletion delivered inside a script call
-//    (lq_detail::made_deletion_waits). lq_toolkit_painting marks the paints
-//    that run script code and holds a close of the painted window until the
-//    paint is over; lq_before_move (where the bindings move widgets) and
+//    (lq_detail::made_deletion_waits). myFilter (lua_qobject.h) runs a
+//    script's filter of a window's blocking by a modal one after the walk.
+//    lq_toolkit_painting marks the paints that run script code and holds a
+//    close of the painted window until the paint is over; lq_before_move
+//    (where the bindings move widgets) and
 //    lq_replace_image_data (where they replace an image's data)
 //    refuse what would change under them. Finalisers run as script calls
 //    while the bindings live (lq_open_state, lq_begin_close, lq_check_open,
@@ -97,8 +106,10 @@
 //    to the state's main thread (lq_main_thread). All of the state's life
 //    is in lua_state.cpp.
 // 3. Dying objects: lq_made marks what scripts made from the start of its
-//    destruction; lq_dying, lq_dying_scope and lq_detail::push_scope tell of
-//    and mark the rest; lq_deleted_object raises.
+//    destruction, and from then on lets no deferred deletion reach it
+//    (lq_detail::made_dying); lq_dying, lq_dying_scope and
+//    lq_detail::push_scope tell of and mark the rest; lq_deleted_object
+//    raises.
 
 #include <cstddef>
 #include <functional>
@@ -365,6 +376,9 @@ namespace lq_detail {
 // The mark an object a script made carries from the start of its
 // destruction: set by its most-derived destructor, before the toolkit's own
 // destructors run, and dropped when its storage is freed, after ~QObject.
+// From the mark on, a deferred deletion delivered to the object is dropped:
+// its own class no longer answers one, and the toolkit's would destroy it a
+// second time.
 void made_dying(const QObject* object, const void* storage);
 void made_gone(const void* storage);
 // Values of a `made` object take the Lua class of `built` in the state `L`.

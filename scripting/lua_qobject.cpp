@@ -308,10 +308,30 @@ QHash<const void*, const QObject*>& madeDying()
 
 } // namespace
 
+namespace {
+
+// Installed on an object a script made once its destruction began: the
+// toolkit's destructors may ask for its deletion once more (a shown window
+// that deletes itself on close is closed by its own destructor), and event
+// processing before the destruction ends (a handler of the object's
+// destroyed() signal runs a modal loop) would deliver that deletion to the
+// half-destroyed object, which its own class no longer answers.
+class DyingDeletionFilter : public QObject
+{
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::DeferredDelete; }
+};
+
+} // namespace
+
 void lq_detail::made_dying(const QObject* object, const void* storage)
 {
     ++dyingObjects()[object];
     madeDying().insert(storage, object);
+    // Never deleted: objects may die to the end of the program.
+    static QObject* const deletionFilter = new DyingDeletionFilter;
+    if (object->thread() == deletionFilter->thread())
+        const_cast<QObject*>(object)->installEventFilter(deletionFilter);
 }
 
 void lq_detail::made_gone(const void* storage)
@@ -641,6 +661,30 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (!armed() || finalising)
         return false;
+    // The toolkit tells each window that a modal window now blocks it, or
+    // no longer does, while it walks its list of windows, and goes on along
+    // that list afterwards: a window made or taken down meanwhile would
+    // change the list under the walk. The script sees the event once the
+    // walk is over; the event passes.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowBlocked || type == QEvent::WindowUnblocked) {
+        QPointer<QObject> target(watched);
+        QMetaObject::invokeMethod(
+            this,
+            [this, target, type] {
+                if (!target || lq_dying(target) || !armed() || finalising)
+                    return;
+                QEvent later(type);
+                callScript(target, &later);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+    return callScript(watched, event);
+}
+
+bool myFilter::callScript(QObject* watched, QEvent* event)
+{
     lua_State* L = m_main;
     const int top = lua_gettop(L);
     FilterCall call { this, m_ref, watched, event, std::make_shared<bool>(true) };

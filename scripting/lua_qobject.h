@@ -294,6 +294,9 @@ public:
     virtual void pushEvent(lua_State* L, QEvent* event, const std::shared_ptr<bool>& valid) const;
 
 private:
+    // Runs the Lua value on the event; true when it consumed the event.
+    bool callScript(QObject* watched, QEvent* event);
+
     lua_State* m_main = nullptr;
     int m_ref = LUA_NOREF;
 };

@@ -186,6 +186,10 @@ private slots:
     void deletionFromItsOwnHandlerWaits();
     void deletionWaitsThroughNestedEventLoops_data();
     void deletionWaitsThroughNestedEventLoops();
+    void dyingObjectIsNotDeletedAgain_data();
+    void dyingObjectIsNotDeletedAgain();
+    void windowsChangeWhileAModalWindowBlocksOthers_data();
+    void windowsChangeWhileAModalWindowBlocksOthers();
     void objectBeingDestroyedIsDeadToScripts_data();
     void objectBeingDestroyedIsDeadToScripts();
     void objectIsDeadFromTheStartOfItsDestruction_data();
@@ -1144,6 +1148,77 @@ void TestLuaQObject::deletionWaitsThroughNestedEventLoops()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(button.isNull());
     QVERIFY(s.run("return b.text").contains("deleted"));
+    s.close();
+}
+
+void TestLuaQObject::dyingObjectIsNotDeletedAgain_data()
+{
+    QTest::addColumn<QString>("deletion"); // of the shown window `top`, none: the state closes
+    QTest::newRow("collected") << "top = nil collectgarbage() collectgarbage()";
+    QTest::newRow("left to the state's close") << QString();
+}
+
+// A shown window that deletes itself on close is closed by its own
+// destructor, which asks for its deletion once more; events processed while
+// the destruction goes on (a handler of its destroyed() signal runs a loop)
+// must not deliver that deletion to the half-destroyed window.
+void TestLuaQObject::dyingObjectIsNotDeletedAgain()
+{
+    QFETCH(QString, deletion);
+    Host s;
+    QCOMPARE(s.run("top = Widget() kid = Label('k', top) top:setAttribute(55, true) top:show()"),
+        QString());
+    QPointer<QWidget> top = s.widget("top");
+    QVERIFY(top);
+    QVERIFY(QTest::qWaitForWindowExposed(top, tq::hangMs));
+    int loops = 0;
+    connect(top, &QObject::destroyed, [&loops] {
+        ++loops;
+        QCoreApplication::processEvents();
+    });
+    if (deletion.isEmpty()) {
+        s.close();
+    } else {
+        QCOMPARE(s.run(deletion), QString());
+        QVERIFY(s.run("return kid.text").contains("deleted"));
+    }
+    QVERIFY(top.isNull());
+    QCOMPARE(loops, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    s.close();
+}
+
+void TestLuaQObject::windowsChangeWhileAModalWindowBlocksOthers_data()
+{
+    QTest::addColumn<QString>("change"); // from the filter of the blocked `w`
+    QTest::addColumn<QString>("check"); // true once the filter ran
+    QTest::newRow("windows made") << "for i = 1, 40 do made[i] = Widget() made[i]:show() end"
+                                  << "#made == 40 and made[40].visible";
+    QTest::newRow("a window taken down") << "first.parent = last" << "first.parent == last";
+}
+
+// Showing a modal window, the toolkit tells every other window that it is
+// blocked while it walks its list of windows; a window made or taken down by
+// a filter of that event would change the list under the walk. The filter
+// still sees the event, once the walk is over.
+void TestLuaQObject::windowsChangeWhileAModalWindowBlocksOthers()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run(QString("first = Widget() first:show() w = Widget() w:show()\n"
+                           "last = Widget() last:show() made = {} seen = 0\n"
+                           "w.eventFilter = function(o, e)\n"
+                           "  if e.type == 103 then seen = seen + 1 if seen == 1 then %1 end end\n"
+                           "  return false\n"
+                           "end")
+                       .arg(change)),
+        QString());
+    QVERIFY(QTest::qWaitForWindowExposed(s.widget("w"), tq::hangMs));
+    QCOMPARE(s.run("d = Dialog() d.windowModality = 2 d:show()"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(s.number("seen"), 1, tq::hangMs);
+    QCOMPARE(s.text(check), QString("true"));
+    QCOMPARE(s.run("d:close()"), QString());
     s.close();
 }
 
