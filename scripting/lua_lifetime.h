@@ -34,7 +34,11 @@
 //    consume them. The same holds for what the toolkit paints: while
 //    it paints a window, or renders into an image, and runs script code, a
 //    widget does not leave that window and the image keeps its data; such a
-//    change raises.
+//    change raises. Nor does a script's code replace a part of an object
+//    (a combo box's line edit) while the toolkit replaces that part: the
+//    toolkit deletes the part it replaces, and goes on with the one it
+//    installs, so a replacement made meanwhile would leave it with a part
+//    that is freed or gone; such a replacement raises.
 // 3. An object being destroyed is dead to scripts: a use of it, or of
 //    anything in it, raises as a use of a deleted object does, so a handler
 //    called then (a filter seeing its Hide, FocusOut or Close, a child's
@@ -99,7 +103,9 @@
 //    close of the painted window until the paint is over; lq_before_move
 //    (where the bindings move widgets) and
 //    lq_replace_image_data (where they replace an image's data)
-//    refuse what would change under them. Finalisers run as script calls
+//    refuse what would change under them. lq_replacing_part marks the
+//    replacement of a part and lq_check_part_settled refuses another one
+//    meanwhile. Finalisers run as script calls
 //    while the bindings live (lq_open_state, lq_begin_close, lq_check_open,
 //    lq_only_while_open; what keeps toolkit objects learns of the close
 //    through lq_at_close, luabind_tq.h). Pending errors and finalisers belong
@@ -286,6 +292,32 @@ private:
 // dialog whose modal loop ended) is taken down before the widget goes
 // inside another, so that it cannot come along as a child window.
 void lq_before_move(QObject* object, const QObject* to, const char* what);
+
+// While the toolkit replaces the part `part` of `object` (a combo box's
+// "line edit"), made or dropped as the binding asked: the toolkit deletes the
+// part it had, at once, and installs the new one step by step, reading it
+// all along, and the events and signals of those steps run script code (a
+// filter of the box's events, a handler of the line edit's text). A
+// replacement of that same part asked meanwhile would delete the part the
+// toolkit is installing, or take it away, under it: every binding that
+// replaces the part calls lq_check_part_settled first, and marks its own
+// replacement with this.
+class lq_replacing_part
+{
+public:
+    lq_replacing_part(const QObject* object, const char* part);
+    ~lq_replacing_part();
+    lq_replacing_part(const lq_replacing_part&) = delete;
+    lq_replacing_part& operator=(const lq_replacing_part&) = delete;
+
+private:
+    const QObject* m_object;
+};
+
+// Raises (thrown, `what` naming the member) when the toolkit is replacing a
+// part of `object` (lq_replacing_part): the script can replace it once that
+// is over.
+void lq_check_part_settled(const QObject* object, const char* what);
 
 // A finaliser runs at whatever allocation starts a collection, so also
 // inside a binding that is in the middle of its work (pushing the items of

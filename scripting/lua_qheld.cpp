@@ -416,13 +416,19 @@ void lq_set_scroll_bar(
         });
 }
 
+namespace {
+const char* const lineEditPart = "line edit";
+} // namespace
+
 void lq_set_line_edit(QComboBox* combo, QLineEdit* edit)
 {
     lq_not_nil(edit, "lineEdit", "a line edit");
     QLineEdit* old = combo->lineEdit();
     if (edit == old)
         return;
+    lq_check_part_settled(combo, "lineEdit");
     lq_check_held(combo, edit, "lineEdit");
+    const lq_replacing_part replacing(combo, lineEditPart);
     if (old) {
         // The combo box would delete it at once, while the toolkit may still
         // be inside a call on it: it ceases to be editable first, which
@@ -439,6 +445,7 @@ void lq_set_line_edit(QComboBox* combo, QLineEdit* edit)
     // deletes it later; it takes a new one when it is made editable again.
     lq_hold(combo, edit, [combo = QPointer<QComboBox>(combo)](QWidget* w, bool deleting) {
         if (combo && combo->lineEdit() == w) {
+            const lq_replacing_part replacing(combo, lineEditPart);
             combo->setEditable(false);
             if (!deleting)
                 QCoreApplication::removePostedEvents(w, QEvent::DeferredDelete);
@@ -446,4 +453,25 @@ void lq_set_line_edit(QComboBox* combo, QLineEdit* edit)
         }
         return false;
     });
+}
+
+void lq_set_editable(QComboBox* combo, bool editable)
+{
+    if (combo->isEditable() == editable)
+        return;
+    lq_check_part_settled(combo, "editable");
+    const lq_replacing_part replacing(combo, lineEditPart);
+    combo->setEditable(editable);
+}
+
+bool lq_set_editable_property(QComboBox* combo, const QVariant& value)
+{
+    // The toolkit writes false for no value, and nothing for a value it
+    // cannot convert.
+    QVariant wanted = value.isValid() ? value : QVariant(false);
+    if (!wanted.convert(QMetaType::fromType<bool>()) || wanted.toBool() == combo->isEditable())
+        return combo->setProperty("editable", value);
+    lq_check_part_settled(combo, "setProperty");
+    const lq_replacing_part replacing(combo, lineEditPart);
+    return combo->setProperty("editable", value);
 }

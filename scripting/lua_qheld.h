@@ -75,4 +75,13 @@ void lq_set_scroll_bar(
 
 // The toolkit deletes the line edit it replaces: the old one is taken out
 // first and deleted once control is back at the event loop. Nil is an error.
+// Raises while the toolkit is replacing the combo box's line edit already
+// (lq_check_part_settled), as the two setters below do.
 void lq_set_line_edit(QComboBox* combo, QLineEdit* edit);
+
+// Whether `combo` is editable, that is whether it has a line edit: making it
+// editable installs a new one, and the opposite drops the one it has.
+void lq_set_editable(QComboBox* combo, bool editable);
+// The same through the toolkit's property "editable" (setProperty), which
+// takes `value` as the toolkit takes it; true when the toolkit took it.
+bool lq_set_editable_property(QComboBox* combo, const QVariant& value);

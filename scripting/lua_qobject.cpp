@@ -5,6 +5,7 @@
 #include "lua_qpainter.h"
 #include "lua_qrect.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFont>
 #include <QHash>
@@ -566,6 +567,50 @@ void lq_check_movable(const QObject* object, const char* what)
 
 namespace {
 
+// The parts the toolkit is replacing now, by their object, with how many
+// replacements of each are under way.
+struct ReplacedPart {
+    const char* part = nullptr;
+    int depth = 0;
+};
+
+QHash<const QObject*, ReplacedPart>& replacedParts()
+{
+    static QHash<const QObject*, ReplacedPart> parts;
+    return parts;
+}
+
+} // namespace
+
+lq_replacing_part::lq_replacing_part(const QObject* object, const char* part)
+    : m_object(object)
+{
+    ReplacedPart& entry = replacedParts()[m_object];
+    entry.part = part;
+    ++entry.depth;
+}
+
+lq_replacing_part::~lq_replacing_part()
+{
+    auto& parts = replacedParts();
+    const auto it = parts.find(m_object);
+    if (it != parts.end() && --it.value().depth <= 0)
+        parts.erase(it);
+}
+
+void lq_check_part_settled(const QObject* object, const char* what)
+{
+    if (!object)
+        return;
+    const auto it = replacedParts().constFind(object);
+    if (it == replacedParts().constEnd())
+        return;
+    throw std::runtime_error(std::string(what) + ": the " + luaClassOf(object).toStdString()
+        + " is replacing its " + it.value().part + "; replace it once that is over");
+}
+
+namespace {
+
 std::shared_ptr<lq_owned_object> ownIn(lua_State* L, QObject* object)
 {
     rememberMade(object);
@@ -797,6 +842,9 @@ bool lqobject_setProperty(QObject* object, const luabind::object& name, const QV
     if (luabind::type(name) != LUA_TSTRING)
         return false;
     const QByteArray key = lq_detail::name_bytes(luabind::object_cast<QString>(name));
+    // Whether a combo box is editable decides whether it has a line edit.
+    if (auto* combo = qobject_cast<QComboBox*>(object); combo && key == "editable")
+        return lq_set_editable_property(combo, value);
     return object->setProperty(key.constData(), declaredValue(object, key, value));
 }
 

@@ -199,6 +199,8 @@ private slots:
     void tabOrderKeepsTheFocusChainWhole_data();
     void tabOrderKeepsTheFocusChainWhole();
     void widgetIsDeadFromTheStartOfItsDestruction();
+    void comboLineEditIsReplacedOneAtATime_data();
+    void comboLineEditIsReplacedOneAtATime();
     void windowStaysWhileTheToolkitBuildsIt_data();
     void windowStaysWhileTheToolkitBuildsIt();
     void dialogThatRanItsLoopMovesIntoAWindow_data();
@@ -1469,9 +1471,8 @@ void TestLuaQObject::tabOrderKeepsTheFocusChainWhole()
 void TestLuaQObject::widgetIsDeadFromTheStartOfItsDestruction()
 {
     Host s;
-    QCOMPARE(s.run("c = ComboBox() c:resize(120, 30) c:show() seen = {} dying = false\n"
+    QCOMPARE(s.run("c = ComboBox() c:resize(120, 30) c:show() c.editable = true seen = {} dying = false\n"
                    "c.eventFilter = function(o, e)\n"
-                   "  if e.type == 68 and not nested then nested = true c.editable = true end\n"
                    "  if dying then\n"
                    "    local ok, v = pcall(function() return c.lineEdit.objectName end)\n"
                    "    seen[#seen + 1] = e.type .. ':' .. tostring(ok) .. ':' .. tostring(v)\n"
@@ -1499,13 +1500,90 @@ void TestLuaQObject::widgetIsDeadFromTheStartOfItsDestruction()
         return false;
     });
     combo->installEventFilter(&watch);
-    QCOMPARE(s.run("c.editable = true"), QString());
+    // The toolkit deletes the line edit it replaces at once.
+    combo->setLineEdit(new QLineEdit);
     combo->removeEventFilter(&watch);
     QVERIFY(during > 0);
     // The dying line edit was never read.
     const QString seen = s.shown("table.concat(seen, ' ')");
     QVERIFY2(!seen.contains(":true:"), qPrintable(seen));
     QCOMPARE(s.shown("c.lineEdit.text"), QString(""));
+    s.close();
+}
+
+void TestLuaQObject::comboLineEditIsReplacedOneAtATime_data()
+{
+    QTest::addColumn<QString>("hook"); // calls reenter() while `outer` runs
+    QTest::addColumn<QString>("inner"); // the call reenter() makes
+    QTest::addColumn<QString>("outer");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("check"); // true afterwards
+    const QString childAdded = "c.eventFilter = function(o, ev) if ev.type == 68 then reenter() end "
+                               "read() return false end";
+    const QString parentChange = "c.eventFilter = function(o, ev) read() return false end\n"
+                                 "e.eventFilter = function(o, ev) if ev.type == 21 then reenter() "
+                                 "end return false end";
+    const QString textChanged = "c.eventFilter = function(o, ev) read() return false end\n"
+                                "e.textChanged = function() reenter() end";
+    const QString editable = "c.editable = true";
+    const QString given = "c.lineEdit = e";
+    QTest::newRow("made editable: editable again") << childAdded << editable << editable << true
+                                                   << "c.editable and c.lineEdit ~= e";
+    QTest::newRow("made editable: a line edit given")
+        << childAdded << "c.lineEdit = LineEdit()" << editable << true << "c.editable";
+    QTest::newRow("made editable: editable as a property")
+        << childAdded << "c:setProperty('editable', 1)" << editable << true << "c.editable";
+    QTest::newRow("made editable: not editable, as it still is")
+        << childAdded << "c.editable = false" << editable << false << "c.editable";
+    QTest::newRow("given a line edit: editable from its text")
+        << textChanged << editable << given << true << "c.lineEdit == e";
+    QTest::newRow("given a line edit: its text set again")
+        << textChanged << "e.text = 'again'" << given << false << "c.lineEdit == e";
+    QTest::newRow("given a line edit: no longer editable")
+        << parentChange << "c.editable = false" << given << true << "c.lineEdit == e";
+    QTest::newRow("given a line edit: another given")
+        << parentChange << "c:setLineEdit(LineEdit())" << given << true << "c.lineEdit == e";
+    QTest::newRow("its line edit taken out: editable again")
+        << "c.lineEdit = e\n" + childAdded << editable << "e.parent = w" << true
+        << "c.editable and e.parent == w and c.lineEdit ~= e";
+}
+
+// The toolkit deletes the line edit a combo box has when it installs another,
+// and reads the one it installs all along: a script's code that runs while a
+// line edit is installed (a filter of the events that sends, a handler of
+// its text) may not install or drop one itself, which would leave the box
+// reading a freed or missing line edit.
+void TestLuaQObject::comboLineEditIsReplacedOneAtATime()
+{
+    QFETCH(QString, hook);
+    QFETCH(QString, inner);
+    QFETCH(QString, outer);
+    QFETCH(bool, refused);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run("c = ComboBox() c:addItems({ 'one', 'two' }) c:resize(120, 30) c:show()\n"
+                   "e = LineEdit() e.text = 'x' w = Widget() ran = false err = nil reads = 0\n"
+                   "function read()\n"
+                   "  if pcall(function() return c.currentText end) then reads = reads + 1 end\n"
+                   "end\n"
+                   "function reenter()\n"
+                   "  if ran then return end\n"
+                   "  ran = true\n"
+                   "  local ok, m = pcall(function() " + inner + " end)\n"
+                   "  if not ok then err = tostring(m) end\n"
+                   "end\n"
+                   + hook),
+        QString());
+    QVERIFY(QTest::qWaitForWindowExposed(s.widget("c"), tq::hangMs));
+    QCOMPARE(s.run("ran = false " + outer), QString());
+    QCOMPARE(s.shown("ran"), QString("true"));
+    if (refused)
+        QVERIFY2(s.shown("err").contains("replacing its line edit"), qPrintable(s.shown("err")));
+    else
+        QCOMPARE(s.shown("err"), QString("nil:"));
+    QCOMPARE(s.run("assert(" + check + ")"), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.shown("c.lineEdit.text == c.currentText"), QString("true"));
     s.close();
 }
 
