@@ -194,6 +194,14 @@ void lq_before_move(QObject* object, const QObject* to, const char* what)
         dropLeftWindow(widget);
 }
 
+void lq_repaint(QWidget* widget, const QRect& rect)
+{
+    if (paintedWindows().contains(widget->window()))
+        widget->update(rect);
+    else
+        widget->repaint(rect);
+}
+
 // ---------------------------------------------------------------------------
 // Image ownership
 
@@ -208,6 +216,25 @@ void lq_replace_image_data(QImage* image, const char* what)
         throw std::runtime_error(
             std::string(what) + ": the toolkit is painting on this image; load it after the paint");
     lq_end_painting_on(image);
+}
+
+void lq_invert_keeping_data(QImage* image, QImage::InvertMode mode)
+{
+    if (!image->paintingActive()) {
+        image->invertPixels(mode);
+        return;
+    }
+    QImage inverted = image->copy();
+    inverted.invertPixels(mode);
+    if (inverted.format() != image->format() || inverted.size() != image->size()) {
+        // Not seen: the toolkit converts back to the format it started from.
+        lq_replace_image_data(image, "invertPixels");
+        *image = inverted;
+        return;
+    }
+    const qsizetype length = std::min(image->bytesPerLine(), inverted.bytesPerLine());
+    for (int row = 0; row < image->height(); ++row)
+        std::memcpy(image->scanLine(row), inverted.constScanLine(row), size_t(length));
 }
 
 void lq_end_painting_on(QImage* image)
@@ -462,12 +489,12 @@ void lqimage_fill_color(QImage* image, const QColor& color)
 
 void lqimage_invertPixels1(QImage* image, int mode)
 {
-    image->invertPixels(lq_enum<QImage::InvertMode>(mode));
+    lq_invert_keeping_data(image, lq_enum<QImage::InvertMode>(mode));
 }
 
 void lqimage_invertPixels0(QImage* image)
 {
-    image->invertPixels();
+    lq_invert_keeping_data(image, QImage::InvertRgb);
 }
 
 // Loading replaces the image's data, and the data's paint engine with it:
