@@ -90,8 +90,7 @@
 //    that run script code and holds a close of the painted window until the
 //    paint is over; lq_before_move (where the bindings move widgets) and
 //    lq_replace_image_data (where they replace an image's data)
-//    refuse what would change under them, and lq_repaint (where they
-//    repaint at once) makes a repaint inside the paint after it. Finalisers run as script calls
+//    refuse what would change under them. Finalisers run as script calls
 //    while the bindings live (lq_open_state, lq_begin_close, lq_check_open,
 //    lq_only_while_open; what keeps toolkit objects learns of the close
 //    through lq_at_close, luabind_tq.h). Pending errors and finalisers belong
@@ -112,7 +111,6 @@ class QListWidgetItem;
 class QMetaObject;
 class QObject;
 class QPaintDevice;
-class QRect;
 class QTableWidgetItem;
 class QTreeWidgetItem;
 class QWidget;
@@ -254,7 +252,9 @@ private:
 // once the script code returns. A close of that window, from the script
 // code or an event loop it runs, is made once the paint is over: closed at
 // once, the window would give up its surface, and a show would build it anew
-// under the paint.
+// under the paint. So is a repaint of it (a widget's repaint, a progress
+// bar's new value): painted at once, a window resized meanwhile would get a
+// new buffer and free the one the toolkit goes on painting on.
 class lq_toolkit_painting
 {
 public:
@@ -277,13 +277,6 @@ private:
 // dialog whose modal loop ended) is taken down before the widget goes
 // inside another, so that it cannot come along as a child window.
 void lq_before_move(QObject* object, const QObject* to, const char* what);
-
-// Every binding that repaints a widget at once calls it instead, with the
-// part of `widget` to paint. While the toolkit paints the widget's window
-// (lq_toolkit_painting), the repaint is an update, made after that paint: a
-// paint inside it would give a window resized meanwhile a new buffer, and
-// free the one the toolkit goes on painting on.
-void lq_repaint(QWidget* widget, const QRect& rect);
 
 // A finaliser runs at whatever allocation starts a collection, so also
 // inside a binding that is in the middle of its work (pushing the items of

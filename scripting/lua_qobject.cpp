@@ -875,14 +875,9 @@ void lqwidget_update_xywh(QWidget* widget, int x, int y, int width, int height)
     widget->update(lq_rect(x, y, width, height, "update"));
 }
 
-void lqwidget_repaint(QWidget* widget)
-{
-    lq_repaint(widget, widget->rect());
-}
-
 void lqwidget_repaint_xywh(QWidget* widget, int x, int y, int width, int height)
 {
-    lq_repaint(widget, lq_rect(x, y, width, height, "repaint"));
+    widget->repaint(lq_rect(x, y, width, height, "repaint"));
 }
 
 void lqwidget_update_rect(QWidget* widget, const QRect& r)
@@ -892,7 +887,7 @@ void lqwidget_update_rect(QWidget* widget, const QRect& r)
 
 void lqwidget_repaint_rect(QWidget* widget, const QRect& r)
 {
-    lq_repaint(widget, lq_checked_rect(r, "repaint"));
+    widget->repaint(lq_checked_rect(r, "repaint"));
 }
 
 // Scrolling moves every child by (dx, dy) and the scrolled part of the
@@ -1394,7 +1389,7 @@ luabind::scope lqwidget()
         .def("update", static_cast<void (W::*)()>(&W::update))
         .def("update", &lqwidget_update_xywh)
         .def("update", &lqwidget_update_rect)
-        .def("repaint", &lqwidget_repaint)
+        .def("repaint", static_cast<void (W::*)()>(&W::repaint))
         .def("repaint", &lqwidget_repaint_xywh)
         .def("repaint", &lqwidget_repaint_rect)
         .def("scroll", &lqwidget_scroll)

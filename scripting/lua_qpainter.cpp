@@ -66,12 +66,15 @@ template<class K> bool release(QHash<const K*, int>& counts, const K* key)
 // A close can reach the window being painted from the paint code itself or
 // from an event loop the code runs (a modal dialog, a progress dialog's
 // value, the user): it is refused for now and made once the paint is over.
-class ClosesAfterPaint : public QObject
+// A repaint of the window made at once (the toolkit sends it an update
+// request) would find it resized by the paint code, give it a new buffer
+// and free the one the toolkit paints on: it waits too, as an update.
+class HeldAfterPaint : public QObject
 {
 public:
-    static ClosesAfterPaint& instance()
+    static HeldAfterPaint& instance()
     {
-        static ClosesAfterPaint* closes = new ClosesAfterPaint;
+        static HeldAfterPaint* closes = new HeldAfterPaint;
         return *closes;
     }
 
@@ -85,9 +88,19 @@ public:
         }
     }
 
-    // The close held for `window`, made now that its paint is over.
+    // The update and the close held for `window`, made now that its paint
+    // is over.
     void paintOver(const QWidget* window)
     {
+        m_updates.removeIf([](const QPointer<QWidget>& held) { return held.isNull(); });
+        if (m_updates.removeAll(window) > 0) {
+            // The repaint manager counts a posted request it made as sent
+            // until one arrives: a new update alone would post none.
+            auto* held = const_cast<QWidget*>(window);
+            held->update();
+            QCoreApplication::postEvent(
+                held, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
         // Windows deleted while their close waited.
         m_held.removeIf([](const QPointer<QWidget>& held) { return held.isNull(); });
         for (int i = 0; i < m_held.size(); ++i) {
@@ -115,11 +128,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Close || !watched->isWidgetType())
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Close && type != QEvent::UpdateRequest) || !watched->isWidgetType())
             return false;
         QWidget* window = static_cast<QWidget*>(watched);
         if (!window->isWindow() || !paintedWindows().contains(window))
             return false;
+        if (type == QEvent::UpdateRequest) {
+            if (!m_updates.contains(window))
+                m_updates.append(window);
+            return true;
+        }
         event->ignore();
         if (!m_held.contains(window))
             m_held.append(window);
@@ -128,6 +147,7 @@ protected:
 
 private:
     QList<QPointer<QWidget>> m_held;
+    QList<QPointer<QWidget>> m_updates;
 };
 
 } // namespace
@@ -138,7 +158,7 @@ lq_toolkit_painting::lq_toolkit_painting(const QWidget* painted, const QPaintDev
 {
     if (m_window) {
         if (paintedWindows().isEmpty())
-            ClosesAfterPaint::instance().watch(true);
+            HeldAfterPaint::instance().watch(true);
         ++paintedWindows()[m_window];
     }
     if (m_device)
@@ -148,9 +168,9 @@ lq_toolkit_painting::lq_toolkit_painting(const QWidget* painted, const QPaintDev
 lq_toolkit_painting::~lq_toolkit_painting()
 {
     if (m_window && release(paintedWindows(), m_window)) {
-        ClosesAfterPaint::instance().paintOver(m_window);
+        HeldAfterPaint::instance().paintOver(m_window);
         if (paintedWindows().isEmpty())
-            ClosesAfterPaint::instance().watch(false);
+            HeldAfterPaint::instance().watch(false);
     }
     if (m_device)
         release(paintedDevices(), m_device);
@@ -192,14 +212,6 @@ void lq_before_move(QObject* object, const QObject* to, const char* what)
     }
     if (into)
         dropLeftWindow(widget);
-}
-
-void lq_repaint(QWidget* widget, const QRect& rect)
-{
-    if (paintedWindows().contains(widget->window()))
-        widget->update(rect);
-    else
-        widget->repaint(rect);
 }
 
 // ---------------------------------------------------------------------------

@@ -1154,6 +1154,10 @@ void TestLuaPainter::windowBeingPaintedRepaintsAfterThePaint_data()
         << filter << "w:setGeometry(w.x, w.y, 90, 80) w:repaint(0, 0, 5, 5)";
     QTest::newRow("paintEvent: window resized, a part repainted")
         << button << "w:resize(90, 80) w:repaint(Rect(0, 0, 5, 5))";
+    // A progress bar repaints itself at once as its value changes.
+    QTest::newRow("filter: window resized, a progress bar's value set")
+        << filter + "bar = ProgressBar(w) bar:resize(50, 20) bar.maximum = 100 bar.value = 1"
+        << "w:resize(90, 80) bar.value = 50";
 }
 
 // A repaint that paint code asks for inside the toolkit's paint of the
