@@ -7,12 +7,14 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QExposeEvent>
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -67,8 +69,9 @@ template<class K> bool release(QHash<const K*, int>& counts, const K* key)
 // from an event loop the code runs (a modal dialog, a progress dialog's
 // value, the user): it is refused for now and made once the paint is over.
 // A repaint of the window made at once (the toolkit sends it an update
-// request) would find it resized by the paint code, give it a new buffer
-// and free the one the toolkit paints on: it waits too, as an update.
+// request, or its surface an expose from an event loop the code runs) would
+// find it resized by the paint code, give it a new buffer and free the one
+// the toolkit paints on: it waits too, and comes after the paint.
 class HeldAfterPaint : public QObject
 {
 public:
@@ -129,6 +132,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        // An expose paints the window at once too.
+        if (type == QEvent::Expose && watched->isWindowType()) {
+            for (auto it = paintedWindows().cbegin(); it != paintedWindows().cend(); ++it) {
+                if (it.key()->windowHandle() != watched)
+                    continue;
+                QPointer<QWindow> surface = static_cast<QWindow*>(watched);
+                QMetaObject::invokeMethod(
+                    this,
+                    [surface] {
+                        if (!surface)
+                            return;
+                        // Exposed now, the whole of it is painted.
+                        QExposeEvent expose(surface->isExposed()
+                                ? QRegion(QRect(QPoint(), surface->size()))
+                                : QRegion());
+                        QCoreApplication::sendEvent(surface, &expose);
+                    },
+                    Qt::QueuedConnection);
+                return true;
+            }
+            return false;
+        }
         if ((type != QEvent::Close && type != QEvent::UpdateRequest) || !watched->isWidgetType())
             return false;
         QWidget* window = static_cast<QWidget*>(watched);

@@ -1154,6 +1154,11 @@ void TestLuaPainter::windowBeingPaintedRepaintsAfterThePaint_data()
         << filter << "w:setGeometry(w.x, w.y, 90, 80) w:repaint(0, 0, 5, 5)";
     QTest::newRow("paintEvent: window resized, a part repainted")
         << button << "w:resize(90, 80) w:repaint(Rect(0, 0, 5, 5))";
+    // Events processed in the paint code expose the resized window.
+    QTest::newRow("filter: window resized, events processed")
+        << filter << "w:resize(90, 80) events() events() events()";
+    QTest::newRow("filter: window resized, events processed, repainted")
+        << filter << "w:resize(90, 80) events() w:repaint()";
     // A progress bar repaints itself at once as its value changes.
     QTest::newRow("filter: window resized, a progress bar's value set")
         << filter + "bar = ProgressBar(w) bar:resize(50, 20) bar.maximum = 100 bar.value = 1"
@@ -1170,6 +1175,11 @@ void TestLuaPainter::windowBeingPaintedRepaintsAfterThePaint()
     QFETCH(QString, paint);
     LuaFixture lua;
     register_classes(lua.L);
+    // The paint code runs the event loop as a modal loop would.
+    lua_register(lua.L, "events", [](lua_State*) {
+        QCoreApplication::processEvents();
+        return 0;
+    });
     const QString setUp
         = QString("function paint(o) %1 before = paints end\n"
                   "w = Widget() w:resize(60, 60) paints = 0\n"
