@@ -77,8 +77,8 @@ class HeldAfterPaint : public QObject
 public:
     static HeldAfterPaint& instance()
     {
-        static HeldAfterPaint* closes = new HeldAfterPaint;
-        return *closes;
+        static HeldAfterPaint* held = new HeldAfterPaint;
+        return *held;
     }
 
     void watch(bool on)
