@@ -269,7 +269,10 @@ private:
 // once the script code returns. A close of that window, from the script
 // code or an event loop it runs, is made once the paint is over: closed at
 // once, the window would give up its surface, and a show would build it anew
-// under the paint.
+// under the paint. So is a repaint of it (a widget's repaint, a progress
+// bar's new value, an expose from an event loop the code runs): painted at
+// once, a window resized meanwhile would get a new buffer and free the one
+// the toolkit goes on painting on.
 class lq_toolkit_painting
 {
 public:

@@ -7,12 +7,14 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QExposeEvent>
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -66,13 +68,17 @@ template<class K> bool release(QHash<const K*, int>& counts, const K* key)
 // A close can reach the window being painted from the paint code itself or
 // from an event loop the code runs (a modal dialog, a progress dialog's
 // value, the user): it is refused for now and made once the paint is over.
-class ClosesAfterPaint : public QObject
+// A repaint of the window made at once (the toolkit sends it an update
+// request, or its surface an expose from an event loop the code runs) would
+// find it resized by the paint code, give it a new buffer and free the one
+// the toolkit paints on: it waits too, and comes after the paint.
+class HeldAfterPaint : public QObject
 {
 public:
-    static ClosesAfterPaint& instance()
+    static HeldAfterPaint& instance()
     {
-        static ClosesAfterPaint* closes = new ClosesAfterPaint;
-        return *closes;
+        static HeldAfterPaint* held = new HeldAfterPaint;
+        return *held;
     }
 
     void watch(bool on)
@@ -85,9 +91,19 @@ public:
         }
     }
 
-    // The close held for `window`, made now that its paint is over.
+    // The update and the close held for `window`, made now that its paint
+    // is over.
     void paintOver(const QWidget* window)
     {
+        m_updates.removeIf([](const QPointer<QWidget>& held) { return held.isNull(); });
+        if (m_updates.removeAll(window) > 0) {
+            // The repaint manager counts a posted request it made as sent
+            // until one arrives: a new update alone would post none.
+            auto* held = const_cast<QWidget*>(window);
+            held->update();
+            QCoreApplication::postEvent(
+                held, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
         // Windows deleted while their close waited.
         m_held.removeIf([](const QPointer<QWidget>& held) { return held.isNull(); });
         for (int i = 0; i < m_held.size(); ++i) {
@@ -115,11 +131,39 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Close || !watched->isWidgetType())
+        const QEvent::Type type = event->type();
+        // An expose paints the window at once too.
+        if (type == QEvent::Expose && watched->isWindowType()) {
+            for (auto it = paintedWindows().cbegin(); it != paintedWindows().cend(); ++it) {
+                if (it.key()->windowHandle() != watched)
+                    continue;
+                QPointer<QWindow> surface = static_cast<QWindow*>(watched);
+                QMetaObject::invokeMethod(
+                    this,
+                    [surface] {
+                        if (!surface)
+                            return;
+                        // Exposed now, the whole of it is painted.
+                        QExposeEvent expose(surface->isExposed()
+                                ? QRegion(QRect(QPoint(), surface->size()))
+                                : QRegion());
+                        QCoreApplication::sendEvent(surface, &expose);
+                    },
+                    Qt::QueuedConnection);
+                return true;
+            }
+            return false;
+        }
+        if ((type != QEvent::Close && type != QEvent::UpdateRequest) || !watched->isWidgetType())
             return false;
         QWidget* window = static_cast<QWidget*>(watched);
         if (!window->isWindow() || !paintedWindows().contains(window))
             return false;
+        if (type == QEvent::UpdateRequest) {
+            if (!m_updates.contains(window))
+                m_updates.append(window);
+            return true;
+        }
         event->ignore();
         if (!m_held.contains(window))
             m_held.append(window);
@@ -128,6 +172,7 @@ protected:
 
 private:
     QList<QPointer<QWidget>> m_held;
+    QList<QPointer<QWidget>> m_updates;
 };
 
 } // namespace
@@ -138,7 +183,7 @@ lq_toolkit_painting::lq_toolkit_painting(const QWidget* painted, const QPaintDev
 {
     if (m_window) {
         if (paintedWindows().isEmpty())
-            ClosesAfterPaint::instance().watch(true);
+            HeldAfterPaint::instance().watch(true);
         ++paintedWindows()[m_window];
     }
     if (m_device)
@@ -148,9 +193,9 @@ lq_toolkit_painting::lq_toolkit_painting(const QWidget* painted, const QPaintDev
 lq_toolkit_painting::~lq_toolkit_painting()
 {
     if (m_window && release(paintedWindows(), m_window)) {
-        ClosesAfterPaint::instance().paintOver(m_window);
+        HeldAfterPaint::instance().paintOver(m_window);
         if (paintedWindows().isEmpty())
-            ClosesAfterPaint::instance().watch(false);
+            HeldAfterPaint::instance().watch(false);
     }
     if (m_device)
         release(paintedDevices(), m_device);
@@ -208,6 +253,25 @@ void lq_replace_image_data(QImage* image, const char* what)
         throw std::runtime_error(
             std::string(what) + ": the toolkit is painting on this image; load it after the paint");
     lq_end_painting_on(image);
+}
+
+void lq_invert_keeping_data(QImage* image, QImage::InvertMode mode)
+{
+    if (!image->paintingActive()) {
+        image->invertPixels(mode);
+        return;
+    }
+    QImage inverted = image->copy();
+    inverted.invertPixels(mode);
+    if (inverted.format() != image->format() || inverted.size() != image->size()) {
+        // Not seen: the toolkit converts back to the format it started from.
+        lq_replace_image_data(image, "invertPixels");
+        *image = inverted;
+        return;
+    }
+    const qsizetype length = std::min(image->bytesPerLine(), inverted.bytesPerLine());
+    for (int row = 0; row < image->height(); ++row)
+        std::memcpy(image->scanLine(row), inverted.constScanLine(row), size_t(length));
 }
 
 void lq_end_painting_on(QImage* image)
@@ -462,12 +526,12 @@ void lqimage_fill_color(QImage* image, const QColor& color)
 
 void lqimage_invertPixels1(QImage* image, int mode)
 {
-    image->invertPixels(lq_enum<QImage::InvertMode>(mode));
+    lq_invert_keeping_data(image, lq_enum<QImage::InvertMode>(mode));
 }
 
 void lqimage_invertPixels0(QImage* image)
 {
-    image->invertPixels();
+    lq_invert_keeping_data(image, QImage::InvertRgb);
 }
 
 // Loading replaces the image's data, and the data's paint engine with it:

@@ -39,6 +39,16 @@ void lq_end_painting_on(QImage* image);
 // the script's: the toolkit would go on with the freed paint engine.
 void lq_replace_image_data(QImage* image, const char* what);
 
+// The other writes (a pixel, a fill, the offset, the text, the colours) keep
+// the data of an image being painted on: the painter detached the image as it
+// began, and a copy of an image being painted is a deep one, so no write
+// finds it shared. Only inverting a premultiplied image makes new data, when
+// the toolkit cannot turn its pixels into straight ones where they lie; while
+// a painter paints on the image, the inversion is made on a copy and written
+// back into the image's own data, so that the toolkit's painter and the
+// script's go on drawing on it.
+void lq_invert_keeping_data(QImage* image, QImage::InvertMode mode);
+
 // A painter a script begins on a widget paints on whatever the toolkit
 // redirected the widget's paint event to (the window's buffer, a grab's
 // pixmap), which may go as soon as the event returns, with the widget or

@@ -143,6 +143,8 @@ private slots:
     void imageTheToolkitPaintsKeepsItsData();
     void widgetStaysInTheWindowBeingPainted_data();
     void widgetStaysInTheWindowBeingPainted();
+    void windowBeingPaintedRepaintsAfterThePaint_data();
+    void windowBeingPaintedRepaintsAfterThePaint();
     void windowBeingPaintedClosesAfterThePaint_data();
     void windowBeingPaintedClosesAfterThePaint();
     void scriptStatesHavePainterAndImage();
@@ -971,30 +973,83 @@ void TestLuaPainter::imageTheToolkitPaintsKeepsItsData_data()
     QTest::addColumn<QString>("entry"); // makes `k` in `w`, painted
     QTest::addColumn<QString>("render"); // renders `w` into `img`
     QTest::addColumn<QString>("paint"); // run from `k`'s paint
+    QTest::addColumn<QString>("check"); // asserts afterwards
     const QString filter = QString("k = Frame(w) k:resize(20, 20)\n") + paintOnceFilter;
     const QString button = QString(paintOnceClass) + "k = PaintOnce(w) k:resize(20, 20)";
     const QString into = "w:render(img)";
     const QString through = "p = Painter(img) w:render(p) p:done()";
-    QTest::newRow("loaded from a file in a Paint filter") << filter << into << "img:load(path)";
+    // A load raises; the same load runs once the render is over.
+    const QString loaded = "assert(failed:find('paint'), failed)\n"
+                           "assert(img.width == 30 and img:pixel(25, 25) ~= 0, 'not rendered')\n"
+                           "ran = nil paint(k) assert(img.width == 3 and img:pixel(0, 0) == 0xffff0000)";
+    QTest::newRow("loaded from a file in a Paint filter")
+        << filter << into << "img:load(path)" << loaded;
     QTest::newRow("loaded from bytes in a Paint filter")
-        << filter << into << "img:loadFromData(png)";
+        << filter << into << "img:loadFromData(png)" << loaded;
     QTest::newRow("loaded from a file in a paintEvent")
-        << button << into << "img:load(path, 'PNG')";
+        << button << into << "img:load(path, 'PNG')" << loaded;
     QTest::newRow("loaded from bytes in a paintEvent")
-        << button << into << "img:loadFromData(png, 'PNG')";
+        << button << into << "img:loadFromData(png, 'PNG')" << loaded;
     QTest::newRow("loaded under the script's painter the toolkit renders with")
-        << filter << through << "img:load(path)";
+        << filter << through << "img:load(path)" << loaded;
+
+    // Inverting a premultiplied image whose pixels the toolkit cannot turn
+    // into straight ones where they lie (ARGB8565) converts it through a new
+    // copy; inverted where the toolkit paints, it keeps its data, and what
+    // was drawn before the inversion (the window's background) is inverted.
+    const QString premultiplied = "img = Image(30, 30, 8) img:fill(0) ";
+    const QString inverted
+        = "assert(failed == '', failed) assert(img.format == 8 and img.width == 30)\n"
+          "ref = Image(30, 30, 8) ref:fill(0) w:render(ref) local c = ref:pixel(25, 25)\n"
+          "assert(c ~= 0 and img:pixel(25, 25) == 0xff000000 + 0xffffff - c % 0x1000000,\n"
+          "  string.format('%x from %x', img:pixel(25, 25), c))";
+    QTest::newRow("inverted in a Paint filter")
+        << filter << premultiplied + into << "img:invertPixels()" << inverted;
+    QTest::newRow("inverted in a paintEvent")
+        << button << premultiplied + into << "img:invertPixels(0)" << inverted;
+    QTest::newRow("inverted under the script's painter the toolkit renders with")
+        << filter << premultiplied + through << "img:invertPixels()" << inverted;
+
+    // The other writes find the image unshared, as the painter left it when
+    // it began: they land in what the toolkit renders into.
+    QTest::newRow("written in a Paint filter")
+        << filter << into
+        << "img:setPixel(9, 9, 0xff00ff00) img.offset = Point(1, 2) img.dotsPerMeterY = 3000 "
+           "img:setText('k', 'v') img.colorCount = 0"
+        << "assert(failed == '', failed) ref = Image(30, 30, 5) ref:fill(0) w:render(ref)\n"
+           "assert(img:pixel(9, 9) == 0xff00ff00 and img:pixel(25, 25) == ref:pixel(25, 25))\n"
+           "assert(img.offset.y == 2 and img.dotsPerMeterY == 3000 and img:text('k') == 'v')";
+
+    // Outside a toolkit paint, the script's own painter goes on drawing on
+    // what it wrote and inverted.
+    const QString own = "img:fill(Color(0, 0, 255)) p = Painter(img) paint()\n"
+                        "p:fillRect(0, 0, 2, 2, Color(255, 0, 0)) p:done()";
+    const QString drawn = "assert(img:pixel(0, 0) == 0xffff0000, string.format('%x', img:pixel(0, 0)))";
+    QTest::newRow("inverted under the script's own painter")
+        << "" << "img = Image(30, 30, 8) " + own << "img:invertPixels()"
+        << drawn + " assert(img:pixel(9, 9) == 0xffffff00)";
+    QTest::newRow("inverted in place under the script's own painter")
+        << "" << "img = Image(30, 30, 6) " + own << "img:invertPixels()" << drawn + " assert(img:pixel(9, 9) == 0xffffff00)";
+    QTest::newRow("written under the script's own painter")
+        << "" << own
+        << "img:setPixel(9, 9, 0xff00ff00) img.offset = Point(1, 2) img.dotsPerMeterX = 3000 "
+           "img:setText('k', 'v') img:setScanLine(8, { 0, 0, 0, 255 })"
+        << drawn + " assert(img:pixel(9, 9) == 0xff00ff00 and img:pixel(0, 8) == 0xff000000)\n"
+                   "assert(img.offset.x == 1 and img.offset.y == 2 and img.dotsPerMeterX == 3000 and "
+                   "img:text('k') == 'v')";
 }
 
 // While the toolkit renders a widget into an image, the paint code it runs
 // may not replace that image's data: the toolkit's painter, or the script's
-// painter the toolkit draws with, would go on with a freed paint engine.
-// The load raises; the render completes, and the same load runs afterwards.
+// painter the toolkit draws with, would go on with a freed paint engine. A
+// load raises; a write keeps the data. Outside a toolkit paint, the
+// script's own painter draws on through what the script writes.
 void TestLuaPainter::imageTheToolkitPaintsKeepsItsData()
 {
     QFETCH(QString, entry);
     QFETCH(QString, render);
     QFETCH(QString, paint);
+    QFETCH(QString, check);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QImage tiny(3, 2, QImage::Format_RGB32);
@@ -1015,11 +1070,9 @@ void TestLuaPainter::imageTheToolkitPaintsKeepsItsData()
                               .arg(path, numbers.join(','), paint, entry);
     QCOMPARE(lua.run(setUp), QString());
     QCOMPARE(lua.run(render), QString());
-    QCOMPARE(lua.run("assert(ran, 'not painted')\n"
-                     "assert(failed:find('paint'), failed)\n"
-                     "assert(img.width == 30 and img:pixel(25, 25) ~= 0, 'not rendered')\n"
-                     "ran = nil paint(k) assert(img.width == 3 and img:pixel(0, 0) == 0xffff0000)"),
-        QString());
+    if (!entry.isEmpty())
+        QCOMPARE(lua.run("assert(ran, 'not painted')"), QString());
+    QCOMPARE(lua.run(check), QString());
 }
 
 void TestLuaPainter::widgetStaysInTheWindowBeingPainted_data()
@@ -1085,6 +1138,64 @@ void TestLuaPainter::widgetStaysInTheWindowBeingPainted()
         QVERIFY2(failed.contains(error), qPrintable(failed));
     QCOMPARE(lua.run("assert(" + check + ")"), QString());
     QCOMPARE(lua.run("w:close() other:close()"), QString());
+}
+
+void TestLuaPainter::windowBeingPaintedRepaintsAfterThePaint_data()
+{
+    QTest::addColumn<QString>("entry"); // makes `k` in `w`, painted
+    QTest::addColumn<QString>("paint"); // run from `k`'s paint, with `o` = `k`
+    const QString filter = QString("k = Frame(w) k:resize(20, 20)\n") + paintOnceFilter;
+    const QString button = QString(paintOnceClass) + "k = PaintOnce(w) k:resize(20, 20)";
+    QTest::newRow("filter: window resized, repainted")
+        << filter << "w:resize(90, 80) w:repaint()";
+    QTest::newRow("filter: window resized, the painted one repainted")
+        << filter << "w:resize(90, 80) o:repaint()";
+    QTest::newRow("filter: window resized, repainted in part")
+        << filter << "w:setGeometry(w.x, w.y, 90, 80) w:repaint(0, 0, 5, 5)";
+    QTest::newRow("paintEvent: window resized, a part repainted")
+        << button << "w:resize(90, 80) w:repaint(Rect(0, 0, 5, 5))";
+    // Events processed in the paint code expose the resized window.
+    QTest::newRow("filter: window resized, events processed")
+        << filter << "w:resize(90, 80) events() events() events()";
+    QTest::newRow("filter: window resized, events processed, repainted")
+        << filter << "w:resize(90, 80) events() w:repaint()";
+    // A progress bar repaints itself at once as its value changes.
+    QTest::newRow("filter: window resized, a progress bar's value set")
+        << filter + "bar = ProgressBar(w) bar:resize(50, 20) bar.maximum = 100 bar.value = 1"
+        << "w:resize(90, 80) bar.value = 50";
+}
+
+// A repaint that paint code asks for inside the toolkit's paint of the
+// window is made after that paint: made at once, it would give the window,
+// resized meanwhile, a new buffer and free the one the toolkit goes on
+// painting on.
+void TestLuaPainter::windowBeingPaintedRepaintsAfterThePaint()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, paint);
+    LuaFixture lua;
+    register_classes(lua.L);
+    // The paint code runs the event loop as a modal loop would.
+    lua_register(lua.L, "events", [](lua_State*) {
+        QCoreApplication::processEvents();
+        return 0;
+    });
+    const QString setUp
+        = QString("function paint(o) %1 before = paints end\n"
+                  "w = Widget() w:resize(60, 60) paints = 0\n"
+                  "w.eventFilter = function(o, e) if e.type == 12 then paints = paints + 1 end end\n"
+                  "%2\nw:show()")
+              .arg(paint, entry);
+    QCOMPARE(lua.run(setUp), QString());
+    QWidget* window = luabind::object_cast<QWidget*>(lua.eval("w"));
+    QVERIFY(QTest::qWaitForWindowExposed(window, tq::hangMs));
+    window->repaint();
+    TQ_TRY_VERIFY(lua.eval("ran").is_valid() && luabind::type(lua.eval("ran")) == LUA_TBOOLEAN);
+    QCOMPARE(luabind::object_cast<QString>(lua.eval("failed")), QString());
+    QCOMPARE(window->size(), QSize(90, 80));
+    // The repaint comes as an update, with the events.
+    TQ_TRY_VERIFY(luabind::object_cast<int>(lua.eval("paints - before")) > 0);
+    QCOMPARE(lua.run("w:close()"), QString());
 }
 
 void TestLuaPainter::windowBeingPaintedClosesAfterThePaint_data()
