@@ -243,8 +243,12 @@ local function handler(body, owner)
 end
 
 -- A proxy whose finaliser runs operations when it is collected, or when the
--- state closes.
+-- state closes. Now and then Lua's own file is given the finaliser instead.
 local function proxy(body)
+  if #body % 4 == 1 and fuzz_file then
+    pcall(function() getmetatable(fuzz_file).__gc = handler(body) end)
+    return fuzz_file
+  end
   local p = newproxy(true)
   getmetatable(p).__gc = handler(body)
   return p
@@ -1428,7 +1432,12 @@ void runInput(const uint8_t* data, size_t size)
     }
     luabind::module(L)[luabind::def("fuzz_signals", &signalsOf),
         luabind::def("fuzz_own_signals", &ownSignalsOf)];
-    // A script that writes files does it in the temporary folder only.
+    // A script that writes files does it in the temporary folder only. It
+    // keeps one of Lua's own files, whose finaliser a script may try to set.
+    lua_getglobal(L, "io");
+    lua_getfield(L, -1, "stdout");
+    lua_setglobal(L, "fuzz_file");
+    lua_pop(L, 1);
     lua_pushnil(L);
     lua_setglobal(L, "io");
     steps = 0;
