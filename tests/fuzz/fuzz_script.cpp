@@ -153,8 +153,9 @@ local constants = {
 }
 
 local pool, poolSize = {}, 12
--- While a doomed object is collected: the operation count as it began, so
--- that a hide some operation made meanwhile is told apart.
+-- While a doomed object may be destroyed: the handler depth of the loop that
+-- delivers its destruction, so that a hide some handler's operation made
+-- (one level deeper) is told apart.
 local doomed = false
 local ops, opBudget, depth, classCount = 0, 400, 0, 0
 local calls, callBudget = 0, 2000
@@ -881,9 +882,9 @@ local function step(r, args)
       local inner = handler(string.char(0, 2, 225) .. watch)
       self.objectName = 'fuzz: doomed'
       self.eventFilter = function(o, e)
-        -- Only a hide that no operation made (a script's own `hidden`
-        -- hides the live object) tells of the destruction.
-        if e.type == 18 and doomed == ops and not fuzz_harness_closing() then
+        -- Only a hide that no handler's operation made (a script's own
+        -- `hidden` hides the live object) tells of the destruction.
+        if e.type == 18 and doomed == depth and not fuzz_harness_closing() then
           local ok, name = pcall(function() return o.objectName end)
           if ok and name == 'fuzz: doomed' then fuzz_dead_object_answered() end
         end
@@ -896,7 +897,7 @@ local function step(r, args)
       if rawequal(pool[i], self) then pool[i] = nil end
     end
     self = nil
-    Timer.singleShot(0, function() doomed = ops collect('collect') doomed = false end)
+    Timer.singleShot(0, function() doomed = depth collect('collect') end)
     fuzz_events(2)
     doomed = false
   elseif op == 25 then
