@@ -864,6 +864,21 @@ QObject* lq_item_view(const QTableWidgetItem* item)
 
 // An item the toolkit made is found by its address among the view's items,
 // never read before it is found.
+bool lq_item_view_dying(const QListWidgetItem* item)
+{
+    return lq_dying(item->listWidget());
+}
+
+bool lq_item_view_dying(const QTreeWidgetItem* item)
+{
+    return lq_dying(item->treeWidget());
+}
+
+bool lq_item_view_dying(const QTableWidgetItem* item)
+{
+    return lq_dying(item->tableWidget());
+}
+
 bool lq_untracked_alive(QObject* view, const QListWidgetItem* item)
 {
     auto* list = qobject_cast<QListWidget*>(view);

@@ -134,6 +134,12 @@ quint64 lq_item_new_key();
 // Raises the pending error of the state of a scriptable item, if any.
 void lq_item_raise(const void* trackedOrNull);
 
+// Whether the view that holds `item` is being destroyed: the item goes with
+// it, and its members that ask the view would call into what is left of it.
+bool lq_item_view_dying(const QListWidgetItem* item);
+bool lq_item_view_dying(const QTreeWidgetItem* item);
+bool lq_item_view_dying(const QTableWidgetItem* item);
+
 // The holder of every Lua value of an item.
 template<class T> class lq_item_ptr
 {
@@ -158,7 +164,7 @@ public:
     bool alive() const;
     T* get() const
     {
-        if (m_raw && !alive())
+        if (m_raw && (!alive() || lq_item_view_dying(m_raw)))
             throw std::runtime_error("the item was deleted by its view");
         return m_raw;
     }

@@ -201,6 +201,8 @@ private slots:
     void widgetIsDeadFromTheStartOfItsDestruction();
     void comboLineEditIsReplacedOneAtATime_data();
     void comboLineEditIsReplacedOneAtATime();
+    void itemsOfADyingViewAreDead_data();
+    void itemsOfADyingViewAreDead();
     void windowStaysWhileTheToolkitBuildsIt_data();
     void windowStaysWhileTheToolkitBuildsIt();
     void dialogThatRanItsLoopMovesIntoAWindow_data();
@@ -1584,6 +1586,37 @@ void TestLuaQObject::comboLineEditIsReplacedOneAtATime()
     QCOMPARE(s.run("assert(" + check + ")"), QString());
     QCoreApplication::processEvents();
     QCOMPARE(s.shown("c.lineEdit.text == c.currentText"), QString("true"));
+    s.close();
+}
+
+void TestLuaQObject::itemsOfADyingViewAreDead_data()
+{
+    QTest::addColumn<QString>("setUp"); // makes the view `v` holding `it`
+    QTest::addColumn<QString>("read"); // of `it`
+    const QString table = "v = TableWidget(1, 1) it = TableWidgetItem('a') v:setItem(0, 0, it)";
+    QTest::newRow("a table item's column") << table << "it.column";
+    QTest::newRow("a table item's row") << table << "it.row";
+    QTest::newRow("a list item's text")
+        << "v = ListWidget() it = ListWidgetItem('a') v:addItem(it)" << "it.text";
+}
+
+// A handler of a view's destroyed() signal runs while the view is taken
+// apart: its items go with it, and a member that asks the view about an item
+// would call into what is left of the view.
+void TestLuaQObject::itemsOfADyingViewAreDead()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, read);
+    Host s;
+    QCOMPARE(s.run(setUp + "\nseen = 'not run'\n"
+                   "connect(v, 'destroyed()', function()\n"
+                   "  local ok, e = pcall(function() return " + read + " end)\n"
+                   "  seen = tostring(ok) .. ' ' .. tostring(e)\n"
+                   "end)"),
+        QString());
+    delete s.widget("v");
+    const QString seen = s.shown("seen");
+    QVERIFY2(seen.startsWith("false") && seen.contains("deleted"), qPrintable(seen));
     s.close();
 }
 
