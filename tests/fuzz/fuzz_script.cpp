@@ -19,17 +19,19 @@
 // with filters on its paints and resizes; move it into another window or
 // out of every one; load an image anew (the one a paint renders into);
 // run a modal loop (a modal progress dialog's value, a dialog's exec);
-// set tab orders and focus proxies and move the widget; replace or take
-// another cell's item from a table's handler; connect a signal to a slot
+// set tab orders and focus proxies and move the widget; take a view's
+// items away, or replace another cell's item, from a handler of the view
+// while the toolkit signals a change of an item; connect a signal to a slot
 // that deletes or closes its receiver, followed by a modal loop; make the
 // collector run almost without pause, so that finalisers run inside the
-// bindings' work. Every entry from the toolkit into Lua runs further
+// bindings' work (one that takes a view's items while a binding lists
+// them). Every entry from the toolkit into Lua runs further
 // operations from its own bytes, on the pool, on the object it was given
 // to or on its first argument (a destroyed object, a filter's receiver):
 // handlers, event filters (a paint's or a resize's too, also during a
-// render), a script class's members the toolkit calls (painting, resizing
-// and events, an item's data, setData and ordering, a layout's sizes and
-// entries), and finalisers (`__finalize` of a script class, a `__gc` of
+// render, on the painted object or a child of it), a script class's
+// members the toolkit calls (painting, resizing and events, an item's
+// data, setData and ordering, a layout's sizes and entries), and finalisers (`__finalize` of a script class, a `__gc` of
 // newproxy), as the state collects, inside a binding, or as it closes.
 // The state is closed with whatever is still alive.
 //
@@ -41,7 +43,9 @@
 //
 // A Lua error is a pass. A sanitizer report, a hang (each input has an
 // instruction budget; libFuzzer's -timeout catches a hang in the toolkit) or
-// a leak is a failure, and so is a window the closed state leaves behind.
+// a leak is a failure, and so is a window the closed state leaves behind, a
+// script that reads an object whose destruction began, and a script
+// function that runs as the finaliser of one of Lua's files.
 //
 // With TQ_FUZZ_SCRIPT_TRACE set in the environment, each operation of a
 // structured input is printed as it runs: how the bytes read as a script.
@@ -153,6 +157,12 @@ local constants = {
 }
 
 local pool, poolSize = {}, 12
+-- The picture's bytes as the bindings take bytes: a table of signed ones.
+local imageBytes = {}
+for i = 1, #fuzz_image_bytes do
+  local c = fuzz_image_bytes:byte(i)
+  imageBytes[i] = c > 127 and c - 256 or c
+end
 -- While a doomed object may be destroyed: the handler depth of the loop that
 -- delivers its destruction, so that a hide some handler's operation made
 -- (one level deeper) is told apart.
@@ -244,10 +254,19 @@ local function handler(body, owner)
 end
 
 -- A proxy whose finaliser runs operations when it is collected, or when the
--- state closes. Now and then Lua's own file is given the finaliser instead.
+-- state closes. Now and then Lua's own file is given the finaliser instead:
+-- no script function may ever run as a file's finaliser (it would run
+-- outside every rule, at the close even after the bindings went), and
+-- nothing else calls this one, so its running is a rule broken.
 local function proxy(body)
   if #body % 4 == 1 and fuzz_file then
-    pcall(function() getmetatable(fuzz_file).__gc = handler(body) end)
+    local inner = handler(body)
+    pcall(function()
+      getmetatable(fuzz_file).__gc = function(...)
+        fuzz_file_finaliser_ran()
+        return inner(...)
+      end
+    end)
     return fuzz_file
   end
   local p = newproxy(true)
@@ -646,6 +665,171 @@ local function modalLoop(how, value)
   return d
 end
 
+-- A binding that lists a view's items one by one (the object's, or a new
+-- view's) while a value with a finaliser was just dropped and every
+-- allocation collects: the finaliser, run inside the binding, takes the
+-- view's items away with one of its clearing, taking or removing methods,
+-- then runs operations.
+local function listWhileFinalising(r, self)
+  local v = self
+  if not has(v, 'findItems') then
+    v = member({ ListWidget, TreeWidget, TableWidget }, r.byte())()
+    store(r.byte(), v)
+  end
+  pcall(function() v.rowCount, v.columnCount = 8, 1 end)
+  for i = 1, 8 do
+    local text = 'i' .. i
+    pcall(function()
+      local it
+      if has(v, 'addTopLevelItem') then
+        it = TreeWidgetItem(v, { text })
+      elseif has(v, 'setItem') then
+        it = TableWidgetItem(text)
+        v:setItem(i - 1, 0, it)
+      else
+        v:addItem(text)
+        it = v:item(v.count - 1)
+      end
+      it.selected = true
+    end)
+  end
+  local m = member(harmful(infoOf(v)), r.byte())
+  local inner = handler(r.take(r.byte() % 32), v)
+  local held = setmetatable({ v }, weak)
+  local busy = false
+  local function drop()
+    local p = newproxy(true)
+    getmetatable(p).__gc = function(...)
+      local o = held[1]
+      if busy and o ~= nil and m then
+        trace('finaliser takes', o, m)
+        if not pcall(o[m], o) then pcall(o[m], o, 0) end
+      end
+      return inner(...)
+    end
+  end
+  local find = r.byte() % 2 == 0
+  local call = find and v.findItems or v.selectedItems
+  trace('list while finalising', v, m, find)
+  collect('setpause', 0)
+  collect('setstepmul', 1000000)
+  -- A new pause counts from the end of a cycle.
+  collect('collect')
+  for i = 1, 4 do
+    drop()
+    busy = true
+    if find then pcall(call, v, 'i', 1) else pcall(call, v) end
+    busy = false
+  end
+end
+
+-- The three kinds of item view: how one is made with a few items (or the
+-- object taken when it is one), how its item `i` (0 to 2) is reached, what
+-- its handler does to the items (`take` them, else clear them or replace a
+-- cell's item), and which of its signals name a change of an item.
+local itemViews = {
+  {
+    make = function(self)
+      local t = has(self, 'setItem') and self or TableWidget(3, 2)
+      for i = 0, 2 do
+        if t:item(i, 0) == nil then t:setItem(i, 0, TableWidgetItem(tostring(i))) end
+      end
+      return t
+    end,
+    item = function(t, i) return t:item(i, 0) end,
+    harm = function(t, take, row, col)
+      if take then t:takeItem(row, col) else t:setItem(row, col, TableWidgetItem('r')) end
+    end,
+    current = function(t, i) t:setCurrentCell(i, 0) end,
+    signals = { 'itemChanged', 'currentItemChanged', 'cellChanged', 'currentCellChanged',
+      'itemSelectionChanged' },
+  },
+  {
+    make = function(self)
+      local l = has(self, 'addItem') and has(self, 'takeItem') and self or ListWidget()
+      while l.count < 3 do l:addItem('e' .. l.count) end
+      return l
+    end,
+    item = function(l, i) return l:item(i) end,
+    harm = function(l, take, row)
+      if take then l:takeItem(row) else l:clear() end
+    end,
+    current = function(l, i) l.currentRow = i end,
+    signals = { 'itemChanged', 'currentItemChanged', 'currentRowChanged',
+      'itemSelectionChanged' },
+  },
+  {
+    -- A parent with two children.
+    make = function(self)
+      local t = has(self, 'addTopLevelItem') and self or TreeWidget()
+      if t:topLevelItemCount() == 0 then TreeWidgetItem(t, { 'p' }) end
+      local top = t:topLevelItem(0)
+      while top:childCount() < 2 do top:addChild(TreeWidgetItem({ 'c' .. top:childCount() })) end
+      return t
+    end,
+    item = function(t, i)
+      local top = t:topLevelItem(0)
+      return i == 0 and top or top:child(i - 1)
+    end,
+    harm = function(t, take, row)
+      if not take then
+        t:clear()
+      elseif row == 0 then
+        t:takeTopLevelItem(0)
+      else
+        t:topLevelItem(0):takeChild(row - 1)
+      end
+    end,
+    current = function(t, i) t:setCurrentItem(t:topLevelItem(0)) end,
+    signals = { 'itemChanged', 'currentItemChanged', 'itemSelectionChanged',
+      'itemExpanded', 'itemCollapsed' },
+  },
+}
+
+-- A view's handler takes its items away (clears it, or takes one: often
+-- the changed item itself) or replaces another cell's item, while the
+-- toolkit signals a change of an item (its text, its check state, its
+-- selection, a parent's state), then runs operations.
+local function changeItemsWhileSignalled(r, self)
+  local kind = itemViews[r.byte() % #itemViews + 1]
+  local v = kind.make(self)
+  store(r.byte(), v)
+  local row, col, take = r.byte() % 3, r.byte() % 2, r.byte() % 4 == 0
+  -- A sorting view goes on with the changed item once the handlers
+  -- returned, to put it in its place.
+  pcall(function() v.sortingEnabled = r.byte() % 2 == 0 end)
+  local inner = handler(r.take(r.byte() % 32), v)
+  local held = setmetatable({ v }, weak)
+  local signal = member(kind.signals, r.byte())
+  trace('items', v, signal, row, col, take)
+  -- Counted as a handler's depth: a replaced item signals a change
+  -- again, from inside the replacement.
+  v[signal] = function(...)
+    local o = held[1]
+    if o == nil or depth >= 3 then return end
+    depth = depth + 1
+    pcall(kind.harm, o, take, row, col)
+    depth = depth - 1
+    return inner(...)
+  end
+  local at, how = r.byte() % 3, r.byte() % 4
+  v:show()
+  pcall(kind.current, v, at)
+  local it = kind.item(v, at)
+  if it == nil then return end
+  local tree = has(it, 'childCount')
+  if how == 0 then
+    if tree then it:setText(0, 'c') else it.text = 'c' end
+  elseif how == 1 then
+    if tree then it:setCheckState(0, 2) else it.checkState = 2 end
+  elseif how == 2 then
+    it.selected = true
+  else
+    it.disabled = true
+    it.expanded = true
+  end
+end
+
 local function step(r, args)
   ops = ops + 1
   if ops > opBudget then
@@ -932,9 +1116,17 @@ local function step(r, args)
     local kinds, body = r.byte(), r.take(r.byte() % 48)
     local image = Image(8 + r.byte() % 64, 8 + r.byte() % 32, 6)
     store(r.byte(), image)
-    local inner = handler(body, self)
-    trace('paint filter', self, kinds % 3)
-    self.eventFilter = function(o, e)
+    -- Now and then the filter goes on a new child of the object, whose
+    -- paint runs inside the toolkit's paint of the whole window.
+    local watched = self
+    if kinds >= 128 then
+      watched = Frame(self)
+      watched:resize(20, 20)
+      store(r.byte(), watched)
+    end
+    local inner = handler(body, watched)
+    trace('paint filter', watched, kinds % 3)
+    watched.eventFilter = function(o, e)
       local t = e.type
       if (t == 12 and kinds % 3 ~= 1) or (t == 14 and kinds % 3 ~= 0) then
         return inner(o, e, image)
@@ -972,7 +1164,7 @@ local function step(r, args)
     trace('load into', image)
     if image then
       if r.byte() % 2 == 0 then
-        image:loadFromData(fuzz_image_bytes)
+        image:loadFromData(imageBytes)
       else
         image:load(fuzz_image_path)
       end
@@ -1011,37 +1203,7 @@ local function step(r, args)
       fuzz_events(1)
     end
   elseif op == 31 then
-    -- A table's handler replaces another cell's item (or takes one) while
-    -- the toolkit signals a change of a cell, then runs operations.
-    local t = has(self, 'setItem') and self or TableWidget(3, 2)
-    for i = 0, 2 do
-      if t:item(i, 0) == nil then t:setItem(i, 0, TableWidgetItem(tostring(i))) end
-    end
-    store(r.byte(), t)
-    local row, col, take = r.byte() % 3, r.byte() % 2, r.byte() % 4 == 0
-    local inner = handler(r.take(r.byte() % 32), t)
-    local held = setmetatable({ t }, weak)
-    local signal = member({ 'itemChanged', 'currentItemChanged', 'cellChanged',
-      'currentCellChanged' }, r.byte())
-    trace('cells', t, signal, row, col, take)
-    -- Counted as a handler's depth: a replaced item signals a change
-    -- again, from inside the replacement.
-    t[signal] = function(...)
-      local v = held[1]
-      if v == nil or depth >= 3 then return end
-      depth = depth + 1
-      if take then
-        pcall(function() v:takeItem(row, col) end)
-      else
-        pcall(function() v:setItem(row, col, TableWidgetItem('r')) end)
-      end
-      depth = depth - 1
-      return inner(...)
-    end
-    local at = r.byte() % 3
-    t:show()
-    pcall(function() t:setCurrentCell(at, 0) end)
-    t:item(at, 0).text = 'c'
+    changeItemsWhileSignalled(r, self)
   elseif op == 32 then
     -- A connection whose slot deletes (or closes) its receiver, the signal
     -- set off by using the object, then a modal loop.
@@ -1064,10 +1226,12 @@ local function step(r, args)
     local b = r.byte()
     eagerUntil = ops + 6
     local pause, stepmul = member({ 10, 25, 50, 100 }, b), member({ 100, 200, 400 }, floor(b / 4))
+    if b % 8 == 3 then listWhileFinalising(r, self) end
     trace('collector', pause, stepmul)
     collect('setpause', pause)
     collect('setstepmul', stepmul)
-    if b >= 128 then
+    collect('collect')
+    if b >= 128 and b % 8 ~= 3 then
       pool[slot % poolSize + 1] = nil
       proxy(r.take(r.byte() % 32))
     end
@@ -1140,6 +1304,15 @@ int processEvents(lua_State* L)
 int deadObjectAnswered(lua_State*)
 {
     std::fprintf(stderr, "fuzz: a script read an object whose destruction had begun\n");
+    std::abort();
+}
+
+// A script function ran as the finaliser of one of Lua's files, which the
+// bindings never let a script set: outside every rule, which no sanitizer
+// would see while the bindings' own tables happen to live.
+int fileFinaliserRan(lua_State*)
+{
+    std::fprintf(stderr, "fuzz: a script function ran as a file's finaliser\n");
     std::abort();
 }
 
@@ -1420,6 +1593,8 @@ void runInput(const uint8_t* data, size_t size)
     lua_setglobal(L, "fuzz_events");
     lua_pushcfunction(L, &deadObjectAnswered);
     lua_setglobal(L, "fuzz_dead_object_answered");
+    lua_pushcfunction(L, &fileFinaliserRan);
+    lua_setglobal(L, "fuzz_file_finaliser_ran");
     lua_pushcfunction(L, &harnessClosing);
     lua_setglobal(L, "fuzz_harness_closing");
     lua_pushlstring(L, pictureBytes().constData(), size_t(pictureBytes().size()));
