@@ -96,8 +96,8 @@
 //    lq_view_sorting, lq_check_view_keeps, lq_check_view_settled) refuses
 //    the deletion of what the toolkit holds instead, and of every item while
 //    a finaliser runs inside a binding (lq_finaliser_running). lq_made
-//    defers again a deletion delivered inside a script call
-//    (lq_detail::made_deletion_waits). myFilter (lua_qobject.h) runs a
+//    defers again a deletion delivered inside a script call or a run of
+//    the script's top level (lq_script_run; lq_detail::made_deletion_waits). myFilter (lua_qobject.h) runs a
 //    script's filter of a window's blocking by a modal one after the walk.
 //    lq_toolkit_painting marks the paints that run script code and holds a
 //    close of the painted window until the paint is over; lq_before_move
@@ -190,6 +190,22 @@ public:
     ~lq_script_call();
     lq_script_call(const lq_script_call&) = delete;
     lq_script_call& operator=(const lq_script_call&) = delete;
+};
+
+// Marks a run of a state's code from its top level (a script's chunk) for
+// its lifetime. The script's own calls may process events (a modal progress
+// dialog's value, a modal loop), and the toolkit may deliver there the
+// deferred deletion of an object a script made, while a call on that very
+// object is under way: such a deletion waits as inside a script call, until
+// the run is over (lq_detail::made_deletion_waits). Nothing else changes at
+// the top level: a value collected there is deleted at once as before.
+class lq_script_run
+{
+public:
+    lq_script_run();
+    ~lq_script_run();
+    lq_script_run(const lq_script_run&) = delete;
+    lq_script_run& operator=(const lq_script_run&) = delete;
 };
 
 // True while a Lua call made from a toolkit signal or event runs
@@ -419,9 +435,10 @@ void made_gone(const void* storage);
 // Values of a `made` object take the Lua class of `built` in the state `L`.
 void made_class(lua_State* L, const std::type_info& made, const std::type_info& built);
 // True when `event` is the deferred deletion of `object` and it must wait: a
-// script call runs (lq_script_call), inside which the event processing of
-// a progress dialog's value or of a modal loop delivered it. The object is
-// then deleted later (deleteLater), once no script call runs.
+// script call (lq_script_call) or a run (lq_script_run) is under way, inside
+// which the event processing of a progress dialog's value or of a modal loop
+// delivered it. The object is then deleted later (deleteLater), once no
+// script call and no run is left.
 bool made_deletion_waits(QObject* object, const QEvent* event);
 } // namespace lq_detail
 

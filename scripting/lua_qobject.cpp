@@ -38,6 +38,8 @@ namespace {
 int finalising = 0;
 // Lua calls of slots and filters in progress.
 int scriptCalls = 0;
+// Runs of a state's code from its top level now (lq_script_run).
+int scriptRuns = 0;
 
 // A read-only view of a value inside a widget (its geometry, its font): it
 // shows the widget's later changes and fails once the widget is deleted.
@@ -396,6 +398,20 @@ std::vector<QPointer<QObject>>& waitingDeletions()
     return waiting;
 }
 
+// The deletions that waited, asked again: posted from inside the toolkit's
+// call that ran the script, each waits for the event loop again, as when it
+// was first asked (and waits once more if a run still goes on when it
+// comes).
+void askWaitingDeletionsAgain()
+{
+    auto waiting = std::move(waitingDeletions());
+    waitingDeletions().clear();
+    for (const QPointer<QObject>& object : waiting) {
+        if (object)
+            object->deleteLater();
+    }
+}
+
 } // namespace
 
 lq_script_call::lq_script_call()
@@ -405,21 +421,24 @@ lq_script_call::lq_script_call()
 
 lq_script_call::~lq_script_call()
 {
-    if (--scriptCalls > 0)
-        return;
-    // Posted from inside the toolkit's call that ran the script, the
-    // deletion waits for the event loop again, as when it was first asked.
-    auto waiting = std::move(waitingDeletions());
-    waitingDeletions().clear();
-    for (const QPointer<QObject>& object : waiting) {
-        if (object)
-            object->deleteLater();
-    }
+    if (--scriptCalls == 0)
+        askWaitingDeletionsAgain();
+}
+
+lq_script_run::lq_script_run()
+{
+    ++scriptRuns;
+}
+
+lq_script_run::~lq_script_run()
+{
+    if (--scriptRuns == 0 && scriptCalls == 0)
+        askWaitingDeletionsAgain();
 }
 
 bool lq_detail::made_deletion_waits(QObject* object, const QEvent* event)
 {
-    if (event->type() != QEvent::DeferredDelete || scriptCalls <= 0)
+    if (event->type() != QEvent::DeferredDelete || (scriptCalls <= 0 && scriptRuns <= 0))
         return false;
     auto& waiting = waitingDeletions();
     if (std::find(waiting.begin(), waiting.end(), object) == waiting.end())

@@ -414,6 +414,7 @@ void QScript::fromFile(const QString& name)
         throw std::runtime_error("no scripts folder");
     const QByteArray path
         = (scriptMan->path() + QLatin1Char('/') + name + QStringLiteral(".lua")).toLocal8Bit();
+    const lq_script_run run;
     if (loadFile(L, path.constData()) || lua_pcall(L, 0, LUA_MULTRET, 0))
         throw std::runtime_error(takeTextAtTop(L));
 }
@@ -425,6 +426,7 @@ void QScript::fromString(const QString& code)
 
 void QScript::fromBytes(const QByteArray& bytes)
 {
+    const lq_script_run run;
     if (loadBuffer(L, bytes.constData(), size_t(bytes.size()), bytes.constData())
         || lua_pcall(L, 0, LUA_MULTRET, 0))
         throw std::runtime_error(takeTextAtTop(L));

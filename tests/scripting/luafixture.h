@@ -4,6 +4,8 @@
 // scopes the test registers; helpers to evaluate an expression or run a
 // chunk and read its error.
 
+#include "scripting/lua_lifetime.h"
+
 #include <QString>
 #include <QTest>
 
@@ -54,6 +56,8 @@ public:
         const QByteArray bytes = code.toLatin1();
         const int top = lua_gettop(L);
         QString error;
+        // As the script host runs a script.
+        const lq_script_run scriptRun;
         if (luaL_loadbuffer(L, bytes.constData(), size_t(bytes.size()), "test")
             || lua_pcall(L, 0, 0, 0)) {
             const char* text = lua_tostring(L, -1);

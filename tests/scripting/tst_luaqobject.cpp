@@ -186,6 +186,8 @@ private slots:
     void deletionFromItsOwnHandlerWaits();
     void deletionWaitsThroughNestedEventLoops_data();
     void deletionWaitsThroughNestedEventLoops();
+    void deletionWaitsForTheScriptRunningTheLoop_data();
+    void deletionWaitsForTheScriptRunningTheLoop();
     void dyingObjectIsNotDeletedAgain_data();
     void dyingObjectIsNotDeletedAgain();
     void windowsChangeWhileAModalWindowBlocksOthers_data();
@@ -1152,6 +1154,44 @@ void TestLuaQObject::deletionWaitsThroughNestedEventLoops()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(button.isNull());
     QVERIFY(s.run("return b.text").contains("deleted"));
+    s.close();
+}
+
+void TestLuaQObject::deletionWaitsForTheScriptRunningTheLoop_data()
+{
+    QTest::addColumn<QString>("closed"); // the window closed (deleted on close)
+    QTest::addColumn<QString>("loop"); // then processes events
+    QTest::newRow("progress dialog, then its own value") << "p" << "p.value = 1 p.value = 2";
+    QTest::newRow("window, then a progress dialog's value") << "w" << "p.value = 1 p.value = 2";
+}
+
+// A script's own top level (as a tool script runs: from a slot, inside the
+// event loop) closes a window that deletes itself on close, then processes
+// events inside a call (a modal progress dialog's value):
+// the toolkit delivers the deletion in there, and it waits until the
+// script's run is over, as it waits for a script call, so that a call on
+// the window goes on with it.
+void TestLuaQObject::deletionWaitsForTheScriptRunningTheLoop()
+{
+    QFETCH(QString, closed);
+    QFETCH(QString, loop);
+    Host s;
+    QCOMPARE(s.run("p = ProgressDialog() p.modal = true p.minDuration = 0 p.value = 1 p.value = 2\n"
+                   "w = Widget() w:show()"),
+        QString());
+    QPointer<QWidget> window = s.widget(closed);
+    QVERIFY(window);
+    QString error = "not run";
+    QEventLoop events;
+    QTimer::singleShot(0, &events, [&] {
+        error = s.run(closed + ":setAttribute(55, true) " + closed + ":close() " + loop);
+        events.quit();
+    });
+    events.exec();
+    QCOMPARE(error, QString());
+    QVERIFY(window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
     s.close();
 }
 
