@@ -64,6 +64,7 @@
 #include "mugen/snd.h"
 #include "mugen/spr.h"
 #include "mugen/startup.h"
+#include "scripting/lua_lifetime.h"
 #include "scripting/script.h"
 
 #include <QApplication>
@@ -922,8 +923,9 @@ local function step(r, args)
     if r.byte() % 4 ~= 0 then collect('collect') end
   elseif op == 16 then
     -- Takes a part of the object (what one of its properties answers, or
-    -- the widget next in its focus chain: often one the toolkit made) and
-    -- gives it another owner, closes it, or keeps it in the pool.
+    -- the widget next in its focus chain: often one the toolkit made; in a
+    -- handler, the object itself) and gives it another owner, closes it,
+    -- or keeps it in the pool.
     local entry = infoOf(self)
     local part
     if entry and r.byte() % 4 ~= 0 then
@@ -935,7 +937,11 @@ local function step(r, args)
       end
       part = member(parts, r.byte())
     end
-    if part == nil then part = self.nextInFocusChain end
+    -- In a handler, also the object itself (the one the toolkit may be
+    -- working on).
+    if part == nil then
+      if args and r.byte() % 2 == 0 then part = self else part = self.nextInFocusChain end
+    end
     local how = r.byte() % 4
     if how == 0 then
       part.parent = argument(r, self, args)
@@ -1205,12 +1211,24 @@ local function step(r, args)
   elseif op == 31 then
     changeItemsWhileSignalled(r, self)
   elseif op == 32 then
-    -- A connection whose slot deletes (or closes) its receiver, the signal
-    -- set off by using the object, then a modal loop.
+    -- A connection whose slot deletes (or closes) its receiver (the object,
+    -- a part of it or another value), the signal set off by using the
+    -- object, then a modal loop.
     local sb = r.byte()
     local signal = member(sb % 2 == 0 and fuzz_own_signals(self) or fuzz_signals(self),
       floor(sb / 2))
-    local receiver = r.byte() % 2 == 0 and self or argument(r, self, args)
+    -- The receiver: the object, a part it holds (often one the toolkit
+    -- made) or an argument.
+    local rb = r.byte() % 3
+    local receiver
+    if rb == 0 then
+      receiver = self
+    elseif rb == 1 then
+      local part = member(partsOf(self), r.byte())
+      receiver = part and part[2] or self
+    else
+      receiver = argument(r, self, args)
+    end
     local slotName = r.byte() % 2 == 0 and 'deleteLater()' or 'close()'
     trace('connect', self, signal, receiver, slotName)
     if slotName == 'close()' then pcall(function() receiver:setAttribute(55, true) end) end
@@ -1622,6 +1640,8 @@ void runInput(const uint8_t* data, size_t size)
         fuzz::require(false, "the driver does not load");
     lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
     lua_pushboolean(L, source);
+    // As the script host runs a script.
+    const lq_script_run scriptRun;
     if (lua_pcall(L, 2, 0, 0) != 0 && source && qEnvironmentVariableIsSet("TQ_FUZZ_SCRIPT_ERRORS")) {
         const char* message = lua_tostring(L, -1);
         std::fprintf(stderr, "script stopped: %s\n", message ? message : "(an error value)");
