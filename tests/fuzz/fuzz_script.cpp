@@ -1193,10 +1193,22 @@ local function step(r, args)
   elseif op == 30 then
     -- Tab orders and focus proxies between the object and a part of it
     -- (a compound's editor, a child) or another widget; then the object
-    -- moves, which walks its focus chain.
+    -- moves (out of its window, or elsewhere), which walks its focus chain.
+    -- Now and then the object is first put in a window beside another
+    -- widget, as a form's fields are, and a compound made to hold an editor.
+    local how = r.byte()
+    if how % 16 >= 8 then
+      pcall(function()
+        local window = Widget()
+        store(r.byte(), window)
+        self.parent = window
+        PushButton(window)
+        window:show()
+      end)
+      pcall(function() self.editable = true end)
+    end
     local part = member(partsOf(self), r.byte())
     local other = part and part[2] or argument(r, self, args)
-    local how = r.byte()
     trace('focus', self, other, how % 8)
     if how % 2 == 0 then pcall(function() self.focusProxy = other end) end
     if how % 8 < 4 then
@@ -1205,7 +1217,7 @@ local function step(r, args)
       pcall(Widget.setTabOrder, self, other)
     end
     if how >= 128 then
-      self.parent = argument(r, self, args)
+      if how % 64 >= 32 then self.parent = nil else self.parent = argument(r, self, args) end
       fuzz_events(1)
     end
   elseif op == 31 then
