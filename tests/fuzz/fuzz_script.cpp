@@ -1202,10 +1202,10 @@ local function step(r, args)
         local window = Widget()
         store(r.byte(), window)
         self.parent = window
+        pcall(function() self.editable = true end)
         PushButton(window)
         window:show()
       end)
-      pcall(function() self.editable = true end)
     end
     local part = member(partsOf(self), r.byte())
     local other = part and part[2] or argument(r, self, args)
