@@ -277,8 +277,10 @@ private:
 };
 
 // While the toolkit paints `painted` (a paint event, a Paint event filter,
-// a render of it), or builds or takes down its window (a PlatformSurface
-// event filter), and runs script code meanwhile: the window of `painted`
+// a render of it), builds or takes down its window (a PlatformSurface
+// event filter), or makes another window the active one (a filter of the
+// activation events its widgets and those of the new window are sent), and
+// runs script code meanwhile: the window of `painted`
 // keeps its widgets (lq_before_move), and `device` (null: none),
 // which the toolkit renders into, keeps its data (lq_replace_image_data,
 // lua_qpainter.h). The toolkit goes on painting and flushing through both
@@ -304,8 +306,8 @@ private:
 
 // Every binding that moves a widget calls it first, with `to` its new
 // parent or holder (null: none). Raises (thrown, `what` naming the member)
-// when the move takes `object` out of a window being painted (or built: a
-// filter of the window's PlatformSurface event runs inside that): to a window
+// when the move takes `object` out of a window being painted (or built, or
+// activated: see lq_toolkit_painting): to a window
 // of its own or into another window; a move inside the window stays free.
 // A window the toolkit left to a widget it no longer counts as one (a
 // dialog whose modal loop ended) is taken down before the widget goes

@@ -5,8 +5,10 @@
 #include "lua_qpainter.h"
 #include "lua_qrect.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -25,6 +28,7 @@
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -747,6 +751,39 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
     return callScript(watched, event);
 }
 
+namespace {
+
+// Whether the toolkit sends `event` as it switches the active window: the
+// widgets of both windows are told, and the toolkit goes on with both.
+bool switchesActiveWindow(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ActivationChange:
+        return true;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::FocusAboutToChange:
+        return static_cast<const QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
+    default:
+        return false;
+    }
+}
+
+// The top-level widget whose window is `window` (null: none).
+QWidget* widgetOfWindow(const QWindow* window)
+{
+    if (!window)
+        return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window)
+            return top;
+    return nullptr;
+}
+
+} // namespace
+
 bool myFilter::callScript(QObject* watched, QEvent* event)
 {
     lua_State* L = m_main;
@@ -760,6 +797,14 @@ bool myFilter::callScript(QObject* watched, QEvent* event)
             && watched->isWidgetType()
         ? static_cast<QWidget*>(watched)
         : nullptr;
+    // So are the windows the toolkit switches the activation between while
+    // it tells their widgets of it: it goes on with both afterwards.
+    std::optional<lq_toolkit_painting> watchedKept, activeKept, focusKept;
+    if (switchesActiveWindow(event) && watched->isWidgetType()) {
+        watchedKept.emplace(static_cast<QWidget*>(watched));
+        activeKept.emplace(QApplication::activeWindow());
+        focusKept.emplace(widgetOfWindow(QGuiApplication::focusWindow()));
+    }
     // Every failure (an error, a missing member, a result that is no
     // boolean) is dropped and the event passes. The toolkit sends Destroy
     // from the watched widget's destructor.

@@ -233,7 +233,8 @@ void lq_before_move(QObject* object, const QObject* to, const char* what)
         // Into a window of its own, or into another window.
         if (!into || into->window() != window || widget->isWindow())
             throw std::runtime_error(std::string(what)
-                + ": the widget is in a window being painted or built; it can leave it after that");
+                + ": the widget is in a window the toolkit is painting, building or activating;"
+                  " it can leave it after that");
     }
     if (into)
         dropLeftWindow(widget);

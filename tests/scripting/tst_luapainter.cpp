@@ -1083,7 +1083,7 @@ void TestLuaPainter::widgetStaysInTheWindowBeingPainted_data()
     QTest::addColumn<QString>("check"); // true afterwards
     const QString filter = QString("k = Frame(w) k:resize(20, 20)\n") + paintOnceFilter;
     const QString button = QString(paintOnceClass) + "k = PaintOnce(w) k:resize(20, 20)";
-    const QString painted = "painted";
+    const QString painted = "the toolkit is painting";
     const QString runs;
     QTest::newRow("filter: parent taken")
         << filter << "o.parent = nil" << painted << "k.parent == w";

@@ -188,6 +188,8 @@ private slots:
     void deletionWaitsThroughNestedEventLoops();
     void deletionWaitsForTheScriptRunningTheLoop_data();
     void deletionWaitsForTheScriptRunningTheLoop();
+    void windowsStayWhileTheToolkitSwitchesTheActiveOne_data();
+    void windowsStayWhileTheToolkitSwitchesTheActiveOne();
     void dyingObjectIsNotDeletedAgain_data();
     void dyingObjectIsNotDeletedAgain();
     void windowsChangeWhileAModalWindowBlocksOthers_data();
@@ -1195,6 +1197,41 @@ void TestLuaQObject::deletionWaitsForTheScriptRunningTheLoop()
     s.close();
 }
 
+void TestLuaQObject::windowsStayWhileTheToolkitSwitchesTheActiveOne_data()
+{
+    QTest::addColumn<QString>("moved"); // the window moved into `keep`
+    QTest::newRow("the window being activated") << "b";
+    QTest::newRow("the window being deactivated") << "a";
+}
+
+// As a new window (`b`) is shown, the toolkit takes the activation from the
+// window that had it (`a`) and tells the widgets of both, then goes on with
+// both windows: a filter that gives either window a parent there raises, and
+// the move can be made once the switch is over.
+void TestLuaQObject::windowsStayWhileTheToolkitSwitchesTheActiveOne()
+{
+    QFETCH(QString, moved);
+    Host s;
+    QCOMPARE(s.run("a = Widget() f = Frame(a) a:show() keep = Widget() err = nil\n"
+                   "f.eventFilter = function(o, e)\n"
+                   "  if e.type == 25 and b and not err then\n"
+                   "    err = select(2, pcall(function() "
+            + moved
+            + ".parent = keep end)) or 'moved'\n"
+              "  end\n"
+              "  return false\n"
+              "end"),
+        QString());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == s.widget("a"), tq::hangMs);
+    QCOMPARE(s.run("b = Widget() b:show()"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == s.widget("b"), tq::hangMs);
+    QVERIFY2(s.shown("err").contains("toolkit is painting, building or activating"),
+        qPrintable(s.shown("err")));
+    QCOMPARE(s.run(moved + ".parent = keep"), QString());
+    QCOMPARE(s.shown(moved + ".parent == keep"), QString("true"));
+    s.close();
+}
+
 void TestLuaQObject::dyingObjectIsNotDeletedAgain_data()
 {
     QTest::addColumn<QString>("deletion"); // of the shown window `top`, none: the state closes
@@ -1706,7 +1743,7 @@ void TestLuaQObject::windowStaysWhileTheToolkitBuildsIt()
         QString());
     QCOMPARE(s.shown("ran"), QString("true"));
     if (refused)
-        QVERIFY2(s.shown("err").contains("being painted or built"), qPrintable(s.shown("err")));
+        QVERIFY2(s.shown("err").contains("the toolkit is painting, building or activating"), qPrintable(s.shown("err")));
     else
         QCOMPARE(s.shown("err == nil"), QString("true"));
     QCoreApplication::processEvents();
