@@ -793,15 +793,16 @@ bool myFilter::callScript(QObject* watched, QEvent* event)
     // from inside that work, which goes on with the window afterwards: the
     // window is kept as a painted one is.
     const QEvent::Type type = event->type();
-    QWidget* painted = (type == QEvent::Paint || type == QEvent::PlatformSurface)
+    // So are the windows the toolkit switches the activation between while
+    // it tells their widgets of it: it goes on with both afterwards.
+    const bool switching = switchesActiveWindow(event);
+    QWidget* painted
+        = (type == QEvent::Paint || type == QEvent::PlatformSurface || switching)
             && watched->isWidgetType()
         ? static_cast<QWidget*>(watched)
         : nullptr;
-    // So are the windows the toolkit switches the activation between while
-    // it tells their widgets of it: it goes on with both afterwards.
-    std::optional<lq_toolkit_painting> watchedKept, activeKept, focusKept;
-    if (switchesActiveWindow(event) && watched->isWidgetType()) {
-        watchedKept.emplace(static_cast<QWidget*>(watched));
+    std::optional<lq_toolkit_painting> activeKept, focusKept;
+    if (switching && painted) {
         activeKept.emplace(QApplication::activeWindow());
         focusKept.emplace(widgetOfWindow(QGuiApplication::focusWindow()));
     }
