@@ -168,6 +168,9 @@ end
 -- delivers its destruction, so that a hide some handler's operation made
 -- (one level deeper) is told apart.
 local doomed = false
+-- A doomed object was collected while a script call ran: its deletion waits
+-- until the run is over, and comes as the harness's loop goes on.
+local doomedAtEnd = false
 local ops, opBudget, depth, classCount = 0, 400, 0, 0
 local calls, callBudget = 0, 2000
 -- The operation after which the collector runs as usual again.
@@ -232,7 +235,7 @@ end
 -- A handler's operations may act on the object it was given to (`owner`,
 -- held weakly: the handler must not keep it alive) or on its first argument.
 local weak = { __mode = 'v' }
-local function handler(body, owner)
+local function handler(body, owner, first)
   local held = owner ~= nil and setmetatable({ owner }, weak) or nil
   return function(...)
     -- Once a budget is spent the toolkit may still call in many times (a
@@ -245,6 +248,7 @@ local function handler(body, owner)
     trace('handler', ...)
     local r = reader(body)
     local answer = r.byte()
+    if first then pcall(first, args) end
     pcall(run, r, args)
     depth = depth - 1
     if answer < 64 then return nil end
@@ -1087,7 +1091,11 @@ local function step(r, args)
       if rawequal(pool[i], self) then pool[i] = nil end
     end
     self = nil
-    Timer.singleShot(0, function() doomed = depth collect('collect') end)
+    Timer.singleShot(0, function()
+      doomed = depth
+      doomedAtEnd = true
+      collect('collect')
+    end)
     fuzz_events(2)
     doomed = false
   elseif op == 25 then
@@ -1130,8 +1138,26 @@ local function step(r, args)
       watched:resize(20, 20)
       store(r.byte(), watched)
     end
-    local inner = handler(body, watched)
-    trace('paint filter', watched, kinds % 3)
+    -- Now and then the filter's operations begin by ending what the
+    -- toolkit is working on: the watched object closes itself (deleted on
+    -- close) and a modal loop runs, or every pooled value is dropped and
+    -- collected (the object's window, its model, its other parts).
+    local ends = floor(kinds / 3) % 8
+    local first
+    if ends == 5 then
+      first = function(a)
+        a[1]:setAttribute(55, true)
+        a[1]:close()
+        store(0, modalLoop(0, 0))
+      end
+    elseif ends == 6 then
+      first = function()
+        for i = 1, poolSize - 1 do pool[i] = nil end
+        collect('collect')
+      end
+    end
+    local inner = handler(body, watched, first)
+    trace('paint filter', watched, kinds % 3, ends)
     watched.eventFilter = function(o, e)
       local t = e.type
       if (t == 12 and kinds % 3 ~= 1) or (t == 14 and kinds % 3 ~= 0) then
@@ -1201,6 +1227,11 @@ local function step(r, args)
       pcall(function()
         local window = Widget()
         store(r.byte(), window)
+        -- A compound field (an editable combo box) takes the object's place.
+        if how % 32 >= 16 then
+          self = ComboBox()
+          pool[slot % poolSize + 1] = self
+        end
         self.parent = window
         pcall(function() self.editable = true end)
         PushButton(window)
@@ -1247,6 +1278,11 @@ local function step(r, args)
     connect(self, signal, receiver, slotName)
     use(self, r, args)
     store(r.byte(), modalLoop(r.byte(), r.byte()))
+    -- The object used again after its part may have gone: focused (which
+    -- repaints its frame and viewport) and updated.
+    pcall(function() self:setFocus() end)
+    pcall(function() self:update() end)
+    fuzz_events(1)
   elseif op == 33 then
     -- Collections made likely inside the bindings, so that finalisers run
     -- in the middle of a binding's work: the collector set to run with
@@ -1289,9 +1325,15 @@ run = function(r, args)
 end
 
 fuzz_call = function(body) return handler('\0' .. body)() end
+-- The operations of `body` at the script's top level, as a generated input runs.
+fuzz_run = function(body) return run(reader(body), nil) end
+-- Called by the harness once the run is over, before its loop delivers the
+-- deletions that waited for that.
+fuzz_run_over = function() if doomedAtEnd then doomed = 0 end end
 fuzz_proxy = proxy
 fuzz_pool = pool
 fuzz_classes = classes
+fuzz_parts = partsOf
 pool[poolSize] = project()
 
 if source then
@@ -1652,13 +1694,24 @@ void runInput(const uint8_t* data, size_t size)
         fuzz::require(false, "the driver does not load");
     lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
     lua_pushboolean(L, source);
-    // As the script host runs a script.
-    const lq_script_run scriptRun;
-    if (lua_pcall(L, 2, 0, 0) != 0 && source && qEnvironmentVariableIsSet("TQ_FUZZ_SCRIPT_ERRORS")) {
-        const char* message = lua_tostring(L, -1);
-        std::fprintf(stderr, "script stopped: %s\n", message ? message : "(an error value)");
+    {
+        // As the script host runs a script.
+        const lq_script_run scriptRun;
+        if (lua_pcall(L, 2, 0, 0) != 0 && source
+            && qEnvironmentVariableIsSet("TQ_FUZZ_SCRIPT_ERRORS")) {
+            const char* message = lua_tostring(L, -1);
+            std::fprintf(stderr, "script stopped: %s\n", message ? message : "(an error value)");
+        }
     }
     lua_settop(L, 0);
+    // As after the host's run, the state still open: the loop goes on and
+    // delivers the deletions that waited for the run to end, which the
+    // scripts' filters and handlers see. Their code gets a budget of its own.
+    steps = 0;
+    lua_getglobal(L, "fuzz_run_over");
+    lua_pcall(L, 0, 0, 0);
+    lua_settop(L, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
