@@ -1142,15 +1142,15 @@ local function step(r, args)
     -- toolkit is working on: the watched object closes itself (deleted on
     -- close) and a modal loop runs, or every pooled value is dropped and
     -- collected (the object's window, its model, its other parts).
-    local ends = floor(kinds / 3) % 8
+    local ends = floor(kinds / 3) % 4
     local first
-    if ends == 5 then
+    if ends == 2 then
       first = function(a)
         a[1]:setAttribute(55, true)
         a[1]:close()
         store(0, modalLoop(0, 0))
       end
-    elseif ends == 6 then
+    elseif ends == 3 then
       first = function()
         for i = 1, poolSize - 1 do pool[i] = nil end
         collect('collect')
@@ -1260,6 +1260,33 @@ local function step(r, args)
     local sb = r.byte()
     local signal = member(sb % 2 == 0 and fuzz_own_signals(self) or fuzz_signals(self),
       floor(sb / 2))
+    -- Now and then the signal is one the operation itself sets off (its
+    -- name changed), so that the deletion surely comes.
+    local renamed = sb % 8 == 7
+    if renamed then
+      for _, s in ipairs(fuzz_signals(self)) do
+        if s:find('objectNameChanged', 1, true) == 1 then signal = s end
+      end
+      -- The object often first goes into a window (kept in the next slot
+      -- of the pool), where the toolkit lays out and repaints its parts;
+      -- half the time a table of a few cells (a view with many parts the
+      -- toolkit made) takes its place.
+      if sb >= 128 then
+        pcall(function()
+          if floor(sb / 8) % 2 == 1 then
+            self = TableWidget()
+            self.rowCount, self.columnCount = 3, 3
+            pool[slot % poolSize + 1] = self
+          end
+          local window = Widget()
+          window:resize(250, 200)
+          pool[(slot + 1) % poolSize + 1] = window
+          self.parent = window
+          window:show()
+          fuzz_events(1)
+        end)
+      end
+    end
     -- The receiver: the object, a part it holds (often one the toolkit
     -- made) or an argument.
     local rb = r.byte() % 3
@@ -1277,6 +1304,7 @@ local function step(r, args)
     if slotName == 'close()' then pcall(function() receiver:setAttribute(55, true) end) end
     connect(self, signal, receiver, slotName)
     use(self, r, args)
+    if renamed then pcall(function() self.objectName = 'fuzz: renamed ' .. ops end) end
     store(r.byte(), modalLoop(r.byte(), r.byte()))
     -- The object used again after its part may have gone: focused (which
     -- repaints its frame and viewport) and updated.
