@@ -1260,20 +1260,20 @@ local function step(r, args)
     local sb = r.byte()
     local signal = member(sb % 2 == 0 and fuzz_own_signals(self) or fuzz_signals(self),
       floor(sb / 2))
-    -- Now and then the signal is one the operation itself sets off (its
-    -- name changed), so that the deletion surely comes.
-    local renamed = sb % 8 == 7
+    -- A quarter of the time the signal is one the operation itself sets
+    -- off (its name changed), so that the deletion surely comes.
+    local renamed = sb % 4 == 3
     if renamed then
       for _, s in ipairs(fuzz_signals(self)) do
         if s:find('objectNameChanged', 1, true) == 1 then signal = s end
       end
-      -- The object often first goes into a window (kept in the next slot
-      -- of the pool), where the toolkit lays out and repaints its parts;
-      -- half the time a table of a few cells (a view with many parts the
-      -- toolkit made) takes its place.
+      -- Half the time the object first goes into a window (kept in the
+      -- next slot of the pool), where the toolkit lays out and repaints its
+      -- parts, and then half the time a table of a few cells (a view with
+      -- many parts the toolkit made) takes its place.
       if sb >= 128 then
         pcall(function()
-          if floor(sb / 8) % 2 == 1 then
+          if floor(sb / 4) % 2 == 1 then
             self = TableWidget()
             self.rowCount, self.columnCount = 3, 3
             pool[slot % poolSize + 1] = self
