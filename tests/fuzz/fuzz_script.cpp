@@ -1130,6 +1130,11 @@ local function step(r, args)
     local kinds, body = r.byte(), r.take(r.byte() % 48)
     local image = Image(8 + r.byte() % 64, 8 + r.byte() % 32, 6)
     store(r.byte(), image)
+    -- An empty slot gets a new widget to paint.
+    if self == nil then
+      self = Widget()
+      pool[slot % poolSize + 1] = self
+    end
     -- Now and then the filter goes on a new child of the object, whose
     -- paint runs inside the toolkit's paint of the whole window.
     local watched = self
@@ -1258,33 +1263,33 @@ local function step(r, args)
     -- a part of it or another value), the signal set off by using the
     -- object, then a modal loop.
     local sb = r.byte()
-    local signal = member(sb % 2 == 0 and fuzz_own_signals(self) or fuzz_signals(self),
-      floor(sb / 2))
     -- A quarter of the time the signal is one the operation itself sets
     -- off (its name changed), so that the deletion surely comes.
     local renamed = sb % 4 == 3
+    -- Then half the time the object first goes into a window (kept in the
+    -- next slot of the pool), where the toolkit lays out and repaints its
+    -- parts, and half of those times a table of a few cells (a view with
+    -- many parts the toolkit made) takes its place, also in an empty slot.
+    if renamed and sb >= 128 then
+      pcall(function()
+        if floor(sb / 4) % 2 == 1 then
+          self = TableWidget()
+          self.rowCount, self.columnCount = 3, 3
+          pool[slot % poolSize + 1] = self
+        end
+        local window = Widget()
+        window:resize(250, 200)
+        pool[(slot + 1) % poolSize + 1] = window
+        self.parent = window
+        window:show()
+        fuzz_events(1)
+      end)
+    end
+    local signal = member(sb % 2 == 0 and fuzz_own_signals(self) or fuzz_signals(self),
+      floor(sb / 2))
     if renamed then
       for _, s in ipairs(fuzz_signals(self)) do
         if s:find('objectNameChanged', 1, true) == 1 then signal = s end
-      end
-      -- Half the time the object first goes into a window (kept in the
-      -- next slot of the pool), where the toolkit lays out and repaints its
-      -- parts, and then half the time a table of a few cells (a view with
-      -- many parts the toolkit made) takes its place.
-      if sb >= 128 then
-        pcall(function()
-          if floor(sb / 4) % 2 == 1 then
-            self = TableWidget()
-            self.rowCount, self.columnCount = 3, 3
-            pool[slot % poolSize + 1] = self
-          end
-          local window = Widget()
-          window:resize(250, 200)
-          pool[(slot + 1) % poolSize + 1] = window
-          self.parent = window
-          window:show()
-          fuzz_events(1)
-        end)
       end
     end
     -- The receiver: the object, a part it holds (often one the toolkit
