@@ -1143,9 +1143,9 @@ local function step(r, args)
       watched:resize(20, 20)
       store(r.byte(), watched)
     end
-    -- Now and then the filter's operations begin by ending what the
-    -- toolkit is working on: the watched object closes itself (deleted on
-    -- close) and a modal loop runs, or every pooled value is dropped and
+    -- A quarter of the filters each begin their operations by ending what
+    -- the toolkit is working on: the watched object closes itself (deleted
+    -- on close) and a modal loop runs, or every pooled value is dropped and
     -- collected (the object's window, its model, its other parts).
     local ends = floor(kinds / 3) % 4
     local first
