@@ -279,7 +279,9 @@ private:
 // While the toolkit paints `painted` (a paint event, a Paint event filter,
 // a render of it), builds or takes down its window (a PlatformSurface
 // event filter), or makes another window the active one (a filter of the
-// activation events its widgets and those of the new window are sent), and
+// activation events its widgets and those of the new window are sent), or
+// gives a widget a parent (the binding's `parent`: the widget's old window
+// and the new one, whose filters are told of the move from inside it), and
 // runs script code meanwhile: the window of `painted`
 // keeps its widgets (lq_before_move), and `device` (null: none),
 // which the toolkit renders into, keeps its data (lq_replace_image_data,

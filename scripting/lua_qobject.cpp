@@ -927,7 +927,16 @@ void lqobject_setParent(QObject* object, QObject* parent)
     if (object->isWidgetType()) {
         if (parent && !parent->isWidgetType())
             throw std::runtime_error("a widget's parent must be a widget or nil");
-        static_cast<QWidget*>(object)->setParent(static_cast<QWidget*>(parent));
+        auto* widget = static_cast<QWidget*>(object);
+        auto* into = static_cast<QWidget*>(parent);
+        // The toolkit tells the widget of its move from inside it (the parent
+        // about to change, the window about to change, the widget hidden),
+        // and goes on with the old window and the new one afterwards: both
+        // keep their widgets while the filters of those events run, as a
+        // window being built does.
+        const lq_toolkit_painting from(widget);
+        const lq_toolkit_painting to(into);
+        widget->setParent(into);
         return;
     }
     object->setParent(parent);

@@ -211,6 +211,8 @@ private slots:
     void windowStaysWhileTheToolkitBuildsIt();
     void dialogThatRanItsLoopMovesIntoAWindow_data();
     void dialogThatRanItsLoopMovesIntoAWindow();
+    void widgetStaysWhileTheToolkitGivesItAParent_data();
+    void widgetStaysWhileTheToolkitGivesItAParent();
 };
 
 void TestLuaQObject::functionFilterConsumesOnlyOnTrue()
@@ -1776,6 +1778,51 @@ void TestLuaQObject::dialogThatRanItsLoopMovesIntoAWindow()
     QCOMPARE(s.run("w2 = Widget() w2:show() w.parent = w2 w:show() d:show()"), QString());
     QCOMPARE(s.shown("d.isWindow"), QString("false"));
     QCOMPARE(s.shown("d.window == w2"), QString("true"));
+    s.close();
+}
+
+void TestLuaQObject::widgetStaysWhileTheToolkitGivesItAParent_data()
+{
+    QTest::addColumn<int>("event"); // sent to `a` from inside its move
+    QTest::addColumn<QString>("during"); // the filter's code
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("parent about to change: parent given") << 131 << "o.parent = other" << true;
+    QTest::newRow("window about to change: parent given") << 203 << "o.parent = other" << true;
+    QTest::newRow("hidden: parent given") << 27 << "o.parent = other" << true;
+    QTest::newRow("parent about to change: a child moved within")
+        << 131 << "inner.parent = a" << false;
+}
+
+// The toolkit tells a widget it is being given a parent from inside that
+// work (its old window taken apart, its new one joined), and goes on with
+// both windows afterwards: a filter may not move the widget again meanwhile.
+void TestLuaQObject::widgetStaysWhileTheToolkitGivesItAParent()
+{
+    QFETCH(int, event);
+    QFETCH(QString, during);
+    QFETCH(bool, refused);
+    Host s;
+    QCOMPARE(s.run("a = Widget() inner = Widget(a) Widget(inner) a:show()\n"
+                   "keep = Widget() keep:show() other = Widget() other:show()\n"
+                   "ran = false err = nil\n"
+                   "a.eventFilter = function(o, e)\n"
+                   "  if e.type == " + QString::number(event) + " and not ran then\n"
+                   "    ran = true\n"
+                   "    local ok, e = pcall(function() " + during + " end)\n"
+                   "    if not ok then err = tostring(e) end\n"
+                   "  end\n"
+                   "  return false\n"
+                   "end\n"
+                   "a.parent = keep a:show()"),
+        QString());
+    QCOMPARE(s.shown("ran"), QString("true"));
+    if (refused)
+        QVERIFY2(s.shown("err").contains("the toolkit is painting, building or activating"),
+            qPrintable(s.shown("err")));
+    else
+        QCOMPARE(s.shown("err == nil"), QString("true"));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.shown("a.parent == keep"), QString("true"));
     s.close();
 }
 
