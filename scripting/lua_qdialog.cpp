@@ -56,48 +56,59 @@ QWizard* lqwizard_init(QWizard* wizard, const luabind::object& table)
     return lq_general_init(wizard, table, lqwizard_set_map);
 }
 
+namespace {
+
+// Whether the user can reach `dialog` to answer it: a window on screen.
+bool onScreenAsWindow(const QDialog* dialog)
+{
+    return dialog->isVisible() && dialog->isWindow();
+}
+
+} // namespace
+
 // The dialog's own loop ends only when the dialog hides while the loop
 // runs. A dialog that is not on screen as a window once shown (a script's
-// filter hid or closed it as it showed, or it sits inside another widget)
-// could be closed by no one, and its loop would never end. So the dialog is
-// shown modal first, as exec shows it, and runs its loop only when it is
-// then a window on screen; otherwise exec ends at once, as the user's
-// Escape would end it (unless the dialog was answered as it showed).
+// filter hid or closed it as it showed, or it sits inside another widget,
+// shown there or not) could be closed by no one, and its loop would never
+// end. So the dialog is shown modal first, as exec shows it, and runs its
+// loop only when it is then a window on screen; otherwise exec ends at
+// once, as the user's Escape would end it (unless the dialog was answered
+// as it showed).
 int lqdialog_exec(QDialog* dialog, lua_State* L)
 {
     QPointer<QDialog> guard(dialog);
     const bool wasShowModal = dialog->testAttribute(Qt::WA_ShowModal);
+    bool answered = false;
     if (!dialog->isVisible()) {
-        bool answered = false;
         const QMetaObject::Connection watch
             = QObject::connect(dialog, &QDialog::finished, [&answered] { answered = true; });
         dialog->setAttribute(Qt::WA_ShowModal, true);
         dialog->setResult(0);
         dialog->show();
         QObject::disconnect(watch);
-        if (guard && !(dialog->isVisible() && dialog->isWindow())) {
-            // Hidden by a filter of its Show event, the dialog still has its
-            // window put on screen (the toolkit does that after the event),
-            // modal, and no close reaches it: it is hidden once more as a
-            // shown dialog is, which takes the window down.
-            QWindow* window = dialog->windowHandle();
-            if (dialog->isHidden() && window && window->isVisible()) {
-                dialog->setAttribute(Qt::WA_WState_Hidden, false);
-                dialog->setAttribute(Qt::WA_WState_Visible, true);
-                dialog->hide();
-            }
-            if (!answered && guard)
-                dialog->reject();
-            const int result = guard ? dialog->result() : 0;
-            if (guard)
-                dialog->setAttribute(Qt::WA_ShowModal, wasShowModal);
-            lq_raise_pending(L);
-            return result;
-        }
         if (!guard) {
             lq_raise_pending(L);
             return 0;
         }
+        // Hidden by a filter of its Show event, the dialog still has its
+        // window put on screen (the toolkit does that after the event),
+        // modal, and no close reaches it: it is hidden once more as a
+        // shown dialog is, which takes the window down.
+        QWindow* window = dialog->windowHandle();
+        if (!onScreenAsWindow(dialog) && dialog->isHidden() && window && window->isVisible()) {
+            dialog->setAttribute(Qt::WA_WState_Hidden, false);
+            dialog->setAttribute(Qt::WA_WState_Visible, true);
+            dialog->hide();
+        }
+    }
+    if (!onScreenAsWindow(dialog)) {
+        if (!answered)
+            dialog->reject();
+        const int result = guard ? dialog->result() : 0;
+        if (guard)
+            dialog->setAttribute(Qt::WA_ShowModal, wasShowModal);
+        lq_raise_pending(L);
+        return result;
     }
     const int result = dialog->exec();
     if (guard)

@@ -291,6 +291,9 @@ void TestLuaDialog::execOfADialogNoOneCanReachEnds_data()
         << "d.eventFilter = function(o, e) if e.type == 17 then o:done(4) end end" << 4 << 0;
     QTest::newRow("inside a hidden widget") << "d.parent = Widget()" << 0 << 1;
     QTest::newRow("inside a shown widget") << "w = Widget() w:show() d.parent = w" << 0 << 1;
+    // Shown with the widget it sits in, the dialog is on screen already,
+    // but as no window of its own.
+    QTest::newRow("shown inside a widget") << "w = Widget() d.parent = w w:show()" << 0 << 1;
 }
 
 void TestLuaDialog::execOfADialogNoOneCanReachEnds()
