@@ -771,6 +771,16 @@ bool switchesActiveWindow(const QEvent* event)
     }
 }
 
+// Whether the toolkit is showing the window of `widget` and tells it of
+// its place and size before it counts it visible: asked to be shown, it is
+// no longer hidden, and not yet visible. Hidden (closed) then, it would be
+// shown all the same once the show goes on, without a window on screen.
+bool beingShown(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    return window->isWindow() && !window->isHidden() && !window->isVisible();
+}
+
 // The top-level widget whose window is `window` (null: none).
 QWidget* widgetOfWindow(const QWindow* window)
 {
@@ -789,17 +799,24 @@ bool myFilter::callScript(QObject* watched, QEvent* event)
     lua_State* L = m_main;
     const int top = lua_gettop(L);
     FilterCall call { this, m_ref, watched, event, std::make_shared<bool>(true) };
-    // The toolkit tells a widget of its window being built or taken down
-    // from inside that work, which goes on with the window afterwards: the
-    // window is kept as a painted one is.
+    // The toolkit tells a widget of its window being built, shown or taken
+    // down from inside that work, which goes on with the window afterwards:
+    // the window is kept as a painted one is.
     const QEvent::Type type = event->type();
     // So are the windows the toolkit switches the activation between while
     // it tells their widgets of it: it goes on with both afterwards.
     const bool switching = switchesActiveWindow(event);
-    QWidget* painted
-        = (type == QEvent::Paint || type == QEvent::PlatformSurface || switching)
-            && watched->isWidgetType()
-        ? static_cast<QWidget*>(watched)
+    // So is the window of a widget the toolkit gives a parent while it tells
+    // the widget of the move (its parent about to change, its own window
+    // taken down), whichever member asked for it (the widget's parent, a
+    // layout, a holder): it goes on with that window afterwards.
+    const bool moving
+        = type == QEvent::ParentAboutToChange || type == QEvent::WinIdChange;
+    QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+    QWidget* painted = widget
+            && (type == QEvent::Paint || type == QEvent::PlatformSurface || switching || moving
+                || beingShown(widget))
+        ? widget
         : nullptr;
     std::optional<lq_toolkit_painting> activeKept, focusKept;
     if (switching && painted) {
@@ -930,7 +947,7 @@ void lqobject_setParent(QObject* object, QObject* parent)
         auto* widget = static_cast<QWidget*>(object);
         auto* into = static_cast<QWidget*>(parent);
         // The toolkit tells the widget of its move from inside it (the parent
-        // about to change, the window about to change, the widget hidden),
+        // about to change, its own window taken down, the widget hidden),
         // and goes on with the old window and the new one afterwards: both
         // keep their widgets while the filters of those events run, as a
         // window being built does.

@@ -1701,30 +1701,42 @@ void TestLuaQObject::itemsOfADyingViewAreDead()
 
 void TestLuaQObject::windowStaysWhileTheToolkitBuildsIt_data()
 {
+    QTest::addColumn<int>("event"); // the filter's, sent to `b` from inside that work
     QTest::addColumn<QString>("before"); // run before the filter is set on `b`
-    QTest::addColumn<QString>("during"); // the filter's code, as `b`'s window is built or taken down
+    QTest::addColumn<QString>("during"); // the filter's code, as `b`'s window is built, shown or taken down
     QTest::addColumn<QString>("then"); // builds or takes down the window
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("check"); // true once the events are processed
     const QString show = "b:show()";
     const QString close = "b:close()";
-    QTest::newRow("built: parent given") << "" << "o.parent = keep" << show << true
+    const int built = 217; // PlatformSurface
+    QTest::newRow("built: parent given") << built << "" << "o.parent = keep" << show << true
                                          << "b.parent == nil and b.visible";
-    QTest::newRow("built: laid out") << "" << "keep.layout:addWidget(o)" << show << true
+    QTest::newRow("built: laid out") << built << "" << "keep.layout:addWidget(o)" << show << true
                                      << "b.parent == nil and b.visible";
     QTest::newRow("taken down: parent given")
-        << show << "o.parent = keep" << close << true << "b.parent == nil and not b.visible";
-    QTest::newRow("built: a child moved within it")
-        << "" << "inner.parent = other" << show << false << "inner.parent == other and b.visible";
-    QTest::newRow("built: closed") << "" << "o:close()" << show << false << "not b.visible";
+        << built << show << "o.parent = keep" << close << true << "b.parent == nil and not b.visible";
+    QTest::newRow("built: a child moved within it") << built << "" << "inner.parent = other" << show
+                                                    << false << "inner.parent == other and b.visible";
+    QTest::newRow("built: closed") << built << "" << "o:close()" << show << false << "not b.visible";
+    // As the toolkit shows the window it tells it of its size and place
+    // first, then counts it visible.
+    const int resized = 14;
+    QTest::newRow("shown: closed") << resized << "" << "o:close()" << show << false
+                                   << "not b.visible and b.hidden";
+    QTest::newRow("shown: parent given") << resized << "" << "o.parent = keep" << show << true
+                                         << "b.parent == nil and b.visible";
+    QTest::newRow("shown: a child moved within it") << resized << "" << "inner.parent = other"
+                                                    << show << false << "inner.parent == other and b.visible";
 }
 
-// The toolkit tells a widget that its window is being built (or taken down)
-// from inside that work, which goes on with the widget's window afterwards:
-// the widget may not stop being a window meanwhile. A close then waits
-// until the work is over.
+// The toolkit tells a widget that its window is being built, shown (or
+// taken down) from inside that work, which goes on with the widget's window
+// afterwards: the widget may not stop being a window meanwhile. A close then
+// waits until the work is over.
 void TestLuaQObject::windowStaysWhileTheToolkitBuildsIt()
 {
+    QFETCH(int, event);
     QFETCH(QString, before);
     QFETCH(QString, during);
     QFETCH(QString, then);
@@ -1735,7 +1747,7 @@ void TestLuaQObject::windowStaysWhileTheToolkitBuildsIt()
                    "keep = Widget() keep.layout = VBoxLayout() ran = false err = nil\n"
                    + before + "\n"
                    "b.eventFilter = function(o, e)\n"
-                   "  if e.type == 217 and not ran then\n"
+                   "  if e.type == " + QString::number(event) + " and not ran then\n"
                    "    ran = true\n"
                    "    local ok, e = pcall(function() " + during + " end)\n"
                    "    if not ok then err = tostring(e) end\n"
@@ -1786,11 +1798,20 @@ void TestLuaQObject::widgetStaysWhileTheToolkitGivesItAParent_data()
     QTest::addColumn<int>("event"); // sent to `a` from inside its move
     QTest::addColumn<QString>("during"); // the filter's code
     QTest::addColumn<bool>("refused");
-    QTest::newRow("parent about to change: parent given") << 131 << "o.parent = other" << true;
-    QTest::newRow("window about to change: parent given") << 203 << "o.parent = other" << true;
-    QTest::newRow("hidden: parent given") << 27 << "o.parent = other" << true;
+    QTest::addColumn<QString>("move"); // gives `a` the parent `keep`
+    const QString parent = "a.parent = keep";
+    const QString layout = "keep.layout:addWidget(a)";
+    QTest::newRow("parent about to change: parent given")
+        << 131 << "o.parent = other" << true << parent;
+    QTest::newRow("window taken down: parent given")
+        << 203 << "o.parent = other" << true << parent;
+    QTest::newRow("hidden: parent given") << 27 << "o.parent = other" << true << parent;
     QTest::newRow("parent about to change: a child moved within")
-        << 131 << "inner.parent = a" << false;
+        << 131 << "inner.parent = a" << false << parent;
+    QTest::newRow("laid out, parent about to change: parent given")
+        << 131 << "o.parent = other" << true << layout;
+    QTest::newRow("laid out, window taken down: parent given")
+        << 203 << "o.parent = other" << true << layout;
 }
 
 // The toolkit tells a widget it is being given a parent from inside that
@@ -1801,9 +1822,11 @@ void TestLuaQObject::widgetStaysWhileTheToolkitGivesItAParent()
     QFETCH(int, event);
     QFETCH(QString, during);
     QFETCH(bool, refused);
+    QFETCH(QString, move);
     Host s;
     QCOMPARE(s.run("a = Widget() inner = Widget(a) Widget(inner) a:show()\n"
-                   "keep = Widget() keep:show() other = Widget() other:show()\n"
+                   "keep = Widget() keep.layout = VBoxLayout() keep:show()\n"
+                   "other = Widget() other:show()\n"
                    "ran = false err = nil\n"
                    "a.eventFilter = function(o, e)\n"
                    "  if e.type == " + QString::number(event) + " and not ran then\n"
@@ -1813,7 +1836,7 @@ void TestLuaQObject::widgetStaysWhileTheToolkitGivesItAParent()
                    "  end\n"
                    "  return false\n"
                    "end\n"
-                   "a.parent = keep a:show()"),
+                   + move + " a:show()"),
         QString());
     QCOMPARE(s.shown("ran"), QString("true"));
     if (refused)
