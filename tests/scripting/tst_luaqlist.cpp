@@ -29,6 +29,13 @@ void countCall()
     ++luaCalls;
 }
 
+// What a modal dialog a script runs does to the event loop.
+void keepEventsGoing()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 // Opens a state as the script host does: finalisers run as its own.
 void openAsHost(lua_State* L)
 {
@@ -69,6 +76,7 @@ public:
         add(lqtablewidget());
         add(lqtablewidgetselectionrange());
         add(luabind::def("countCall", &countCall));
+        add(luabind::def("keepEventsGoing", &keepEventsGoing));
     }
     QString text(const QString& expression)
     {
@@ -144,6 +152,8 @@ private slots:
     void viewKeepsItsItemsWhileAScriptChangesItsRows();
     void finaliserInsideABindingLeavesItemsAlone_data();
     void finaliserInsideABindingLeavesItemsAlone();
+    void viewKeepsItsWindowWhileItsPaintReadsData_data();
+    void viewKeepsItsWindowWhileItsPaintReadsData();
 };
 
 void TestLuaQList::comboFillsFromTables()
@@ -1625,6 +1635,66 @@ void TestLuaQList::finaliserInsideABindingLeavesItemsAlone()
     QCOMPARE(s.text(result), QString("true"));
     QCOMPARE(s.run("r = nil collectgarbage() collectgarbage()"), QString());
     s.close();
+}
+
+void TestLuaQList::viewKeepsItsWindowWhileItsPaintReadsData_data()
+{
+    QTest::addColumn<QString>("make"); // a view `v` whose items are of the class `D`
+    QTest::addColumn<QString>("act"); // the items' data runs it once, from the view's paint
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("after"); // true once the events are processed
+    const QString tree = "class 'D' (TreeWidgetItem)\n"
+                         "function D:__init(t) TreeWidgetItem.__init(self, t) end\n"
+                         "function D:data(c, r) if armed and r == 0 then armed = false tryAct() end"
+                         " return TreeWidgetItem.data(self, c, r) end\n"
+                         "v = TreeWidget() for i = 1, 3 do v:addTopLevelItem(D({'x'})) end";
+    const QString list = "class 'D' (ListWidgetItem)\n"
+                         "function D:__init(t) ListWidgetItem.__init(self, t) end\n"
+                         "function D:data(r) if armed and r == 0 then armed = false tryAct() end"
+                         " return ListWidgetItem.data(self, r) end\n"
+                         "v = ListWidget() for i = 1, 3 do v:addItem(D('x')) end";
+    QTest::newRow("tree: moved into another window")
+        << tree << "v.parent = other" << true << "v.parent == nil and v.visible";
+    QTest::newRow("tree: resized, events kept going")
+        << tree << "v:resize(500, 400) keepEventsGoing()" << false << "v.width == 500";
+    QTest::newRow("tree: closed, events kept going")
+        << tree << "v:close() keepEventsGoing()" << false << "not v.visible";
+    QTest::newRow("list: resized, events kept going")
+        << list << "v:resize(500, 400) keepEventsGoing()" << false << "v.width == 500";
+}
+
+// A view's paint reads its items' data, and goes on painting on the
+// window's buffer once the data member returns: the member's code keeps the
+// view's window (a move out of it raises; a repaint and a close wait for the
+// paint to be over), as a paint handler's does.
+void TestLuaQList::viewKeepsItsWindowWhileItsPaintReadsData()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, act);
+    QFETCH(bool, refused);
+    QFETCH(QString, after);
+    Script s;
+    QCOMPARE(s.run(make + "\nother = Widget() other:show() v:resize(200, 150) v:show()\n"
+                   "armed = false ran = false err = nil\n"
+                   "function tryAct()\n"
+                   "  ran = true\n"
+                   "  local ok, e = pcall(function() " + act + " end)\n"
+                   "  if not ok then err = tostring(e) end\n"
+                   "end"),
+        QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("armed = true"), QString());
+    QPointer<QAbstractScrollArea> view = s.object<QAbstractScrollArea>("v");
+    QVERIFY(view);
+    view->viewport()->repaint();
+    QCOMPARE(s.text("ran"), QString("true"));
+    if (refused)
+        QVERIFY2(s.text("err").contains("the toolkit is painting"), qPrintable(s.text("err")));
+    else
+        QCOMPARE(s.text("err == nil"), QString("true"));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(s.text(after), QString("true"));
 }
 
 QTEST_MAIN(TestLuaQList)
