@@ -100,7 +100,9 @@
 //    the script's top level (lq_script_run; lq_detail::made_deletion_waits). myFilter (lua_qobject.h) runs a
 //    script's filter of a window's blocking by a modal one after the walk.
 //    lq_toolkit_painting marks the paints that run script code and holds a
-//    close of the painted window until the paint is over; lq_before_move
+//    close of the painted window until the paint is over (so it marks the
+//    windows of an activation switch for every script call inside it:
+//    lq_keep_activation_switches); lq_before_move
 //    (where the bindings move widgets) and
 //    lq_replace_image_data (where they replace an image's data)
 //    refuse what would change under them. lq_replacing_part marks the
@@ -119,6 +121,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <new>
 #include <typeinfo>
 #include <vector>
@@ -190,6 +193,11 @@ public:
     ~lq_script_call();
     lq_script_call(const lq_script_call&) = delete;
     lq_script_call& operator=(const lq_script_call&) = delete;
+
+private:
+    // The windows the toolkit switches the activation between, when the
+    // call runs inside that switch (lq_keep_activation_switches).
+    std::unique_ptr<struct lq_switch_kept> m_kept;
 };
 
 // Marks a run of a state's code from its top level (a script's chunk) for
@@ -279,7 +287,9 @@ private:
 // While the toolkit paints `painted` (a paint event, a Paint event filter,
 // a render of it), builds or takes down its window (a PlatformSurface
 // event filter), or makes another window the active one (a filter of the
-// activation events its widgets and those of the new window are sent), or
+// activation events its widgets and those of the new window are sent, and
+// every script call while the toolkit switches the active window:
+// lq_keep_activation_switches), or
 // gives a widget a parent (the binding's `parent`: the widget's old window
 // and the new one, whose filters are told of the move from inside it), and
 // runs script code meanwhile: the window of `painted`
@@ -305,6 +315,12 @@ private:
     const QWidget* m_window;
     const QPaintDevice* m_device;
 };
+
+// Makes every script call (lq_script_call) made while the toolkit switches
+// the active window, and tells the widgets of both windows of it, keep both
+// windows (lq_toolkit_painting).
+// Called as a state gets the bindings; it watches from then on.
+void lq_keep_activation_switches();
 
 // Every binding that moves a widget calls it first, with `to` its new
 // parent or holder (null: none). Raises (thrown, `what` naming the member)

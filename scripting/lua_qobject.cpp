@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/inheritance.hpp>
@@ -28,6 +29,7 @@
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -418,17 +420,6 @@ void askWaitingDeletionsAgain()
 
 } // namespace
 
-lq_script_call::lq_script_call()
-{
-    ++scriptCalls;
-}
-
-lq_script_call::~lq_script_call()
-{
-    if (--scriptCalls == 0)
-        askWaitingDeletionsAgain();
-}
-
 lq_script_run::lq_script_run()
 {
     ++scriptRuns;
@@ -792,7 +783,114 @@ QWidget* widgetOfWindow(const QWindow* window)
     return nullptr;
 }
 
+// The toolkit switches the active window on one event of the window
+// system: it tells the old focus window that the focus is about to leave
+// it, makes the new one the focus window, tells the old one it lost the
+// focus and the new one it has it, then the widgets of both windows (their
+// activation and their focus: a view given the focus makes its first item
+// current and measures it, reading the items' data), goes on with both
+// windows afterwards, and tells of the new focus window last. Every script
+// call inside that switch, whichever entry it came by, keeps both windows
+// as a paint keeps its window (lq_script_call).
+class ActivationSwitches : public QObject
+{
+public:
+    static ActivationSwitches& instance()
+    {
+        static auto* switches = new ActivationSwitches;
+        return *switches;
+    }
+
+    void watch()
+    {
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        if (m_watching || !app)
+            return;
+        m_watching = true;
+        app->installEventFilter(this);
+        connect(app, &QGuiApplication::focusWindowChanged, this, &ActivationSwitches::over);
+    }
+
+    // The widgets of the windows of the switch under way, if any: the old
+    // focus window's, the new one's, and the active window.
+    std::array<QWidget*, 3> switching() const
+    {
+        if (m_switches.empty())
+            return {};
+        const Switch& last = m_switches.back();
+        const QWindow* to = last.told ? last.to.data() : QGuiApplication::focusWindow();
+        return { widgetOfWindow(last.from.data()), widgetOfWindow(to),
+            QApplication::activeWindow() };
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWindowType())
+            return false;
+        auto* window = static_cast<QWindow*>(watched);
+        if (event->type() == QEvent::FocusAboutToChange
+            && window == QGuiApplication::focusWindow()) {
+            m_switches.push_back({ window, nullptr, false });
+        } else if (event->type() == QEvent::FocusIn && window == QGuiApplication::focusWindow()) {
+            if (m_switches.empty() || m_switches.back().told)
+                m_switches.push_back({ nullptr, window, true });
+            else {
+                m_switches.back().to = window;
+                m_switches.back().told = true;
+            }
+        }
+        return false;
+    }
+
+private:
+    // Switches nest when a script call inside one runs an event loop.
+    void over(QWindow* window)
+    {
+        if (!m_switches.empty() && m_switches.back().to.data() == window)
+            m_switches.pop_back();
+    }
+
+    struct Switch {
+        QPointer<QWindow> from, to;
+        bool told; // the new focus window was told (`to` is set)
+    };
+    std::vector<Switch> m_switches;
+    bool m_watching = false;
+};
+
 } // namespace
+
+// What a script call keeps while the toolkit switches the active window.
+struct lq_switch_kept {
+    explicit lq_switch_kept(const std::array<QWidget*, 3>& windows)
+        : from(windows[0])
+        , to(windows[1])
+        , active(windows[2])
+    {
+    }
+    lq_toolkit_painting from, to, active;
+};
+
+lq_script_call::lq_script_call()
+{
+    ++scriptCalls;
+    const std::array<QWidget*, 3> switching = ActivationSwitches::instance().switching();
+    if (std::any_of(switching.begin(), switching.end(), [](QWidget* w) { return w; }))
+        m_kept = std::make_unique<lq_switch_kept>(switching);
+}
+
+lq_script_call::~lq_script_call()
+{
+    m_kept.reset();
+    if (--scriptCalls == 0)
+        askWaitingDeletionsAgain();
+}
+
+void lq_keep_activation_switches()
+{
+    ActivationSwitches::instance().watch();
+}
 
 bool myFilter::callScript(QObject* watched, QEvent* event)
 {

@@ -213,6 +213,8 @@ private slots:
     void dialogThatRanItsLoopMovesIntoAWindow();
     void widgetStaysWhileTheToolkitGivesItAParent_data();
     void widgetStaysWhileTheToolkitGivesItAParent();
+    void viewKeepsItsWindowWhileItIsActivated_data();
+    void viewKeepsItsWindowWhileItIsActivated();
 };
 
 void TestLuaQObject::functionFilterConsumesOnlyOnTrue()
@@ -1846,6 +1848,52 @@ void TestLuaQObject::widgetStaysWhileTheToolkitGivesItAParent()
         QCOMPARE(s.shown("err == nil"), QString("true"));
     QCoreApplication::processEvents();
     QCOMPARE(s.shown("a.parent == keep"), QString("true"));
+    s.close();
+}
+
+// As the toolkit makes a window the active one, it focuses the window's
+// focus widget, and a view given the focus makes its first item current
+// and measures it, reading its data; the toolkit goes on with the window
+// afterwards. The data member's code keeps the window, as a filter of the
+// activation does.
+void TestLuaQObject::viewKeepsItsWindowWhileItIsActivated_data()
+{
+    QTest::addColumn<QString>("move"); // from the view's items' data, inside the switch
+    QTest::newRow("the new active window given a parent") << "v.parent = other";
+    QTest::newRow("the old active window given a parent") << "other.parent = third";
+}
+
+void TestLuaQObject::viewKeepsItsWindowWhileItIsActivated()
+{
+    QFETCH(QString, move);
+    Host s;
+    QCOMPARE(s.run("class 'D' (TreeWidgetItem)\n"
+                   "function D:__init(t) TreeWidgetItem.__init(self, t) end\n"
+                   "function D:data(c, r)\n"
+                   "  if armed and r == 13 then\n"
+                   "    armed = false ran = true\n"
+                   "    local ok, e = pcall(function() " + move + " end)\n"
+                   "    if not ok then err = tostring(e) end\n"
+                   "  end\n"
+                   "  return TreeWidgetItem.data(self, c, r)\n"
+                   "end\n"
+                   "v = TreeWidget() for i = 1, 3 do v:addTopLevelItem(D({'x'})) end\n"
+                   "other = Widget() other:show() other:activateWindow() third = Widget()\n"
+                   "armed = false ran = false err = nil\n"
+                   // Laid out anew, the view measures its items again.
+                   "v.eventFilter = function(o, e)\n"
+                   "  if e.type == 24 then v:addTopLevelItem(D({'y'})) armed = true end\n"
+                   "end\n"
+                   "v:show()"),
+        QString());
+    QPointer<QWidget> view = s.widget("v");
+    QVERIFY(view);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == view, tq::hangMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(s.shown("ran"), QString("true"));
+    QVERIFY2(s.shown("err").contains("the toolkit is painting, building or activating"),
+        qPrintable(s.shown("err")));
+    QCOMPARE(s.shown("v.parent == nil and other.parent == nil"), QString("true"));
     s.close();
 }
 
