@@ -882,7 +882,6 @@ lq_script_call::lq_script_call()
 
 lq_script_call::~lq_script_call()
 {
-    m_kept.reset();
     if (--scriptCalls == 0)
         askWaitingDeletionsAgain();
 }
