@@ -1228,14 +1228,18 @@ local function step(r, args)
     -- Now and then the object is first put in a window beside another
     -- widget, as a form's fields are, and a compound made to hold an editor.
     local how = r.byte()
+    local compound = false
     if how % 16 >= 8 then
       pcall(function()
         local window = Widget()
         store(r.byte(), window)
-        -- A compound field (an editable combo box) takes the object's place.
+        -- A compound field (an editable combo box) takes the object's place;
+        -- it has its editor for a focus proxy already, and it always moves
+        -- after the tab order changed.
         if how % 32 >= 16 then
           self = ComboBox()
           pool[slot % poolSize + 1] = self
+          compound = true
         end
         self.parent = window
         pcall(function() self.editable = true end)
@@ -1246,13 +1250,13 @@ local function step(r, args)
     local part = member(partsOf(self), r.byte())
     local other = part and part[2] or argument(r, self, args)
     trace('focus', self, other, how % 8)
-    if how % 2 == 0 then pcall(function() self.focusProxy = other end) end
+    if how % 2 == 0 and not compound then pcall(function() self.focusProxy = other end) end
     if how % 8 < 4 then
       pcall(Widget.setTabOrder, other, self)
     else
       pcall(Widget.setTabOrder, self, other)
     end
-    if how >= 128 then
+    if how >= 128 or compound then
       if how % 64 >= 32 then self.parent = nil else self.parent = argument(r, self, args) end
       fuzz_events(1)
     end
