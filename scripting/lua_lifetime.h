@@ -289,9 +289,12 @@ private:
 // event filter), or makes another window the active one (a filter of the
 // activation events its widgets and those of the new window are sent, and
 // every script call while the toolkit switches the active window:
-// lq_keep_activation_switches), or
+// lq_keep_activation_switches), shows its window (a filter of the place
+// and size it is told first), passes on to it the window system's move or
+// resize of its window (a filter of them), or
 // gives a widget a parent (the binding's `parent`: the widget's old window
-// and the new one, whose filters are told of the move from inside it), and
+// and the new one, whose filters are told of the move from inside it; a
+// filter of the move's first events, whichever member moves it), and
 // runs script code meanwhile: the window of `painted`
 // keeps its widgets (lq_before_move), and `device` (null: none),
 // which the toolkit renders into, keeps its data (lq_replace_image_data,

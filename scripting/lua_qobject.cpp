@@ -772,6 +772,15 @@ bool beingShown(const QWidget* widget)
     return window->isWindow() && !window->isHidden() && !window->isVisible();
 }
 
+// Whether the toolkit passes on to the window `widget` the window system's
+// word of its new place or size: it tells the window first, then its
+// widget, and goes on with the window afterwards.
+bool placedByWindowSystem(const QWidget* widget, const QEvent* event)
+{
+    return (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && event->spontaneous() && widget->isWindow();
+}
+
 // The top-level widget whose window is `window` (null: none).
 QWidget* widgetOfWindow(const QWindow* window)
 {
@@ -912,7 +921,7 @@ bool myFilter::callScript(QObject* watched, QEvent* event)
     QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
     QWidget* painted = widget
             && (type == QEvent::Paint || type == QEvent::PlatformSurface || switching || moving
-                || beingShown(widget))
+                || beingShown(widget) || placedByWindowSystem(widget, event))
         ? widget
         : nullptr;
     std::optional<lq_toolkit_painting> activeKept, focusKept;

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTest>
+#include <QWindow>
 
 #include <chrono>
 #include <condition_variable>
@@ -209,6 +210,8 @@ private slots:
     void itemsOfADyingViewAreDead();
     void windowStaysWhileTheToolkitBuildsIt_data();
     void windowStaysWhileTheToolkitBuildsIt();
+    void windowStaysWhileThePlatformMovesIt_data();
+    void windowStaysWhileThePlatformMovesIt();
     void dialogThatRanItsLoopMovesIntoAWindow_data();
     void dialogThatRanItsLoopMovesIntoAWindow();
     void widgetStaysWhileTheToolkitGivesItAParent_data();
@@ -1760,6 +1763,67 @@ void TestLuaQObject::windowStaysWhileTheToolkitBuildsIt()
     QCOMPARE(s.shown("ran"), QString("true"));
     if (refused)
         QVERIFY2(s.shown("err").contains("the toolkit is painting, building or activating"), qPrintable(s.shown("err")));
+    else
+        QCOMPARE(s.shown("err == nil"), QString("true"));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(" + check + ")"), QString());
+    s.close();
+}
+
+void TestLuaQObject::windowStaysWhileThePlatformMovesIt_data()
+{
+    QTest::addColumn<int>("event"); // the filter's, forwarded to `b` from its window
+    QTest::addColumn<QString>("during"); // the filter's code
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("check"); // true once the events are processed
+    const int moved = 13;
+    const int resized = 14;
+    QTest::newRow("resized: parent given")
+        << resized << "o.parent = keep" << true << "b.parent == nil and b.visible";
+    QTest::newRow("moved: parent given")
+        << moved << "o.parent = keep" << true << "b.parent == nil and b.visible";
+    QTest::newRow("resized: laid out")
+        << resized << "keep.layout:addWidget(o)" << true << "b.parent == nil and b.visible";
+    QTest::newRow("resized: a child moved within it")
+        << resized << "inner.parent = other" << false << "inner.parent == other and b.visible";
+    QTest::newRow("resized: closed") << resized << "o:close()" << false << "not b.visible";
+}
+
+// The window system tells a window of its new place and size, and the
+// toolkit passes that on to the window's widget and goes on with the window
+// afterwards: the widget may not stop being a window from a filter of it.
+// A close then waits until the toolkit is done.
+void TestLuaQObject::windowStaysWhileThePlatformMovesIt()
+{
+    QFETCH(int, event);
+    QFETCH(QString, during);
+    QFETCH(bool, refused);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run("b = PushButton('b') inner = Widget(b) other = Widget(b)\n"
+                   "b:resize(200, 100) b:move(30, 40) b:show()\n"
+                   "keep = Widget() keep.layout = VBoxLayout() keep:show()\n"
+                   "ran = false err = nil"),
+        QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("b.eventFilter = function(o, e)\n"
+                   "  if e.type == " + QString::number(event) + " and not ran then\n"
+                   "    ran = true\n"
+                   "    local ok, e = pcall(function() " + during + " end)\n"
+                   "    if not ok then err = tostring(e) end\n"
+                   "  end\n"
+                   "  return false\n"
+                   "end"),
+        QString());
+    // As the window system would: the window itself moved and resized,
+    // which reaches the widget from the event loop.
+    QWindow* window = s.widget("b")->windowHandle();
+    QVERIFY(window);
+    window->setGeometry(QRect(60, 70, 260, 140));
+    QTRY_COMPARE_WITH_TIMEOUT(s.shown("ran"), QString("true"), tq::hangMs);
+    if (refused)
+        QVERIFY2(s.shown("err").contains("the toolkit is painting, building or activating"),
+            qPrintable(s.shown("err")));
     else
         QCOMPARE(s.shown("err == nil"), QString("true"));
     QCoreApplication::processEvents();
