@@ -1273,10 +1273,14 @@ local function step(r, args)
     -- Then half the time the object first goes into a window (kept in the
     -- next slot of the pool), where the toolkit lays out and repaints its
     -- parts, and half of those times a table of a few cells (a view with
-    -- many parts the toolkit made) takes its place, also in an empty slot.
+    -- many parts the toolkit made) takes its place, also in an empty slot;
+    -- then one of the table's parts is the receiver, and deleteLater() the
+    -- slot (a part is lent: a script cannot make it delete itself on close).
+    local tabled = false
     if renamed and sb >= 128 then
       pcall(function()
         if floor(sb / 4) % 2 == 1 then
+          tabled = true
           self = TableWidget()
           self.rowCount, self.columnCount = 3, 3
           pool[slot % poolSize + 1] = self
@@ -1299,6 +1303,7 @@ local function step(r, args)
     -- The receiver: the object, a part it holds (often one the toolkit
     -- made) or an argument.
     local rb = r.byte() % 3
+    if tabled then rb = 1 end
     local receiver
     if rb == 0 then
       receiver = self
@@ -1308,7 +1313,7 @@ local function step(r, args)
     else
       receiver = argument(r, self, args)
     end
-    local slotName = r.byte() % 2 == 0 and 'deleteLater()' or 'close()'
+    local slotName = (r.byte() % 2 == 0 or tabled) and 'deleteLater()' or 'close()'
     trace('connect', self, signal, receiver, slotName)
     if slotName == 'close()' then pcall(function() receiver:setAttribute(55, true) end) end
     connect(self, signal, receiver, slotName)
