@@ -128,6 +128,32 @@ private:
     std::function<bool(QObject*, QEvent*)> m_f;
 };
 
+// Lua that gives `target` a filter running `during` once, on the first
+// event of type `event`: `ran` tells it ran, `err` keeps its error.
+QString filterOnce(const QString& target, int event, const QString& during)
+{
+    return target + ".eventFilter = function(o, e)\n"
+                    "  if e.type == " + QString::number(event) + " and not ran then\n"
+                    "    ran = true\n"
+                    "    local ok, e = pcall(function() " + during + " end)\n"
+                    "    if not ok then err = tostring(e) end\n"
+                    "  end\n"
+                    "  return false\n"
+                    "end\n";
+}
+
+// What is wrong with the answer of a filter set by filterOnce, which
+// should be refused as a widget leaving a window the toolkit keeps
+// (`refused`) or go through: empty when nothing is.
+QString filterAnswerMismatch(Host& s, bool refused)
+{
+    const QString err = s.shown("err");
+    if (refused)
+        return err.contains("the toolkit is painting, building or activating") ? QString()
+                                                                               : "not refused: " + err;
+    return s.shown("err == nil") == "true" ? QString() : "refused: " + err;
+}
+
 void click(QWidget* w)
 {
     QTest::mousePress(w, Qt::LeftButton);
@@ -1750,21 +1776,11 @@ void TestLuaQObject::windowStaysWhileTheToolkitBuildsIt()
     Host s;
     QCOMPARE(s.run("b = PushButton('b') inner = Widget(b) other = Widget(b)\n"
                    "keep = Widget() keep.layout = VBoxLayout() ran = false err = nil\n"
-                   + before + "\n"
-                   "b.eventFilter = function(o, e)\n"
-                   "  if e.type == " + QString::number(event) + " and not ran then\n"
-                   "    ran = true\n"
-                   "    local ok, e = pcall(function() " + during + " end)\n"
-                   "    if not ok then err = tostring(e) end\n"
-                   "  end\n"
-                   "  return false\n"
-                   "end\n" + then),
+                   + before + "\n" + filterOnce("b", event, during) + then),
         QString());
     QCOMPARE(s.shown("ran"), QString("true"));
-    if (refused)
-        QVERIFY2(s.shown("err").contains("the toolkit is painting, building or activating"), qPrintable(s.shown("err")));
-    else
-        QCOMPARE(s.shown("err == nil"), QString("true"));
+    const QString mismatch = filterAnswerMismatch(s, refused);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QCoreApplication::processEvents();
     QCOMPARE(s.run("assert(" + check + ")"), QString());
     s.close();
@@ -1806,14 +1822,7 @@ void TestLuaQObject::windowStaysWhileThePlatformMovesIt()
                    "ran = false err = nil"),
         QString());
     QCoreApplication::processEvents();
-    QCOMPARE(s.run("b.eventFilter = function(o, e)\n"
-                   "  if e.type == " + QString::number(event) + " and not ran then\n"
-                   "    ran = true\n"
-                   "    local ok, e = pcall(function() " + during + " end)\n"
-                   "    if not ok then err = tostring(e) end\n"
-                   "  end\n"
-                   "  return false\n"
-                   "end"),
+    QCOMPARE(s.run(filterOnce("b", event, during)),
         QString());
     // As the window system would: the window itself moved and resized,
     // which reaches the widget from the event loop.
@@ -1821,11 +1830,8 @@ void TestLuaQObject::windowStaysWhileThePlatformMovesIt()
     QVERIFY(window);
     window->setGeometry(QRect(60, 70, 260, 140));
     QTRY_COMPARE_WITH_TIMEOUT(s.shown("ran"), QString("true"), tq::hangMs);
-    if (refused)
-        QVERIFY2(s.shown("err").contains("the toolkit is painting, building or activating"),
-            qPrintable(s.shown("err")));
-    else
-        QCOMPARE(s.shown("err == nil"), QString("true"));
+    const QString mismatch = filterAnswerMismatch(s, refused);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QCoreApplication::processEvents();
     QCOMPARE(s.run("assert(" + check + ")"), QString());
     s.close();
@@ -1894,22 +1900,11 @@ void TestLuaQObject::widgetStaysWhileTheToolkitGivesItAParent()
                    "keep = Widget() keep.layout = VBoxLayout() keep:show()\n"
                    "other = Widget() other:show()\n"
                    "ran = false err = nil\n"
-                   "a.eventFilter = function(o, e)\n"
-                   "  if e.type == " + QString::number(event) + " and not ran then\n"
-                   "    ran = true\n"
-                   "    local ok, e = pcall(function() " + during + " end)\n"
-                   "    if not ok then err = tostring(e) end\n"
-                   "  end\n"
-                   "  return false\n"
-                   "end\n"
-                   + move + " a:show()"),
+                   + filterOnce("a", event, during) + move + " a:show()"),
         QString());
     QCOMPARE(s.shown("ran"), QString("true"));
-    if (refused)
-        QVERIFY2(s.shown("err").contains("the toolkit is painting, building or activating"),
-            qPrintable(s.shown("err")));
-    else
-        QCOMPARE(s.shown("err == nil"), QString("true"));
+    const QString mismatch = filterAnswerMismatch(s, refused);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QCoreApplication::processEvents();
     QCOMPARE(s.shown("a.parent == keep"), QString("true"));
     s.close();
