@@ -1267,9 +1267,11 @@ local function step(r, args)
     -- a part of it or another value), the signal set off by using the
     -- object, then a modal loop.
     local sb = r.byte()
+    -- An empty slot of the pool takes the table's shape below, in full.
+    local empty = self == nil
     -- A quarter of the time the signal is one the operation itself sets
     -- off (its name changed), so that the deletion surely comes.
-    local renamed = sb % 4 == 3
+    local renamed = sb % 4 == 3 or empty
     -- Then half the time the object first goes into a window (kept in the
     -- next slot of the pool), where the toolkit lays out and repaints its
     -- parts, and half of those times a table of a few cells (a view with
@@ -1277,9 +1279,9 @@ local function step(r, args)
     -- then one of the table's parts is the receiver, and deleteLater() the
     -- slot (a part is lent: a script cannot make it delete itself on close).
     local tabled = false
-    if renamed and sb >= 128 then
+    if renamed and (sb >= 128 or empty) then
       pcall(function()
-        if floor(sb / 4) % 2 == 1 then
+        if floor(sb / 4) % 2 == 1 or empty then
           tabled = true
           self = TableWidget()
           self.rowCount, self.columnCount = 3, 3
