@@ -31,15 +31,47 @@
 //    now blocks it, or no longer does, while it walks its list of windows,
 //    which a window made or taken down then would change under the walk: a
 //    script's filter sees those events once the walk is over, and cannot
-//    consume them. The same holds for what the toolkit paints: while
-//    it paints a window, or renders into an image, and runs script code, a
-//    widget does not leave that window and the image keeps its data; such a
-//    change raises. Nor does a script's code replace a part of an object
+//    consume them. Nor does a script's code replace a part of an object
 //    (a combo box's line edit) while the toolkit replaces that part: the
 //    toolkit deletes the part it replaces, and goes on with the one it
 //    installs, so a replacement made meanwhile would leave it with a part
 //    that is freed or gone; such a replacement raises.
-// 3. An object being destroyed is dead to scripts: a use of it, or of
+// 3. Code the toolkit runs in the middle of its own work changes no
+//    widget's place there. The toolkit keeps plain pointers and indexes
+//    into what it works on (a layout's items as it places them one by one,
+//    a stacked layout's pages as it switches, a window's surface and
+//    repaint manager as it builds, shows, paints or activates it, both
+//    windows of a widget it moves) and goes on with them once the script's
+//    code returns. One rule per kind of entry, for the window of the object
+//    the code runs for:
+//
+//      entry                                     how widgets   where widgets
+//                                                look          live
+//      a signal's handler, a timer, the          yes           yes
+//      script's top level, a filter of a timer
+//      or of the user's input (mouse, keys,
+//      wheel, touch, drag and drop) that the
+//      window system delivers
+//      any other event filter, a script class's  yes           no, in that
+//      overridden event, an item's data,                       window
+//      setData and __lt, a layout's members
+//      a finaliser, the state's close            yes           no, in any
+//                                                              window
+//
+//    Where a widget lives: its parent, its being a window (window flags),
+//    the layout items it and its window's layouts hold (a widget, a layout
+//    or a stretch added, a form row set, the page a stacked layout shows),
+//    the parts its holders hold (a viewport, a bar, a line edit, a cell's
+//    widget, a wizard's page), its close and its deletion. A move or a
+//    layout change there raises, telling the script to make it from a
+//    handler or a timer: made later, it would leave the script's next
+//    lines reading a place the widget does not have yet. A close waits
+//    until no mark keeps the window, as does a repaint of it; a deletion
+//    waits for the event loop as in part 2. How widgets look (text, size,
+//    colours, visibility, geometry, a repaint asked for) stays free. A
+//    mark holds for the whole run of that code, event loops it runs
+//    included: a handler called from such a loop finds the window kept.
+// 4. An object being destroyed is dead to scripts: a use of it, or of
 //    anything in it, raises as a use of a deleted object does, so a handler
 //    called then (a filter seeing its Hide, FocusOut or Close, a child's
 //    filter, a destroyed() handler) cannot make a child of it, set its
@@ -97,15 +129,9 @@
 //    the deletion of what the toolkit holds instead, and of every item while
 //    a finaliser runs inside a binding (lq_finaliser_running). lq_made
 //    defers again a deletion delivered inside a script call or a run of
-//    the script's top level (lq_script_run; lq_detail::made_deletion_waits). myFilter (lua_qobject.h) runs a
-//    script's filter of a window's blocking by a modal one after the walk.
-//    lq_toolkit_painting marks the paints that run script code and holds a
-//    close of the painted window until the paint is over (so it marks the
-//    windows of an activation switch for every script call inside it:
-//    lq_keep_activation_switches); lq_before_move
-//    (where the bindings move widgets) and
-//    lq_replace_image_data (where they replace an image's data)
-//    refuse what would change under them. lq_replacing_part marks the
+//    the script's top level (lq_script_run; lq_detail::made_deletion_waits).
+//    myFilter (lua_qobject.h) runs a script's filter of a window's blocking
+//    by a modal one after the walk. lq_replacing_part marks the
 //    replacement of a part and lq_check_part_settled refuses another one
 //    meanwhile. Finalisers run as script calls
 //    while the bindings live (lq_open_state, lq_begin_close, lq_check_open,
@@ -113,7 +139,15 @@
 //    through lq_at_close, luabind_tq.h). Pending errors and finalisers belong
 //    to the state's main thread (lq_main_thread). All of the state's life
 //    is in lua_state.cpp.
-// 3. Dying objects: lq_made marks what scripts made from the start of its
+// 3. The toolkit's work: every entry of the table's second and third rows
+//    runs under lq_toolkit_working (lua_placement.cpp), which keeps the
+//    window, or every window; the windows of an activation switch are kept
+//    for every script call inside it (lq_keep_activation_switches). Every
+//    binding that moves a widget calls lq_before_move, and every one that
+//    changes a layout's items or a holder's parts lq_check_placement,
+//    before it hands the change to the toolkit; lq_replace_image_data
+//    refuses to replace the data of an image the toolkit renders into.
+// 4. Dying objects: lq_made marks what scripts made from the start of its
 //    destruction, and from then on lets no deferred deletion reach it
 //    (lq_detail::made_dying); lq_dying, lq_dying_scope and
 //    lq_detail::push_scope tell of and mark the rest; lq_deleted_object
@@ -284,57 +318,6 @@ private:
     std::vector<const void*> m_items;
 };
 
-// While the toolkit paints `painted` (a paint event, a Paint event filter,
-// a render of it), builds or takes down its window (a PlatformSurface
-// event filter), or makes another window the active one (a filter of the
-// activation events its widgets and those of the new window are sent, and
-// every script call while the toolkit switches the active window:
-// lq_keep_activation_switches), shows its window (a filter of the place
-// and size it is told first), passes on to it the window system's move or
-// resize of its window (a filter of them), or
-// gives a widget a parent (the binding's `parent`: the widget's old window
-// and the new one, whose filters are told of the move from inside it; a
-// filter of the move's first events, whichever member moves it), and
-// runs script code meanwhile: the window of `painted`
-// keeps its widgets (lq_before_move), and `device` (null: none),
-// which the toolkit renders into, keeps its data (lq_replace_image_data,
-// lua_qpainter.h). The toolkit goes on painting and flushing through both
-// once the script code returns. A close of that window, from the script
-// code or an event loop it runs, is made once the paint is over: closed at
-// once, the window would give up its surface, and a show would build it anew
-// under the paint. So is a repaint of it (a widget's repaint, a progress
-// bar's new value, an expose from an event loop the code runs): painted at
-// once, a window resized meanwhile would get a new buffer and free the one
-// the toolkit goes on painting on.
-class lq_toolkit_painting
-{
-public:
-    explicit lq_toolkit_painting(const QWidget* painted, const QPaintDevice* device = nullptr);
-    ~lq_toolkit_painting();
-    lq_toolkit_painting(const lq_toolkit_painting&) = delete;
-    lq_toolkit_painting& operator=(const lq_toolkit_painting&) = delete;
-
-private:
-    const QWidget* m_window;
-    const QPaintDevice* m_device;
-};
-
-// Makes every script call (lq_script_call) made while the toolkit switches
-// the active window, and tells the widgets of both windows of it, keep both
-// windows (lq_toolkit_painting).
-// Called as a state gets the bindings; it watches from then on.
-void lq_keep_activation_switches();
-
-// Every binding that moves a widget calls it first, with `to` its new
-// parent or holder (null: none). Raises (thrown, `what` naming the member)
-// when the move takes `object` out of a window being painted (or built, or
-// activated: see lq_toolkit_painting): to a window
-// of its own or into another window; a move inside the window stays free.
-// A window the toolkit left to a widget it no longer counts as one (a
-// dialog whose modal loop ended) is taken down before the widget goes
-// inside another, so that it cannot come along as a child window.
-void lq_before_move(QObject* object, const QObject* to, const char* what);
-
 // While the toolkit replaces the part `part` of `object` (a combo box's
 // "line edit"), made or dropped as the binding asked: the toolkit deletes the
 // part it had, at once, and installs the new one step by step, reading it
@@ -421,7 +404,69 @@ void lq_check_open(lua_State* L);
 void lq_only_while_open(lua_State* L, const char* name);
 
 // ---------------------------------------------------------------------------
-// 3. Dying objects
+// 3. The toolkit's work
+
+struct lq_every_window_t {
+};
+inline constexpr lq_every_window_t lq_every_window {};
+
+// Marks, for its lifetime, script code the toolkit runs in the middle of its
+// work on `on` (a widget, or a layout: the widget it is set on; null marks
+// nothing): an event filter of anything but a timer or the user's input, a
+// script class's overridden event, an item's members, a layout's members.
+// Its window keeps where its widgets live (lq_check_placement,
+// lq_before_move), and `device` (null: none), which the toolkit renders
+// into, keeps its data (lq_replace_image_data, lua_qpainter.h). A close of
+// the window, from the code or an event loop it runs, is made once no mark
+// keeps it: closed at once, the window would give up its surface, and a show
+// would build it anew under the toolkit's work. So is a repaint of it (a
+// widget's repaint, a progress bar's new value, an expose from an event loop
+// the code runs): painted at once, a window resized meanwhile would get a
+// new buffer and free the one the toolkit may be painting on. Made with
+// lq_every_window (a finaliser, the state's close), it keeps every window.
+class lq_toolkit_working
+{
+public:
+    explicit lq_toolkit_working(const QObject* on, const QPaintDevice* device = nullptr);
+    explicit lq_toolkit_working(lq_every_window_t);
+    ~lq_toolkit_working();
+    lq_toolkit_working(const lq_toolkit_working&) = delete;
+    lq_toolkit_working& operator=(const lq_toolkit_working&) = delete;
+
+private:
+    const QWidget* m_window;
+    const QPaintDevice* m_device;
+    bool m_every = false;
+};
+
+// Makes every script call (lq_script_call) made while the toolkit switches
+// the active window, and tells the widgets of both windows of it, keep both
+// windows (lq_toolkit_working).
+// Called as a state gets the bindings; it watches from then on.
+void lq_keep_activation_switches();
+
+// Raises (thrown, `what` naming the member) when a mark keeps the window
+// of `in` (a widget, or a layout: the widget it is set on; null: none):
+// what every binding that changes a layout's items, the page a stacked
+// layout shows or a holder's parts calls first.
+void lq_check_placement(const QObject* in, const char* what);
+
+// Every binding that moves a widget calls it first, with `to` its new
+// parent or holder (null: none). When the widget changes its parent or
+// its being a window, raises as lq_check_placement does for the window it
+// leaves and the one it joins. A window the toolkit left to a widget it no
+// longer counts as one (a dialog whose modal loop ended) is taken down
+// before the widget goes inside another, so that it cannot come along as a
+// child window; and a holder lets go of a widget that leaves it
+// (lq_let_go_before_move) before the toolkit's move, whose events would
+// otherwise run the holder's own change in the middle of it.
+void lq_before_move(QObject* object, const QObject* to, const char* what);
+
+// Whether a mark renders into `device`.
+bool lq_toolkit_renders_into(const QPaintDevice* device);
+
+// ---------------------------------------------------------------------------
+// 4. Dying objects
 
 // Thrown (and raised in the calling script) by any use of a value whose
 // toolkit object was deleted, or is being deleted.

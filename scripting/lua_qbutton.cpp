@@ -58,7 +58,7 @@ void QAbstractButtonWrap::paintEvent(QPaintEvent* event)
     const int top = lua_gettop(L);
     const auto valid = std::make_shared<bool>(true);
     {
-        lq_toolkit_painting painting(this);
+        lq_toolkit_working painting(this);
         lq_call_from_toolkit(L, [&] { callPaint(L, event, valid); });
     }
     // What the script's painter painted on may go with the event.

@@ -58,10 +58,13 @@ QWizard* lqwizard_init(QWizard* wizard, const luabind::object& table)
 
 namespace {
 
-// Whether the user can reach `dialog` to answer it: a window on screen.
+// Whether the user can reach `dialog` to answer it: a window on screen. The
+// toolkit counts a window visible before it tells it of its show, and puts
+// it on screen only after that: its own window tells.
 bool onScreenAsWindow(const QDialog* dialog)
 {
-    return dialog->isVisible() && dialog->isWindow();
+    const QWindow* window = dialog->windowHandle();
+    return dialog->isVisible() && dialog->isWindow() && window && window->isVisible();
 }
 
 } // namespace
@@ -101,9 +104,31 @@ int lqdialog_exec(QDialog* dialog, lua_State* L)
             dialog->hide();
         }
     }
-    if (!onScreenAsWindow(dialog)) {
+    // Answered as it showed (its filter gave it a result, and its close
+    // waits until the show is over), it is not asked again.
+    if (!onScreenAsWindow(dialog) || answered) {
+        // Asked from a filter of its own show, the dialog counts visible
+        // but is on screen only once the show is over: it is rejected then,
+        // and its loop ends at once.
+        const QWindow* window = dialog->windowHandle();
+        if (!answered && dialog->isVisible() && dialog->isWindow() && (!window || !window->isVisible())) {
+            QMetaObject::invokeMethod(
+                dialog,
+                [guard] {
+                    if (guard && guard->isVisible())
+                        guard->reject();
+                },
+                Qt::QueuedConnection);
+            dialog->setAttribute(Qt::WA_ShowModal, wasShowModal);
+            lq_raise_pending(L);
+            return QDialog::Rejected;
+        }
         if (!answered)
             dialog->reject();
+        // Answered while the toolkit showed it, its hiding waited for the
+        // show to end.
+        else if (guard && dialog->isVisible())
+            dialog->hide();
         const int result = guard ? dialog->result() : 0;
         if (guard)
             dialog->setAttribute(Qt::WA_ShowModal, wasShowModal);
@@ -214,10 +239,13 @@ void lqwizard_setPage(QWizard* wizard, int id, QWizardPage* page)
         take(wizard, id, page);
 }
 
-// The page removed is the script's again.
+// The page removed is the script's again. The pages are where they live
+// in the wizard: switching or removing them is a change of place.
 void lqwizard_removePage(QWizard* wizard, int id)
 {
     QWizardPage* page = wizard->page(id);
+    if (page)
+        lq_check_placement(wizard, "removePage");
     wizard->removePage(id);
     if (page && !wizard->pageIds().contains(id))
         lq_give_back(page);
@@ -245,18 +273,21 @@ void lqwizard_setField(QWizard* wizard, const QString& name, const QVariant& val
 
 void lqwizard_next(QWizard* wizard, lua_State* L)
 {
+    lq_check_placement(wizard, "next");
     wizard->next();
     lq_raise_pending(L);
 }
 
 void lqwizard_back(QWizard* wizard, lua_State* L)
 {
+    lq_check_placement(wizard, "back");
     wizard->back();
     lq_raise_pending(L);
 }
 
 void lqwizard_restart(QWizard* wizard, lua_State* L)
 {
+    lq_check_placement(wizard, "restart");
     wizard->restart();
     lq_raise_pending(L);
 }

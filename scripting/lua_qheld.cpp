@@ -70,14 +70,8 @@ public:
             return false;
         const QEvent::Type type = event->type();
         if (type == QEvent::ParentChange) {
-            if (m_holder->isAncestorOf(m_widget))
-                return false;
-            QWidget* widget = m_widget;
-            forget();
-            const bool holderDeletes = m_letGo(widget, false);
-            if (!holderDeletes)
-                lq_reown(widget, m_owners);
-            deleteLater();
+            if (!m_holder->isAncestorOf(m_widget))
+                leave();
             return false;
         }
         if (type == QEvent::DeferredDelete && m_stays) {
@@ -97,6 +91,21 @@ public:
     }
 
     const char* stays() const { return m_stays; }
+
+    // The holder lets go of the widget, which leaves it whole.
+    void leave()
+    {
+        QWidget* widget = m_widget;
+        forget();
+        if (widget && !m_letGo(widget, false))
+            lq_reown(widget, m_owners);
+        deleteLater();
+    }
+
+    bool stillHolds(const QWidget* in) const
+    {
+        return m_holder && in && (in == m_holder || m_holder->isAncestorOf(in));
+    }
 
     void giveBack()
     {
@@ -307,6 +316,7 @@ void lq_check_held(QWidget* holder, QWidget* widget, const char* what)
         throw std::runtime_error(
             std::string(what) + ": the widget belongs to a view, scroll area or combo box already");
     lq_check_movable(widget, what);
+    lq_check_placement(holder, what);
     lq_before_move(widget, holder, what);
 }
 
@@ -345,6 +355,13 @@ void lq_check_stays(QObject* object, const char* what)
         stays = areaName;
     if (stays)
         throw std::runtime_error(std::string(what) + ": the widget belongs to its " + stays);
+}
+
+void lq_let_go_before_move(QWidget* widget, const QWidget* into)
+{
+    HeldWatch* watch = heldWidgets().value(widget);
+    if (watch && !watch->stillHolds(into))
+        watch->leave();
 }
 
 void lq_unhold(QWidget* widget)

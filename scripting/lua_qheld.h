@@ -55,6 +55,11 @@ void lq_give_back(QWidget* widget);
 // to let go of any more.
 void lq_unhold(QWidget* widget);
 
+// The holder of `widget`, if any, lets go of it when a move to `into` (null:
+// a window of its own) takes it out of the holder: what lq_before_move does
+// before the toolkit moves it.
+void lq_let_go_before_move(QWidget* widget, const QWidget* into);
+
 // The holders' setters, each held as above; `what` names the member in the
 // errors. A widget already in that place changes nothing.
 

@@ -138,6 +138,7 @@ void lq_check_widget_into(QLayout* layout, QWidget* widget)
     // Laying it out moves it out of its owner, even when that is the
     // layout's widget already (a dialog's own button laid out again).
     lq_check_movable(widget, "a layout");
+    lq_check_placement(layout, "a layout");
     if (widget->parent() != owner)
         lq_check_stays(widget, "a layout");
     if (owner && isSelfOrAncestor(widget, owner))
@@ -160,6 +161,7 @@ void lq_check_layout_into(QLayout* parent, QLayout* child)
     // Also through a layout written in Lua that answered an enclosing one.
     if (reaches(child, parent))
         fail("a layout cannot be put inside itself or inside a layout it holds");
+    lq_check_placement(parent, "a layout");
     if (QWidget* owner = parent->parentWidget()) {
         if (anyWidget(child, [owner](QWidget* w) { return isSelfOrAncestor(w, owner); }))
             fail("a widget cannot be laid out by a layout of its own or of a widget inside it");
@@ -176,6 +178,7 @@ void lq_check_layout_on(QWidget* widget, QLayout* layout)
         return;
     if (anyWidget(layout, [widget](QWidget* w) { return isSelfOrAncestor(w, widget); }))
         fail("a widget cannot be laid out by a layout that holds it or one of its parents");
+    lq_check_placement(widget, "layout");
     anyWidget(layout, [widget](QWidget* w) {
         lq_before_move(w, widget, "layout");
         return false;
@@ -305,8 +308,12 @@ R QLayoutWarp::forward(const char* name, R neutral, Push push, Take take) const
         const int before = lua_gettop(L);
         push(L);
         const int args = lua_gettop(L) - before + 1;
-        if (lua_pcall(L, args, 1, 0) != 0) {
-            fail(lq_error_text(L, -1, "error object is not a string"));
+        {
+            // The toolkit asks as it lays out the widget the layout is set
+            // on: its window is kept while the member runs.
+            const lq_toolkit_working work(this);
+            if (lua_pcall(L, args, 1, 0) != 0)
+                fail(lq_error_text(L, -1, "error object is not a string"));
         }
         result = take(L);
     });
@@ -751,13 +758,24 @@ int lqstacklayout_insertWidget(lua_State* L, QStackedLayout* s, int index, QWidg
     return raisingAfter(L, [&] { return s->insertWidget(index, w); });
 }
 
+// The page shown is where its widgets live: the toolkit hides one page and
+// shows another, telling both of it, and goes on with its list of pages.
+void stackShow(QStackedLayout* s, int index)
+{
+    if (index != s->currentIndex())
+        lq_check_placement(s, "currentIndex");
+    s->setCurrentIndex(index);
+}
+
 void lqstacklayout_setCurrentIndex(lua_State* L, QStackedLayout* s, int index)
 {
-    raisingAfter(L, [&] { s->setCurrentIndex(index); });
+    raisingAfter(L, [&] { stackShow(s, index); });
 }
 
 void lqstacklayout_setCurrentWidget(lua_State* L, QStackedLayout* s, QWidget* w)
 {
+    if (w != s->currentWidget())
+        lq_check_placement(s, "currentWidget");
     raisingAfter(L, [&] { s->setCurrentWidget(w); });
 }
 
@@ -803,7 +821,7 @@ luabind::scope lqstatckedlayout()
         .def("setCurrentIndex", &lqstacklayout_setCurrentIndex)
         .def("setCurrentWidget", &lqstacklayout_setCurrentWidget)
         .def("widget", static_cast<QWidget* (S::*)(int) const>(&S::widget))
-        ._property("currentIndex", &S::currentIndex, &S::setCurrentIndex)
+        ._property("currentIndex", &S::currentIndex, &stackShow)
         ._property("stackingMode", &QStackedLayout_stackingMode, &QStackedLayout_setStackingMode)
         .property("currentChanged", &lqstatckedlayout_get_currentChanged,
             &lqstatckedlayout_set_currentChanged)

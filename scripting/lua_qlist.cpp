@@ -751,23 +751,6 @@ void lq_item_script::callPushed(lua_State* L, int args, int results)
     }
 }
 
-namespace {
-
-// `view`, when the toolkit is painting it: its paint reads every item's
-// data, and a script's data member then runs inside that paint.
-const QWidget* paintingView(const QObject* view)
-{
-    const auto* area = qobject_cast<const QAbstractScrollArea*>(view);
-    if (!area)
-        return nullptr;
-    return area->testAttribute(Qt::WA_WState_InPaintEvent)
-            || area->viewport()->testAttribute(Qt::WA_WState_InPaintEvent)
-        ? area
-        : nullptr;
-}
-
-} // namespace
-
 QVariant lq_item_script::scriptData(const QObject* view, std::initializer_list<int> args,
     const std::function<QVariant()>& base) const
 {
@@ -787,9 +770,9 @@ QVariant lq_item_script::scriptData(const QObject* view, std::initializer_list<i
             return;
         own = true;
         const lq_view_working working(view);
-        // Called from the view's paint, the script's code keeps the view's
-        // window as a paint handler does.
-        const lq_toolkit_painting painting(paintingView(view));
+        // The view asks as it paints, lays out or sorts its items: its
+        // window is kept.
+        const lq_toolkit_working work(view);
         pushSelf(L);
         for (int a : args)
             lua_pushinteger(L, a);
@@ -819,6 +802,7 @@ bool lq_item_script::scriptSetData(
             return;
         own = true;
         const lq_view_working working(view);
+        const lq_toolkit_working work(view);
         pushSelf(L);
         for (int a : args)
             lua_pushinteger(L, a);

@@ -33,6 +33,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 setter_map<QWidget> lqwidget_set_map;
@@ -397,10 +398,29 @@ bool lq_in_script_call()
 namespace {
 
 // Objects whose deferred deletion came due inside a script call, to be
-// deferred again once no script call runs.
-std::vector<QPointer<QObject>>& waitingDeletions()
+// deferred again once no script call runs, in the order they came due. A
+// deletion comes due once per event loop pass, so one waiting already is
+// found by its place: a script may leave a great many waiting at once.
+struct WaitingDeletions {
+    std::vector<QPointer<QObject>> order;
+    std::unordered_map<const QObject*, std::size_t> places;
+
+    void add(QObject* object)
+    {
+        const auto [it, added] = places.try_emplace(object, order.size());
+        // The place may be that of an object gone since, whose address the
+        // new one reuses.
+        if (!added && order[it->second] == object)
+            return;
+        if (!added)
+            it->second = order.size();
+        order.emplace_back(object);
+    }
+};
+
+WaitingDeletions& waitingDeletions()
 {
-    static std::vector<QPointer<QObject>> waiting;
+    static WaitingDeletions waiting;
     return waiting;
 }
 
@@ -410,8 +430,8 @@ std::vector<QPointer<QObject>>& waitingDeletions()
 // comes).
 void askWaitingDeletionsAgain()
 {
-    auto waiting = std::move(waitingDeletions());
-    waitingDeletions().clear();
+    const std::vector<QPointer<QObject>> waiting = std::move(waitingDeletions().order);
+    waitingDeletions() = WaitingDeletions();
     for (const QPointer<QObject>& object : waiting) {
         if (object)
             object->deleteLater();
@@ -435,9 +455,7 @@ bool lq_detail::made_deletion_waits(QObject* object, const QEvent* event)
 {
     if (event->type() != QEvent::DeferredDelete || (scriptCalls <= 0 && scriptRuns <= 0))
         return false;
-    auto& waiting = waitingDeletions();
-    if (std::find(waiting.begin(), waiting.end(), object) == waiting.end())
-        waiting.emplace_back(object);
+    waitingDeletions().add(object);
     return true;
 }
 
@@ -762,23 +780,40 @@ bool switchesActiveWindow(const QEvent* event)
     }
 }
 
-// Whether the toolkit is showing the window of `widget` and tells it of
-// its place and size before it counts it visible: asked to be shown, it is
-// no longer hidden, and not yet visible. Hidden (closed) then, it would be
-// shown all the same once the show goes on, without a window on screen.
-bool beingShown(const QWidget* widget)
+// Whether the event loop delivers `event` on its own, outside any work of
+// the toolkit on the receiver: a timer, or the user's input that the window
+// system sends. The toolkit makes input events of its own too, inside its
+// work (the mouse entering a widget shown under it): those are not the
+// window system's.
+bool fromTheEventLoop(const QEvent* event)
 {
-    const QWidget* window = widget->window();
-    return window->isWindow() && !window->isHidden() && !window->isVisible();
-}
-
-// Whether the toolkit passes on to the window `widget` the window system's
-// word of its new place or size: it tells the window first, then its
-// widget, and goes on with the window afterwards.
-bool placedByWindowSystem(const QWidget* widget, const QEvent* event)
-{
-    return (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        && event->spontaneous() && widget->isWindow();
+    switch (event->type()) {
+    case QEvent::Timer:
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return event->spontaneous();
+    default:
+        return false;
+    }
 }
 
 // The top-level widget whose window is `window` (null: none).
@@ -878,7 +913,7 @@ struct lq_switch_kept {
         , active(windows[2])
     {
     }
-    lq_toolkit_painting from, to, active;
+    lq_toolkit_working from, to, active;
 };
 
 lq_script_call::lq_script_call()
@@ -905,27 +940,16 @@ bool myFilter::callScript(QObject* watched, QEvent* event)
     lua_State* L = m_main;
     const int top = lua_gettop(L);
     FilterCall call { this, m_ref, watched, event, std::make_shared<bool>(true) };
-    // The toolkit tells a widget of its window being built, shown or taken
-    // down from inside that work, which goes on with the window afterwards:
-    // the window is kept as a painted one is.
     const QEvent::Type type = event->type();
-    // So are the windows the toolkit switches the activation between while
-    // it tells their widgets of it: it goes on with both afterwards.
-    const bool switching = switchesActiveWindow(event);
-    // So is the window of a widget the toolkit gives a parent while it tells
-    // the widget of the move (its parent about to change, its own window
-    // taken down), whichever member asked for it (the widget's parent, a
-    // layout, a holder): it goes on with that window afterwards.
-    const bool moving
-        = type == QEvent::ParentAboutToChange || type == QEvent::WinIdChange;
-    QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
-    QWidget* painted = widget
-            && (type == QEvent::Paint || type == QEvent::PlatformSurface || switching || moving
-                || beingShown(widget) || placedByWindowSystem(widget, event))
-        ? widget
-        : nullptr;
-    std::optional<lq_toolkit_painting> activeKept, focusKept;
-    if (switching && painted) {
+    // The toolkit sends every other event from inside its work on the
+    // watched object's window (a paint, a layout pass, a show, a move, a
+    // switch of pages or of the active window) and goes on with it
+    // afterwards: the window is kept meanwhile.
+    const bool working = !fromTheEventLoop(event);
+    // As the toolkit switches the active window it goes on with both.
+    const bool switching = working && switchesActiveWindow(event);
+    std::optional<lq_toolkit_working> activeKept, focusKept;
+    if (switching) {
         activeKept.emplace(QApplication::activeWindow());
         focusKept.emplace(widgetOfWindow(QGuiApplication::focusWindow()));
     }
@@ -933,13 +957,13 @@ bool myFilter::callScript(QObject* watched, QEvent* event)
     // boolean) is dropped and the event passes. The toolkit sends Destroy
     // from the watched widget's destructor.
     lq_script_call inCall;
-    lq_toolkit_painting painting(painted);
-    lq_dying_scope dying(event->type() == QEvent::Destroy ? watched : nullptr);
+    lq_toolkit_working work(working ? watched : nullptr);
+    lq_dying_scope dying(type == QEvent::Destroy ? watched : nullptr);
     const bool ok = lua_cpcall(L, &runFilter, &call) == 0;
     // A painter the filter began on the widget paints on what may go with
     // the event.
-    if (type == QEvent::Paint && painted)
-        lq_end_painting_on(painted);
+    if (type == QEvent::Paint && watched->isWidgetType())
+        lq_end_painting_on(static_cast<QWidget*>(watched));
     *call.valid = false;
     lua_settop(L, top);
     return ok && call.consumed;
@@ -1041,24 +1065,23 @@ bool lqobject_setProperty(QObject* object, const luabind::object& name, const QV
 // parents, which it then walks without end.
 void lqobject_setParent(QObject* object, QObject* parent)
 {
-    lq_check_move(object, parent, "parent");
     for (QObject* p = parent; p; p = p->parent()) {
         if (p == object)
             throw std::runtime_error(
                 "parent: an object cannot be put inside itself or inside an object it holds");
     }
+    lq_check_move(object, parent, "parent");
     if (object->isWidgetType()) {
         if (parent && !parent->isWidgetType())
             throw std::runtime_error("a widget's parent must be a widget or nil");
         auto* widget = static_cast<QWidget*>(object);
         auto* into = static_cast<QWidget*>(parent);
-        // The toolkit tells the widget of its move from inside it (the parent
-        // about to change, its own window taken down, the widget hidden),
-        // and goes on with the old window and the new one afterwards: both
-        // keep their widgets while the filters of those events run, as a
-        // window being built does.
-        const lq_toolkit_painting from(widget);
-        const lq_toolkit_painting to(into);
+        // The toolkit tells the widget of its move from inside it and goes
+        // on with the old window and the new one afterwards: both are kept
+        // while whatever script code the move runs (a filter, a handler of
+        // a signal the move sets off) runs.
+        const lq_toolkit_working from(widget);
+        const lq_toolkit_working to(into);
         widget->setParent(into);
         return;
     }
@@ -1412,8 +1435,20 @@ int QWidget_windowFlags(QWidget* w)
 {
     return enum_filter_get_value(w, &QWidget::windowFlags);
 }
+// The toolkit gives a widget whose flags make it, or keep it, a window its
+// parent anew with them: it leaves its window for one of its own, joins its
+// parent's, or has its window built anew. That is a move, and checked as
+// one; a lent widget may not stop being, or become, a window.
 void QWidget_setWindowFlags(QWidget* w, int v)
 {
+    const Qt::WindowFlags flags(v);
+    const Qt::WindowFlags old = w->windowFlags();
+    if (flags != old && ((flags | old) & Qt::Window)) {
+        if ((flags ^ old) & Qt::Window)
+            lq_check_movable(w, "windowFlags");
+        lq_check_placement(w, "windowFlags");
+        lq_check_placement(w->parentWidget(), "windowFlags");
+    }
     enum_filter_set_value<QWidget, Qt::WindowFlags>(w, &QWidget::setWindowFlags, v);
 }
 int QWidget_windowState(QWidget* w)
@@ -1494,33 +1529,33 @@ void lqwidget_resize_size(lua_State* L, QWidget* w, const QSize& size)
 constexpr QWidget::RenderFlags renderFlags(3);
 
 // The widget's paint code runs meanwhile, while the toolkit paints on the
-// target (lq_toolkit_painting).
+// target (lq_toolkit_working).
 void render_painter(QWidget* w, QPainter* p)
 {
-    lq_toolkit_painting painting(w, p->device());
+    lq_toolkit_working painting(w, p->device());
     w->render(p, QPoint(), QRegion(), renderFlags);
 }
 void render_painter_at(QWidget* w, QPainter* p, const QPoint& offset)
 {
-    lq_toolkit_painting painting(w, p->device());
+    lq_toolkit_working painting(w, p->device());
     w->render(p, offset, QRegion(), renderFlags);
 }
 void render_image(QWidget* w, QImage& image)
 {
-    lq_toolkit_painting painting(w, &image);
+    lq_toolkit_working painting(w, &image);
     w->render(&image, QPoint(), QRegion(), renderFlags);
 }
 void render_image_at(QWidget* w, QImage& image, const QPoint& offset)
 {
-    lq_toolkit_painting painting(w, &image);
+    lq_toolkit_working painting(w, &image);
     w->render(&image, offset, QRegion(), renderFlags);
 }
 void render_widget_at(QWidget* w, QWidget* target, const QPoint& offset)
 {
     if (!target)
         return;
-    lq_toolkit_painting painting(w, target);
-    lq_toolkit_painting targetPainting(target);
+    lq_toolkit_working painting(w, target);
+    lq_toolkit_working targetPainting(target);
     w->render(target, offset, QRegion(), renderFlags);
 }
 void render_widget(QWidget* w, QWidget* target)

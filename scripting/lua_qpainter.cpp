@@ -25,24 +25,7 @@
 #include <string>
 #include <vector>
 
-// ---------------------------------------------------------------------------
-// What the toolkit paints while script code runs
-
 namespace {
-
-// The windows whose paint runs script code now, and the devices the
-// toolkit renders into, each with the number of paints under way.
-QHash<const QWidget*, int>& paintedWindows()
-{
-    static QHash<const QWidget*, int> windows;
-    return windows;
-}
-
-QHash<const QPaintDevice*, int>& paintedDevices()
-{
-    static QHash<const QPaintDevice*, int> devices;
-    return devices;
-}
 
 // Every painter a script made: the others on a script's image are the
 // toolkit's own.
@@ -52,200 +35,14 @@ QSet<const QPainter*>& scriptPainters()
     return painters;
 }
 
-template<class K> bool release(QHash<const K*, int>& counts, const K* key)
-{
-    const auto it = counts.find(key);
-    if (it != counts.end() && --it.value() <= 0) {
-        counts.erase(it);
-        return true;
-    }
-    return false;
-}
-
-// A window closed for good gives up its platform surface, and a show
-// builds a new one with a new repaint manager, while the toolkit goes on
-// painting and flushing through the old ones once the script code returns.
-// A close can reach the window being painted from the paint code itself or
-// from an event loop the code runs (a modal dialog, a progress dialog's
-// value, the user): it is refused for now and made once the paint is over.
-// A repaint of the window made at once (the toolkit sends it an update
-// request, or its surface an expose from an event loop the code runs) would
-// find it resized by the paint code, give it a new buffer and free the one
-// the toolkit paints on: it waits too, and comes after the paint.
-class HeldAfterPaint : public QObject
-{
-public:
-    static HeldAfterPaint& instance()
-    {
-        static HeldAfterPaint* held = new HeldAfterPaint;
-        return *held;
-    }
-
-    void watch(bool on)
-    {
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            if (on)
-                app->installEventFilter(this);
-            else
-                app->removeEventFilter(this);
-        }
-    }
-
-    // The update and the close held for `window`, made now that its paint
-    // is over.
-    void paintOver(const QWidget* window)
-    {
-        m_updates.removeIf([](const QPointer<QWidget>& held) { return held.isNull(); });
-        if (m_updates.removeAll(window) > 0) {
-            // The repaint manager counts a posted request it made as sent
-            // until one arrives: a new update alone would post none.
-            auto* held = const_cast<QWidget*>(window);
-            held->update();
-            QCoreApplication::postEvent(
-                held, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-        }
-        // Windows deleted while their close waited.
-        m_held.removeIf([](const QPointer<QWidget>& held) { return held.isNull(); });
-        for (int i = 0; i < m_held.size(); ++i) {
-            if (m_held[i] != window)
-                continue;
-            QPointer<QWidget> held = m_held.takeAt(i);
-            QMetaObject::invokeMethod(
-                this,
-                [held] {
-                    if (!held)
-                        return;
-                    // A dialog closed while visible takes the close as a
-                    // rejection, which would replace the result it was
-                    // given when it was asked to close.
-                    if (qobject_cast<QDialog*>(held.data()))
-                        held->hide();
-                    if (held)
-                        held->close();
-                },
-                Qt::QueuedConnection);
-            return;
-        }
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        // An expose paints the window at once too.
-        if (type == QEvent::Expose && watched->isWindowType()) {
-            for (auto it = paintedWindows().cbegin(); it != paintedWindows().cend(); ++it) {
-                if (it.key()->windowHandle() != watched)
-                    continue;
-                QPointer<QWindow> surface = static_cast<QWindow*>(watched);
-                QMetaObject::invokeMethod(
-                    this,
-                    [surface] {
-                        if (!surface)
-                            return;
-                        // Exposed now, the whole of it is painted.
-                        QExposeEvent expose(surface->isExposed()
-                                ? QRegion(QRect(QPoint(), surface->size()))
-                                : QRegion());
-                        QCoreApplication::sendEvent(surface, &expose);
-                    },
-                    Qt::QueuedConnection);
-                return true;
-            }
-            return false;
-        }
-        if ((type != QEvent::Close && type != QEvent::UpdateRequest) || !watched->isWidgetType())
-            return false;
-        QWidget* window = static_cast<QWidget*>(watched);
-        if (!window->isWindow() || !paintedWindows().contains(window))
-            return false;
-        if (type == QEvent::UpdateRequest) {
-            if (!m_updates.contains(window))
-                m_updates.append(window);
-            return true;
-        }
-        event->ignore();
-        if (!m_held.contains(window))
-            m_held.append(window);
-        return true;
-    }
-
-private:
-    QList<QPointer<QWidget>> m_held;
-    QList<QPointer<QWidget>> m_updates;
-};
-
 } // namespace
-
-lq_toolkit_painting::lq_toolkit_painting(const QWidget* painted, const QPaintDevice* device)
-    : m_window(painted ? painted->window() : nullptr)
-    , m_device(device)
-{
-    if (m_window) {
-        if (paintedWindows().isEmpty())
-            HeldAfterPaint::instance().watch(true);
-        ++paintedWindows()[m_window];
-    }
-    if (m_device)
-        ++paintedDevices()[m_device];
-}
-
-lq_toolkit_painting::~lq_toolkit_painting()
-{
-    if (m_window && release(paintedWindows(), m_window)) {
-        HeldAfterPaint::instance().paintOver(m_window);
-        if (paintedWindows().isEmpty())
-            HeldAfterPaint::instance().watch(false);
-    }
-    if (m_device)
-        release(paintedDevices(), m_device);
-}
-
-namespace {
-
-// QWidget::destroy is protected; a member pointer taken through a derived
-// class reaches it on any widget.
-struct WindowTaker : QWidget {
-    static constexpr auto take = &WindowTaker::destroy;
-};
-
-// A dialog whose modal loop ended is no longer built as a window, yet keeps
-// the window it had. Moved into another widget so, it would bring that
-// window along as a child of the new one, which the toolkit frees later and
-// goes on using. Taken down first, it is built anew if ever needed.
-void dropLeftWindow(QWidget* widget)
-{
-    if (widget->isWindow() && !widget->testAttribute(Qt::WA_WState_Created)
-        && widget->windowHandle())
-        (widget->*WindowTaker::take)(true, true);
-}
-
-} // namespace
-
-void lq_before_move(QObject* object, const QObject* to, const char* what)
-{
-    if (!object || !object->isWidgetType())
-        return;
-    auto* widget = static_cast<QWidget*>(object);
-    const QWidget* into = to && to->isWidgetType() ? static_cast<const QWidget*>(to) : nullptr;
-    const QWidget* window = widget->window();
-    if (paintedWindows().contains(window)) {
-        // Into a window of its own, or into another window.
-        if (!into || into->window() != window || widget->isWindow())
-            throw std::runtime_error(std::string(what)
-                + ": the widget is in a window the toolkit is painting, building or activating;"
-                  " it can leave it after that");
-    }
-    if (into)
-        dropLeftWindow(widget);
-}
 
 // ---------------------------------------------------------------------------
 // Image ownership
 
 void lq_replace_image_data(QImage* image, const char* what)
 {
-    bool toolkits = paintedDevices().contains(image);
+    bool toolkits = lq_toolkit_renders_into(image);
     if (!toolkits && image->paintingActive()) {
         const QPaintEngine* engine = image->paintEngine();
         toolkits = !engine || !scriptPainters().contains(engine->painter());

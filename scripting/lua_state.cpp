@@ -466,6 +466,7 @@ void runFinaliser(lua_State* L, int function, int value)
         lua_gc(L, LUA_GCSTOP, 0);
     lq_script_call inCall;
     lq_finaliser_running finaliser;
+    const lq_toolkit_working anyWork(lq_every_window);
     lua_pushvalue(L, function);
     lua_pushvalue(L, value);
     if (lua_pcall(L, 1, 0, 0) != 0) {

@@ -54,6 +54,7 @@ private slots:
     void execReturnsTheResultCode();
     void execOfADialogNoOneCanReachEnds_data();
     void execOfADialogNoOneCanReachEnds();
+    void execFromItsOwnShowEndsAtOnce();
     void dialogWithASizeGripKeepsItsSize_data();
     void dialogWithASizeGripKeepsItsSize();
     void wizardPagesAndIds();
@@ -330,6 +331,36 @@ void TestLuaDialog::execOfADialogNoOneCanReachEnds()
     QVERIFY(dialog);
     QVERIFY(!dialog->isVisible());
     QVERIFY(!dialog->testAttribute(Qt::WA_ShowModal));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+// The toolkit counts a window visible before it tells it of its show, and
+// puts it on screen only afterwards: a loop run from a filter of that show
+// would wait for an answer to a window no one sees.
+void TestLuaDialog::execFromItsOwnShowEndsAtOnce()
+{
+    Script s;
+    QCOMPARE(s.run("d = Dialog() rejections = 0 d.rejected = function() rejections = rejections + 1 end\n"
+                   "d.eventFilter = function(o, e)\n"
+                   "  if e.type == 17 and not inner then inner = o:exec() end\n"
+                   "end"),
+        QString());
+    QPointer<QDialog> dialog = s.object<QDialog>("d");
+    bool forced = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [&] {
+        forced = true;
+        if (dialog)
+            dialog->reject();
+    });
+    guard.start(tq::hangMs);
+    QCOMPARE(s.run("d:show()"), QString());
+    QVERIFY2(!forced, "exec ran a loop no one could end");
+    QCOMPARE(s.number("inner"), 0);
+    // Rejected once it is on screen.
+    TQ_TRY_VERIFY(dialog && !dialog->isVisible());
+    QCOMPARE(s.number("rejections"), 1);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 

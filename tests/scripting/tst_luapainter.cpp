@@ -1083,7 +1083,7 @@ void TestLuaPainter::widgetStaysInTheWindowBeingPainted_data()
     QTest::addColumn<QString>("check"); // true afterwards
     const QString filter = QString("k = Frame(w) k:resize(20, 20)\n") + paintOnceFilter;
     const QString button = QString(paintOnceClass) + "k = PaintOnce(w) k:resize(20, 20)";
-    const QString painted = "the toolkit is painting";
+    const QString painted = "cannot change where widgets live";
     const QString runs;
     QTest::newRow("filter: parent taken")
         << filter << "o.parent = nil" << painted << "k.parent == w";
@@ -1094,7 +1094,7 @@ void TestLuaPainter::widgetStaysInTheWindowBeingPainted_data()
     QTest::newRow("filter: given to another window's holder")
         << filter << "area.cornerWidget = o" << painted << "k.parent == w";
     QTest::newRow("filter: within its window")
-        << filter << "o.parent = inner" << runs << "k.parent == inner";
+        << filter << "o.parent = inner" << painted << "k.parent == w";
     QTest::newRow("paintEvent: parent taken")
         << button << "o.parent = nil" << painted << "k.parent == w";
     QTest::newRow("paintEvent: into another window")
@@ -1102,12 +1102,13 @@ void TestLuaPainter::widgetStaysInTheWindowBeingPainted_data()
     QTest::newRow("paintEvent: its window into another window")
         << button << "w.parent = other" << painted << "w.parent == nil and k.parent == w";
     QTest::newRow("paintEvent: within its window")
-        << button << "inner.layout:addWidget(o)" << runs << "k.parent == inner";
+        << button << "inner.layout:addWidget(o)" << painted << "k.parent == w";
+    QTest::newRow("paintEvent: resized") << button << "o:resize(25, 25)" << runs << "k.width == 25";
 }
 
-// Paint code may not move a widget out of the window the toolkit is
-// painting: the toolkit goes on flushing what it painted through the
-// widget's old place. A move inside that window stays free.
+// Paint code may not move a widget in the window the toolkit is painting:
+// the toolkit goes on flushing what it painted through the widget's old
+// place. How the widget looks stays free.
 void TestLuaPainter::widgetStaysInTheWindowBeingPainted()
 {
     QFETCH(QString, entry);

@@ -1689,7 +1689,7 @@ void TestLuaQList::viewKeepsItsWindowWhileItsPaintReadsData()
     view->viewport()->repaint();
     QCOMPARE(s.text("ran"), QString("true"));
     if (refused)
-        QVERIFY2(s.text("err").contains("the toolkit is painting"), qPrintable(s.text("err")));
+        QVERIFY2(s.text("err").contains("cannot change where widgets live"), qPrintable(s.text("err")));
     else
         QCOMPARE(s.text("err == nil"), QString("true"));
     for (int i = 0; i < 3; ++i)

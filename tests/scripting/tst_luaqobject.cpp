@@ -149,8 +149,7 @@ QString filterAnswerMismatch(Host& s, bool refused)
 {
     const QString err = s.shown("err");
     if (refused)
-        return err.contains("the toolkit is painting, building or activating") ? QString()
-                                                                               : "not refused: " + err;
+        return err.contains("cannot change where widgets live") ? QString() : "not refused: " + err;
     return s.shown("err == nil") == "true" ? QString() : "refused: " + err;
 }
 
@@ -1164,7 +1163,8 @@ void TestLuaQObject::deletionWaitsThroughNestedEventLoops_data()
 // Event processing inside a script call (a modal progress dialog's value, a
 // modal loop) delivers deferred deletions the toolkit lets through at that
 // depth; one that came due inside the script call still waits until the
-// toolkit has left the call that ran it (here `show()` on the button).
+// toolkit has left the call that ran it (here `show()` on the button). A
+// close asked there is made once the show is over.
 void TestLuaQObject::deletionWaitsThroughNestedEventLoops()
 {
     QFETCH(QString, deletion);
@@ -1186,6 +1186,7 @@ void TestLuaQObject::deletionWaitsThroughNestedEventLoops()
     QCOMPARE(s.run("b:show()"), QString());
     QCOMPARE(s.shown("ran"), QString("true"));
     QVERIFY(button);
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(button.isNull());
     QVERIFY(s.run("return b.text").contains("deleted"));
@@ -1258,7 +1259,7 @@ void TestLuaQObject::windowsStayWhileTheToolkitSwitchesTheActiveOne()
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == s.widget("a"), tq::hangMs);
     QCOMPARE(s.run("b = Widget() b:show()"), QString());
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == s.widget("b"), tq::hangMs);
-    QVERIFY2(s.shown("err").contains("toolkit is painting, building or activating"),
+    QVERIFY2(s.shown("err").contains("cannot change where widgets live"),
         qPrintable(s.shown("err")));
     QCOMPARE(s.run(moved + ".parent = keep"), QString());
     QCOMPARE(s.shown(moved + ".parent == keep"), QString("true"));
@@ -1748,7 +1749,7 @@ void TestLuaQObject::windowStaysWhileTheToolkitBuildsIt_data()
     QTest::newRow("taken down: parent given")
         << built << show << "o.parent = keep" << close << true << "b.parent == nil and not b.visible";
     QTest::newRow("built: a child moved within it") << built << "" << "inner.parent = other" << show
-                                                    << false << "inner.parent == other and b.visible";
+                                                    << true << "inner.parent == b and b.visible";
     QTest::newRow("built: closed") << built << "" << "o:close()" << show << false << "not b.visible";
     // As the toolkit shows the window it tells it of its size and place
     // first, then counts it visible.
@@ -1758,7 +1759,7 @@ void TestLuaQObject::windowStaysWhileTheToolkitBuildsIt_data()
     QTest::newRow("shown: parent given") << resized << "" << "o.parent = keep" << show << true
                                          << "b.parent == nil and b.visible";
     QTest::newRow("shown: a child moved within it") << resized << "" << "inner.parent = other"
-                                                    << show << false << "inner.parent == other and b.visible";
+                                                    << show << true << "inner.parent == b and b.visible";
 }
 
 // The toolkit tells a widget that its window is being built, shown (or
@@ -1801,7 +1802,7 @@ void TestLuaQObject::windowStaysWhileThePlatformMovesIt_data()
     QTest::newRow("resized: laid out")
         << resized << "keep.layout:addWidget(o)" << true << "b.parent == nil and b.visible";
     QTest::newRow("resized: a child moved within it")
-        << resized << "inner.parent = other" << false << "inner.parent == other and b.visible";
+        << resized << "inner.parent = other" << true << "inner.parent == b and b.visible";
     QTest::newRow("resized: closed") << resized << "o:close()" << false << "not b.visible";
 }
 
@@ -1950,7 +1951,7 @@ void TestLuaQObject::viewKeepsItsWindowWhileItIsActivated()
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == view, tq::hangMs);
     QCoreApplication::processEvents();
     QCOMPARE(s.shown("ran"), QString("true"));
-    QVERIFY2(s.shown("err").contains("the toolkit is painting, building or activating"),
+    QVERIFY2(s.shown("err").contains("cannot change where widgets live"),
         qPrintable(s.shown("err")));
     QCOMPARE(s.shown("v.parent == nil and other.parent == nil"), QString("true"));
     s.close();

@@ -1,0 +1,386 @@
+// Where widgets live while the toolkit works: code the toolkit runs in the
+// middle of its work on a window (a filter of anything but a timer or the
+// user's input, an overridden event, an item's or a layout's member, a
+// finaliser) may change how the window's widgets look, never where they
+// live; handlers, timers, the script's top level and filters of the user's
+// input keep moving widgets freely. Every route here crashed or hung the
+// editor (under ASan with freed memory filled) before the rule held.
+#include "luafixture.h"
+#include "scripting/lua_register.h"
+#include "waits.h"
+#include "widgetscript.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const char* const refusal = "cannot change where widgets live";
+
+// Opens a state as the script host does: finalisers run as its own.
+void openAsHost(lua_State* L)
+{
+    lq_open_state(L, &luaL_openlibs);
+}
+
+// A state with every class the host registers.
+class Host : public LuaFixture
+{
+public:
+    Host()
+        : LuaFixture(&openAsHost, &lq_begin_close)
+    {
+        register_classes(L);
+    }
+    QWidget* widget(const QString& expression)
+    {
+        return qobject_cast<QWidget*>(luabind::object_cast<QObject*>(eval(expression)));
+    }
+};
+
+// Lua that gives `target` a filter running `during` once, on the first
+// event of type `event`: `ran` tells it ran, `err` keeps its error.
+QString filterOnce(const QString& target, int event, const QString& during)
+{
+    return target + ".eventFilter = function(o, e)\n"
+                    "  if e.type == " + QString::number(event) + " and not ran then\n"
+                    "    ran = true\n"
+                    "    local ok, e = pcall(function() " + during + " end)\n"
+                    "    if not ok then err = tostring(e) end\n"
+                    "  end\n"
+                    "  return false\n"
+                    "end\n";
+}
+
+// Empty when the filter's change was refused (`refused`) or went through as
+// asked; else what went wrong.
+QString answerMismatch(Host& s, bool refused)
+{
+    if (s.shown("ran") != "true")
+        return "the code did not run";
+    const QString err = s.shown("err");
+    if (refused)
+        return err.contains(refusal) ? QString() : "not refused: " + err;
+    return s.shown("err == nil") == "true" ? QString() : "refused: " + err;
+}
+
+} // namespace
+
+class TestLuaPlacement : public QObject
+{
+    Q_OBJECT
+private slots:
+    void layoutPassKeepsItsItems_data();
+    void layoutPassKeepsItsItems();
+    void stackKeepsItsPagesWhileItSwitches_data();
+    void stackKeepsItsPagesWhileItSwitches();
+    void wizardKeepsItsPagesWhileItSwitches_data();
+    void wizardKeepsItsPagesWhileItSwitches();
+    void layingOutWindowsIntoEachOtherIsRefused();
+    void windowFlagsMoveAWidgetAsAParentDoes_data();
+    void windowFlagsMoveAWidgetAsAParentDoes();
+    void heldLineEditIsLetGoBeforeItMoves();
+    void finaliserMovesNoWidget();
+    void inputAndTimersStillRearrangeWindows_data();
+    void inputAndTimersStillRearrangeWindows();
+};
+
+void TestLuaPlacement::layoutPassKeepsItsItems_data()
+{
+    QTest::addColumn<QString>("layout"); // builds `w`, laid out, with the items `a`, `b`, `c`
+    QTest::addColumn<int>("event"); // the filter's, on `a`
+    QTest::addColumn<QString>("during"); // the filter's code, inside the layout pass
+    QTest::addColumn<QString>("check"); // true once the events are processed
+    const QString box = "w.layout = VBoxLayout() other = VBoxLayout() w.layout:addLayout(other)\n"
+                        "for _, x in ipairs({ a, b, c }) do w.layout:addWidget(x) end";
+    const QString form = "w.layout = FormLayout() w.layout:addRow(b, a) w.layout:addRow('c', c)";
+    const int moved = 13;
+    const int resized = 14;
+    QTest::newRow("box: a later item given a parent")
+        << box << resized << "c.parent = nil" << "c.parent == w";
+    QTest::newRow("box: a later item laid out again in the window")
+        << box << resized << "other:addWidget(c)" << "c.parent == w";
+    QTest::newRow("box: the item takes itself out") << box << resized << "a.parent = nil"
+                                                    << "a.parent == w";
+    QTest::newRow("box: moved, a later item given a parent")
+        << box << moved << "c.parent = keep" << "c.parent == w";
+    QTest::newRow("form: a field takes its own row's label")
+        << form << resized << "b.parent = nil" << "b.parent == w";
+    QTest::newRow("form: a field takes a later row's field")
+        << form << resized << "c.parent = keep" << "c.parent == w";
+    QTest::newRow("form: a field set in another row")
+        << form << resized << "w.layout:setItem(3, 1, c)" << "c.parent == w";
+}
+
+// A layout places its items one by one, and a filter of one item's move or
+// resize runs in the middle: the layout would go on with an item it no
+// longer has.
+void TestLuaPlacement::layoutPassKeepsItsItems()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, event);
+    QFETCH(QString, during);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run("w = Widget() a = PushButton('a') b = PushButton('b') c = PushButton('c')\n"
+                   "keep = Widget() ran = false err = nil\n"
+                   + layout + "\n w:resize(400, 400) w:show()"),
+        QString());
+    QCoreApplication::processEvents();
+    // Smaller, the window is laid out again from its first item on.
+    QCOMPARE(s.run(filterOnce("a", event, during) + "w:resize(200, 150)"), QString());
+    const QString mismatch = answerMismatch(s, true);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(" + check + ")"), QString());
+    QCOMPARE(s.run("w:resize(300, 500) w:resize(120, 90)"), QString());
+    s.close();
+}
+
+void TestLuaPlacement::stackKeepsItsPagesWhileItSwitches_data()
+{
+    QTest::addColumn<QString>("switchPage"); // shows the second page
+    QTest::addColumn<QString>("during"); // the first page's Hide filter
+    QTest::newRow("index, next page taken out") << "st:setCurrentIndex(1)" << "p2.parent = nil";
+    QTest::newRow("index property, next page taken out") << "st.currentIndex = 1"
+                                                         << "p2.parent = nil";
+    QTest::newRow("current widget, last page taken out") << "st.currentWidget = p2"
+                                                         << "p3.parent = nil";
+    QTest::newRow("index, another page shown") << "st:setCurrentIndex(1)" << "st.currentIndex = 2";
+    QTest::newRow("index, a page added") << "st:setCurrentIndex(1)" << "st:addWidget(Widget())";
+}
+
+void TestLuaPlacement::wizardKeepsItsPagesWhileItSwitches_data()
+{
+    QTest::addColumn<QString>("during"); // the first page's Hide filter, as the wizard goes on
+    QTest::newRow("next page removed") << "wz:removePage(1)";
+    QTest::newRow("on again") << "wz:next()";
+    QTest::newRow("back again") << "wz:back()";
+    QTest::newRow("restarted") << "wz:restart()";
+    QTest::newRow("next page moved out") << "p2.parent = nil";
+}
+
+// A wizard hides its current page and shows the next one, and goes on
+// with both.
+void TestLuaPlacement::wizardKeepsItsPagesWhileItSwitches()
+{
+    QFETCH(QString, during);
+    Host s;
+    QCOMPARE(s.run("wz = Wizard() p1 = WizardPage() p2 = WizardPage() p3 = WizardPage()\n"
+                   "wz:addPage(p1) wz:addPage(p2) wz:addPage(p3) wz:show()\n"
+                   "ran = false err = nil\n"
+                   + filterOnce("p1", 18, during) + "wz:next()"),
+        QString());
+    const QString mismatch = answerMismatch(s, true);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(wz.currentPage == p2 and wz:page(1) == p2)\n"
+                   "wz:next() wz:back() wz:restart() wz:resize(300, 200)"),
+        QString());
+    s.close();
+}
+
+// A stacked layout hides its current page and shows another, telling both,
+// and goes on with its list of pages: a page gone meanwhile left its index
+// past the last page.
+void TestLuaPlacement::stackKeepsItsPagesWhileItSwitches()
+{
+    QFETCH(QString, switchPage);
+    QFETCH(QString, during);
+    Host s;
+    QCOMPARE(s.run("w = Widget() st = StackedLayout() w.layout = st\n"
+                   "p1 = Widget() p2 = Widget() p3 = Widget()\n"
+                   "st:addWidget(p1) st:addWidget(p2) st:addWidget(p3) w:show()\n"
+                   "ran = false err = nil\n"
+                   + filterOnce("p1", 18, during) + switchPage),
+        QString());
+    const QString mismatch = answerMismatch(s, true);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(st:widget(0) == p1 and st:widget(2) == p3 and st.currentWidget == p2)\n"
+                   "assert(p1.parent == w and p2.parent == w and p3.parent == w)\n"
+                   "st.currentIndex = 2 w:resize(50, 40)"),
+        QString());
+    s.close();
+}
+
+// Window B laid into window A's layout is hidden first; its Hide filter
+// lays A into B's layout meanwhile: each would be the other's parent, and
+// the toolkit walks up their parents without end.
+void TestLuaPlacement::layingOutWindowsIntoEachOtherIsRefused()
+{
+    Host s;
+    QCOMPARE(s.run("A = Widget() A.layout = VBoxLayout() B = Widget() B.layout = VBoxLayout()\n"
+                   "A:show() B:show() ran = false err = nil\n"
+                   + filterOnce("B", 18, "B.layout:addWidget(A)") + "A.layout:addWidget(B)"),
+        QString());
+    const QString mismatch = answerMismatch(s, true);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(B.parent == A and A.parent == nil) A:show() A:resize(90, 90)"),
+        QString());
+    s.close();
+}
+
+void TestLuaPlacement::windowFlagsMoveAWidgetAsAParentDoes_data()
+{
+    QTest::addColumn<QString>("setUp"); // `b`, inside the shown window `w`
+    QTest::addColumn<QString>("then"); // makes the code run
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("check"); // true once the events are processed
+    const QString paints = "class 'P' (AbstractButton)\n"
+                           "function P:__init(p) AbstractButton.__init(self, p) end\n"
+                           "function P:paintEvent(e)\n"
+                           "  if not ran then ran = true\n"
+                           "    local ok, x = pcall(function() DURING end)\n"
+                           "    if not ok then err = tostring(x) end\n"
+                           "  end\n"
+                           "end\n"
+                           "b = P(w) b:resize(40, 20) w:show()";
+    const QString filtered = "b = PushButton('b', w) w:show()\n" + filterOnce("b", 14, "DURING");
+    const QString windowFiltered = "b = PushButton('b', w) w:show()\n" + filterOnce("w", 14, "DURING");
+    QTest::newRow("a paint makes its button a window, then a child")
+        << paints << "b:repaint()" << "self.windowFlags = 1 self.windowFlags = 0" << true
+        << "not b.isWindow and b.parent == w";
+    QTest::newRow("a resize makes its button a window")
+        << filtered << "b:resize(70, 30)" << "b.windowFlags = 1" << true << "not b.isWindow";
+    QTest::newRow("a resize rebuilds its window with other flags")
+        << windowFiltered << "w:resize(330, 120)" << "w.windowFlags = 2049" << true
+        << "w.isWindow and w.windowFlags ~= 2049";
+    // No property of a widget is its flags: the name makes a dynamic one.
+    QTest::newRow("a paint sets a property named windowFlags")
+        << paints << "b:repaint()" << "self:setProperty('windowFlags', 1)" << false
+        << "not b.isWindow and b.parent == w";
+    QTest::newRow("a handler makes the button a window")
+        << "b = PushButton('b', w) w:show() ran = true b.windowFlags = 1" << "" << "" << false
+        << "b.isWindow and b.parent == w";
+}
+
+// A widget's flags that make it a window, or a child, give it its parent
+// anew inside the toolkit: from code in the middle of the toolkit's work
+// that is a move like any other.
+void TestLuaPlacement::windowFlagsMoveAWidgetAsAParentDoes()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, then);
+    QFETCH(QString, during);
+    QFETCH(bool, refused);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run("w = Widget() w:resize(200, 100) ran = false err = nil\n"
+                   + QString(setUp).replace("DURING", during)),
+        QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run(then), QString());
+    QCoreApplication::processEvents();
+    const QString mismatch = answerMismatch(s, refused);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(s.run("assert(" + check + ") b:repaint() w:repaint()"), QString());
+    s.close();
+}
+
+// A combo box lets go of a line edit a script gave it when the line edit is
+// moved out: it ceases to be editable, which asks the focused box's input
+// method. Let go from inside the toolkit's move, the box asked a line edit
+// the move had half taken apart.
+void TestLuaPlacement::heldLineEditIsLetGoBeforeItMoves()
+{
+    Host s;
+    QCOMPARE(s.run("w = Widget() c = ComboBox(w) c.editable = true le = LineEdit()\n"
+                   "c:setLineEdit(le) w:show() w:activateWindow()"),
+        QString());
+    QVERIFY(QTest::qWaitForWindowActive(s.widget("w"), tq::hangMs));
+    // The box takes the focus for its line edit.
+    QCOMPARE(s.run("le:setFocus()"), QString());
+    QCOMPARE(QApplication::focusWidget(), s.widget("c"));
+    QCOMPARE(s.run("le.parent = nil"), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(le.parent == nil and c.lineEdit ~= le and c.editable)\n"
+                   "le:show() le.text = 'kept' c.lineEdit.text = 'new'"),
+        QString());
+    s.close();
+}
+
+// A finaliser runs at whatever allocation starts a collection, also in the
+// middle of a binding's own work on any widget.
+void TestLuaPlacement::finaliserMovesNoWidget()
+{
+    Host s;
+    QCOMPARE(s.run("w = Widget() a = Widget(w) other = Widget() w:show() err = nil\n"
+                   "local p = newproxy(true)\n"
+                   "getmetatable(p).__gc = function()\n"
+                   "  ran = true\n"
+                   "  local ok, x = pcall(function() a.parent = other end)\n"
+                   "  if not ok then err = tostring(x) end\n"
+                   "end\n"
+                   "p = nil collectgarbage() collectgarbage()"),
+        QString());
+    const QString mismatch = answerMismatch(s, true);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(s.run("assert(a.parent == w) a.parent = other assert(a.parent == other)"), QString());
+    s.close();
+}
+
+void TestLuaPlacement::inputAndTimersStillRearrangeWindows_data()
+{
+    QTest::addColumn<QString>("setUp"); // the code that moves, run by what `action` sets off
+    QTest::addColumn<QString>("action"); // "click", "key", or Lua code
+    QTest::addColumn<QString>("check");
+    const QString move = "if not ran then ran = true "
+                         "local ok, x = pcall(function() a.parent = other other.layout:addWidget(b) end) "
+                         "if not ok then err = tostring(x) end end";
+    const QString moved = "a.parent == other and b.parent == other";
+    QTest::newRow("a click's filter")
+        << "a.eventFilter = function(o, e) if e.type == 2 then " + move + " end end" << "click"
+        << moved;
+    QTest::newRow("a key's filter")
+        << "b.eventFilter = function(o, e) if e.type == 6 then " + move + " end end" << "key"
+        << moved;
+    QTest::newRow("a click's handler") << "a.clicked = function() " + move + " end" << "click"
+                                       << moved;
+    QTest::newRow("a timer started by a resize filter")
+        << "a.eventFilter = function(o, e) if e.type == 14 then Timer.singleShot(0, function() "
+               + move + " end) end end"
+        << "a:resize(77, 33)" << moved;
+    QTest::newRow("a click's filter lays its own window out elsewhere")
+        << "a.eventFilter = function(o, e) if e.type == 2 and not ran then ran = true "
+           "local ok, x = pcall(function() other.layout:addWidget(w) end) "
+           "if not ok then err = tostring(x) end end end"
+        << "click" << "w.parent == other";
+}
+
+// Handlers, timers and filters of the user's input run outside the
+// toolkit's work on the window: tools rearrange their windows from there.
+void TestLuaPlacement::inputAndTimersStillRearrangeWindows()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, action);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run("w = Widget() w.layout = VBoxLayout() a = PushButton('a') b = LineEdit()\n"
+                   "w.layout:addWidget(a) w.layout:addWidget(b)\n"
+                   "other = Widget() other.layout = VBoxLayout() other:show()\n"
+                   "w:show() ran = false err = nil\n" + setUp),
+        QString());
+    QCoreApplication::processEvents();
+    if (action == "click")
+        QTest::mouseClick(s.widget("a"), Qt::LeftButton);
+    else if (action == "key")
+        QTest::keyClick(s.widget("b"), Qt::Key_X);
+    else
+        QCOMPARE(s.run(action), QString());
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    QCOMPARE(s.shown("err"), QString("nil:"));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(" + check + ") w:show() other:resize(150, 150)"), QString());
+    s.close();
+}
+
+QTEST_MAIN(TestLuaPlacement)
+#include "tst_luaplacement.moc"
