@@ -65,10 +65,12 @@ public:
     QElementTextEditor* editor = nullptr;
 };
 
-// One recognised line of a text document. Elements are never deleted while
-// the program runs: release() gives them back to the pool of their class,
-// which hands them out again with whatever they held, so create() and
-// update() must fill every field a kind reads.
+// One recognised line of a text document. release() gives it back to the
+// pool of its class, which hands it out again with whatever it held, so
+// create() and update() must fill every field a kind reads. What a document
+// gave back is deleted when that document ends
+// (QElementPoolBase::flushGivenBackBy): nothing may keep an element past its
+// document's end (see QElementFollower).
 class QTextElement : public QObject
 {
 public:
