@@ -19,18 +19,6 @@ QString QThrowScriptStandIn::makeThrow(const ThrowInfo&)
     throw std::runtime_error("No script host");
 }
 
-int QScriptRunning::s_count = 0;
-
-QScriptRunning::QScriptRunning()
-{
-    ++s_count;
-}
-
-QScriptRunning::~QScriptRunning()
-{
-    --s_count;
-}
-
 QShellFactories& shellFactories()
 {
     static QShellFactories table;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/scopedmark.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -25,18 +27,8 @@ public:
 // dialogs and progress windows run the event loop inside its run, and work
 // that must not reach the projects a script is changing (a file handed over by
 // a later start) waits until no script runs.
-class QScriptRunning
+class QScriptRunning : public QScopedMark<QScriptRunning>
 {
-public:
-    QScriptRunning();
-    ~QScriptRunning();
-    QScriptRunning(const QScriptRunning&) = delete;
-    QScriptRunning& operator=(const QScriptRunning&) = delete;
-
-    static bool any() { return s_count > 0; }
-
-private:
-    static int s_count;
 };
 
 // The PalFX parameters the states editor writes into a state as a PalFX

@@ -153,10 +153,13 @@
 //    lq_detail::push_scope tell of and mark the rest; lq_deleted_object
 //    raises.
 
+#include "foundation/scopedmark.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -229,6 +232,7 @@ public:
     lq_script_call& operator=(const lq_script_call&) = delete;
 
 private:
+    QScopedMark<lq_script_call> m_mark;
     // The windows the toolkit switches the activation between, when the
     // call runs inside that switch (lq_keep_activation_switches).
     std::unique_ptr<struct lq_switch_kept> m_kept;
@@ -244,10 +248,13 @@ private:
 class lq_script_run
 {
 public:
-    lq_script_run();
+    lq_script_run() = default;
     ~lq_script_run();
     lq_script_run(const lq_script_run&) = delete;
     lq_script_run& operator=(const lq_script_run&) = delete;
+
+private:
+    QScopedMark<lq_script_run> m_mark;
 };
 
 // True while a Lua call made from a toolkit signal or event runs
@@ -336,7 +343,7 @@ public:
     lq_replacing_part& operator=(const lq_replacing_part&) = delete;
 
 private:
-    const QObject* m_object;
+    QScopedKeyMark<lq_replacing_part, const QObject*> m_mark;
 };
 
 // Raises (thrown, `what` naming the member) when the toolkit is replacing a
@@ -434,9 +441,9 @@ public:
     lq_toolkit_working& operator=(const lq_toolkit_working&) = delete;
 
 private:
-    const QWidget* m_window;
-    const QPaintDevice* m_device;
-    bool m_every = false;
+    QScopedKeyMark<lq_toolkit_working, const QWidget*> m_window;
+    QScopedKeyMark<lq_toolkit_working, const QPaintDevice*> m_device;
+    std::optional<QScopedMark<lq_toolkit_working>> m_every;
 };
 
 // Makes every script call (lq_script_call) made while the toolkit switches
@@ -484,10 +491,12 @@ namespace lq_detail {
 class push_scope
 {
 public:
-    push_scope();
-    ~push_scope();
+    push_scope() = default;
     push_scope(const push_scope&) = delete;
     push_scope& operator=(const push_scope&) = delete;
+
+private:
+    QScopedMark<push_scope> m_mark;
 };
 } // namespace lq_detail
 
@@ -546,11 +555,13 @@ protected:
 class lq_dying_scope
 {
 public:
-    explicit lq_dying_scope(const QObject* object);
-    ~lq_dying_scope();
+    explicit lq_dying_scope(const QObject* object)
+        : m_mark(object)
+    {
+    }
     lq_dying_scope(const lq_dying_scope&) = delete;
     lq_dying_scope& operator=(const lq_dying_scope&) = delete;
 
 private:
-    const QObject* m_object;
+    QScopedKeyMark<lq_dying_scope, const QObject*> m_mark;
 };

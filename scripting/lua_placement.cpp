@@ -20,39 +20,22 @@
 namespace {
 
 // The windows the toolkit works on now while script code runs, and the
-// devices it renders into, each with the number of marks under way.
-QHash<const QWidget*, int>& keptWindows()
-{
-    static QHash<const QWidget*, int> windows;
-    return windows;
-}
-
-QHash<const QPaintDevice*, int>& renderedDevices()
-{
-    static QHash<const QPaintDevice*, int> devices;
-    return devices;
-}
-
+// devices it renders into.
+using KeptWindows = QScopedKeyMark<lq_toolkit_working, const QWidget*>;
+using RenderedDevices = QScopedKeyMark<lq_toolkit_working, const QPaintDevice*>;
 // Marks that keep every window: a finaliser, which runs at whatever
 // allocation starts a collection, also in the middle of a binding's own
 // work on any widget.
-int everyWindow = 0;
-
-template<class K> void take(QHash<const K*, int>& counts, const K* key)
-{
-    const auto it = counts.find(key);
-    if (it != counts.end() && --it.value() <= 0)
-        counts.erase(it);
-}
+using EveryWindow = QScopedMark<lq_toolkit_working>;
 
 bool kept(const QWidget* window)
 {
-    return everyWindow > 0 || keptWindows().contains(window);
+    return EveryWindow::any() || KeptWindows::marked(window);
 }
 
 bool anyKept()
 {
-    return everyWindow > 0 || !keptWindows().isEmpty();
+    return EveryWindow::any() || KeptWindows::any();
 }
 
 // The window whose widgets `object` places: a widget's own, or the window
@@ -91,12 +74,14 @@ public:
 
     void watch(bool on)
     {
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            if (on)
-                app->installEventFilter(this);
-            else
-                app->removeEventFilter(this);
-        }
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || on == m_watching)
+            return;
+        m_watching = on;
+        if (on)
+            app->installEventFilter(this);
+        else
+            app->removeEventFilter(this);
     }
 
     // The updates and closes held for windows no mark keeps any more, made
@@ -148,9 +133,10 @@ protected:
         // An expose paints the window at once too.
         if (type == QEvent::Expose && watched->isWindowType()) {
             const auto* surface = static_cast<const QWindow*>(watched);
-            bool keptSurface = everyWindow > 0;
-            for (auto it = keptWindows().cbegin(); !keptSurface && it != keptWindows().cend(); ++it)
-                keptSurface = it.key()->windowHandle() == surface;
+            bool keptSurface = EveryWindow::any();
+            const QList<const QWidget*> windows = KeptWindows::keys();
+            for (auto it = windows.cbegin(); !keptSurface && it != windows.cend(); ++it)
+                keptSurface = (*it)->windowHandle() == surface;
             if (!keptSurface)
                 return false;
             QPointer<QWindow> later = static_cast<QWindow*>(watched);
@@ -187,20 +173,8 @@ protected:
 private:
     QList<QPointer<QWidget>> m_closes;
     QList<QPointer<QWidget>> m_updates;
+    bool m_watching = false;
 };
-
-void marked()
-{
-    if (!anyKept())
-        HeldAfterWork::instance().watch(true);
-}
-
-void unmarked()
-{
-    HeldAfterWork::instance().settle();
-    if (!anyKept())
-        HeldAfterWork::instance().watch(false);
-}
 
 } // namespace
 
@@ -208,45 +182,39 @@ lq_toolkit_working::lq_toolkit_working(const QObject* on, const QPaintDevice* de
     : m_window(windowOf(on))
     , m_device(device)
 {
-    if (m_window) {
-        marked();
-        ++keptWindows()[m_window];
-    }
-    if (m_device)
-        ++renderedDevices()[m_device];
+    if (m_window.key())
+        HeldAfterWork::instance().watch(true);
 }
 
 lq_toolkit_working::lq_toolkit_working(lq_every_window_t)
     : m_window(nullptr)
     , m_device(nullptr)
-    , m_every(true)
 {
-    marked();
-    ++everyWindow;
+    m_every.emplace();
+    HeldAfterWork::instance().watch(true);
 }
 
 lq_toolkit_working::~lq_toolkit_working()
 {
-    if (m_device)
-        take(renderedDevices(), m_device);
-    if (!m_window && !m_every)
+    m_device.release();
+    if (!m_window.key() && !m_every)
         return;
-    if (m_every)
-        --everyWindow;
-    else
-        take(keptWindows(), m_window);
-    unmarked();
+    m_window.release();
+    m_every.reset();
+    HeldAfterWork::instance().settle();
+    if (!anyKept())
+        HeldAfterWork::instance().watch(false);
 }
 
 bool lq_toolkit_renders_into(const QPaintDevice* device)
 {
-    return renderedDevices().contains(device);
+    return RenderedDevices::marked(device);
 }
 
 void lq_check_placement(const QObject* in, const char* what)
 {
     const QWidget* window = windowOf(in);
-    if ((window && kept(window)) || (in && everyWindow > 0))
+    if ((window && kept(window)) || (in && EveryWindow::any()))
         throw std::runtime_error(std::string(what)
             + ": code the toolkit runs in the middle of its work (an event filter, a paint,"
               " an item's or a layout's member, a finaliser) cannot change where widgets live;"

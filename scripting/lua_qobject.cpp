@@ -42,11 +42,11 @@ namespace {
 
 // Deleting an owned object from a finaliser sends it (and its parent) events;
 // the filters of scripts let those pass.
-int finalising = 0;
-// Lua calls of slots and filters in progress.
-int scriptCalls = 0;
-// Runs of a state's code from its top level now (lq_script_run).
-int scriptRuns = 0;
+using DeletingOwned = QScopedMark<struct DeletingOwnedKind>;
+// Lua calls of slots and filters in progress, and runs of a state's code
+// from its top level.
+using ScriptCalls = QScopedMark<lq_script_call>;
+using ScriptRuns = QScopedMark<lq_script_run>;
 
 // A read-only view of a value inside a widget (its geometry, its font): it
 // shows the widget's later changes and fails once the widget is deleted.
@@ -271,37 +271,28 @@ bool inWidgetDestructor(const QObject* object)
         && qt_qwidget_data(const_cast<QWidget*>(static_cast<const QWidget*>(object)))->in_destructor;
 }
 
-// Objects whose destroyed() signal is being handled, each with its count.
+// The objects a script made whose destruction began, each with its count.
 QHash<const QObject*, int>& dyingObjects()
 {
     static QHash<const QObject*, int> map;
     return map;
 }
 
-int pushing = 0;
+using DyingScopes = QScopedKeyMark<lq_dying_scope, const QObject*>;
 
 } // namespace
 
-lq_detail::push_scope::push_scope()
-{
-    ++pushing;
-}
-
-lq_detail::push_scope::~push_scope()
-{
-    --pushing;
-}
-
 bool lq_dying(const QObject* object)
 {
-    if (pushing > 0)
+    if (QScopedMark<lq_detail::push_scope>::any())
         return false;
     const auto& marked = dyingObjects();
+    const bool scoped = DyingScopes::any();
     for (const QObject* o = object; o; o = o->parent()) {
         const QObjectData* d = ObjectData::of(o);
         if (d->wasDeleted || d->isDeletingChildren || inWidgetDestructor(o))
             return true;
-        if (!marked.isEmpty() && marked.contains(o))
+        if ((!marked.isEmpty() && marked.contains(o)) || (scoped && DyingScopes::marked(o)))
             return true;
     }
     return false;
@@ -368,31 +359,14 @@ void lq_detail::made_class(lua_State* L, const std::type_info& made, const std::
         ids->put(id, made);
 }
 
-lq_dying_scope::lq_dying_scope(const QObject* object)
-    : m_object(object)
-{
-    if (m_object)
-        ++dyingObjects()[m_object];
-}
-
-lq_dying_scope::~lq_dying_scope()
-{
-    if (!m_object)
-        return;
-    auto& map = dyingObjects();
-    const auto it = map.find(m_object);
-    if (it != map.end() && --it.value() <= 0)
-        map.erase(it);
-}
-
 bool lq_finalising()
 {
-    return finalising > 0;
+    return DeletingOwned::any();
 }
 
 bool lq_in_script_call()
 {
-    return scriptCalls > 0;
+    return ScriptCalls::any();
 }
 
 namespace {
@@ -440,20 +414,15 @@ void askWaitingDeletionsAgain()
 
 } // namespace
 
-lq_script_run::lq_script_run()
-{
-    ++scriptRuns;
-}
-
 lq_script_run::~lq_script_run()
 {
-    if (--scriptRuns == 0 && scriptCalls == 0)
+    if (m_mark.release() && !ScriptCalls::any())
         askWaitingDeletionsAgain();
 }
 
 bool lq_detail::made_deletion_waits(QObject* object, const QEvent* event)
 {
-    if (event->type() != QEvent::DeferredDelete || (scriptCalls <= 0 && scriptRuns <= 0))
+    if (event->type() != QEvent::DeferredDelete || (!ScriptCalls::any() && !ScriptRuns::any()))
         return false;
     waitingDeletions().add(object);
     return true;
@@ -461,13 +430,12 @@ bool lq_detail::made_deletion_waits(QObject* object, const QEvent* event)
 
 void lq_delete_owned(QObject* object)
 {
-    if (scriptCalls > 0 && !finalising) {
+    if (ScriptCalls::any() && !DeletingOwned::any()) {
         object->deleteLater();
         return;
     }
-    ++finalising;
+    const DeletingOwned deleting;
     delete object;
-    --finalising;
 }
 
 namespace {
@@ -599,46 +567,37 @@ void lq_check_movable(const QObject* object, const char* what)
 
 namespace {
 
-// The parts the toolkit is replacing now, by their object, with how many
-// replacements of each are under way.
-struct ReplacedPart {
-    const char* part = nullptr;
-    int depth = 0;
-};
-
-QHash<const QObject*, ReplacedPart>& replacedParts()
+// The name of the part each object being marked replaces.
+QHash<const QObject*, const char*>& replacedParts()
 {
-    static QHash<const QObject*, ReplacedPart> parts;
+    static QHash<const QObject*, const char*> parts;
     return parts;
 }
+
+using ReplacingParts = QScopedKeyMark<lq_replacing_part, const QObject*>;
 
 } // namespace
 
 lq_replacing_part::lq_replacing_part(const QObject* object, const char* part)
-    : m_object(object)
+    : m_mark(object)
 {
-    ReplacedPart& entry = replacedParts()[m_object];
-    entry.part = part;
-    ++entry.depth;
+    if (object)
+        replacedParts().insert(object, part);
 }
 
 lq_replacing_part::~lq_replacing_part()
 {
-    auto& parts = replacedParts();
-    const auto it = parts.find(m_object);
-    if (it != parts.end() && --it.value().depth <= 0)
-        parts.erase(it);
+    const QObject* object = m_mark.key();
+    if (m_mark.release())
+        replacedParts().remove(object);
 }
 
 void lq_check_part_settled(const QObject* object, const char* what)
 {
-    if (!object)
-        return;
-    const auto it = replacedParts().constFind(object);
-    if (it == replacedParts().constEnd())
+    if (!ReplacingParts::marked(object))
         return;
     throw std::runtime_error(std::string(what) + ": the " + luaClassOf(object).toStdString()
-        + " is replacing its " + it.value().part + "; replace it once that is over");
+        + " is replacing its " + replacedParts().value(object) + "; replace it once that is over");
 }
 
 namespace {
@@ -736,7 +695,7 @@ void myFilter::disarm()
 
 bool myFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!armed() || finalising)
+    if (!armed() || DeletingOwned::any())
         return false;
     // The toolkit tells each window that a modal window now blocks it, or
     // no longer does, while it walks its list of windows, and goes on along
@@ -749,7 +708,7 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(
             this,
             [this, target, type] {
-                if (!target || lq_dying(target) || !armed() || finalising)
+                if (!target || lq_dying(target) || !armed() || DeletingOwned::any())
                     return;
                 QEvent later(type);
                 callScript(target, &later);
@@ -918,7 +877,6 @@ struct lq_switch_kept {
 
 lq_script_call::lq_script_call()
 {
-    ++scriptCalls;
     const std::array<QWidget*, 3> switching = ActivationSwitches::instance().switching();
     if (std::any_of(switching.begin(), switching.end(), [](QWidget* w) { return w; }))
         m_kept = std::make_unique<lq_switch_kept>(switching);
@@ -926,7 +884,7 @@ lq_script_call::lq_script_call()
 
 lq_script_call::~lq_script_call()
 {
-    if (--scriptCalls == 0)
+    if (m_mark.release())
         askWaitingDeletionsAgain();
 }
 
