@@ -18,6 +18,26 @@ extern "C++" {
 #include <lualib.h>
 }
 
+// Opens a state as the script host does: finalisers run as its own.
+inline void openAsHost(lua_State* L)
+{
+    lq_open_state(L, &luaL_openlibs);
+}
+
+// Lua that gives `target` a filter running `during` once, on the first
+// event of type `event`: `ran` tells it ran, `err` keeps its error.
+inline QString filterOnce(const QString& target, int event, const QString& during)
+{
+    return target + ".eventFilter = function(o, e)\n"
+                    "  if e.type == " + QString::number(event) + " and not ran then\n"
+                    "    ran = true\n"
+                    "    local ok, e = pcall(function() " + during + " end)\n"
+                    "    if not ok then err = tostring(e) end\n"
+                    "  end\n"
+                    "  return false\n"
+                    "end\n";
+}
+
 class LuaFixture
 {
 public:

@@ -22,12 +22,6 @@ namespace {
 
 const char* const refusal = "cannot change where widgets live";
 
-// Opens a state as the script host does: finalisers run as its own.
-void openAsHost(lua_State* L)
-{
-    lq_open_state(L, &luaL_openlibs);
-}
-
 // A state with every class the host registers.
 class Host : public LuaFixture
 {
@@ -43,19 +37,6 @@ public:
     }
 };
 
-// Lua that gives `target` a filter running `during` once, on the first
-// event of type `event`: `ran` tells it ran, `err` keeps its error.
-QString filterOnce(const QString& target, int event, const QString& during)
-{
-    return target + ".eventFilter = function(o, e)\n"
-                    "  if e.type == " + QString::number(event) + " and not ran then\n"
-                    "    ran = true\n"
-                    "    local ok, e = pcall(function() " + during + " end)\n"
-                    "    if not ok then err = tostring(e) end\n"
-                    "  end\n"
-                    "  return false\n"
-                    "end\n";
-}
 
 // Empty when the filter's change was refused (`refused`) or went through as
 // asked; else what went wrong.

@@ -36,11 +36,6 @@ void keepEventsGoing()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Opens a state as the script host does: finalisers run as its own.
-void openAsHost(lua_State* L)
-{
-    lq_open_state(L, &luaL_openlibs);
-}
 
 class Script : public LuaFixture
 {

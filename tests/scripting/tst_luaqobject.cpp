@@ -128,19 +128,6 @@ private:
     std::function<bool(QObject*, QEvent*)> m_f;
 };
 
-// Lua that gives `target` a filter running `during` once, on the first
-// event of type `event`: `ran` tells it ran, `err` keeps its error.
-QString filterOnce(const QString& target, int event, const QString& during)
-{
-    return target + ".eventFilter = function(o, e)\n"
-                    "  if e.type == " + QString::number(event) + " and not ran then\n"
-                    "    ran = true\n"
-                    "    local ok, e = pcall(function() " + during + " end)\n"
-                    "    if not ok then err = tostring(e) end\n"
-                    "  end\n"
-                    "  return false\n"
-                    "end\n";
-}
 
 // What is wrong with the answer of a filter set by filterOnce, which
 // should be refused as a widget leaving a window the toolkit keeps
