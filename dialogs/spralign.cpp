@@ -55,11 +55,18 @@ void SprAlign::on_pushButton_clicked()
     const int x = ui->xVal->value();
     const int y = ui->yVal->value();
     const QModelIndexList rows = ui->list->selectionModel()->selectedRows(0);
-    for (const QModelIndex& row : rows)
-        if (QSprite* s = sprites->at(uint(row.row())))
-            s->setOffset(QPoint(axisSum(s->offsetX(), x), axisSum(s->offsetY(), y)));
-    if (!rows.isEmpty())
-        emit update();
+    if (rows.isEmpty())
+        return;
+    {
+        // One refresh and one check pass for the whole alignment, not one per
+        // sprite: each pass goes over every sprite of the archive. Each
+        // sprite's move stays an undo step of its own.
+        QSprites::ChangeBracket bracket(sprites);
+        for (const QModelIndex& row : rows)
+            if (QSprite* s = sprites->at(uint(row.row())))
+                s->setOffset(QPoint(axisSum(s->offsetX(), x), axisSum(s->offsetY(), y)));
+    }
+    emit update();
 }
 
 void SprAlign::on_pushButton_2_clicked()

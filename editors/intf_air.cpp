@@ -1629,9 +1629,15 @@ void QAnimationsEditor::replace(const QString& source, const QString& dest,
         for (uint i = 0; i < anims->count(); ++i)
             if (animMatches(anims->at(i), rx, source, regex))
                 matches << int(i);
-        for (int i : std::as_const(matches))
-            if (QAnimation* a = anims->at(uint(i)))
-                apply(a);
+        // One notice to the views for all the renamed actions, none when
+        // nothing matched; the renamings undo together, as the editor's
+        // other edits of many lines do.
+        if (!matches.isEmpty()) {
+            QAnimations::ChangeBracket bracket(anims->textEditor());
+            for (int i : std::as_const(matches))
+                if (QAnimation* a = anims->at(uint(i)))
+                    apply(a);
+        }
         selPosChanged(int(anims->index()));
         return;
     }

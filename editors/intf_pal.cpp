@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -590,9 +591,14 @@ void QPalettesEditor::add()
         unread << file;
         return false;
     };
+    // One refresh and one check pass of the archive for all the files, none
+    // when none reads; each palette added stays an undo step of its own.
+    std::optional<QSprites::ChangeBracket> bracket;
     // Grows p only for a palette really inserted: the quick mode may reuse
     // a palette with the same colours.
     auto insert = [&](QRGBA(&colours)[256], int mode, int group, int index) {
+        if (!bracket)
+            bracket.emplace(sprites.data());
         const int before = sprites->paletteCount();
         sprites->insertPalette(uint(p), colours, mode, group, index);
         if (sprites->paletteCount() > before)
@@ -621,6 +627,7 @@ void QPalettesEditor::add()
                 insert(colours, 1, 0, -1);
         }
     }
+    bracket.reset();
     updateRange();
     definePos(std::max(p - 1, 0));
     if (!unread.isEmpty())

@@ -734,9 +734,16 @@ void QSoundsEditor::replace(const QString& source, const QString& dest,
 
     if (all) {
         if (numbers.hasMatch()) {
+            // One refresh and one check pass however many sounds are
+            // renumbered, none when none is; each renumbering stays an undo
+            // step of its own.
+            std::optional<QSounds::ChangeBracket> bracket;
             for (uint i = 0; i < sounds->count(); ++i) {
-                if (matcher.matches(sounds->info(i)))
+                if (matcher.matches(sounds->info(i))) {
+                    if (!bracket)
+                        bracket.emplace(sounds);
                     renumber(i);
+                }
             }
         }
         selPosChanged(sounds->current);

@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
 // The sprite's text matches the search: anywhere for an expression, whole
@@ -128,9 +130,19 @@ void QSpritesEditor::replace(const QString& source, const QString& dest,
         for (int i = 0; i < sprites->count(); ++i)
             if (matcher.matches(sprites->at(uint(i))))
                 matched << sprites->at(uint(i));
-        for (QSprite* s : std::as_const(matched))
-            if (const std::optional<QSubItem> item = replacement(dest, s))
-                s->setItem(*item);
+        {
+            // One refresh and one check pass however many sprites are
+            // renumbered, none when none is; each renumbering stays an undo
+            // step of its own.
+            std::optional<QSprites::ChangeBracket> bracket;
+            for (QSprite* s : std::as_const(matched)) {
+                if (const std::optional<QSubItem> item = replacement(dest, s)) {
+                    if (!bracket)
+                        bracket.emplace(sprites.data());
+                    s->setItem(*item);
+                }
+            }
+        }
         selPosChanged(sprites->index());
         return;
     }

@@ -46,6 +46,11 @@ public:
             n->closeChange(macro);
         }
 
+        // Lets go of the document without closing: for a holder whose
+        // document was deleted while the bracket was open (a dying document
+        // notifies nobody anyway).
+        void dismiss() { o = nullptr; }
+
     private:
         QUndoChangeNest* o;
         bool macro;

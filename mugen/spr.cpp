@@ -121,7 +121,19 @@ QSpriteProperties QSprite::properties() const
 
 uint QSprite::index() const
 {
-    return uint(m_owner->sprites.indexOf(const_cast<QSprite*>(this)));
+    const QList<QSprite*>& list = m_owner->sprites;
+    if (m_position < uint(list.size()) && list.at(int(m_position)) == this)
+        return m_position;
+    // The list changed since: one pass notes where every sprite stands now,
+    // so that the lookups of the others that follow are answered at once.
+    uint found = uint(-1);
+    for (int i = 0; i < list.size(); ++i) {
+        QSprite* s = list.at(i);
+        s->m_position = uint(i);
+        if (s == this)
+            found = uint(i);
+    }
+    return found;
 }
 
 void QSprite::recordInfo()
@@ -536,6 +548,7 @@ QSprite* QSprites::add()
 {
     QSprite* s = new QSprite(this);
     const int n = int(sprites.size());
+    s->m_position = uint(n);
     if (busy == 0)
         pushCommand(new SpriteInsert(this, uint(n)));
     beginInsertRows(QModelIndex(), n, n);
@@ -550,6 +563,7 @@ QSprite* QSprites::insert(uint pos)
     if (pos >= uint(sprites.size()))
         return add();
     QSprite* s = new QSprite(this);
+    s->m_position = pos;
     beginInsertRows(QModelIndex(), int(pos), int(pos));
     sprites.insert(int(pos), s);
     endInsertRows();
@@ -708,7 +722,7 @@ void QSprites::fullAxis(bool all, int group, int from, int to, QPoint& axis, QPo
 
 void QSprites::sprChanged(QSprite* sprite)
 {
-    const int row = int(sprites.indexOf(sprite));
+    const int row = sprite->owner() == this ? int(sprite->index()) : -1;
     if (row < 0)
         return;
     const QModelIndex idx = createIndex(row, 0);

@@ -197,7 +197,9 @@ public:
     void setProperties(QSubItem item, QPoint axis, QSpritePalette* palette, ushort flags);
     void setProperties(const QSpriteProperties& p);
 
-    // Position in the owner's list; -1 (as uint) when not in it.
+    // Position in the owner's list; -1 (as uint) when not in it. Tries the
+    // position found last first, so an edit of one sprite after another
+    // (each records its position for undo) costs no search of the list.
     uint index() const;
     uint nextGroup() const;
     uint previousGroup() const;
@@ -237,6 +239,8 @@ private:
     int m_x = 0;
     int m_y = 0;
     ushort m_flags = 0;
+    // Where index() found the sprite last; only a guess once the list changed.
+    mutable uint m_position = 0;
 };
 
 // One palette of an archive.

@@ -5,11 +5,14 @@
 #include "lua_register.h"
 #include "luabind_tq.h"
 
+#include "app/intf.h"
 #include "foundation/prompt.h"
 #include "managers/scriptman.h"
 #include "mugen/proj.h"
+#include "mugen/spr.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <cerrno>
 #include <cstdio>
@@ -300,6 +303,15 @@ template<class F> auto guarded(F f)
     }
 }
 
+// Runs `f` with the open projects' sprite archives held (see
+// QScriptChangeHold); whatever it throws leaves as a std::exception, after
+// the archives were told.
+template<class F> auto heldAndGuarded(F f)
+{
+    QScriptChangeHold hold;
+    return guarded(f);
+}
+
 // What both hosts keep: the run's script, made when it is loaded.
 template<class Host> class QScriptRun : public Host
 {
@@ -324,7 +336,7 @@ class QToolScript : public QScriptRun<QToolScriptHost>
 public:
     void run(const QString& path) override
     {
-        guarded([&] {
+        heldAndGuarded([&] {
             load(path);
             luabind::call_function<void>(m_script->L, "main");
         });
@@ -336,11 +348,11 @@ class QThrowScript : public QScriptRun<QThrowScriptHost>
 public:
     void fromFile(const QString& path) override
     {
-        guarded([&] { load(path); });
+        heldAndGuarded([&] { load(path); });
     }
     QString makeThrow(const ThrowInfo& info) override
     {
-        return guarded([&] {
+        return heldAndGuarded([&] {
             if (!m_script)
                 throw std::runtime_error("no throw script loaded");
             lua_State* L = m_script->L;
@@ -440,6 +452,49 @@ QString QScript::errorMessage() const
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+struct QScriptChangeHold::Holds {
+    struct Held {
+        QPointer<QSprites> archive;
+        std::unique_ptr<QSprites::ChangeBracket> bracket;
+    };
+    std::vector<Held> held;
+};
+
+QScriptChangeHold::QScriptChangeHold()
+    : d(std::make_unique<Holds>())
+{
+    if (!intf)
+        return;
+    for (int i = 0; i < intf->projectCount(); ++i)
+        add(intf->project(i));
+    add(intf->project(-1));
+}
+
+QScriptChangeHold::~QScriptChangeHold()
+{
+    // Last held, first closed. Each archive is asked anew whether it still
+    // lives: the notice of one may reach code that deletes another.
+    while (!d->held.empty()) {
+        Holds::Held h = std::move(d->held.back());
+        d->held.pop_back();
+        if (!h.archive)
+            h.bracket->dismiss();
+        h.bracket.reset();
+    }
+}
+
+void QScriptChangeHold::add(QProject* project)
+{
+    QSprites* archive = project ? project->sprites() : nullptr;
+    if (!archive)
+        return;
+    for (const Holds::Held& h : d->held)
+        if (h.archive == archive)
+            return;
+    // Groups nothing: the bracket of undo and redo.
+    d->held.push_back({ archive, std::make_unique<QSprites::ChangeBracket>(archive) });
+}
+
 QToolScriptHost* makeToolScriptHost()
 {
     return new QToolScript;
@@ -454,6 +509,8 @@ bool runTemplateScript(QWidget* parent, const QString& script, QProject* project
 {
     std::unique_ptr<QScript> run;
     try {
+        QScriptChangeHold hold;
+        hold.add(project);
         run = std::make_unique<QScript>();
         run->fromFile(QStringLiteral("project/") + script);
         return luabind::call_function<bool>(run->L, "template", project);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <luabind/lua_include.hpp>
+#include <memory>
 
 class QProject;
 class QWidget;
@@ -55,6 +56,30 @@ private:
     // From the state's opening until after its close, whose finalisers run
     // script code too.
     QScriptRunning m_running;
+};
+
+// Holds back, for its lifetime, the change notifications and checks of the
+// sprite archives (sprites and palettes, what scripts change one item at a
+// time) of every open project and of those add()ed: a script that sets the
+// axis of each of thousands of sprites would otherwise refresh the views and
+// check the whole archive once per sprite. The archives notify and are
+// checked once when it ends, as after an undo; each edit made meanwhile stays
+// an undo step of its own. An archive deleted meanwhile is let go of.
+class QScriptChangeHold
+{
+public:
+    QScriptChangeHold();
+    ~QScriptChangeHold();
+    QScriptChangeHold(const QScriptChangeHold&) = delete;
+    QScriptChangeHold& operator=(const QScriptChangeHold&) = delete;
+
+    // Holds the archive of `project` too (a project not open yet); nothing
+    // for null or a project already held.
+    void add(QProject* project);
+
+private:
+    struct Holds;
+    std::unique_ptr<Holds> d;
 };
 
 // The hosts of the controller's and the states editor's runs.

@@ -329,6 +329,7 @@ void ScriptEd::sRun()
     std::unique_ptr<QScript> script;
     QString failure;
     try {
+        QScriptChangeHold hold;
         script = std::make_unique<QScript>();
         registerLib(script.get());
         outDoc->setPlainText(QString());
@@ -339,6 +340,7 @@ void ScriptEd::sRun()
         switch (category) {
         case 1:
             trial = std::make_unique<QProject>(QStreamCacheFile, true);
+            hold.add(trial.get());
             luabind::call_function<void>(L, "template", trial.get());
             break;
         case 2: {

@@ -1,5 +1,6 @@
 // The alignment tools: the sprite tool moves the axes of the chosen sprites,
-// one undo step each and inside the range the sprite files hold; the
+// one undo step each and inside the range the sprite files hold, with one
+// notice and one check pass of the archive however many it moves; the
 // animation tool shifts frame offsets or shifts, grows and scales collision
 // boxes as one undo step of the text; the selection buttons; Apply without a
 // chosen row; results kept inside 32 bits; the sample character.
@@ -9,6 +10,7 @@
 #include "dialogs/animalign.h"
 #include "dialogs/editdlgs.h"
 #include "dialogs/spralign.h"
+#include "foundation/msgs.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 #include "mugen/startup.h"
@@ -110,6 +112,8 @@ private slots:
 
     void spritesForm();
     void spritesMoveOneStepEach();
+    void spritesNotifyAndCheckOnce_data();
+    void spritesNotifyAndCheckOnce();
     void spritesWithoutSelection();
     void spritesAxisStaysInTheFileRange();
     void selectionButtons();
@@ -170,6 +174,63 @@ void TestAlignTools::spritesMoveOneStepEach()
     QCOMPARE(axis(sprites.at(2)), QStringLiteral("30,60"));
     sprites.undoStack()->undo();
     QCOMPARE(axis(sprites.at(0)), QStringLiteral("10,20"));
+}
+
+void TestAlignTools::spritesNotifyAndCheckOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("step"); // every step-th sprite is chosen
+    // No more sprites than the 64 steps the undo history keeps.
+    QTest::newRow("the only sprite") << 1 << 1;
+    QTest::newRow("every third of many") << 60 << 3;
+    QTest::newRow("all of many") << 60 << 1;
+}
+
+// A check pass goes over every sprite of the archive: one per sprite moved
+// made aligning a large character quadratic.
+void TestAlignTools::spritesNotifyAndCheckOnce()
+{
+    QFETCH(int, count);
+    QFETCH(int, step);
+    QProject project;
+    QSprites sprites(&project, QStreamCacheMemory, false, -1);
+    {
+        QSprites::BusyGuard busy(&sprites);
+        QSprites::ChangeBracket once(&sprites);
+        for (int i = 0; i < count; ++i)
+            sprites.add()->setProperties(QSubItem(1, i), QPoint(i, -i), nullptr, 0);
+    }
+    SprAlign d(nullptr, &sprites);
+    QList<int> chosen;
+    for (int i = 0; i < count; i += step)
+        chosen << i;
+    selectRows(d, chosen);
+    QSignalSpy changed(&sprites, &QSprites::changed);
+    QSignalSpy checks(project.messages(), &QMessageList::updated);
+    // The editor redraws after the archive told its views and was checked.
+    int changedAtRedraw = -1;
+    int checksAtRedraw = -1;
+    connect(&d, &SprAlign::update, this, [&] {
+        changedAtRedraw = int(changed.count());
+        checksAtRedraw = int(checks.count());
+    });
+
+    apply(d, 5, -7);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(checks.count(), 1);
+    QCOMPARE(changedAtRedraw, 1);
+    QCOMPARE(checksAtRedraw, 1);
+    QCOMPARE(sprites.undoStack()->count(), int(chosen.size()));
+    for (int i = 0; i < count; ++i) {
+        const bool moved = chosen.contains(i);
+        QCOMPARE(axis(sprites.at(uint(i))),
+            QStringLiteral("%1,%2").arg(i + (moved ? 5 : 0)).arg(-i - (moved ? 7 : 0)));
+    }
+    // Undo takes one sprite back at a time, each with its own notice.
+    sprites.undo();
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(axis(sprites.at(uint(chosen.last()))),
+        QStringLiteral("%1,%2").arg(chosen.last()).arg(-chosen.last()));
 }
 
 void TestAlignTools::spritesWithoutSelection()

@@ -42,6 +42,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -702,7 +703,12 @@ private slots:
         QFETCH(QString, dest);
         QFETCH(QString, expected);
         Editor e;
+        const QString before = e.text();
+        QSignalSpy updated(e.anims(), &QAnimations::updated);
         e.ed->replace(QStringLiteral("0"), dest, FindOptions { { QFindRegExp, true } }, true);
+        // One notice for the three renamed actions, and one step to undo.
+        QCOMPARE(updated.count(), 1);
+        QVERIFY(e.oneUndoGives(before));
         QString got;
         for (uint i = 0; i < e.anims()->count(); ++i) {
             QAnimation* a = e.anims()->at(i);

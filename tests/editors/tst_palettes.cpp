@@ -14,6 +14,7 @@
 #include "dialogrecorder.h"
 #include "filebytes.h"
 #include "foundation/configman.h"
+#include "foundation/msgs.h"
 #include "managers/actionman.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
@@ -687,7 +688,7 @@ private slots:
     }
 
     // Three ACT files through the add dialog, one file among them that is no
-    // palette, listed out of order.
+    // palette, listed out of order, with one notice of the archive.
     void addFromFiles()
     {
         Panel p;
@@ -707,7 +708,12 @@ private slots:
             p.dir.filePath("C.act"), p.dir.filePath("a.act") });
         ScriptedDialogs edit;
         edit.addPalAnswer = AddPalInfo { 5, 1, false, false };
+        QSignalSpy changed(p.sprites, &QSprites::changed);
+        QSignalSpy checks(p.project->messages(), &QMessageList::updated);
         p.panel->add();
+        // One notice and one check pass of the archive for all the files.
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(checks.count(), 1);
 
         QCOMPARE(prompts.boxes().first().title, QStringLiteral("Add palette"));
         QCOMPARE(prompts.boxes().first().text,

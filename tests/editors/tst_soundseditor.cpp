@@ -13,6 +13,7 @@
 #include "filesizelimit.h"
 #include "foundation/cache.h"
 #include "foundation/configman.h"
+#include "foundation/msgs.h"
 #include "foundation/txtutils.h"
 #include "managers/actionman.h"
 #include "mugen/proj.h"
@@ -961,9 +962,14 @@ private slots:
         e.show();
         e.ed->definePos(1);
         PromptRecorder prompts;
+        QSignalSpy changed(e.sounds(), &QSounds::changed);
+        QSignalSpy checks(e.project->messages(), &QMessageList::updated);
         e.ed->replace(source, dest, Options { { QFindRegExp, true } }, true);
         QCOMPARE(e.pairs(), after);
         QCOMPARE(e.sounds()->undoStack()->count(), steps);
+        // One notice and one check pass for all the renumbered sounds.
+        QCOMPARE(changed.count(), steps > 0 ? 1 : 0);
+        QCOMPARE(checks.count(), steps > 0 ? 1 : 0);
         QCOMPARE(e.current(), 1);
         QCOMPARE(prompts.count(), 0);
     }

@@ -1,11 +1,14 @@
-// Finding sprites by "group,index" and renumbering the matches.
+// Finding sprites by "group,index" and renumbering the matches, all of them
+// with one notice and one check pass of the archive.
 
 #include "promptrecorder.h"
 #include "spreditfixture.h"
 
 #include "foundation/configman.h"
+#include "foundation/msgs.h"
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace spredit;
@@ -186,6 +189,40 @@ private slots:
         QCOMPARE(int(prompts.last().kind), int(QPrompt::Warning));
         QVERIFY2(
             prompts.last().text.contains(QStringLiteral("65535")), qPrintable(prompts.last().text));
+    }
+
+    // A check pass goes over every sprite: one per renumbered sprite made a
+    // replacement over a large archive quadratic.
+    void replaceAllNotifiesAndChecksOnce_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<int>("renumbered");
+        QTest::newRow("every sprite") << "^" << "7" << 60;
+        QTest::newRow("a third") << "^2," << "9000" << 20;
+        QTest::newRow("none") << "^99," << "7" << 0;
+        QTest::newRow("a replacement of no number form") << "^" << "x" << 0;
+    }
+    void replaceAllNotifiesAndChecksOnce()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, dest);
+        QFETCH(int, renumbered);
+        QList<QSubItem> many;
+        for (int i = 0; i < 60; ++i)
+            many << QSubItem(1 + i % 3, i);
+        Editor e(many);
+        PromptRecorder prompts;
+        QSignalSpy changed(e.sprites(), &QSprites::changed);
+        QSignalSpy checks(e.project->messages(), &QMessageList::updated);
+        e.ed->replace(source, dest, opts(true), true);
+        QCOMPARE(changed.count(), renumbered > 0 ? 1 : 0);
+        QCOMPARE(checks.count(), renumbered > 0 ? 1 : 0);
+        // Each renumbering is still an undo step of its own.
+        QCOMPARE(e.undo()->count(), renumbered);
+        const QStringList after = items(e.sprites());
+        QCOMPARE(after.filter(QRegularExpression(QStringLiteral("^(7|9000),"))).size(), renumbered);
+        QCOMPARE(prompts.count(), 0);
     }
 };
 

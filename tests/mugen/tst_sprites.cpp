@@ -19,6 +19,8 @@ private slots:
     void insertPastTheEndAppendsWithOneCommand_data();
     void insertPastTheEndAppendsWithOneCommand();
     void findAndAtStayInRange();
+    void positionsFollowTheList_data();
+    void positionsFollowTheList();
     void settersRecordAndModifyEvenWithoutChange();
     void setFlagAndColorCountClamp();
     void changedOnceInsideABracket();
@@ -112,6 +114,103 @@ void TestSprites::findAndAtStayInRange()
     s.move(4, 4);
     QCOMPARE(s.undoStack()->count(), 0);
     QVERIFY(!s.isModified());
+}
+
+namespace {
+
+enum ListChange {
+    InsertFirst,
+    InsertInside,
+    RemoveFirst,
+    RemoveInside,
+    MoveDown,
+    MoveUp,
+    UndoRemove,
+    Duplicate,
+    Organize,
+    Clear,
+};
+
+} // namespace
+
+void TestSprites::positionsFollowTheList_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("insert first") << int(InsertFirst);
+    QTest::newRow("insert inside") << int(InsertInside);
+    QTest::newRow("remove first") << int(RemoveFirst);
+    QTest::newRow("remove inside") << int(RemoveInside);
+    QTest::newRow("move down") << int(MoveDown);
+    QTest::newRow("move up") << int(MoveUp);
+    QTest::newRow("undo a removal") << int(UndoRemove);
+    QTest::newRow("duplicate") << int(Duplicate);
+    QTest::newRow("organize") << int(Organize);
+    QTest::newRow("clear and add") << int(Clear);
+}
+
+// A sprite remembers where it was found last; whatever changed the list
+// since, its position, the undo steps recorded with it and the row its
+// views are told about are its place now.
+void TestSprites::positionsFollowTheList()
+{
+    QFETCH(int, change);
+    QSprites s(nullptr, QStreamCacheMemory, false, -1);
+    buildArchive(s);
+    // Every sprite found once where it stands before the change.
+    for (int i = 0; i < s.count(); ++i)
+        QCOMPARE(s.at(uint(i))->index(), uint(i));
+    switch (ListChange(change)) {
+    case InsertFirst:
+        s.insert(0);
+        break;
+    case InsertInside:
+        s.insert(5);
+        break;
+    case RemoveFirst:
+        s.remove(0);
+        break;
+    case RemoveInside:
+        s.remove(3);
+        break;
+    case MoveDown:
+        s.move(1, 8);
+        break;
+    case MoveUp:
+        s.move(8, 1);
+        break;
+    case UndoRemove:
+        s.remove(2);
+        s.remove(0);
+        s.undo();
+        break;
+    case Duplicate:
+        s.at(4)->duplicate();
+        break;
+    case Organize:
+        s.autoOrganize();
+        break;
+    case Clear:
+        s.clear();
+        for (int i = 0; i < 3; ++i)
+            s.add();
+        break;
+    }
+    // Asked from the last one up, then in order.
+    for (int i = s.count() - 1; i >= 0; --i)
+        QCOMPARE(s.at(uint(i))->index(), uint(i));
+    for (int i = 0; i < s.count(); ++i)
+        QCOMPARE(s.at(uint(i))->index(), uint(i));
+
+    // An edit records and tells the sprite's present row; its undo finds it.
+    const uint row = uint(s.count() - 1);
+    QSprite* last = s.at(row);
+    const int group = last->itemGroup();
+    QSignalSpy rows(&s, &QAbstractItemModel::dataChanged);
+    last->setItemGroup(4321);
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(rows.first().at(0).toModelIndex().row(), int(row));
+    s.undo();
+    QCOMPARE(s.at(row)->itemGroup(), group);
 }
 
 void TestSprites::settersRecordAndModifyEvenWithoutChange()

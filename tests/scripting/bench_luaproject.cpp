@@ -1,6 +1,9 @@
 // What the project interface costs a script over a real character: reading
 // group, index and axes of every sprite, and shifting the x offset of every
-// frame (each write rewrites one line of the AIR text).
+// frame (each write rewrites one line of the AIR text); and a tool script run
+// through the host that moves the axis of every sprite of archives of 1,000,
+// 2,000 and 4,000 sprites, whose time per sprite must stay about flat (the
+// archive is told and checked once per run, not once per sprite).
 #include "../app/shellfixture.h"
 #include "benchstats.h"
 #include "corpus.h"
@@ -8,7 +11,9 @@
 
 #include "foundation/configman.h"
 #include "foundation/txtutils.h"
+#include "managers/scriptman.h"
 #include "mugen/proj.h"
+#include "mugen/spr.h"
 #include "mugen/startup.h"
 #include "scripting/script.h"
 
@@ -87,6 +92,7 @@ private slots:
 
     void readEverySprite();
     void shiftEveryFrame();
+    void toolMovesEverySprite();
 };
 
 void BenchLuaProject::readEverySprite()
@@ -117,6 +123,67 @@ void BenchLuaProject::shiftEveryFrame()
                        "f.offsetX = f.offsetX + 1 n = n + 1 end end return n"),
         5);
     shell->controller->setProjectsForTest({}, nullptr);
+}
+
+void BenchLuaProject::toolMovesEverySprite()
+{
+    QScriptManager scripts(nullptr, tmp.path());
+    scriptMan = &scripts;
+    struct Unset {
+        ~Unset() { scriptMan = nullptr; }
+    } unset;
+    QDir().mkpath(tmp.path() + QStringLiteral("/scripts/tool"));
+    QFile file(tmp.path() + QStringLiteral("/scripts/tool/Move.lua"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("function main() local s = project().sprites "
+               "for i = 0, s.count - 1 do local x = s:at(i) x.offsetY = x.offsetY + 1 end end");
+    file.close();
+    // The run of an empty archive first: what a run costs whatever it
+    // does (the state, the interface, the script), taken off the others.
+    double baseMs = 0;
+    double firstPerSprite = 0;
+    double lastMs = 0;
+    for (const int n : { 0, 1000, 2000, 4000 }) {
+        QProject p;
+        QSprites* s = p.sprites();
+        {
+            QSprites::BusyGuard busy(s);
+            QSprites::ChangeBracket once(s);
+            QImage img(8, 8, QImage::Format_Indexed8);
+            img.setColorCount(256);
+            for (int i = 0; i < n; ++i) {
+                QSprite* sp = s->add();
+                img.fill(uint(i & 0xff));
+                sp->setImage(img, NoShare, false, Ignore, QSubItem());
+                sp->setProperties(QSubItem(i / 50, i % 50), QPoint(0, 0), nullptr, 0);
+            }
+        }
+        shell->controller->setProjectsForTest({ &p }, &p);
+        std::vector<qint64> ns;
+        for (int run = 0; run < 5; ++run) {
+            std::unique_ptr<QToolScriptHost> host(makeToolScriptHost());
+            QElapsedTimer timer;
+            timer.start();
+            host->run(QStringLiteral("tool/Move"));
+            ns.push_back(timer.nsecsElapsed());
+        }
+        shell->controller->setProjectsForTest({}, nullptr);
+        const double best = double(*std::min_element(ns.begin(), ns.end())) / 1e6;
+        if (n == 0) {
+            baseMs = best;
+            qInfo("tool script run over no sprite: %s", qPrintable(minMedianMax(ns, 2)));
+            continue;
+        }
+        QCOMPARE(s->at(uint(n - 1))->offsetY(), 5);
+        const double perSprite = (best - baseMs) * 1e3 / n;
+        if (firstPerSprite == 0)
+            firstPerSprite = perSprite;
+        lastMs = best;
+        qInfo("tool script moving %d sprites: %s, best %.2f us per sprite beyond an empty "
+              "run (%.2fx the 1,000-sprite figure)",
+            n, qPrintable(minMedianMax(ns, 2)), perSprite, perSprite / firstPerSprite);
+    }
+    QTest::setBenchmarkResult(lastMs, QTest::WalltimeMilliseconds);
 }
 
 QTEST_MAIN(BenchLuaProject)

@@ -5,9 +5,11 @@
 #include "../app/shellfixture.h"
 #include "dialogrecorder.h"
 #include "filesizelimit.h"
+#include "foundation/msgs.h"
 #include "managers/actionman.h"
 #include "managers/scriptman.h"
 #include "mugen/proj.h"
+#include "mugen/spr.h"
 #include "promptrecorder.h"
 #include "scriptfolder.h"
 #include "scripting/luabind_tq.h"
@@ -29,6 +31,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,6 +160,8 @@ private slots:
     void longMessageShownShortCopiedWhole();
     void templateRunsOnATrialProject_data();
     void templateRunsOnATrialProject();
+    void runTellsTheArchiveOnce_data();
+    void runTellsTheArchiveOnce();
 
     void selectingLoadsAndDropsUnsavedText();
     void saveAsksOnlyWithoutAFile();
@@ -368,6 +373,57 @@ void TestScriptEd::templateRunsOnATrialProject()
     QVERIFY(watched.isNull());
     QCOMPARE(tempFiles(), 0);
     QCOMPARE(__pL, nullptr);
+}
+
+void TestScriptEd::runTellsTheArchiveOnce_data()
+{
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("code");
+    const QString shift = QStringLiteral("function shift() local s = project().sprites "
+                                         "for i = 0, s.count - 1 do local x = s:at(i) "
+                                         "x.offsetY = x.offsetY + 1 end end ");
+    QTest::newRow("common") << 0 << shift + QStringLiteral("shift()");
+    QTest::newRow("tool") << 3 << shift + QStringLiteral("function main() shift() end");
+    QTest::newRow("tool failing after its edits")
+        << 3 << shift + QStringLiteral("function main() shift() error('late') end");
+}
+
+// A check pass goes over every sprite: one per sprite moved made a run over a
+// large character quadratic.
+void TestScriptEd::runTellsTheArchiveOnce()
+{
+    QFETCH(int, category);
+    QFETCH(QString, code);
+    constexpr int count = 40;
+    QProject project;
+    {
+        QSprites* s = project.sprites();
+        QSprites::BusyGuard busy(s);
+        QSprites::ChangeBracket once(s);
+        for (int i = 0; i < count; ++i)
+            s->add()->setProperties(QSubItem(1, i), QPoint(0, i), nullptr, 0);
+    }
+    PromptRecorder prompts;
+    Shell shell;
+    shell.controller->setProjectsForTest({ &project }, &project);
+    // The test's project is not the controller's to delete, on any path.
+    struct Handback {
+        QInterface* controller;
+        ~Handback() { controller->setProjectsForTest({}, nullptr); }
+    } handback { shell.controller };
+    QSignalSpy changed(project.sprites(), &QSprites::changed);
+    QSignalSpy checks(project.messages(), &QMessageList::updated);
+    {
+        ScriptEd dlg;
+        categoriesOf(dlg)->setCurrentIndex(category);
+        setScriptText(dlg, code);
+        action(dlg, "script_run")->trigger();
+    }
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(project.sprites()->at(uint(i))->offsetY(), i + 1);
+    QCOMPARE(project.sprites()->undoStack()->count(), count);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(checks.count(), 1);
 }
 
 void TestScriptEd::selectingLoadsAndDropsUnsavedText()

@@ -1,12 +1,15 @@
 // Script runs: a fresh state per run with only the opened libraries and the
 // interface, the script's name in _SCRIPT, and the failures of a run as one
 // box each through the tools menu, the new-project templates and the throw
-// host, with the state closed on every path and the editor going on.
+// host, with the state closed on every path and the editor going on; a run
+// that edits many sprites tells each archive once, at its end.
 
 #include "../app/shellfixture.h"
+#include "foundation/msgs.h"
 #include "managers/scriptman.h"
 #include "mugen/def.h"
 #include "mugen/proj.h"
+#include "mugen/spr.h"
 #include "promptrecorder.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/script.h"
@@ -18,10 +21,12 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <luabind/luabind.hpp>
 #include <memory>
 #include <stdexcept>
@@ -132,6 +137,10 @@ private slots:
 
     void templates_data();
     void templates();
+
+    void runTellsEachArchiveOnce_data();
+    void runTellsEachArchiveOnce();
+    void holdLetsGoOfADeletedArchive();
 
     void throwTables();
     void throwFailures_data();
@@ -902,6 +911,134 @@ void TestScriptHost::templates()
         QCOMPARE(prompts.last().title, QStringLiteral("Template script error"));
         QCOMPARE(prompts.last().text, expand(box, path));
     }
+}
+
+namespace {
+
+enum RunHost { ToolMenu, Template };
+
+// Records the boxes, and calls `shown` as each one comes.
+class WatchedPrompts : public PromptRecorder
+{
+public:
+    Button ask(Kind kind, QWidget* parent, const QString& title, const QString& text,
+        Buttons buttons, Button defaultButton) override
+    {
+        if (shown)
+            shown();
+        return PromptRecorder::ask(kind, parent, title, text, buttons, defaultButton);
+    }
+    std::function<void()> shown;
+};
+
+// Moves the axis of every sprite of every open project down by one.
+const QByteArray shiftEverySprite
+    = "function shift() for p = 0, projectCount() - 1 do local s = project(p).sprites "
+      "for i = 0, s.count - 1 do local x = s:at(i) x.offsetY = x.offsetY + 1 end end end\n";
+
+} // namespace
+
+void TestScriptHost::runTellsEachArchiveOnce_data()
+{
+    QTest::addColumn<int>("host");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("tool main") << int(ToolMenu) << shiftEverySprite + "function main() shift() end"
+                               << false;
+    QTest::newRow("tool top-level code")
+        << int(ToolMenu) << shiftEverySprite + "shift() function main() end" << false;
+    // The edits made before the failure are told too, before its box.
+    QTest::newRow("tool failing after its edits")
+        << int(ToolMenu) << shiftEverySprite + "function main() shift() error('late') end" << true;
+    QTest::newRow("template") << int(Template)
+                              << shiftEverySprite + "function template(p) shift() return true end"
+                              << false;
+}
+
+// A check pass goes over every sprite of the archive: one per sprite a script
+// moved made a script over a large character quadratic.
+void TestScriptHost::runTellsEachArchiveOnce()
+{
+    QFETCH(int, host);
+    QFETCH(QByteArray, script);
+    QFETCH(bool, fails);
+    constexpr int count = 40;
+    QProject first;
+    QProject second;
+    for (QProject* p : { &first, &second }) {
+        QSprites* s = p->sprites();
+        QSprites::BusyGuard busy(s);
+        QSprites::ChangeBracket once(s);
+        for (int i = 0; i < count; ++i)
+            s->add()->setProperties(QSubItem(1, i), QPoint(0, i), nullptr, 0);
+    }
+    const char* name = host == ToolMenu ? "tool/Shift" : "project/Shift";
+    write(scriptPath(QString::fromLatin1(name)), script);
+    scripts->update();
+    WatchedPrompts prompts;
+    Shell shell;
+    shellFactories().toolScript = makeToolScriptHost;
+    shell.controller->run();
+    shell.controller->setProjectsForTest({ &first, &second }, &first);
+    // The test's projects are not the controller's to delete, on any path.
+    struct Handback {
+        QInterface* controller;
+        ~Handback() { controller->setProjectsForTest({}, nullptr); }
+    } handback { shell.controller };
+    QSignalSpy changed1(first.sprites(), &QSprites::changed);
+    QSignalSpy changed2(second.sprites(), &QSprites::changed);
+    QSignalSpy checks1(first.messages(), &QMessageList::updated);
+    QSignalSpy checks2(second.messages(), &QMessageList::updated);
+    // The box comes after the archives were told.
+    qsizetype changedAtBox = -1;
+    prompts.shown = [&] { changedAtBox = changed1.count(); };
+
+    if (host == ToolMenu) {
+        const QList<QAction*> bar = shell.window->menuBar()->actions();
+        QAction* action = findScript(bar.at(bar.size() - 2)->menu(), QStringLiteral("tool/Shift"));
+        QVERIFY(action);
+        action->trigger();
+    } else {
+        QVERIFY(runTemplateScript(nullptr, QStringLiteral("Shift"), &first));
+    }
+
+    QCOMPARE(__pL, nullptr);
+    QCOMPARE(prompts.count(), fails ? 1 : 0);
+    if (fails)
+        QCOMPARE(changedAtBox, 1);
+    for (QProject* p : { &first, &second }) {
+        QSprites* s = p->sprites();
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(s->at(uint(i))->offsetY(), i + 1);
+        // Each move is still an undo step of its own.
+        QCOMPARE(s->undoStack()->count(), count);
+    }
+    QCOMPARE(changed1.count(), 1);
+    QCOMPARE(changed2.count(), 1);
+    QCOMPARE(checks1.count(), 1);
+    QCOMPARE(checks2.count(), 1);
+}
+
+// A project may go while a run holds its archive: the hold lets go of it
+// and still tells the others, once.
+void TestScriptHost::holdLetsGoOfADeletedArchive()
+{
+    auto gone = std::make_unique<QProject>();
+    QProject kept;
+    QSignalSpy changed(kept.sprites(), &QSprites::changed);
+    {
+        QScriptChangeHold hold;
+        hold.add(gone.get());
+        hold.add(&kept);
+        hold.add(&kept);
+        gone->sprites()->add();
+        kept.sprites()->add()->setOffsetY(3);
+        kept.sprites()->at(0)->setOffsetX(4);
+        gone.reset();
+        QCOMPARE(changed.count(), 0);
+    }
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(kept.sprites()->undoStack()->count(), 3);
 }
 
 void TestScriptHost::throwTables()

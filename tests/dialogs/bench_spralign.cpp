@@ -1,0 +1,88 @@
+// What Apply of the sprite alignment tool costs as the archive grows: every
+// sprite of a character archive of 1,000, 2,000 and 4,000 sprites moved at
+// once. The time per sprite must stay about flat (one notice and one check
+// pass of the archive per Apply, not one per sprite); a time per sprite that
+// doubles with the archive is the quadratic cost back. Run in Release.
+
+#include "benchstats.h"
+#include "dialogs/spralign.h"
+#include "mugen/proj.h"
+#include "mugen/spr.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A character archive of n sprites with 8 x 8 images, twelve character
+// palettes and four others, numbered 50 to a group.
+void fill(QSprites& s, int n)
+{
+    QSprites::BusyGuard guard(&s);
+    QSprites::ChangeBracket once(&s);
+    QList<QSpritePalette*> pals;
+    for (int p = 0; p < 16; ++p) {
+        QRGBA c[256];
+        for (int k = 0; k < 256; ++k)
+            c[k] = QRGBA(uchar(k), uchar(p), uchar(k ^ p), k == 0 ? 0 : 255);
+        pals << s.addPalette(c, 0, p < 12 ? 1 : 2, p);
+    }
+    QImage img(8, 8, QImage::Format_Indexed8);
+    img.setColorCount(256);
+    for (int i = 0; i < n; ++i) {
+        QSprite* sp = s.add();
+        img.fill(uint(i & 0xff));
+        sp->setImage(img, NoShare, false, Ignore, QSubItem());
+        sp->setProperties(QSubItem(i / 50, i % 50), QPoint(i % 100, -(i % 60)), pals.at(i % 16), 0);
+    }
+}
+
+} // namespace
+
+class BenchSprAlign : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QSprites::init(); }
+    void alignEverySprite();
+};
+
+void BenchSprAlign::alignEverySprite()
+{
+    double firstPerSprite = 0;
+    double lastMs = 0;
+    for (const int n : { 1000, 2000, 4000 }) {
+        QProject project;
+        QSprites sprites(&project, QStreamCacheMemory, false, -1);
+        fill(sprites, n);
+        SprAlign d(nullptr, &sprites);
+        d.findChild<QPushButton*>("pushButton_5")->click(); // every sprite
+        std::vector<qint64> ns;
+        for (int run = 0; run < 5; ++run) {
+            // Back and forth, so that no axis runs into the file's limits.
+            d.findChild<QSpinBox*>("xVal")->setValue(run % 2 ? -3 : 3);
+            d.findChild<QSpinBox*>("yVal")->setValue(run % 2 ? 2 : -2);
+            QElapsedTimer timer;
+            timer.start();
+            d.findChild<QPushButton*>("pushButton")->click();
+            ns.push_back(timer.nsecsElapsed());
+        }
+        QCOMPARE(sprites.at(uint(n - 1))->offsetX(), (n - 1) % 100 + 3);
+        const double best = double(*std::min_element(ns.begin(), ns.end()));
+        const double perSprite = best / 1e3 / n;
+        if (firstPerSprite == 0)
+            firstPerSprite = perSprite;
+        lastMs = best / 1e6;
+        qInfo("align %d sprites: %s, best %.2f us per sprite (%.2fx the 1,000-sprite figure)", n,
+            qPrintable(minMedianMax(ns, 2)), perSprite, perSprite / firstPerSprite);
+    }
+    QTest::setBenchmarkResult(lastMs, QTest::WalltimeMilliseconds);
+}
+
+QTEST_MAIN(BenchSprAlign)
+#include "bench_spralign.moc"
