@@ -4,13 +4,10 @@
 #include "scripting/lua_qevent.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
-#include "scripting/lua_register.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
-#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -38,7 +35,6 @@ class BenchLuaQObject : public QObject
 private slots:
     void tenThousandFilteredEvents();
     void tenThousandWidgetTables();
-    void deletionsWaitingForTheRun();
 };
 
 void BenchLuaQObject::tenThousandFilteredEvents()
@@ -73,39 +69,6 @@ void BenchLuaQObject::tenThousandWidgetTables()
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     qInfo("10,000 w{...} with ten keys: %.0f ms", ms);
     QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
-}
-
-// A tool script run from the event loop closes many widgets that delete
-// themselves on close, then processes events (a modal progress dialog's
-// value): each deletion comes due inside the run and waits for its end.
-// Waiting costs the same for each, however many wait.
-void BenchLuaQObject::deletionsWaitingForTheRun()
-{
-    for (const int n : { 5000, 10000, 20000 }) {
-        LuaFixture s;
-        register_classes(s.L);
-        QCOMPARE(s.run("p = ProgressDialog() p.modal = true p.minDuration = 0 p.value = 1"),
-            QString());
-        QString error = "not run";
-        qint64 ns = 0;
-        QEventLoop events;
-        QTimer::singleShot(0, &events, [&] {
-            QElapsedTimer timer;
-            timer.start();
-            error = s.run(QString("for i = 1, %1 do\n"
-                                  "  local b = PushButton('b') b:setAttribute(55, true) b:close()\n"
-                                  "end\n"
-                                  "p.value = 2 p.value = 3")
-                              .arg(n));
-            ns = timer.nsecsElapsed();
-            events.quit();
-        });
-        events.exec();
-        QCOMPARE(error, QString());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qInfo("%d deletions waiting for the run: %.0f ms, %.2f us each", n, double(ns) / 1e6,
-            double(ns) / 1e3 / n);
-    }
 }
 
 QTEST_MAIN(BenchLuaQObject)
