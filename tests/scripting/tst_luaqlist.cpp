@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <type_traits>
@@ -119,7 +120,7 @@ public:
 // A step is a script's call where a script makes it, else the toolkit's own
 // (a header click, the event loop, a sort switched on from outside Lua).
 enum class ViewKind { List, Tree, Table };
-enum class SortStep { Fill, Sorting, Sort, Click, Change, Events };
+enum class SortStep { Fill, Sorting, Sort, Click, Change, Events, Flip };
 
 struct SortRoute {
     const char* name;
@@ -249,6 +250,8 @@ QString sortScriptStep(ViewKind kind, SortStep step)
                 code += "try(function() v:item(" + r + ", 0).text = '" + key + "' end)\n";
         }
         return code;
+    case SortStep::Flip:
+        return "flipped = not flipped";
     case SortStep::Click:
     case SortStep::Events:
         break;
@@ -353,8 +356,25 @@ bool takeSortStep(QAbstractItemView* view, ViewKind kind, SortStep step)
         return true;
     case SortStep::Events:
         return tq::passTimers(0);
+    case SortStep::Flip:
+        return true;
     }
     return false;
+}
+
+// Sorts after which the script turns its order round, and a sort after that.
+const std::vector<SortRoute>& resortRoutes()
+{
+    using S = SortStep;
+    static const std::vector<SortRoute> routes = {
+        { "list sortItems", ViewKind::List, { S::Fill, S::Sort, S::Flip, S::Sort } },
+        { "tree header click", ViewKind::Tree, { S::Fill, S::Sorting, S::Flip, S::Click } },
+        { "tree delayed sort",
+            ViewKind::Tree, { S::Sorting, S::Fill, S::Events, S::Flip, S::Fill, S::Events } },
+        { "table sortItems", ViewKind::Table, { S::Fill, S::Sort, S::Flip, S::Sort } },
+        { "table header click", ViewKind::Table, { S::Sorting, S::Fill, S::Flip, S::Click } },
+    };
+    return routes;
 }
 
 // The keys of the items that the view compares with each other, group by
@@ -447,6 +467,10 @@ private slots:
     void sortLeavesItsViewAlone();
     void sortSurvivesAnyOrderItIsGiven_data();
     void sortSurvivesAnyOrderItIsGiven();
+    void laterSortAsksTheScriptAgain_data();
+    void laterSortAsksTheScriptAgain();
+    void changedItemGoesWhereTheOrderOfItsChangePutsIt_data();
+    void changedItemGoesWhereTheOrderOfItsChangePutsIt();
     void treeMethodsTakeOnlyItsOwnItems_data();
     void treeMethodsTakeOnlyItsOwnItems();
     void heldWidgetCycleIsRefused_data();
@@ -1269,6 +1293,104 @@ void TestLuaQList::sortSurvivesAnyOrderItIsGiven()
         QCOMPARE(ids, sortedIds(plain.get()));
     if (SortMatch(match) == SortMatch::ByKey)
         QCOMPARE(sortedKeys(view), sortedKeys(plain.get()));
+    s.close();
+}
+
+void TestLuaQList::laterSortAsksTheScriptAgain_data()
+{
+    QTest::addColumn<int>("route"); // in resortRoutes()
+    const std::vector<SortRoute>& routes = resortRoutes();
+    for (int r = 0; r < int(routes.size()); ++r)
+        QTest::addRow("%s", routes[std::size_t(r)].name) << r;
+}
+
+// A sort's answers are the script's answers of that sort: once the script
+// orders its items the other way round, the next sort (the script's own, a
+// header click, a delayed sort from the event loop) follows the new order.
+void TestLuaQList::laterSortAsksTheScriptAgain()
+{
+    QFETCH(int, route);
+    const SortRoute& how = resortRoutes().at(std::size_t(route));
+    Script s;
+    QCOMPARE(s.run(sortScript(how.kind, "if flipped then return key(self) > key(o) end"
+                                        " return key(self) < key(o)")),
+        QString());
+    auto* view = s.object<QAbstractItemView>("v");
+    QVERIFY(view);
+    for (const SortStep step : how.steps) {
+        const QString code = sortScriptStep(how.kind, step);
+        if (code.isEmpty())
+            QVERIFY(takeSortStep(view, how.kind, step));
+        else
+            QCOMPARE(s.run(code), QString());
+    }
+    QCOMPARE(s.text("table.concat(failures, '\\n')"), QString());
+    // The script's order now puts greater keys first; the view shows it as
+    // it is, or reversed when it sorts descending.
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (auto* tree = qobject_cast<QTreeWidget*>(view))
+        order = tree->header()->sortIndicatorOrder();
+    else if (auto* table = qobject_cast<QTableWidget*>(view))
+        order = table->horizontalHeader()->sortIndicatorOrder();
+    for (const QStringList& keys : sortedKeys(view)) {
+        QStringList expected = keys;
+        std::sort(expected.begin(), expected.end(), std::greater<QString>());
+        if (order == Qt::DescendingOrder)
+            std::reverse(expected.begin(), expected.end());
+        QCOMPARE(keys, expected);
+    }
+    s.close();
+}
+
+void TestLuaQList::changedItemGoesWhereTheOrderOfItsChangePutsIt_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("set"); // sets the text of the item in row `r` to `t`
+    QTest::newRow("list") << int(ViewKind::List) << "v:item(r).text = t";
+    QTest::newRow("tree") << int(ViewKind::Tree) << "v:topLevelItem(r):setText(0, t)";
+    QTest::newRow("table") << int(ViewKind::Table) << "v:item(r, 0).text = t";
+}
+
+// A sorting view places a changed item by the script's answers at that
+// change. The toolkit tells of the change before it places the item, and of
+// nothing when the item stays: the sort of such a change is over with the
+// change, and the script's order may be another at the next.
+void TestLuaQList::changedItemGoesWhereTheOrderOfItsChangePutsIt()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, set);
+    const auto viewKind = ViewKind(kind);
+    Script s;
+    QCOMPARE(s.run(sortScript(viewKind, "if flipped then return key(self) > key(o) end"
+                                        " return key(self) < key(o)")),
+        QString());
+    auto* view = s.object<QAbstractItemView>("v");
+    QVERIFY(view);
+    QCOMPARE(s.run(sortScriptStep(viewKind, SortStep::Fill)), QString());
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (viewKind == ViewKind::List) {
+        QCOMPARE(s.run("v.sortingEnabled = true v:sortItems()"), QString());
+    } else {
+        QVERIFY(takeSortStep(view, viewKind, SortStep::Sorting));
+        auto* tree = qobject_cast<QTreeWidget*>(view);
+        order = (tree ? tree->header() : static_cast<QTableWidget*>(view)->horizontalHeader())
+                    ->sortIndicatorOrder();
+    }
+    const auto keyAt = [&](int row) {
+        QStringList keys = sortedKeys(view).value(0);
+        return keys.value(row);
+    };
+    // The greatest key so far, where the greatest keys are: the item stays.
+    const int last = sortedItems - 1;
+    const int greatest = order == Qt::AscendingOrder ? last : 0;
+    const QString change = "local r, t = %1, '%2' " + set;
+    QCOMPARE(s.run(change.arg(greatest).arg("k8")), QString());
+    QCOMPARE(keyAt(greatest), QString("k8"));
+    // The script turns its order round: the greatest key comes first now.
+    QCOMPARE(s.run("flipped = true"), QString());
+    QCOMPARE(s.run(change.arg(greatest).arg("k9")), QString());
+    QCOMPARE(keyAt(order == Qt::AscendingOrder ? 0 : last), QString("k9"));
+    QCOMPARE(s.text("table.concat(failures, '\\n')"), QString());
     s.close();
 }
 
