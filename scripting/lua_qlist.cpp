@@ -4,12 +4,14 @@
 
 #include <QAbstractScrollArea>
 #include <QBrush>
+#include <QCoreApplication>
 #include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidgetSelectionRange>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -83,8 +86,14 @@ void dropStateItems(lua_State* main)
 
 quint64 keys = 0;
 
+// Ends the runs of comparisons of `view` (null: of every view) that have
+// none under way (see "The order a view's sort is given").
+void endOrders(const QObject* view);
+
 // Items the bindings make themselves: the table forms, the list's texts,
-// copies and clones. They never call Lua.
+// copies and clones. They never call Lua themselves, but a view that holds
+// them may hold scriptable items too, so they compare and change as those
+// do: through the order of the view's sort.
 class lq_list_item : public QListWidgetItem, public lq_item_tracked
 {
 public:
@@ -100,6 +109,17 @@ public:
     {
         return new lq_list_item(static_cast<const QListWidgetItem&>(*this));
     }
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        return lq_item_less(*this, other);
+    }
+    void setData(int role, const QVariant& value) override
+    {
+        const QObject* view = listWidget();
+        endOrders(view);
+        QListWidgetItem::setData(role, value);
+        endOrders(view);
+    }
 };
 
 class lq_tree_item : public QTreeWidgetItem, public lq_item_tracked
@@ -111,6 +131,17 @@ public:
     {
     }
     QTreeWidgetItem* clone() const override;
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        return lq_item_less(*this, other);
+    }
+    void setData(int column, int role, const QVariant& value) override
+    {
+        const QObject* view = treeWidget();
+        endOrders(view);
+        QTreeWidgetItem::setData(column, role, value);
+        endOrders(view);
+    }
 };
 
 // A copy with copies of every child, all of them tracked.
@@ -138,6 +169,17 @@ public:
     QTableWidgetItem* clone() const override
     {
         return new lq_table_item(static_cast<const QTableWidgetItem&>(*this));
+    }
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        return lq_item_less(*this, other);
+    }
+    void setData(int role, const QVariant& value) override
+    {
+        const QObject* view = tableWidget();
+        endOrders(view);
+        QTableWidgetItem::setData(role, value);
+        endOrders(view);
     }
     // The prototype every table of a script starts with, so that the cells
     // the table makes itself are tracked too; Lua sees none.
@@ -371,36 +413,48 @@ bool namesItsItems(const QByteArray& signal)
 
 // While a script's call changes the rows, columns or order of a view, the
 // toolkit tells of it (the current item moving, the selection shrinking)
-// between its own steps: the whole view is held.
+// between its own steps: the whole view is held. Script code ran before the
+// call and may run after it, so a sort inside it starts its own run of
+// comparisons and none goes on after it.
 class ViewChange
 {
 public:
     explicit ViewChange(const QObject* view)
         : m_working(view)
+        , m_view(view)
     {
+        endOrders(m_view);
     }
+    ~ViewChange() { endOrders(m_view); }
+    ViewChange(const ViewChange&) = delete;
+    ViewChange& operator=(const ViewChange&) = delete;
 
 private:
     lq_view_working m_working;
+    const QObject* m_view;
 };
 
 // A script's call on an item. The Lua handlers the call reaches (signals
 // of the item's view, the item's own Lua setData) may try to delete the
 // item: while the call runs, the view keeps its items (lq_view_working),
 // and nothing of the item is read once the toolkit's call has run. A change
-// of an item of a view that is sorting raises.
+// of an item of a view that is sorting raises. A sort the change sets off
+// starts its own run of comparisons, as in ViewChange.
 class ItemCall
 {
 public:
     template<class T>
     ItemCall(const T* item, bool changes)
         : m_working(changes ? lq_item_view(item) : nullptr, std::vector<const T*> { item })
+        , m_view(lq_item_view(item))
     {
         if (changes)
-            checkNotSorting(lq_item_view(item));
+            checkNotSorting(m_view);
         if (lq_item_script* script = scriptOf(item))
             m_state = script->state();
+        endOrders(m_view);
     }
+    ~ItemCall() { endOrders(m_view); }
     ItemCall(const ItemCall&) = delete;
     ItemCall& operator=(const ItemCall&) = delete;
 
@@ -413,6 +467,7 @@ public:
 
 private:
     lq_view_working m_working;
+    const QObject* m_view;
     lua_State* m_state = nullptr;
 };
 
@@ -827,6 +882,9 @@ int lq_item_script::scriptLess(const std::function<void(lua_State*)>& pushOther)
             throw std::runtime_error("Attempt to call nonexistent function");
         if (how == Default)
             return;
+        // A failure (an error, a yield, an answer that is no boolean) is
+        // kept and answers "not less".
+        answer = 0;
         pushSelf(L);
         pushOther(L);
         callPushed(L, 2, 1);
@@ -973,6 +1031,358 @@ template<> QList<QString> list_cast<QString>(const luabind::object& value)
 }
 
 // ---------------------------------------------------------------------------
+// The order a view's sort is given
+//
+// The toolkit orders a view's items with std::sort (a list), std::stable_sort
+// (a tree's children, a table's rows) and std::lower_bound (an item placed in
+// a view that keeps its items sorted), asking each item's operator<, which a
+// script's __lt answers. std::sort stays inside its array only when it is
+// given a strict weak order. Its partition scans run without a bound: a scan
+// stops at an item the pivot is not less than (or that is not less than the
+// pivot), and the median of three puts one on each side only if no two items
+// are each less than the other. Its final insertion sort walks left without
+// a bound too, trusting the partitions to have left, among the first sixteen
+// items, one that no later item is less than. A script's __lt need be no
+// order: `<=` says each of two equal items is less than the other, `return
+// true` says it of every pair, and an answer may change from call to call.
+// Remembering each answer and refusing "both" is not enough: without
+// transitivity (a < b, b < c, c < a) the partitions can still leave, past the
+// first sixteen, an item less than every one of them, and the insertion sort
+// walks off the front of the array. (std::stable_sort's insertion sort
+// needs only the same answer for the same pair twice; std::lower_bound counts
+// its steps and stays in bounds whatever it is told.)
+//
+// So the toolkit never gets the script's answers themselves. In each run of
+// comparisons (below), every item compared is put in a rank by a binary
+// insertion into the ranks so far: it is compared with the item the middle
+// rank was made for and goes before that rank when it is less; else the
+// other one is asked, and the item goes after the rank when the other one
+// is less, into the rank when neither is. A script that would say "both"
+// (`<=` of equal items, `return true`) is taken at its first answer, and the
+// item ranked now comes first; a proper order never says both, so it loses
+// nothing by the question not asked. A failure of __lt (an error, a yield)
+// answers "not less". The search keeps its bounds as ranks, never as places,
+// so script code that ranks items meanwhile (a sort of the view in a modal
+// loop the script runs) cannot send it outside the ranks there are. The
+// toolkit is answered from the ranks: an item comes first when
+// its rank does, and never before itself. That is a strict weak order
+// whatever the script said, and one order for the whole run: ranks are only
+// ever added, never merged or moved past each other, so every answer given
+// in the run holds in the last ranking. Each pair is asked at most once each
+// way in a run, at most twice per step of the search and one and a half
+// times on average: about as often as the toolkit's sorts ask by themselves
+// (10,000 items in random order: some 177,000 questions, where std::sort
+// asks 164,000 and std::stable_sort 128,000).
+//
+// When the script's __lt is a strict weak order, the binary search finds an
+// item's class of equal items (by transitivity), the ranks are those classes
+// in the script's order, and every answer the toolkit gets is the script's
+// own: the sort comes out as it did when the toolkit asked the script
+// directly. A tree sorts each parent's children apart and by one column, so
+// its items are ranked by parent, and a run is one column's.
+//
+// A run must last at least as long as one of the toolkit's sorting calls,
+// and should end before the script's order could change: the items change,
+// or script code other than the comparisons runs. Nothing says where the
+// toolkit starts or ends a sort (a script's sortItems, a sorting view's
+// insertion or change, a header click, a tree's delayed sort from the event
+// loop), so a run starts with a comparison of the view's items when none is
+// under way, and ends at the first of:
+// - a change the view's model tells of (its layout, rows, columns, data, a
+//   reset): the toolkit tells of the sort it made, of the row it chose for
+//   an insertion, and of a change it is about to sort again after;
+// - a change of an item's data: the setData of every item class the bindings
+//   make, before and after, since a sorting view sorts again inside it;
+// - a script's call on the view or one of its items (ViewChange, ItemCall),
+//   before and after: script code ran before it and runs after it;
+// - any event the application delivers: a click, a timer that runs script
+//   code or a delayed sort;
+// - the model's end.
+// None of these ends a run while one of its comparisons is under way:
+// between two comparisons of one sorting call the toolkit runs nothing, so
+// whatever ends a run comes from outside the toolkit's sorting calls or from
+// inside a comparison (a modal loop of the script's), and in that case the
+// sorting call has more comparisons to make in the same order. The view's
+// items do not change meanwhile: a script's change of a view that is sorting
+// raises (lq_view_sorting).
+
+namespace {
+
+// The ranks of the items of one parent, first to last.
+struct Ranks {
+    // The ranks in their order.
+    std::vector<int> order;
+    // A rank's place in `order`.
+    std::vector<int> place;
+    // The item a rank was made for, which new items are compared with.
+    std::vector<const void*> first;
+};
+
+struct Ranked {
+    int parent;
+    int rank;
+};
+
+struct ItemOrder {
+    explicit ItemOrder(const QObject* view, int column)
+        : view(view)
+        , column(column)
+    {
+    }
+    ~ItemOrder()
+    {
+        for (const QMetaObject::Connection& c : watching)
+            QObject::disconnect(c);
+    }
+    ItemOrder(const ItemOrder&) = delete;
+    ItemOrder& operator=(const ItemOrder&) = delete;
+
+    const QObject* view;
+    int column;
+    // Comparisons of the run under way.
+    int comparing = 0;
+    QHash<const void*, Ranked> ranked;
+    QHash<const void*, int> parents;
+    std::vector<Ranks> ranks;
+    std::vector<QMetaObject::Connection> watching;
+};
+
+std::vector<std::shared_ptr<ItemOrder>>& itemOrders()
+{
+    static std::vector<std::shared_ptr<ItemOrder>> orders;
+    return orders;
+}
+
+// The runs of `view` end, also one with comparisons under way: the view is
+// gone, and nothing can compare its items any more.
+void dropOrders(const QObject* view)
+{
+    auto& orders = itemOrders();
+    orders.erase(std::remove_if(orders.begin(), orders.end(),
+                     [view](const std::shared_ptr<ItemOrder>& o) { return o->view == view; }),
+        orders.end());
+}
+
+class EventsEndOrders : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        endOrders(nullptr);
+        return false;
+    }
+};
+
+void watchEvents()
+{
+    static QPointer<QObject> filter;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (filter || !app)
+        return;
+    filter = new EventsEndOrders(app);
+    app->installEventFilter(filter);
+}
+
+void watch(ItemOrder& order)
+{
+    watchEvents();
+    const auto* view = qobject_cast<const QAbstractItemView*>(order.view);
+    QAbstractItemModel* model = view ? view->model() : nullptr;
+    if (!model)
+        return;
+    const QObject* key = order.view;
+    const auto end = [key] { endOrders(key); };
+    using M = QAbstractItemModel;
+    auto& w = order.watching;
+    w.push_back(QObject::connect(model, &M::dataChanged, model, end));
+    w.push_back(QObject::connect(model, &M::layoutAboutToBeChanged, model, end));
+    w.push_back(QObject::connect(model, &M::layoutChanged, model, end));
+    w.push_back(QObject::connect(model, &M::rowsAboutToBeInserted, model, end));
+    w.push_back(QObject::connect(model, &M::rowsInserted, model, end));
+    w.push_back(QObject::connect(model, &M::rowsAboutToBeRemoved, model, end));
+    w.push_back(QObject::connect(model, &M::rowsRemoved, model, end));
+    w.push_back(QObject::connect(model, &M::rowsAboutToBeMoved, model, end));
+    w.push_back(QObject::connect(model, &M::rowsMoved, model, end));
+    w.push_back(QObject::connect(model, &M::columnsInserted, model, end));
+    w.push_back(QObject::connect(model, &M::columnsRemoved, model, end));
+    w.push_back(QObject::connect(model, &M::columnsMoved, model, end));
+    w.push_back(QObject::connect(model, &M::modelAboutToBeReset, model, end));
+    w.push_back(QObject::connect(model, &M::modelReset, model, end));
+    w.push_back(QObject::connect(model, &QObject::destroyed, [key] { dropOrders(key); }));
+}
+
+// The run of comparisons of `view` by `column` under way, or a new one.
+std::shared_ptr<ItemOrder> orderOf(const QObject* view, int column)
+{
+    auto& orders = itemOrders();
+    for (const std::shared_ptr<ItemOrder>& o : orders)
+        if (o->view == view && o->column == column)
+            return o;
+    auto order = std::make_shared<ItemOrder>(view, column);
+    watch(*order);
+    orders.push_back(order);
+    return order;
+}
+
+// The column a view's items compare by: a tree's sort column.
+int sortColumnOf(const QObject* view)
+{
+    const auto* tree = qobject_cast<const QTreeWidget*>(view);
+    return tree ? tree->sortColumn() : -1;
+}
+
+// The items the toolkit compares with each other: a tree's children of one
+// parent, all of a list's or a table's (a table compares one column's).
+const void* parentOf(const QListWidgetItem&)
+{
+    return nullptr;
+}
+const void* parentOf(const QTreeWidgetItem& item)
+{
+    return item.parent();
+}
+const void* parentOf(const QTableWidgetItem&)
+{
+    return nullptr;
+}
+
+template<class I> struct PlainItem;
+template<> struct PlainItem<QListWidgetItem> {
+    using type = lq_list_item;
+};
+template<> struct PlainItem<QTreeWidgetItem> {
+    using type = lq_tree_item;
+};
+template<> struct PlainItem<QTableWidgetItem> {
+    using type = lq_table_item;
+};
+
+// What `a` answers as its operator<: the script's __lt against a detached
+// copy of `b` (owned by its new Lua value), else the toolkit's order. The
+// script's code cannot change the view meanwhile.
+template<class I> bool askedLess(const QObject* view, const I& a, const I& b)
+{
+    const lq_view_sorting sorting(view);
+    if (const lq_item_script* script = scriptOf(&a)) {
+        const int answer = script->scriptLess([&](lua_State* L) {
+            luabind::detail::make_instance(
+                L, lq_item_ptr<I>::owning(new typename PlainItem<I>::type(b)));
+        });
+        if (answer >= 0)
+            return answer != 0;
+    }
+    return a.I::operator<(b);
+}
+
+// The rank of `item` in the run, found by a binary insertion as above.
+template<class I> Ranked rankOf(ItemOrder& order, const I& item)
+{
+    if (const auto found = order.ranked.constFind(&item); found != order.ranked.constEnd())
+        return *found;
+    const void* parent = parentOf(item);
+    int p = order.parents.value(parent, -1);
+    if (p < 0) {
+        p = int(order.ranks.size());
+        order.ranks.emplace_back();
+        order.parents.insert(parent, p);
+    }
+    // The ranks the item comes after and before; -1: none.
+    int after = -1;
+    int before = -1;
+    for (;;) {
+        // Read again at every step: the script's code may have added ranks.
+        Ranks& ranks = order.ranks[std::size_t(p)];
+        const std::size_t from = after < 0 ? 0 : std::size_t(ranks.place[std::size_t(after)]) + 1;
+        const std::size_t to
+            = before < 0 ? ranks.order.size() : std::size_t(ranks.place[std::size_t(before)]);
+        if (from >= to) {
+            const int rank = int(ranks.first.size());
+            ranks.first.push_back(&item);
+            ranks.place.push_back(0);
+            ranks.order.insert(ranks.order.begin() + std::ptrdiff_t(from), rank);
+            for (std::size_t i = from; i < ranks.order.size(); ++i)
+                ranks.place[std::size_t(ranks.order[i])] = int(i);
+            const Ranked r { p, rank };
+            order.ranked.insert(&item, r);
+            return r;
+        }
+        const int rank = ranks.order[from + (to - from) / 2];
+        const I& other = *static_cast<const I*>(ranks.first[std::size_t(rank)]);
+        const bool itemFirst = askedLess(order.view, item, other);
+        const bool otherFirst = !itemFirst && askedLess(order.view, other, item);
+        if (const auto found = order.ranked.constFind(&item); found != order.ranked.constEnd())
+            return *found;
+        if (!itemFirst && !otherFirst) {
+            const Ranked r { p, rank };
+            order.ranked.insert(&item, r);
+            return r;
+        }
+        (itemFirst ? before : after) = rank;
+    }
+}
+
+template<class I> bool orderedLess(const I& a, const I& b)
+{
+    if (&a == &b)
+        return false;
+    const QObject* view = lq_item_view(&a);
+    if (!view)
+        view = lq_item_view(&b);
+    if (!view)
+        return askedLess(view, a, b);
+    const std::shared_ptr<ItemOrder> order = orderOf(view, sortColumnOf(view));
+    struct Comparing {
+        ItemOrder& order;
+        explicit Comparing(ItemOrder& o)
+            : order(o)
+        {
+            ++order.comparing;
+        }
+        ~Comparing() { --order.comparing; }
+        Comparing(const Comparing&) = delete;
+        Comparing& operator=(const Comparing&) = delete;
+    } comparing(*order);
+    const Ranked ra = rankOf(*order, a);
+    const Ranked rb = rankOf(*order, b);
+    if (ra.parent != rb.parent)
+        return ra.parent < rb.parent;
+    const Ranks& ranks = order->ranks[std::size_t(ra.parent)];
+    return ranks.place[std::size_t(ra.rank)] < ranks.place[std::size_t(rb.rank)];
+}
+
+void endOrders(const QObject* view)
+{
+    auto& orders = itemOrders();
+    if (orders.empty())
+        return;
+    orders.erase(std::remove_if(orders.begin(), orders.end(),
+                     [view](const std::shared_ptr<ItemOrder>& o) {
+                         return (!view || o->view == view) && o->comparing == 0;
+                     }),
+        orders.end());
+}
+
+} // namespace
+
+bool lq_item_less(const QListWidgetItem& a, const QListWidgetItem& b)
+{
+    return orderedLess(a, b);
+}
+
+bool lq_item_less(const QTreeWidgetItem& a, const QTreeWidgetItem& b)
+{
+    return orderedLess(a, b);
+}
+
+bool lq_item_less(const QTableWidgetItem& a, const QTableWidgetItem& b)
+{
+    return orderedLess(a, b);
+}
+
+// ---------------------------------------------------------------------------
 // Scriptable items
 
 QListWidgetItem* QListWidgetItem_wrap::clone() const
@@ -987,13 +1397,16 @@ QVariant QListWidgetItem_wrap::data(int role) const
 
 void QListWidgetItem_wrap::setData(int role, const QVariant& value)
 {
-    if (!scriptSetData(listWidget(), { role }, value))
+    const QObject* view = listWidget();
+    endOrders(view);
+    if (!scriptSetData(view, { role }, value))
         QListWidgetItem::setData(role, value);
+    endOrders(view);
 }
 
 bool QListWidgetItem_wrap::operator<(const QListWidgetItem& other) const
 {
-    return lessThan<lq_list_item>(static_cast<const QListWidgetItem&>(*this), other);
+    return lq_item_less(static_cast<const QListWidgetItem&>(*this), other);
 }
 
 QVariant QListWidgetItem_wrap::def_data(QListWidgetItem* item, int role)
@@ -1022,13 +1435,16 @@ QVariant QTreeWidgetItem_wrap::data(int column, int role) const
 
 void QTreeWidgetItem_wrap::setData(int column, int role, const QVariant& value)
 {
-    if (!scriptSetData(treeWidget(), { column, role }, value))
+    const QObject* view = treeWidget();
+    endOrders(view);
+    if (!scriptSetData(view, { column, role }, value))
         QTreeWidgetItem::setData(column, role, value);
+    endOrders(view);
 }
 
 bool QTreeWidgetItem_wrap::operator<(const QTreeWidgetItem& other) const
 {
-    return lessThan<lq_tree_item>(static_cast<const QTreeWidgetItem&>(*this), other);
+    return lq_item_less(static_cast<const QTreeWidgetItem&>(*this), other);
 }
 
 QVariant QTreeWidgetItem_wrap::def_data(QTreeWidgetItem* item, int column, int role)
@@ -1057,13 +1473,16 @@ QVariant QTableWidgetItem_wrap::data(int role) const
 
 void QTableWidgetItem_wrap::setData(int role, const QVariant& value)
 {
-    if (!scriptSetData(tableWidget(), { role }, value))
+    const QObject* view = tableWidget();
+    endOrders(view);
+    if (!scriptSetData(view, { role }, value))
         QTableWidgetItem::setData(role, value);
+    endOrders(view);
 }
 
 bool QTableWidgetItem_wrap::operator<(const QTableWidgetItem& other) const
 {
-    return lessThan<lq_table_item>(static_cast<const QTableWidgetItem&>(*this), other);
+    return lq_item_less(static_cast<const QTableWidgetItem&>(*this), other);
 }
 
 QVariant QTableWidgetItem_wrap::def_data(QTableWidgetItem* item, int role)

@@ -91,6 +91,10 @@ public:
     lua_State* state() const { return m_token.state(); }
     // Drops the references into the state; called at its closing.
     void dropSelf();
+    // The script's `__lt` against the value `pushOther` pushes: 1 or 0 (also
+    // when it fails: the failure is kept as the state's pending error), or
+    // -1 when the toolkit's order holds.
+    int scriptLess(const std::function<void(lua_State*)>& pushOther) const;
 
 protected:
     enum Lookup { Default, Override, Missing };
@@ -108,25 +112,20 @@ protected:
     // True when the script's `setData` took the value; `view` as above.
     bool scriptSetData(
         const QObject* view, std::initializer_list<int> args, const QVariant& value) const;
-    // The script's `__lt` against the value `pushOther` pushes: 1 or 0, or
-    // -1 when the toolkit's order holds.
-    int scriptLess(const std::function<void(lua_State*)>& pushOther) const;
-    // The script's `__lt` against a detached copy of `other` (a `Plain`,
-    // owned by its new Lua value), else the toolkit's order.
-    template<class Plain, class I> bool lessThan(const I& self, const I& other) const
-    {
-        const lq_view_sorting sorting(lq_item_view(&self));
-        const int answer = scriptLess([&](lua_State* L) {
-            luabind::detail::make_instance(L, lq_item_ptr<I>::owning(new Plain(other)));
-        });
-        return answer < 0 ? self.I::operator<(other) : answer != 0;
-    }
 
 private:
     luabind::weak_ref* m_self = nullptr;
     lq_state_token m_token;
     quint64 m_homeKey = 0;
 };
+
+// Whether `a` comes before `b` in the sort of their view under way: what
+// every item class the bindings make answers as its operator<. The script's
+// `__lt` is asked, but the toolkit is given a strict weak order whatever it
+// answers (see lua_qlist.cpp).
+bool lq_item_less(const QListWidgetItem& a, const QListWidgetItem& b);
+bool lq_item_less(const QTreeWidgetItem& a, const QTreeWidgetItem& b);
+bool lq_item_less(const QTableWidgetItem& a, const QTableWidgetItem& b);
 
 // A new key for an owning Lua value.
 quint64 lq_item_new_key();

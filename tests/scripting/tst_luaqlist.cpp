@@ -13,12 +13,22 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <numeric>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -36,6 +46,13 @@ void keepEventsGoing()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// A modal loop that a timer ends, as a script's dialog answered later runs.
+void runModal()
+{
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, &QDialog::reject);
+    dialog.exec();
+}
 
 class Script : public LuaFixture
 {
@@ -72,6 +89,7 @@ public:
         add(lqtablewidgetselectionrange());
         add(luabind::def("countCall", &countCall));
         add(luabind::def("keepEventsGoing", &keepEventsGoing));
+        add(luabind::def("runModal", &runModal));
     }
     QString text(const QString& expression)
     {
@@ -90,6 +108,323 @@ public:
         return qobject_cast<T*>(luabind::object_cast<QWidget*>(eval(expression)));
     }
 };
+
+// The ways a view comes to ask its items which comes first: a view, its
+// items (each with its number in a role) and the steps taken on it.
+// A step is a script's call where a script makes it, else the toolkit's own
+// (a header click, the event loop, a sort switched on from outside Lua).
+enum class ViewKind { List, Tree, Table };
+enum class SortStep { Fill, Sorting, Sort, Click, Change, Events, Flip };
+
+struct SortRoute {
+    const char* name;
+    ViewKind kind;
+    std::vector<SortStep> steps;
+};
+
+const std::vector<SortRoute>& sortRoutes()
+{
+    using S = SortStep;
+    static const std::vector<SortRoute> routes = {
+        { "list sortItems", ViewKind::List, { S::Fill, S::Sort } },
+        { "list sorting, items added", ViewKind::List, { S::Sorting, S::Fill } },
+        { "list sorting, items changed", ViewKind::List, { S::Fill, S::Sorting, S::Sort, S::Change } },
+        { "tree sortItems", ViewKind::Tree, { S::Fill, S::Sort } },
+        { "tree header click", ViewKind::Tree, { S::Fill, S::Sorting, S::Click } },
+        { "tree sorting, items added", ViewKind::Tree, { S::Sorting, S::Fill, S::Events } },
+        { "tree sorting, items changed", ViewKind::Tree, { S::Fill, S::Sorting, S::Change } },
+        { "table sortItems", ViewKind::Table, { S::Fill, S::Sort } },
+        { "table header click", ViewKind::Table, { S::Fill, S::Sorting, S::Click } },
+        { "table sorting, items set", ViewKind::Table, { S::Sorting, S::Fill } },
+        { "table sorting, items changed", ViewKind::Table, { S::Fill, S::Sorting, S::Change } },
+    };
+    return routes;
+}
+
+// How a sort of the script's items ends next to the same sort of the
+// toolkit's own items: each item in its view once, whatever the order; with
+// the same keys in the same order; each item where the toolkit puts its own.
+enum class SortMatch { Anyhow, ByKey, Exactly };
+
+// More items than the toolkit's sort orders by insertion alone, so that its
+// partitions and unguarded insertions run; a tree's first item has children.
+constexpr int sortedItems = 40;
+constexpr int sortedChildren = 20;
+
+int sortedTotal(ViewKind kind)
+{
+    return kind == ViewKind::Tree ? sortedItems + sortedChildren : sortedItems;
+}
+
+// The role that holds an item's number.
+constexpr int idRole = 32;
+
+// Few keys for many items: most items tie with others.
+QString sortKey(int id)
+{
+    return "k" + QString::number(id * 7 % 6);
+}
+
+// What a change step does: the item in the row takes the key.
+const std::pair<int, const char*> sortChanges[] = { { 3, "k9" }, { 17, "k2" }, { 29, "k0" } };
+
+// The script's item class R with `less` as its __lt, its key(item), item(id)
+// that makes one, the view `v`, and try(f), which keeps what f raises in
+// `failures` and goes on.
+QString sortScript(ViewKind kind, const QString& less)
+{
+    QString script = "keys = {";
+    for (int id = 0; id < sortedTotal(kind); ++id)
+        script += "'" + sortKey(id) + "', ";
+    script += "}\n"
+              "failures = {}\n"
+              "function try(f) local ok, e = pcall(f) if not ok then failures[#failures + 1] = tostring(e) end end\n"
+              "ticks = 0\n"
+              "math.randomseed(7)\n";
+    switch (kind) {
+    case ViewKind::List:
+        script += "class 'R' (ListWidgetItem)\n"
+                  "function R:__init(t) ListWidgetItem.__init(self, t) end\n"
+                  "function key(x) return x.text end\n"
+                  "function item(i) local it = R(keys[i + 1]) it:setData(32, i) return it end\n"
+                  "v = ListWidget()\n";
+        break;
+    case ViewKind::Tree:
+        script += "class 'R' (TreeWidgetItem)\n"
+                  "function R:__init(t) TreeWidgetItem.__init(self, {t}) end\n"
+                  "function key(x) return x:text(0) end\n"
+                  "function item(i) local it = R(keys[i + 1]) it:setData(0, 32, i) return it end\n"
+                  "v = TreeWidget()\n";
+        break;
+    case ViewKind::Table:
+        script += "class 'R' (TableWidgetItem)\n"
+                  "function R:__init(t) TableWidgetItem.__init(self, t) end\n"
+                  "function key(x) return x.text end\n"
+                  "function item(i) local it = R(keys[i + 1]) it:setData(32, i) return it end\n"
+                  "v = TableWidget("
+            + QString::number(sortedItems) + ", 1)\n";
+        break;
+    }
+    return script + "function R:__lt(o) " + less + " end\n";
+}
+
+// The script's code for a step it takes; empty for the toolkit's steps.
+QString sortScriptStep(ViewKind kind, SortStep step)
+{
+    const QString last = QString::number(sortedItems - 1);
+    QString code;
+    switch (step) {
+    case SortStep::Fill:
+        if (kind == ViewKind::List)
+            return "for i = 0, " + last + " do try(function() v:addItem(item(i)) end) end";
+        if (kind == ViewKind::Table)
+            return "for i = 0, " + last + " do try(function() v:setItem(i, 0, item(i)) end) end";
+        return "p = item(0)\n"
+               "for j = "
+            + QString::number(sortedItems) + ", " + QString::number(sortedTotal(kind) - 1)
+            + " do try(function() p:addChild(item(j)) end) end\n"
+              "try(function() v:addTopLevelItem(p) end)\n"
+              "for i = 1, "
+            + last + " do try(function() v:addTopLevelItem(item(i)) end) end";
+    case SortStep::Sorting:
+        return kind == ViewKind::List ? "try(function() v.sortingEnabled = true end)" : QString();
+    case SortStep::Sort:
+        if (kind == ViewKind::List)
+            return "try(function() v:sortItems() end)";
+        return kind == ViewKind::Tree ? "try(function() v:sortItems(0, 1) end)"
+                                      : "try(function() v:sortItems(0, 0) end)";
+    case SortStep::Change:
+        for (const auto& [row, key] : sortChanges) {
+            const QString r = QString::number(row);
+            if (kind == ViewKind::List)
+                code += "try(function() v:item(" + r + ").text = '" + key + "' end)\n";
+            else if (kind == ViewKind::Tree)
+                code += "try(function() v:topLevelItem(" + r + "):setText(0, '" + key + "') end)\n";
+            else
+                code += "try(function() v:item(" + r + ", 0).text = '" + key + "' end)\n";
+        }
+        return code;
+    case SortStep::Flip:
+        return "flipped = not flipped";
+    case SortStep::Click:
+    case SortStep::Events:
+        break;
+    }
+    return code;
+}
+
+QAbstractItemView* makeSortedView(ViewKind kind)
+{
+    switch (kind) {
+    case ViewKind::List:
+        return new QListWidget;
+    case ViewKind::Tree:
+        return new QTreeWidget;
+    case ViewKind::Table:
+        return new QTableWidget(sortedItems, 1);
+    }
+    return nullptr;
+}
+
+// The toolkit's own items, which answer the toolkit's own order.
+template<class I> I* plainItem(int id)
+{
+    I* item = nullptr;
+    if constexpr (std::is_same_v<I, QTreeWidgetItem>) {
+        item = new QTreeWidgetItem(QStringList { sortKey(id) });
+        item->setData(0, idRole, id);
+    } else {
+        item = new I(sortKey(id));
+        item->setData(idRole, id);
+    }
+    return item;
+}
+
+// Clicks the view's first header section, as a user sorts by it.
+bool clickHeader(QAbstractItemView* view)
+{
+    auto* tree = qobject_cast<QTreeWidget*>(view);
+    QHeaderView* header
+        = tree ? tree->header() : static_cast<QTableWidget*>(view)->horizontalHeader();
+    view->resize(300, 300);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view, tq::hangMs))
+        return false;
+    const QPoint at(header->sectionViewportPosition(0) + header->sectionSize(0) / 2,
+        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+// Takes `step` on `view` from outside Lua: every step on a view of the
+// toolkit's own items, the toolkit's steps on the script's view.
+bool takeSortStep(QAbstractItemView* view, ViewKind kind, SortStep step)
+{
+    auto* list = qobject_cast<QListWidget*>(view);
+    auto* tree = qobject_cast<QTreeWidget*>(view);
+    auto* table = qobject_cast<QTableWidget*>(view);
+    switch (step) {
+    case SortStep::Fill:
+        if (list) {
+            for (int i = 0; i < sortedItems; ++i)
+                list->addItem(plainItem<QListWidgetItem>(i));
+        } else if (table) {
+            for (int i = 0; i < sortedItems; ++i)
+                table->setItem(i, 0, plainItem<QTableWidgetItem>(i));
+        } else {
+            QTreeWidgetItem* parent = plainItem<QTreeWidgetItem>(0);
+            for (int j = sortedItems; j < sortedTotal(kind); ++j)
+                parent->addChild(plainItem<QTreeWidgetItem>(j));
+            tree->addTopLevelItem(parent);
+            for (int i = 1; i < sortedItems; ++i)
+                tree->addTopLevelItem(plainItem<QTreeWidgetItem>(i));
+        }
+        return true;
+    case SortStep::Sorting:
+        if (list)
+            list->setSortingEnabled(true);
+        else if (tree)
+            tree->setSortingEnabled(true);
+        else
+            table->setSortingEnabled(true);
+        return true;
+    case SortStep::Sort:
+        if (list)
+            list->sortItems(Qt::AscendingOrder);
+        else if (tree)
+            tree->sortItems(0, Qt::DescendingOrder);
+        else
+            table->sortItems(0, Qt::AscendingOrder);
+        return true;
+    case SortStep::Click:
+        return clickHeader(view);
+    case SortStep::Change:
+        for (const auto& [row, key] : sortChanges) {
+            if (list)
+                list->item(row)->setText(key);
+            else if (tree)
+                tree->topLevelItem(row)->setText(0, key);
+            else
+                table->item(row, 0)->setText(key);
+        }
+        return true;
+    case SortStep::Events:
+        return tq::passTimers(0);
+    case SortStep::Flip:
+        return true;
+    }
+    return false;
+}
+
+// Sorts after which the script turns its order round, and a sort after that.
+const std::vector<SortRoute>& resortRoutes()
+{
+    using S = SortStep;
+    static const std::vector<SortRoute> routes = {
+        { "list sortItems", ViewKind::List, { S::Fill, S::Sort, S::Flip, S::Sort } },
+        { "tree header click", ViewKind::Tree, { S::Fill, S::Sorting, S::Flip, S::Click } },
+        { "tree delayed sort",
+            ViewKind::Tree, { S::Sorting, S::Fill, S::Events, S::Flip, S::Fill, S::Events } },
+        { "table sortItems", ViewKind::Table, { S::Fill, S::Sort, S::Flip, S::Sort } },
+        { "table header click", ViewKind::Table, { S::Sorting, S::Fill, S::Flip, S::Click } },
+    };
+    return routes;
+}
+
+// The keys of the items that the view compares with each other, group by
+// group: a list's, a table's column, a tree's top level and the children of
+// each item that has some.
+QList<QStringList> sortedKeys(QAbstractItemView* view)
+{
+    QList<QStringList> groups;
+    if (auto* list = qobject_cast<QListWidget*>(view)) {
+        QStringList keys;
+        for (int i = 0; i < list->count(); ++i)
+            keys << list->item(i)->text();
+        groups << keys;
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(view)) {
+        QList<const QTreeWidgetItem*> parents { tree->invisibleRootItem() };
+        while (!parents.isEmpty()) {
+            const QTreeWidgetItem* parent = parents.takeFirst();
+            QStringList keys;
+            for (int c = 0; c < parent->childCount(); ++c) {
+                keys << parent->child(c)->text(0);
+                parents << parent->child(c);
+            }
+            if (!keys.isEmpty())
+                groups << keys;
+        }
+    } else if (auto* table = qobject_cast<QTableWidget*>(view)) {
+        QStringList keys;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0))
+                keys << table->item(r, 0)->text();
+        groups << keys;
+    }
+    return groups;
+}
+
+// The numbers of the view's items in the order it shows them: a tree's
+// children after their parent, an empty cell as -1.
+QList<int> sortedIds(QAbstractItemView* view)
+{
+    QList<int> ids;
+    if (auto* list = qobject_cast<QListWidget*>(view)) {
+        for (int i = 0; i < list->count(); ++i)
+            ids << list->item(i)->data(idRole).toInt();
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(view)) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = tree->topLevelItem(i);
+            ids << item->data(0, idRole).toInt();
+            for (int c = 0; c < item->childCount(); ++c)
+                ids << item->child(c)->data(0, idRole).toInt();
+        }
+    } else if (auto* table = qobject_cast<QTableWidget*>(view)) {
+        for (int r = 0; r < table->rowCount(); ++r)
+            ids << (table->item(r, 0) ? table->item(r, 0)->data(idRole).toInt() : -1);
+    }
+    return ids;
+}
 
 } // namespace
 
@@ -124,6 +459,12 @@ private slots:
     void itemStaysWhileItChanges();
     void sortLeavesItsViewAlone_data();
     void sortLeavesItsViewAlone();
+    void sortSurvivesAnyOrderItIsGiven_data();
+    void sortSurvivesAnyOrderItIsGiven();
+    void laterSortAsksTheScriptAgain_data();
+    void laterSortAsksTheScriptAgain();
+    void changedItemGoesWhereTheOrderOfItsChangePutsIt_data();
+    void changedItemGoesWhereTheOrderOfItsChangePutsIt();
     void treeMethodsTakeOnlyItsOwnItems_data();
     void treeMethodsTakeOnlyItsOwnItems();
     void heldWidgetCycleIsRefused_data();
@@ -864,6 +1205,186 @@ void TestLuaQList::sortLeavesItsViewAlone()
     QCOMPARE(s.text(intact), QString("true"));
     // Changes wait for no sort once it is over.
     QCOMPARE(s.run("collectgarbage(); collectgarbage()"), QString());
+    s.close();
+}
+
+void TestLuaQList::sortSurvivesAnyOrderItIsGiven_data()
+{
+    QTest::addColumn<int>("route"); // in sortRoutes()
+    QTest::addColumn<QString>("less"); // the body of the items' __lt
+    QTest::addColumn<QString>("fails"); // what the reported errors say; empty: none
+    QTest::addColumn<int>("match"); // SortMatch: how the items end next to the toolkit's own
+    const struct {
+        const char* name;
+        const char* less;
+        const char* fails;
+        SortMatch match;
+    } comparators[] = {
+        { "<", "return key(self) < key(o)", "", SortMatch::Exactly },
+        // The common slip: equal keys come in some order.
+        { "<=", "return key(self) <= key(o)", "", SortMatch::ByKey },
+        { "< with a modal loop",
+            "ticks = ticks + 1 if ticks % 8 == 1 then runModal() end return key(self) < key(o)",
+            "", SortMatch::Exactly },
+        { "always true", "return true", "", SortMatch::Anyhow },
+        { "always false", "return false", "", SortMatch::Anyhow },
+        // Mostly "less", so that the toolkit's scans run on.
+        { "new at every call", "return math.random(8) > 1", "", SortMatch::Anyhow },
+        { "raising", "error('no order')", "no order", SortMatch::Anyhow },
+        { "yielding", "return coroutine.yield(true)", "yield", SortMatch::Anyhow },
+    };
+    const std::vector<SortRoute>& routes = sortRoutes();
+    for (int r = 0; r < int(routes.size()); ++r) {
+        for (const auto& c : comparators)
+            QTest::addRow("%s, %s", routes[std::size_t(r)].name, c.name)
+                << r << QString(c.less) << QString(c.fails) << int(c.match);
+    }
+}
+
+// However a script's items answer which comes first (both of two, neither,
+// a different answer each time, an error, a yield, a modal loop meanwhile),
+// every sort of their view ends with each item in it once; errors are
+// reported as every error of item code is. Items whose answers are an order
+// end where the toolkit puts its own items with that order.
+void TestLuaQList::sortSurvivesAnyOrderItIsGiven()
+{
+    QFETCH(int, route);
+    QFETCH(QString, less);
+    QFETCH(QString, fails);
+    QFETCH(int, match);
+    const SortRoute& how = sortRoutes().at(std::size_t(route));
+    Script s;
+    QScriptManager::scriptMsgs.clear();
+    QCOMPARE(s.run(sortScript(how.kind, less)), QString());
+    auto* view = s.object<QAbstractItemView>("v");
+    QVERIFY(view);
+    const std::unique_ptr<QAbstractItemView> plain(makeSortedView(how.kind));
+    QStringList reported;
+    for (const SortStep step : how.steps) {
+        const QString code = sortScriptStep(how.kind, step);
+        if (code.isEmpty())
+            QVERIFY(takeSortStep(view, how.kind, step));
+        else
+            QCOMPARE(s.run(code), QString());
+        QVERIFY(takeSortStep(plain.get(), how.kind, step));
+    }
+    reported << s.text("table.concat(failures, '\\n')");
+    for (int i = 0; i < QScriptManager::scriptMsgs.size(); ++i)
+        reported << QScriptManager::scriptMsgs.at(i).text;
+    QScriptManager::scriptMsgs.clear();
+    const QString errors = reported.join('\n').trimmed();
+    if (fails.isEmpty())
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    else
+        QVERIFY2(errors.contains(fails), qPrintable(errors));
+    const QList<int> ids = sortedIds(view);
+    QList<int> each = ids;
+    std::sort(each.begin(), each.end());
+    QList<int> all(sortedTotal(how.kind));
+    std::iota(all.begin(), all.end(), 0);
+    QCOMPARE(each, all);
+    if (SortMatch(match) == SortMatch::Exactly)
+        QCOMPARE(ids, sortedIds(plain.get()));
+    if (SortMatch(match) == SortMatch::ByKey)
+        QCOMPARE(sortedKeys(view), sortedKeys(plain.get()));
+    s.close();
+}
+
+void TestLuaQList::laterSortAsksTheScriptAgain_data()
+{
+    QTest::addColumn<int>("route"); // in resortRoutes()
+    const std::vector<SortRoute>& routes = resortRoutes();
+    for (int r = 0; r < int(routes.size()); ++r)
+        QTest::addRow("%s", routes[std::size_t(r)].name) << r;
+}
+
+// A sort's answers are the script's answers of that sort: once the script
+// orders its items the other way round, the next sort (the script's own, a
+// header click, a delayed sort from the event loop) follows the new order.
+void TestLuaQList::laterSortAsksTheScriptAgain()
+{
+    QFETCH(int, route);
+    const SortRoute& how = resortRoutes().at(std::size_t(route));
+    Script s;
+    QCOMPARE(s.run(sortScript(how.kind, "if flipped then return key(self) > key(o) end"
+                                        " return key(self) < key(o)")),
+        QString());
+    auto* view = s.object<QAbstractItemView>("v");
+    QVERIFY(view);
+    for (const SortStep step : how.steps) {
+        const QString code = sortScriptStep(how.kind, step);
+        if (code.isEmpty())
+            QVERIFY(takeSortStep(view, how.kind, step));
+        else
+            QCOMPARE(s.run(code), QString());
+    }
+    QCOMPARE(s.text("table.concat(failures, '\\n')"), QString());
+    // The script's order now puts greater keys first; the view shows it as
+    // it is, or reversed when it sorts descending.
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (auto* tree = qobject_cast<QTreeWidget*>(view))
+        order = tree->header()->sortIndicatorOrder();
+    else if (auto* table = qobject_cast<QTableWidget*>(view))
+        order = table->horizontalHeader()->sortIndicatorOrder();
+    for (const QStringList& keys : sortedKeys(view)) {
+        QStringList expected = keys;
+        std::sort(expected.begin(), expected.end(), std::greater<QString>());
+        if (order == Qt::DescendingOrder)
+            std::reverse(expected.begin(), expected.end());
+        QCOMPARE(keys, expected);
+    }
+    s.close();
+}
+
+void TestLuaQList::changedItemGoesWhereTheOrderOfItsChangePutsIt_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("set"); // sets the text of the item in row `r` to `t`
+    QTest::newRow("list") << int(ViewKind::List) << "v:item(r).text = t";
+    QTest::newRow("tree") << int(ViewKind::Tree) << "v:topLevelItem(r):setText(0, t)";
+    QTest::newRow("table") << int(ViewKind::Table) << "v:item(r, 0).text = t";
+}
+
+// A sorting view places a changed item by the script's answers at that
+// change. The toolkit tells of the change before it places the item, and of
+// nothing when the item stays: the sort of such a change is over with the
+// change, and the script's order may be another at the next.
+void TestLuaQList::changedItemGoesWhereTheOrderOfItsChangePutsIt()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, set);
+    const auto viewKind = ViewKind(kind);
+    Script s;
+    QCOMPARE(s.run(sortScript(viewKind, "if flipped then return key(self) > key(o) end"
+                                        " return key(self) < key(o)")),
+        QString());
+    auto* view = s.object<QAbstractItemView>("v");
+    QVERIFY(view);
+    QCOMPARE(s.run(sortScriptStep(viewKind, SortStep::Fill)), QString());
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (viewKind == ViewKind::List) {
+        QCOMPARE(s.run("v.sortingEnabled = true v:sortItems()"), QString());
+    } else {
+        QVERIFY(takeSortStep(view, viewKind, SortStep::Sorting));
+        auto* tree = qobject_cast<QTreeWidget*>(view);
+        order = (tree ? tree->header() : static_cast<QTableWidget*>(view)->horizontalHeader())
+                    ->sortIndicatorOrder();
+    }
+    const auto keyAt = [&](int row) {
+        QStringList keys = sortedKeys(view).value(0);
+        return keys.value(row);
+    };
+    // The greatest key so far, where the greatest keys are: the item stays.
+    const int last = sortedItems - 1;
+    const int greatest = order == Qt::AscendingOrder ? last : 0;
+    const QString change = "local r, t = %1, '%2' " + set;
+    QCOMPARE(s.run(change.arg(greatest).arg("k8")), QString());
+    QCOMPARE(keyAt(greatest), QString("k8"));
+    // The script turns its order round: the greatest key comes first now.
+    QCOMPARE(s.run("flipped = true"), QString());
+    QCOMPARE(s.run(change.arg(greatest).arg("k9")), QString());
+    QCOMPARE(keyAt(order == Qt::AscendingOrder ? 0 : last), QString("k9"));
+    QCOMPARE(s.text("table.concat(failures, '\\n')"), QString());
     s.close();
 }
 
