@@ -1241,6 +1241,22 @@ void TestLuaQList::sortSurvivesAnyOrderItIsGiven_data()
     }
 }
 
+// Takes the sort steps of `how` on the script's `view`, by the script or by
+// hand, and on `alongside` (null: none), a view of the toolkit's own items.
+void takeSortSteps(Script& s, QAbstractItemView* view, const SortRoute& how,
+    QAbstractItemView* alongside = nullptr)
+{
+    for (const SortStep step : how.steps) {
+        const QString code = sortScriptStep(how.kind, step);
+        if (code.isEmpty())
+            QVERIFY(takeSortStep(view, how.kind, step));
+        else
+            QCOMPARE(s.run(code), QString());
+        if (alongside)
+            QVERIFY(takeSortStep(alongside, how.kind, step));
+    }
+}
+
 // However a script's items answer which comes first (both of two, neither,
 // a different answer each time, an error, a yield, a modal loop meanwhile),
 // every sort of their view ends with each item in it once; errors are
@@ -1260,14 +1276,9 @@ void TestLuaQList::sortSurvivesAnyOrderItIsGiven()
     QVERIFY(view);
     const std::unique_ptr<QAbstractItemView> plain(makeSortedView(how.kind));
     QStringList reported;
-    for (const SortStep step : how.steps) {
-        const QString code = sortScriptStep(how.kind, step);
-        if (code.isEmpty())
-            QVERIFY(takeSortStep(view, how.kind, step));
-        else
-            QCOMPARE(s.run(code), QString());
-        QVERIFY(takeSortStep(plain.get(), how.kind, step));
-    }
+    takeSortSteps(s, view, how, plain.get());
+    if (QTest::currentTestFailed())
+        return;
     reported << s.text("table.concat(failures, '\\n')");
     for (int i = 0; i < QScriptManager::scriptMsgs.size(); ++i)
         reported << QScriptManager::scriptMsgs.at(i).text;
@@ -1311,13 +1322,9 @@ void TestLuaQList::laterSortAsksTheScriptAgain()
         QString());
     auto* view = s.object<QAbstractItemView>("v");
     QVERIFY(view);
-    for (const SortStep step : how.steps) {
-        const QString code = sortScriptStep(how.kind, step);
-        if (code.isEmpty())
-            QVERIFY(takeSortStep(view, how.kind, step));
-        else
-            QCOMPARE(s.run(code), QString());
-    }
+    takeSortSteps(s, view, how);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(s.text("table.concat(failures, '\\n')"), QString());
     // The script's order now puts greater keys first; the view shows it as
     // it is, or reversed when it sorts descending.
