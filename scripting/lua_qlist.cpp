@@ -1108,14 +1108,107 @@ template<> QList<QString> list_cast<QString>(const luabind::object& value)
 
 namespace {
 
-// The ranks of the items of one parent, first to last.
-struct Ranks {
-    // The ranks in their order.
-    std::vector<int> order;
-    // A rank's place in `order`.
-    std::vector<int> place;
-    // The item a rank was made for, which new items are compared with.
-    std::vector<const void*> first;
+// The ranks of the items of one parent, first to last. A rank is known by
+// its number; its place is its index in that order. Ranks are kept in blocks
+// of at most `maxBlock`, so that a new rank moves no more than a block's
+// ranks and the blocks' starts: a sort of n items costs the bookkeeping some
+// n (maxBlock + n / maxBlock) steps, not the n * n of one array.
+class Ranks
+{
+public:
+    int size() const { return m_size; }
+    // The item a rank was made for, which new items are compared with, and
+    // its script side (null: none).
+    const void* first(int rank) const { return m_first[std::size_t(rank)].item; }
+    const lq_item_script* script(int rank) const { return m_first[std::size_t(rank)].script; }
+    int placeOf(int rank) const
+    {
+        const Where& w = m_where[std::size_t(rank)];
+        return m_start[std::size_t(m_blockPlace[std::size_t(w.block)])] + w.index;
+    }
+    int rankAt(int place) const
+    {
+        const std::size_t b = blockAt(place);
+        return m_blocks[std::size_t(m_order[b])][std::size_t(place - m_start[b])];
+    }
+    // A new rank for `item` at `place` (0 to size()); the ranks from there on
+    // move one place on.
+    int insert(int place, const void* item, const lq_item_script* script)
+    {
+        const int rank = int(m_first.size());
+        m_first.push_back({ item, script });
+        m_where.push_back({ 0, 0 });
+        if (m_order.empty()) {
+            m_blocks.emplace_back();
+            m_order.push_back(0);
+            m_blockPlace.push_back(0);
+            m_start.push_back(0);
+        }
+        const std::size_t b = blockAt(place);
+        const int id = m_order[b];
+        std::vector<int>& block = m_blocks[std::size_t(id)];
+        const int index = place - m_start[b];
+        block.insert(block.begin() + index, rank);
+        for (std::size_t i = std::size_t(index); i < block.size(); ++i)
+            m_where[std::size_t(block[i])] = { id, int(i) };
+        for (std::size_t k = b + 1; k < m_start.size(); ++k)
+            ++m_start[k];
+        ++m_size;
+        if (block.size() > maxBlock)
+            split(b);
+        return rank;
+    }
+
+private:
+    static constexpr std::size_t maxBlock = 512;
+    struct Where {
+        int block;
+        int index;
+    };
+    struct First {
+        const void* item;
+        const lq_item_script* script;
+    };
+
+    // The block (its place among the blocks) that holds `place`; the last
+    // one for the place after the last rank.
+    std::size_t blockAt(int place) const
+    {
+        const auto after = std::upper_bound(m_start.begin(), m_start.end(), place);
+        return after == m_start.begin() ? 0 : std::size_t(after - m_start.begin()) - 1;
+    }
+
+    void split(std::size_t b)
+    {
+        const int id = m_order[b];
+        const int newId = int(m_blocks.size());
+        m_blocks.emplace_back();
+        std::vector<int>& block = m_blocks[std::size_t(id)];
+        const std::size_t half = block.size() / 2;
+        std::vector<int>& moved = m_blocks[std::size_t(newId)];
+        moved.assign(block.begin() + std::ptrdiff_t(half), block.end());
+        block.resize(half);
+        for (std::size_t i = 0; i < moved.size(); ++i)
+            m_where[std::size_t(moved[i])] = { newId, int(i) };
+        m_order.insert(m_order.begin() + std::ptrdiff_t(b) + 1, newId);
+        m_start.insert(m_start.begin() + std::ptrdiff_t(b) + 1, m_start[b] + int(half));
+        m_blockPlace.push_back(0);
+        for (std::size_t k = b + 1; k < m_order.size(); ++k)
+            m_blockPlace[std::size_t(m_order[k])] = int(k);
+    }
+
+    int m_size = 0;
+    // The blocks by number, each its ranks in their order.
+    std::vector<std::vector<int>> m_blocks;
+    // The blocks' numbers in their order, and the place of the first rank
+    // of each.
+    std::vector<int> m_order;
+    std::vector<int> m_start;
+    // A block's place in `m_order`, by number.
+    std::vector<int> m_blockPlace;
+    // A rank's block and index in it, by rank.
+    std::vector<Where> m_where;
+    std::vector<First> m_first;
 };
 
 struct Ranked {
@@ -1141,6 +1234,7 @@ struct ItemOrder {
     int column;
     // Comparisons of the run under way.
     int comparing = 0;
+    // Items ranked so far.
     QHash<const void*, Ranked> ranked;
     QHash<const void*, int> parents;
     std::vector<Ranks> ranks;
@@ -1214,8 +1308,9 @@ void watch(ItemOrder& order)
     w.push_back(QObject::connect(model, &QObject::destroyed, [key] { dropOrders(key); }));
 }
 
-// The run of comparisons of `view` by `column` under way, or a new one.
-std::shared_ptr<ItemOrder> orderOf(const QObject* view, int column)
+// The run of comparisons of `view` by `column` under way, or a new one. The
+// reference holds only until the runs change.
+const std::shared_ptr<ItemOrder>& orderOf(const QObject* view, int column)
 {
     auto& orders = itemOrders();
     for (const std::shared_ptr<ItemOrder>& o : orders)
@@ -1223,15 +1318,22 @@ std::shared_ptr<ItemOrder> orderOf(const QObject* view, int column)
             return o;
     auto order = std::make_shared<ItemOrder>(view, column);
     watch(*order);
-    orders.push_back(order);
-    return order;
+    orders.push_back(std::move(order));
+    return orders.back();
 }
 
 // The column a view's items compare by: a tree's sort column.
-int sortColumnOf(const QObject* view)
+int sortColumnOf(const QObject*, const QListWidgetItem&)
 {
-    const auto* tree = qobject_cast<const QTreeWidget*>(view);
-    return tree ? tree->sortColumn() : -1;
+    return -1;
+}
+int sortColumnOf(const QObject* view, const QTreeWidgetItem&)
+{
+    return static_cast<const QTreeWidget*>(view)->sortColumn();
+}
+int sortColumnOf(const QObject*, const QTableWidgetItem&)
+{
+    return -1;
 }
 
 // The items the toolkit compares with each other: a tree's children of one
@@ -1260,13 +1362,12 @@ template<> struct PlainItem<QTableWidgetItem> {
     using type = lq_table_item;
 };
 
-// What `a` answers as its operator<: the script's __lt against a detached
-// copy of `b` (owned by its new Lua value), else the toolkit's order. The
-// script's code cannot change the view meanwhile.
-template<class I> bool askedLess(const QObject* view, const I& a, const I& b)
+// What `a` answers as its operator<: the script's __lt (`script`, a's
+// script side; null: none) against a detached copy of `b` (owned by its new
+// Lua value), else the toolkit's order.
+template<class I> bool askedLess(const lq_item_script* script, const I& a, const I& b)
 {
-    const lq_view_sorting sorting(view);
-    if (const lq_item_script* script = scriptOf(&a)) {
+    if (script) {
         const int answer = script->scriptLess([&](lua_State* L) {
             luabind::detail::make_instance(
                 L, lq_item_ptr<I>::owning(new typename PlainItem<I>::type(b)));
@@ -1289,32 +1390,30 @@ template<class I> Ranked rankOf(ItemOrder& order, const I& item)
         order.ranks.emplace_back();
         order.parents.insert(parent, p);
     }
+    const lq_item_script* script = scriptOf(&item);
     // The ranks the item comes after and before; -1: none.
     int after = -1;
     int before = -1;
     for (;;) {
         // Read again at every step: the script's code may have added ranks.
         Ranks& ranks = order.ranks[std::size_t(p)];
-        const std::size_t from = after < 0 ? 0 : std::size_t(ranks.place[std::size_t(after)]) + 1;
-        const std::size_t to
-            = before < 0 ? ranks.order.size() : std::size_t(ranks.place[std::size_t(before)]);
+        const int from = after < 0 ? 0 : ranks.placeOf(after) + 1;
+        const int to = before < 0 ? ranks.size() : ranks.placeOf(before);
         if (from >= to) {
-            const int rank = int(ranks.first.size());
-            ranks.first.push_back(&item);
-            ranks.place.push_back(0);
-            ranks.order.insert(ranks.order.begin() + std::ptrdiff_t(from), rank);
-            for (std::size_t i = from; i < ranks.order.size(); ++i)
-                ranks.place[std::size_t(ranks.order[i])] = int(i);
-            const Ranked r { p, rank };
+            const Ranked r { p, ranks.insert(from, &item, script) };
             order.ranked.insert(&item, r);
             return r;
         }
-        const int rank = ranks.order[from + (to - from) / 2];
-        const I& other = *static_cast<const I*>(ranks.first[std::size_t(rank)]);
-        const bool itemFirst = askedLess(order.view, item, other);
-        const bool otherFirst = !itemFirst && askedLess(order.view, other, item);
-        if (const auto found = order.ranked.constFind(&item); found != order.ranked.constEnd())
-            return *found;
+        const int rank = ranks.rankAt(from + (to - from) / 2);
+        const I& other = *static_cast<const I*>(ranks.first(rank));
+        const lq_item_script* otherScript = ranks.script(rank);
+        const qsizetype rankedBefore = order.ranked.size();
+        const bool itemFirst = askedLess(script, item, other);
+        const bool otherFirst = !itemFirst && askedLess(otherScript, other, item);
+        if (order.ranked.size() != rankedBefore) {
+            if (const auto found = order.ranked.constFind(&item); found != order.ranked.constEnd())
+                return *found;
+        }
         if (!itemFirst && !otherFirst) {
             const Ranked r { p, rank };
             order.ranked.insert(&item, r);
@@ -1322,6 +1421,14 @@ template<class I> Ranked rankOf(ItemOrder& order, const I& item)
         }
         (itemFirst ? before : after) = rank;
     }
+}
+
+bool rankedFirst(const ItemOrder& order, Ranked a, Ranked b)
+{
+    if (a.parent != b.parent)
+        return a.parent < b.parent;
+    const Ranks& ranks = order.ranks[std::size_t(a.parent)];
+    return ranks.placeOf(a.rank) < ranks.placeOf(b.rank);
 }
 
 template<class I> bool orderedLess(const I& a, const I& b)
@@ -1332,8 +1439,16 @@ template<class I> bool orderedLess(const I& a, const I& b)
     if (!view)
         view = lq_item_view(&b);
     if (!view)
-        return askedLess(view, a, b);
-    const std::shared_ptr<ItemOrder> order = orderOf(view, sortColumnOf(view));
+        return askedLess(scriptOf(&a), a, b);
+    const std::shared_ptr<ItemOrder>& run = orderOf(view, sortColumnOf(view, a));
+    const auto rankedA = run->ranked.constFind(&a);
+    const auto rankedB = run->ranked.constFind(&b);
+    if (rankedA != run->ranked.constEnd() && rankedB != run->ranked.constEnd())
+        return rankedFirst(*run, *rankedA, *rankedB);
+    // Ranking asks the script, whose code may end runs (the run stays for
+    // this comparison) but not change the view (lq_view_sorting).
+    const std::shared_ptr<ItemOrder> order = run;
+    const lq_view_sorting sorting(view);
     struct Comparing {
         ItemOrder& order;
         explicit Comparing(ItemOrder& o)
@@ -1347,10 +1462,7 @@ template<class I> bool orderedLess(const I& a, const I& b)
     } comparing(*order);
     const Ranked ra = rankOf(*order, a);
     const Ranked rb = rankOf(*order, b);
-    if (ra.parent != rb.parent)
-        return ra.parent < rb.parent;
-    const Ranks& ranks = order->ranks[std::size_t(ra.parent)];
-    return ranks.place[std::size_t(ra.rank)] < ranks.place[std::size_t(rb.rank)];
+    return rankedFirst(*order, ra, rb);
 }
 
 void endOrders(const QObject* view)

@@ -1,5 +1,6 @@
 // What scripted item views cost: filling a list from Lua, sorting items by a
-// Lua comparison, and repainting rows whose items answer their data in Lua.
+// Lua comparison or by the toolkit's own, and repainting rows whose items
+// answer their data in Lua.
 #include "luafixture.h"
 #include "scripting/lua_qdialog.h"
 #include "scripting/lua_qlist.h"
@@ -51,6 +52,7 @@ class BenchLuaQList : public QObject
 private slots:
     void tenThousandAddedTexts();
     void sortTenThousandByLuaLess();
+    void sortHundredThousandTexts();
     void repaintHundredScriptableRows();
 };
 
@@ -75,6 +77,22 @@ void BenchLuaQList::sortTenThousandByLuaLess()
         QString());
     const double ms = runTimed(s, "lw:sortItems()");
     qInfo("sorting 10,000 scriptable items by a Lua __lt: %.1f ms (goal 1000 ms)", ms);
+    QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+// A script's view sorts by the toolkit's own order too through the ranks its
+// sorts are answered from (lua_qlist.cpp): what that costs a large list.
+void BenchLuaQList::sortHundredThousandTexts()
+{
+    Script s;
+    QCOMPARE(s.run("lw = ListWidget()\n"
+                   "math.randomseed(7)\n"
+                   "local texts = {}\n"
+                   "for i = 1, 100000 do texts[i] = string.format('%08d', math.random(1, 1e8)) end\n"
+                   "lw:addItems(texts)"),
+        QString());
+    const double ms = runTimed(s, "lw:sortItems()");
+    qInfo("sorting 100,000 texts: %.1f ms (goal 1000 ms)", ms);
     QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
 }
 

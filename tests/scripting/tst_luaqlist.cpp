@@ -465,6 +465,8 @@ private slots:
     void laterSortAsksTheScriptAgain();
     void changedItemGoesWhereTheOrderOfItsChangePutsIt_data();
     void changedItemGoesWhereTheOrderOfItsChangePutsIt();
+    void manyItemsSortAsTheToolkitSortsThem_data();
+    void manyItemsSortAsTheToolkitSortsThem();
     void treeMethodsTakeOnlyItsOwnItems_data();
     void treeMethodsTakeOnlyItsOwnItems();
     void heldWidgetCycleIsRefused_data();
@@ -1392,6 +1394,93 @@ void TestLuaQList::changedItemGoesWhereTheOrderOfItsChangePutsIt()
     QCOMPARE(s.run(change.arg(greatest).arg("k9")), QString());
     QCOMPARE(keyAt(order == Qt::AscendingOrder ? 0 : last), QString("k9"));
     QCOMPARE(s.text("table.concat(failures, '\\n')"), QString());
+    s.close();
+}
+
+void TestLuaQList::manyItemsSortAsTheToolkitSortsThem_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("less"); // the items' __lt; empty: the toolkit's order
+    const struct {
+        const char* name;
+        ViewKind kind;
+        const char* key;
+    } views[] = { { "list", ViewKind::List, "x.text" }, { "tree", ViewKind::Tree, "x:text(0)" },
+        { "table", ViewKind::Table, "x.text" } };
+    for (const auto& v : views) {
+        QTest::addRow("%s, __lt", v.name)
+            << int(v.kind) << QString("local function key(x) return %1 end"
+                                      " return key(self) < key(o)")
+                                  .arg(v.key);
+        QTest::addRow("%s, the toolkit's order", v.name) << int(v.kind) << QString();
+    }
+}
+
+// Many items with many different keys (and ties among them) end where the
+// toolkit puts its own items with those keys, whether the script's __lt or
+// the toolkit's own order says which comes first.
+void TestLuaQList::manyItemsSortAsTheToolkitSortsThem()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, less);
+    const auto viewKind = ViewKind(kind);
+    constexpr int count = 3000;
+    const auto key = [](int id) { return QString("m%1").arg(id * 7919 % 1700, 4, 10, QChar('0')); };
+    QString script;
+    switch (viewKind) {
+    case ViewKind::List:
+        script = "class 'R' (ListWidgetItem)\n"
+                 "function R:__init(t) ListWidgetItem.__init(self, t) end\n"
+                 "v = ListWidget()\n"
+                 "function add(i, t) local it = R(t) it:setData(32, i) v:addItem(it) end\n"
+                 "function sort() v:sortItems() end\n";
+        break;
+    case ViewKind::Tree:
+        script = "class 'R' (TreeWidgetItem)\n"
+                 "function R:__init(t) TreeWidgetItem.__init(self, {t}) end\n"
+                 "v = TreeWidget()\n"
+                 "function add(i, t) local it = R(t) it:setData(0, 32, i) v:addTopLevelItem(it) end\n"
+                 "function sort() v:sortItems(0, 1) end\n";
+        break;
+    case ViewKind::Table:
+        script = "class 'R' (TableWidgetItem)\n"
+                 "function R:__init(t) TableWidgetItem.__init(self, t) end\n"
+                 "v = TableWidget("
+            + QString::number(count)
+            + ", 1)\n"
+              "function add(i, t) local it = R(t) it:setData(32, i) v:setItem(i, 0, it) end\n"
+              "function sort() v:sortItems(0, 0) end\n";
+        break;
+    }
+    if (!less.isEmpty())
+        script += "function R:__lt(o) " + less + " end\n";
+    for (int id = 0; id < count; ++id)
+        script += QString("add(%1, '%2')\n").arg(id).arg(key(id));
+    Script s;
+    QCOMPARE(s.run(script), QString());
+    QCOMPARE(s.run("sort()"), QString());
+    auto* view = s.object<QAbstractItemView>("v");
+    QVERIFY(view);
+    // The toolkit's own items, sorted by the toolkit alone.
+    const std::unique_ptr<QAbstractItemView> plain(
+        viewKind == ViewKind::Table ? new QTableWidget(count, 1) : makeSortedView(viewKind));
+    for (int id = 0; id < count; ++id) {
+        if (auto* list = qobject_cast<QListWidget*>(plain.get())) {
+            auto* item = new QListWidgetItem(key(id));
+            item->setData(idRole, id);
+            list->addItem(item);
+        } else if (auto* tree = qobject_cast<QTreeWidget*>(plain.get())) {
+            auto* item = new QTreeWidgetItem(QStringList { key(id) });
+            item->setData(0, idRole, id);
+            tree->addTopLevelItem(item);
+        } else if (auto* table = qobject_cast<QTableWidget*>(plain.get())) {
+            auto* item = new QTableWidgetItem(key(id));
+            item->setData(idRole, id);
+            table->setItem(id, 0, item);
+        }
+    }
+    QVERIFY(takeSortStep(plain.get(), viewKind, SortStep::Sort));
+    QCOMPARE(sortedIds(view), sortedIds(plain.get()));
     s.close();
 }
 
