@@ -7,6 +7,7 @@
 #include "benchstats.h"
 #include "dialogs/spralign.h"
 #include "mugen/proj.h"
+#include "benchpalettes.h"
 #include "mugen/spr.h"
 
 #include <QElapsedTimer>
@@ -25,13 +26,7 @@ void fill(QSprites& s, int n)
 {
     QSprites::BusyGuard guard(&s);
     QSprites::ChangeBracket once(&s);
-    QList<QSpritePalette*> pals;
-    for (int p = 0; p < 16; ++p) {
-        QRGBA c[256];
-        for (int k = 0; k < 256; ++k)
-            c[k] = QRGBA(uchar(k), uchar(p), uchar(k ^ p), k == 0 ? 0 : 255);
-        pals << s.addPalette(c, 0, p < 12 ? 1 : 2, p);
-    }
+    const QList<QSpritePalette*> pals = addBenchPalettes(s);
     QImage img(8, 8, QImage::Format_Indexed8);
     img.setColorCount(256);
     for (int i = 0; i < n; ++i) {

@@ -1,4 +1,5 @@
 #include "mugen/proj.h"
+#include "benchpalettes.h"
 #include "mugen/spr.h"
 
 #include <QElapsedTimer>
@@ -24,13 +25,7 @@ void fill(QSprites& s, int n)
     QSprites::BusyGuard guard(&s);
     s.beginChange();
     s.setVersion(0x01000100);
-    QList<QSpritePalette*> pals;
-    for (int p = 0; p < 16; ++p) {
-        QRGBA c[256];
-        for (int k = 0; k < 256; ++k)
-            c[k] = QRGBA(uchar(k), uchar(p), uchar(k ^ p), k == 0 ? 0 : 255);
-        pals << s.addPalette(c, 0, p < 12 ? 1 : 2, p);
-    }
+    const QList<QSpritePalette*> pals = addBenchPalettes(s);
     QImage img(8, 8, QImage::Format_Indexed8);
     img.setColorCount(256);
     const int required[] = { 5000, 5001, 5002, 5010, 5011, 5012, 5020, 5030, 5031, 5032, 5040, 5041,
