@@ -58,6 +58,11 @@
 //      a finaliser, the state's close            yes           no, in any
 //                                                              window
 //
+//    Any entry, a handler or a timer too, also keeps every window the
+//    application is delivering an event of the toolkit's work to as the
+//    code is called (QDeliveringApplication::windowsWorkedOn): a signal the
+//    toolkit emits as it lays out, shows, resizes or paints a window is
+//    handled in the middle of that work.
 //    Where a widget lives: its parent, its being a window (window flags),
 //    the layout items it and its window's layouts hold (a widget, a layout
 //    or a stretch added, a form row set, the page a stacked layout shows),
@@ -234,8 +239,9 @@ public:
 private:
     QScopedMark<lq_script_call> m_mark;
     // The windows the toolkit switches the activation between, when the
-    // call runs inside that switch (lq_keep_activation_switches).
-    std::unique_ptr<struct lq_switch_kept> m_kept;
+    // call runs inside that switch (lq_keep_activation_switches), and those
+    // it is in the middle of work on as the call begins.
+    std::unique_ptr<struct lq_windows_kept> m_kept;
 };
 
 // Marks a run of a state's code from its top level (a script's chunk) for
@@ -468,6 +474,12 @@ void lq_check_placement(const QObject* in, const char* what);
 // (lq_let_go_before_move) before the toolkit's move, whose events would
 // otherwise run the holder's own change in the middle of it.
 void lq_before_move(QObject* object, const QObject* to, const char* what);
+
+// Whether lq_before_move let `widget` through since this was last asked of
+// it (and forgets that it did): what a watcher of the toolkit's moves asks to
+// tell a move the check saw from one made past it. Kept only while watched.
+bool lq_take_checked_move(const QObject* widget);
+void lq_watch_checked_moves(bool on);
 
 // Whether a mark renders into `device`.
 bool lq_toolkit_renders_into(const QPaintDevice* device);

@@ -1,5 +1,6 @@
 #include "lua_qobject.h"
 
+#include "foundation/deliveries.h"
 #include "lua_qheld.h"
 #include "lua_qlayout.h"
 #include "lua_qpainter.h"
@@ -864,22 +865,29 @@ private:
 
 } // namespace
 
-// What a script call keeps while the toolkit switches the active window.
-struct lq_switch_kept {
-    explicit lq_switch_kept(const std::array<QWidget*, 3>& windows)
-        : from(windows[0])
-        , to(windows[1])
-        , active(windows[2])
-    {
-    }
-    lq_toolkit_working from, to, active;
+// What a script call keeps: both windows while the toolkit switches the
+// active window, and every window the application is in the middle of
+// delivering an event to (the toolkit lays it out, shows, resizes or paints
+// it, and emits signals as it does: their handlers run in the middle of that
+// work as a filter of it does).
+struct lq_windows_kept {
+    std::vector<std::unique_ptr<lq_toolkit_working>> windows;
 };
 
 lq_script_call::lq_script_call()
 {
     const std::array<QWidget*, 3> switching = ActivationSwitches::instance().switching();
-    if (std::any_of(switching.begin(), switching.end(), [](QWidget* w) { return w; }))
-        m_kept = std::make_unique<lq_switch_kept>(switching);
+    const QList<const QWidget*> worked = QDeliveringApplication::windowsWorkedOn();
+    const bool switches = std::any_of(switching.begin(), switching.end(), [](QWidget* w) { return w; });
+    if (!switches && worked.isEmpty())
+        return;
+    m_kept = std::make_unique<lq_windows_kept>();
+    for (const QWidget* window : switching) {
+        if (window)
+            m_kept->windows.push_back(std::make_unique<lq_toolkit_working>(window));
+    }
+    for (const QWidget* window : worked)
+        m_kept->windows.push_back(std::make_unique<lq_toolkit_working>(window));
 }
 
 lq_script_call::~lq_script_call()

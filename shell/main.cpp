@@ -1,5 +1,6 @@
 #include "app/intf.h"
 #include "foundation/configman.h"
+#include "foundation/deliveries.h"
 #include "foundation/iconman.h"
 #include "foundation/txtutils.h"
 #include "managers/colorman.h"
@@ -24,7 +25,7 @@
 
 int main(int argc, char* argv[])
 {
-    auto* application = new QApplication(argc, argv);
+    auto* application = new QDeliveringApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvaloom"));
     Q_INIT_RESOURCE(app);
     const QString folder = QCoreApplication::applicationDirPath();

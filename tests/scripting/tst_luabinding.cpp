@@ -2,6 +2,7 @@
 // initialisers that apply only the Lua types their setters take, objects
 // made from tables, indexed properties and initialisation along a class
 // chain.
+#include "editormain.h"
 #include "luafixture.h"
 #include "scripting/lua_binding.h"
 #include "scripting/lua_qrect.h"
@@ -379,5 +380,5 @@ void TestLuaBinding::luaErrorInSetterKeepsItsMessage()
     QVERIFY2(error.contains("boom from the setter"), qPrintable(error));
 }
 
-QTEST_MAIN(TestLuaBinding)
+TQ_EDITOR_TEST_MAIN(TestLuaBinding)
 #include "tst_luabinding.moc"

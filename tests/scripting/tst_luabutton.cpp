@@ -2,6 +2,7 @@
 // constructor forms, signal properties, groups filled from tables, and
 // buttons that script classes paint, whose failures never cross the toolkit
 // and reach the script when its own call returns.
+#include "editormain.h"
 #include "managers/scriptman.h"
 #include "scripting/lua_qbutton.h"
 #include "scripting/lua_qdialog.h"
@@ -667,5 +668,5 @@ void TestLuaButton::groupRefusesNil()
     s.close();
 }
 
-QTEST_MAIN(TestLuaButton)
+TQ_EDITOR_TEST_MAIN(TestLuaButton)
 #include "tst_luabutton.moc"

@@ -1,5 +1,6 @@
 // How text, bytes, colour tables, vectors and variants cross between the
 // toolkit and Lua, and how Lua values are named and classified.
+#include "editormain.h"
 #include "corpus.h"
 #include "luafixture.h"
 #include "managers/scriptman.h"
@@ -654,5 +655,5 @@ void TestLuaConvert::namesAndClassTests()
     QCOMPARE(textOf(lua.eval(expression)), expected);
 }
 
-QTEST_MAIN(TestLuaConvert)
+TQ_EDITOR_TEST_MAIN(TestLuaConvert)
 #include "tst_luaconvert.moc"

@@ -1,6 +1,7 @@
 // Dialogs, group boxes and wizards for scripts: constructor forms, table keys
 // in their passes, signal properties, modal runs, and wizard pages that live
 // as long as their wizard whatever becomes of their Lua values.
+#include "editormain.h"
 #include "scripting/lua_qdialog.h"
 #include "scripting/lua_qevent.h"
 #include "scripting/lua_qslot.h"
@@ -670,5 +671,5 @@ void TestLuaDialog::everyScriptStateHasTheClasses()
         QString());
 }
 
-QTEST_MAIN(TestLuaDialog)
+TQ_EDITOR_TEST_MAIN(TestLuaDialog)
 #include "tst_luadialog.moc"

@@ -2,6 +2,7 @@
 // events each class's filter hands over and as which class, what a handler's
 // result does, which handler forms call what, and that nothing a script keeps
 // of an event, or of a filter, reaches freed memory or a closed state.
+#include "editormain.h"
 #include "luafixture.h"
 #include "scripting/lua_qevent.h"
 #include "scripting/lua_qobject.h"
@@ -545,5 +546,5 @@ void TestLuaEvent::everyScriptHasTheClasses()
         QString());
 }
 
-QTEST_MAIN(TestLuaEvent)
+TQ_EDITOR_TEST_MAIN(TestLuaEvent)
 #include "tst_luaevent.moc"

@@ -2,6 +2,7 @@
 // that never allocate beyond the file, class-level functions beside members,
 // folder listings as the toolkit gives them, file information, and the
 // program-wide working folder and search paths put back when a state closes.
+#include "editormain.h"
 #include "corpus.h"
 #include "luafixture.h"
 #include "scripting/lua_qfile.h"
@@ -621,5 +622,5 @@ void TestLuaFile::corpusFolderAsTheToolkitSeesIt()
     QCOMPARE(s.shown("lengths"), sizes.join('|'));
 }
 
-QTEST_MAIN(TestLuaFile)
+TQ_EDITOR_TEST_MAIN(TestLuaFile)
 #include "tst_luafile.moc"

@@ -2,6 +2,7 @@
 // strings; stacked, grid and form tables; layouts written in Lua, whose
 // failures reach the script's own call; and every layout deleted exactly
 // once, whichever of its owners goes first.
+#include "editormain.h"
 #include "luafixture.h"
 #include "scripting/lua_qlayout.h"
 #include "scripting/lua_qobject.h"
@@ -1117,5 +1118,5 @@ void TestLuaLayout::registeredInOrder()
         QString());
 }
 
-QTEST_MAIN(TestLuaLayout)
+TQ_EDITOR_TEST_MAIN(TestLuaLayout)
 #include "tst_lualayout.moc"

@@ -1,6 +1,7 @@
 // Images and painters as scripts see them: byte tables in and out, checked
 // rows, colours and sizes, drawing on the image a Lua value holds, and
 // painters that outlive their images.
+#include "editormain.h"
 #include "corpus.h"
 #include "filesizelimit.h"
 #include "luafixture.h"
@@ -1253,5 +1254,5 @@ void TestLuaPainter::scriptStatesHavePainterAndImage()
         QString());
 }
 
-QTEST_MAIN(TestLuaPainter)
+TQ_EDITOR_TEST_MAIN(TestLuaPainter)
 #include "tst_luapainter.moc"

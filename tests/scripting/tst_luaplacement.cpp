@@ -5,6 +5,7 @@
 // live; handlers, timers, the script's top level and filters of the user's
 // input keep moving widgets freely. Every route here crashed or hung the
 // editor (under ASan with freed memory filled) before the rule held.
+#include "editormain.h"
 #include "luafixture.h"
 #include "scripting/lua_register.h"
 #include "waits.h"
@@ -69,6 +70,8 @@ private slots:
     void finaliserMovesNoWidget();
     void inputAndTimersStillRearrangeWindows_data();
     void inputAndTimersStillRearrangeWindows();
+    void handlersInsideTheToolkitsWorkKeepItsWindow_data();
+    void handlersInsideTheToolkitsWorkKeepItsWindow();
 };
 
 void TestLuaPlacement::layoutPassKeepsItsItems_data()
@@ -363,5 +366,53 @@ void TestLuaPlacement::inputAndTimersStillRearrangeWindows()
     s.close();
 }
 
-QTEST_MAIN(TestLuaPlacement)
+void TestLuaPlacement::handlersInsideTheToolkitsWorkKeepItsWindow_data()
+{
+    QTest::addColumn<QString>("signal"); // connected on `bar`, the text field's vertical bar
+    QTest::addColumn<QString>("during"); // the handler's code
+    QTest::addColumn<QString>("check"); // true once the window is laid out again
+    QTest::newRow("range: a later item given a parent")
+        << "rangeChanged(int,int)" << "c.parent = nil" << "c.parent == w";
+    QTest::newRow("range: a later item laid out in another window")
+        << "rangeChanged(int,int)" << "other.layout:addWidget(c)" << "c.parent == w";
+    QTest::newRow("value: the text field taken out")
+        << "valueChanged(int)" << "t.parent = nil" << "t.parent == w";
+}
+
+// The toolkit emits signals in the middle of its own work on a window: a
+// text field's scroll bar gets a smaller range, and brings its value within
+// it, as the layout gives the field its new size, item after item. A handler there
+// runs inside that pass as a filter of it does.
+void TestLuaPlacement::handlersInsideTheToolkitsWorkKeepItsWindow()
+{
+    QFETCH(QString, signal);
+    QFETCH(QString, during);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run("w = Widget() t = TextEdit() c = PushButton('c') d = PushButton('d')\n"
+                   "w.layout = VBoxLayout() w.layout:addWidget(t) w.layout:addWidget(c)\n"
+                   "w.layout:addWidget(d) other = Widget() other.layout = VBoxLayout()\n"
+                   "local lines = {} for i = 1, 80 do lines[i] = 'line ' .. i end\n"
+                   "t.plainText = table.concat(lines, '\\n') bar = t.verticalScrollBar\n"
+                   "w:resize(200, 120) w:show() ran = false err = nil"),
+        QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("bar.value = bar.maximum\n"
+                   "connect(bar, '" + signal + "', function()\n"
+                   "  if ran then return end\n"
+                   "  ran = true\n"
+                   "  local ok, x = pcall(function() " + during + " end)\n"
+                   "  if not ok then err = tostring(x) end\n"
+                   "end)\n"
+                   "w:resize(300, 700)"),
+        QString());
+    const QString mismatch = answerMismatch(s, true);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(" + check + ") w:resize(260, 900) w:resize(150, 100)"), QString());
+    QCoreApplication::processEvents();
+    s.close();
+}
+
+TQ_EDITOR_TEST_MAIN(TestLuaPlacement)
 #include "tst_luaplacement.moc"

@@ -5,6 +5,7 @@
 // lines, and reads and copies that leave the project as it was when they
 // fail.
 
+#include "editormain.h"
 #include "../app/shellfixture.h"
 #include "corpus.h"
 #include "foundation/configman.h"
@@ -933,6 +934,6 @@ void TestLuaProject::selectionWrittenBackUnchanged()
     QCOMPARE(doc->toString(), text);
 }
 
-QTEST_MAIN(TestLuaProject)
+TQ_EDITOR_TEST_MAIN(TestLuaProject)
 #include "tests/app/moc_shellfixture.cpp"
 #include "tst_luaproject.moc"

@@ -2,6 +2,7 @@
 // header keys, scriptable items answering data, setData and < in Lua, and
 // items that are deleted exactly once and never reached once deleted, with
 // Lua errors of item code raised in the script's own call.
+#include "editormain.h"
 #include "luafixture.h"
 #include "managers/scriptman.h"
 #include "scripting/lua_qdialog.h"
@@ -2309,5 +2310,5 @@ void TestLuaQList::viewKeepsItsWindowWhileItsPaintReadsData()
     QCOMPARE(s.text(after), QString("true"));
 }
 
-QTEST_MAIN(TestLuaQList)
+TQ_EDITOR_TEST_MAIN(TestLuaQList)
 #include "tst_luaqlist.moc"

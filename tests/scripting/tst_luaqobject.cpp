@@ -2,6 +2,7 @@
 // filter objects; timers; properties through variants; the widget's table
 // keys and geometry; and toolkit objects that are deleted exactly once and
 // never reached after deletion or after their state is closed.
+#include "editormain.h"
 #include "luafixture.h"
 #include "scripting/lua_qdialog.h"
 #include "scripting/lua_qevent.h"
@@ -1944,5 +1945,5 @@ void TestLuaQObject::viewKeepsItsWindowWhileItIsActivated()
     s.close();
 }
 
-QTEST_MAIN(TestLuaQObject)
+TQ_EDITOR_TEST_MAIN(TestLuaQObject)
 #include "tst_luaqobject.moc"

@@ -1,6 +1,7 @@
 // The range widgets for scripts: constructor forms and table constructors,
 // the keys each class's initialiser applies, enumerations as integers, the
 // signal properties, and table-made widgets that go with their parents.
+#include "editormain.h"
 #include "luafixture.h"
 #include "scripting/lua_qdialog.h"
 #include "scripting/lua_qobject.h"
@@ -651,5 +652,5 @@ void TestLuaSlider::registeredByTheHost()
     QCOMPARE(luabind::object_cast<bool>(luabind::globals(run.L)["ok"]), true);
 }
 
-QTEST_MAIN(TestLuaSlider)
+TQ_EDITOR_TEST_MAIN(TestLuaSlider)
 #include "tst_luaslider.moc"

@@ -2,6 +2,7 @@
 // of target, the per-object slot store behind signal properties and
 // `connect`, signals that scripts declare and emit, and slots that never call
 // into a closed state or a freed object.
+#include "editormain.h"
 #include "luafixture.h"
 #include "managers/scriptman.h"
 #include "scripting/lua_qobject.h"
@@ -948,5 +949,5 @@ void TestLuaSlots::hostRegistersTheGlobals()
     QVERIFY(!w);
 }
 
-QTEST_MAIN(TestLuaSlots)
+TQ_EDITOR_TEST_MAIN(TestLuaSlots)
 #include "tst_luaslots.moc"

@@ -2,6 +2,7 @@
 // (three levels, case-blind keys, values only of the right Lua type), their
 // signal properties, and Date, Time and DateTime as plain values with the
 // date formats scripts were written for.
+#include "editormain.h"
 #include "luafixture.h"
 #include "scripting/lua_qspin.h"
 #include "scripting/script.h"
@@ -662,5 +663,5 @@ void TestLuaSpin::everyScriptStateHasTheClasses()
     lua_pop(script.L, 1);
 }
 
-QTEST_MAIN(TestLuaSpin)
+TQ_EDITOR_TEST_MAIN(TestLuaSpin)
 #include "tst_luaspin.moc"

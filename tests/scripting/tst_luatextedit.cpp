@@ -1,6 +1,7 @@
 // Labels, scroll areas, text edits and line edits for scripts: constructors
 // and table keys, signal properties, the rich-text members (search, zoom,
 // selection, the colour walk) and the widgets a scroll area takes over.
+#include "editormain.h"
 #include "luafixture.h"
 #include "scripting/lua_qdialog.h"
 #include "scripting/lua_qevent.h"
@@ -819,5 +820,5 @@ void TestLuaTextEdit::partWaitingForItsAreaGoesWithTheState()
     QCOMPARE(left, QStringList());
 }
 
-QTEST_MAIN(TestLuaTextEdit)
+TQ_EDITOR_TEST_MAIN(TestLuaTextEdit)
 #include "tst_luatextedit.moc"

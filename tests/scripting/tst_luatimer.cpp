@@ -1,6 +1,7 @@
 // Timers for scripts: repeating and single-shot timers calling their
 // `timeout` handler, `Timer.singleShot` calling a Lua value once later, and
 // single shots that never reach a closed state nor stay behind for ever.
+#include "editormain.h"
 #include "luafixture.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qslot.h"
@@ -260,5 +261,5 @@ void TestLuaTimer::pendingSingleShotAfterCloseCallsNothing()
     QCOMPARE(hits, 1);
 }
 
-QTEST_MAIN(TestLuaTimer)
+TQ_EDITOR_TEST_MAIN(TestLuaTimer)
 #include "tst_luatimer.moc"

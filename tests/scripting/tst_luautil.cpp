@@ -1,6 +1,7 @@
 // The global functions, Util and RegExp as scripts see them in a run's
 // state, and the registration that every run repeats.
 
+#include "editormain.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_util.h"
 #include "scripting/script.h"
@@ -318,5 +319,5 @@ void TestLuaUtil::regexpReadOnlyProperties()
     }
 }
 
-QTEST_MAIN(TestLuaUtil)
+TQ_EDITOR_TEST_MAIN(TestLuaUtil)
 #include "tst_luautil.moc"

@@ -1,5 +1,6 @@
 // The value types as scripts see them: constructors, table initialisers,
 // defaults, properties and the errors of calls that fit nothing.
+#include "editormain.h"
 #include "luafixture.h"
 #include "scripting/lua_qrect.h"
 
@@ -368,5 +369,5 @@ void TestLuaValueTypes::fontWeightUsesToolkitScale()
     QCOMPARE(describe(lua.eval("Font('Mono', 10, 700).bold")), QStringLiteral("true"));
 }
 
-QTEST_MAIN(TestLuaValueTypes)
+TQ_EDITOR_TEST_MAIN(TestLuaValueTypes)
 #include "tst_luavaluetypes.moc"

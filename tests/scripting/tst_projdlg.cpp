@@ -2,6 +2,7 @@
 // the templates as icons, the choice read from the current tab, and the
 // controller running the chosen template on the new project.
 
+#include "editormain.h"
 #include "../app/shellfixture.h"
 #include "managers/scriptman.h"
 #include "mugen/proj.h"
@@ -258,6 +259,6 @@ void TestProjDlg::fileNew()
     QCOMPARE(prompts.count(), 0);
 }
 
-QTEST_MAIN(TestProjDlg)
+TQ_EDITOR_TEST_MAIN(TestProjDlg)
 #include "tests/app/moc_shellfixture.cpp"
 #include "tst_projdlg.moc"

@@ -2,6 +2,7 @@
 // outputs and boxes, loading and saving scripts byte for byte, and the
 // translation source it writes for a script.
 
+#include "editormain.h"
 #include "../app/shellfixture.h"
 #include "dialogrecorder.h"
 #include "filesizelimit.h"
@@ -695,6 +696,6 @@ void TestScriptEd::toolsMenuFollowsTheEditor()
     QCOMPARE(prompts.count(), 0);
 }
 
-QTEST_MAIN(TestScriptEd)
+TQ_EDITOR_TEST_MAIN(TestScriptEd)
 #include "tests/app/moc_shellfixture.cpp"
 #include "tst_scripted.moc"

@@ -4,6 +4,7 @@
 // host, with the state closed on every path and the editor going on; a run
 // that edits many sprites tells each archive once, at its end.
 
+#include "editormain.h"
 #include "../app/shellfixture.h"
 #include "foundation/msgs.h"
 #include "managers/scriptman.h"
@@ -1137,6 +1138,6 @@ void TestScriptHost::throwFinaliserDuringTheTablesIsReported()
     QScriptManager::scriptMsgs.clear();
 }
 
-QTEST_MAIN(TestScriptHost)
+TQ_EDITOR_TEST_MAIN(TestScriptHost)
 #include "tests/app/moc_shellfixture.cpp"
 #include "tst_scripthost.moc"

@@ -1,0 +1,95 @@
+#include "deliveries.h"
+
+#include <QLayout>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// Delivered by the event loop to run code, not in the middle of the
+// toolkit's own work on the receiver.
+bool fromTheEventLoop(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Timer:
+    case QEvent::MetaCall:
+    case QEvent::DeferredDelete:
+    case QEvent::Quit:
+    case QEvent::SockAct:
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return event->spontaneous();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QDeliveringApplication::QDeliveringApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+std::vector<QDeliveringApplication::Delivery>& QDeliveringApplication::deliveries()
+{
+    static std::vector<Delivery> open;
+    return open;
+}
+
+bool QDeliveringApplication::notify(QObject* receiver, QEvent* event)
+{
+    Delivery delivery { nullptr, nullptr };
+    if (receiver && !fromTheEventLoop(event)) {
+        if (receiver->isWidgetType())
+            delivery.window = static_cast<QWidget*>(receiver)->window();
+        else if (receiver->isWindowType())
+            delivery.surface = receiver;
+        else if (auto* layout = qobject_cast<QLayout*>(receiver))
+            delivery.window = layout->parentWidget() ? layout->parentWidget()->window() : nullptr;
+    }
+    if (!delivery.window && !delivery.surface)
+        return QApplication::notify(receiver, event);
+    // Popped also when the delivery unwinds.
+    struct Open {
+        explicit Open(const Delivery& d) { deliveries().push_back(d); }
+        ~Open() { deliveries().pop_back(); }
+    } open(delivery);
+    return QApplication::notify(receiver, event);
+}
+
+QList<const QWidget*> QDeliveringApplication::windowsWorkedOn()
+{
+    QList<const QWidget*> windows;
+    for (const Delivery& d : deliveries()) {
+        const QWidget* window = d.window;
+        if (!window) {
+            for (const QWidget* top : QApplication::topLevelWidgets()) {
+                if (static_cast<const QObject*>(top->windowHandle()) == d.surface)
+                    window = top;
+            }
+        }
+        if (window && !windows.contains(window))
+            windows.append(window);
+    }
+    return windows;
+}

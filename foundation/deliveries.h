@@ -1,0 +1,35 @@
+#pragma once
+
+// The application the editor runs in. Beside delivering events as any
+// QApplication does, it knows which windows the toolkit is in the middle of
+// work on: code the toolkit runs from there (a script's handler of a signal
+// the toolkit emits as it lays a window out, shows or resizes it) must not
+// change where that window's widgets live, since the toolkit goes on with
+// what it held once that code returns.
+
+#include <QApplication>
+#include <QList>
+
+#include <vector>
+
+class QDeliveringApplication : public QApplication
+{
+public:
+    QDeliveringApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The windows of the receivers of the events being delivered now, each
+    // once, but for events the event loop delivers to run code (a timer, a
+    // posted call, a deferred deletion, the user's input from the window
+    // system): the toolkit works on the others' windows as it handles them.
+    // Empty under any other application.
+    static QList<const QWidget*> windowsWorkedOn();
+
+private:
+    struct Delivery {
+        const QWidget* window;
+        const QObject* surface; // a platform window's, matched to its widget when asked
+    };
+    static std::vector<Delivery>& deliveries();
+};
