@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLayout>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <QWindow>
 
@@ -240,6 +241,16 @@ void dropLeftWindow(QWidget* widget)
         (widget->*WindowTaker::take)(true, true);
 }
 
+// The widgets lq_before_move let through and no watcher has asked about
+// yet; kept only while someone watches.
+bool watchingChecks = false;
+
+QSet<const QObject*>& checkedMoves()
+{
+    static QSet<const QObject*> moves;
+    return moves;
+}
+
 } // namespace
 
 void lq_before_move(QObject* object, const QObject* to, const char* what)
@@ -252,8 +263,21 @@ void lq_before_move(QObject* object, const QObject* to, const char* what)
     if (widget->parentWidget() != into || widget->isWindow() != !into) {
         lq_check_placement(widget, what);
         lq_check_placement(into, what);
+        if (watchingChecks)
+            checkedMoves().insert(widget);
     }
     if (into)
         dropLeftWindow(widget);
     lq_let_go_before_move(widget, into);
+}
+
+bool lq_take_checked_move(const QObject* widget)
+{
+    return checkedMoves().remove(widget);
+}
+
+void lq_watch_checked_moves(bool on)
+{
+    watchingChecks = on;
+    checkedMoves().clear();
 }

@@ -77,12 +77,18 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QEventLoop>
+#include <QBoxLayout>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QImage>
+#include <QLayout>
+#include <QStackedLayout>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstddef>
 #include <cstdint>
@@ -175,7 +181,7 @@ local ops, opBudget, depth, classCount = 0, 400, 0, 0
 local calls, callBudget = 0, 2000
 -- The operation after which the collector runs as usual again.
 local eagerUntil
-local run
+local run, placeWhileWorking
 local note = fuzz_note
 
 local function member(list, b)
@@ -242,6 +248,7 @@ local function handler(body, owner, first)
     -- storm of paints): each returns at once rather than raise again.
     calls = calls + 1
     if depth >= 3 or fuzz_spent or calls > callBudget then return nil end
+    fuzz_entered()
     depth = depth + 1
     local args = { ... }
     args.held = held
@@ -835,6 +842,222 @@ local function changeItemsWhileSignalled(r, self)
   end
 end
 
+-- Edge values for any property.
+local edges = { 0, 1, -1, 2, 3, 255, 65535, 2147483647, -2147483648, 1e308, -1e308, 0.5, '',
+  'x', true, false }
+
+-- The toolkit's work with script code in the middle of it, on a small window
+-- of its own (kept in the pool) or on the object: a layout placing its items
+-- as the window is made smaller and larger, with filters of the items'
+-- resizes, moves, hides and shows and handlers of the signals the toolkit
+-- sends meanwhile (a scroll bar's range); a stacked layout switching pages
+-- under a page's hide filter; window flags and any property set to edge
+-- values, directly and through setProperty; items whose ordering is no
+-- strict order, sorted every way a view sorts; a dialog's exec from a filter
+-- of its own show; a focused combo box's line edit moved.
+placeWhileWorking = function(r, self, args)
+  local kind = r.byte() % 7
+  local body = r.take(r.byte() % 48)
+  local code = handler(body, self)
+  trace('working', kind)
+  if kind == 0 or kind == 1 then
+    local w = Widget()
+    store(r.byte(), w)
+    local shape = r.byte() % 4
+    local items = {}
+    for i = 1, 3 do
+      local v = argument(r, self, args)
+      if type(v) ~= 'userdata' or not pcall(function() return v.parent end) then
+        v = i == 2 and TextEdit() or PushButton('p' .. i)
+      end
+      items[i] = v
+      store(r.byte(), v)
+    end
+    pcall(function()
+      if shape == 0 then w.layout = VBoxLayout()
+      elseif shape == 1 then w.layout = HBoxLayout()
+      elseif shape == 2 then w.layout = GridLayout()
+      else w.layout = FormLayout() end
+      for i, v in ipairs(items) do
+        if shape == 2 then w.layout:addWidget(v, i % 2, floor(i / 2))
+        elseif shape == 3 then w.layout:addRow('r' .. i, v)
+        else w.layout:addWidget(v) end
+      end
+    end)
+    local watched = items[r.byte() % 3 + 1]
+    local types = { 14, 13, 17, 18, 12, 76 }
+    local t = types[r.byte() % #types + 1]
+    trace('laid out', shape, w.layout, watched, t)
+    pcall(function()
+      watched.eventFilter = function(o, e) if e.type == t then return code(o, e) end end
+    end)
+    if kind == 1 then
+      -- A handler of what the toolkit signals as it lays out.
+      pcall(function()
+        local bar = items[2].verticalScrollBar
+        local lines = {}
+        for i = 1, 40 do lines[i] = 'line ' .. i end
+        items[2].plainText = table.concat(lines, '\n')
+        connect(bar, r.byte() % 2 == 0 and 'rangeChanged(int,int)' or 'valueChanged(int)', code)
+        bar.value = bar.maximum
+      end)
+    end
+    pcall(function()
+      w:resize(300, 400)
+      w:show()
+      fuzz_events(1)
+      w:resize(60 + r.byte(), 40 + r.byte())
+      w:resize(400, 600)
+      fuzz_events(1)
+    end)
+  elseif kind == 2 then
+    local w = Widget()
+    store(r.byte(), w)
+    local st = StackedLayout()
+    local pages = {}
+    pcall(function()
+      w.layout = st
+      for i = 1, 3 do
+        pages[i] = Widget()
+        st:addWidget(pages[i])
+        store(r.byte(), pages[i])
+      end
+      w:show()
+      fuzz_events(1)
+    end)
+    local first = pages[1]
+    if first then
+      pcall(function()
+        first.eventFilter = function(o, e) if e.type == 18 then return code(o, e) end end
+      end)
+      local how = r.byte() % 3
+      trace('page switch', how)
+      pcall(function()
+        if how == 0 then st:setCurrentIndex(1 + r.byte() % 2)
+        elseif how == 1 then st.currentIndex = 1 + r.byte() % 2
+        else st.currentWidget = pages[3] end
+      end)
+      fuzz_events(1)
+    end
+  elseif kind == 3 then
+    -- Window flags, and any property, at edge values: directly, by a
+    -- member, through setProperty; from a paint of the object now and then.
+    local entry = infoOf(self)
+    if not entry then return end
+    local set = function()
+      local v = edges[r.byte() % #edges + 1]
+      local how = r.byte() % 3
+      if how == 0 then
+        self.windowFlags = type(v) == 'number' and v or 1
+      elseif how == 1 then
+        local a = member(entry.attributes, r.byte())
+        if a then self[a] = v end
+      else
+        local a = member(entry.attributes, r.byte())
+        self:setProperty(r.byte() % 2 == 0 and 'windowFlags' or (a or 'windowFlags'), v)
+      end
+    end
+    if r.byte() % 2 == 0 then
+      pcall(function()
+        self.eventFilter = function(o, e)
+          if e.type == 12 then pcall(set) return code(o, e) end
+        end
+        self:show()
+        self:update()
+      end)
+      fuzz_events(1)
+    else
+      pcall(set)
+    end
+  elseif kind == 4 then
+    -- Items whose ordering answers anyhow, sorted every way.
+    local viewKind = r.byte() % 3
+    local base = viewKind == 0 and ListWidgetItem or viewKind == 1 and TreeWidgetItem
+      or TableWidgetItem
+    classCount = classCount + 1
+    local name = 'Fuzzed' .. classCount
+    class(name)(base)
+    local cls = _G[name]
+    local answer = r.byte() % 6
+    local ticks = 0
+    cls.__lt = function(a, b)
+      ticks = ticks + 1
+      if answer == 0 then return true
+      elseif answer == 1 then return ticks % 3 ~= 0
+      elseif answer == 2 then return tostring(a.text) <= tostring(b.text)
+      elseif answer == 3 then error('fuzz order')
+      elseif answer == 4 then if ticks % 5 == 1 then code(a, b) end return ticks % 2 == 0
+      else return coroutine.yield(true) end
+    end
+    pcall(function()
+      local view
+      if viewKind == 0 then
+        view = ListWidget()
+        for i = 1, 6 do local it = cls() it.text = tostring(i % 3) view:addItem(it) end
+      elseif viewKind == 1 then
+        view = TreeWidget()
+        for i = 1, 6 do local it = cls() it:setText(0, tostring(i % 3)) view:addTopLevelItem(it) end
+      else
+        view = TableWidget(6, 1)
+        for i = 1, 6 do local it = cls() it.text = tostring(i % 3) view:setItem(i - 1, 0, it) end
+      end
+      store(r.byte(), view)
+      view:show()
+      local how = r.byte() % 3
+      trace('sort', view, answer, how)
+      if how == 0 then view:sortItems(r.byte() % 2)
+      elseif how == 1 then
+        view.sortingEnabled = true
+        local it = cls()
+        if viewKind == 0 then view:addItem(it)
+        elseif viewKind == 1 then view:addTopLevelItem(it)
+        else view:setItem(0, 0, it) end
+      else
+        -- A sorting view re-sorts an item whose text changes.
+        view.sortingEnabled = true
+        local it = cls()
+        if viewKind == 0 then view:addItem(it) it.text = 'z'
+        elseif viewKind == 1 then view:addTopLevelItem(it) it:setText(0, 'z')
+        else view:setItem(1, 0, it) it.text = 'z' end
+      end
+      fuzz_events(1)
+    end)
+  elseif kind == 5 then
+    -- A dialog's exec asked from a filter of its own show.
+    local d = Dialog()
+    store(r.byte(), d)
+    pcall(function()
+      d.eventFilter = function(o, e)
+        if e.type == 17 then
+          code(o, e)
+          pcall(function() o:exec() end)
+        end
+      end
+      if r.byte() % 2 == 0 then d:show() else d:exec() end
+    end)
+    fuzz_events(1)
+  else
+    -- A focused combo box's own line edit, given by the script, moved.
+    local c = ComboBox()
+    store(r.byte(), c)
+    pcall(function()
+      c.editable = true
+      local le = LineEdit()
+      store(r.byte(), le)
+      c:setLineEdit(le)
+      c:show()
+      fuzz_events(1)
+      le:setFocus()
+      c:setFocus()
+      fuzz_events(1)
+      local to = argument(r, self, args)
+      trace('line edit moved', to, le.hasFocus)
+      le.parent = to
+    end)
+    fuzz_events(1)
+  end
+end
+
 local function step(r, args)
   ops = ops + 1
   if ops > opBudget then
@@ -846,7 +1069,7 @@ local function step(r, args)
     collect('setpause', 200)
     collect('setstepmul', 200)
   end
-  local op = r.byte() % 35
+  local op = r.byte() % 36
   local slot = r.byte()
   local self = pool[slot % poolSize + 1]
   if args and slot >= 224 then
@@ -995,6 +1218,7 @@ local function step(r, args)
         onSignal(v, signal, function()
           local obj = owner[1]
           if depth >= 3 or obj == nil then return end
+          fuzz_entered()
           depth = depth + 1
           pcall(losePart, obj, part, how)
           depth = depth - 1
@@ -1048,6 +1272,7 @@ local function step(r, args)
       onSignal(self, signal, function()
         local obj = held[1]
         if depth >= 3 or obj == nil then return end
+        fuzz_entered()
         depth = depth + 1
         if how % 2 == 0 then
           local part = member(partsOf(obj), pick)
@@ -1352,6 +1577,8 @@ local function step(r, args)
     -- filters run), resized or rendered into an image.
     trace('paint', self)
     paint(self, r.byte(), isImage(args and args[3]) and args[3] or nil)
+  elseif op == 35 then
+    placeWhileWorking(r, self, args)
   else
     -- Ends this sequence: at the top, the state closes with all that lives.
     return false
@@ -1651,6 +1878,245 @@ QList<FixtureFile> makeFixture()
     return files;
 }
 
+// Where widgets live while the toolkit works. Every delivery of an event is
+// a frame; a frame is the toolkit's work on the window of its receiver
+// unless the event loop itself delivers it to run code (a timer, a posted
+// call, a deferred deletion, the user's input from the window system), as
+// the bindings' rule counts it. The run fails at once when
+// - a widget leaves or joins a window, or a window is taken down, while a
+//   frame of work on that window is open;
+// - the items of a layout (or the page a stacked layout shows) that the
+//   toolkit works with in a frame (the receiver's own layout, its parent's)
+//   differ when the frame ends;
+// - a widget a script made changes its parent while no binding's move check
+//   let it through,
+// whether or not the move would have crashed this time: a hole shows on the
+// first input that opens it.
+class PlacementOracle
+{
+public:
+    static void install()
+    {
+        fuzz::WatchedApplication::enter = &enter;
+        fuzz::WatchedApplication::leave = &leave;
+        lq_watch_checked_moves(true);
+    }
+
+    // Script code runs (the input's own, or what the toolkit calls into):
+    // only then is a move the script's doing.
+    static inline bool scriptRuns = false;
+    // Entries from the toolkit into the script's code so far: a frame in
+    // which none began saw only the toolkit's own moves.
+    static inline unsigned long entries = 0;
+
+private:
+    struct Shot {
+        QPointer<QLayout> layout;
+        std::vector<const void*> items;
+    };
+    struct Frame {
+        QPointer<QWidget> window;
+        QPointer<QObject> receiver;
+        int type = 0;
+        bool work = false;
+        unsigned long entries = 0;
+        std::vector<Shot> shots;
+    };
+
+    static std::vector<Frame>& frames()
+    {
+        static std::vector<Frame> stack;
+        return stack;
+    }
+
+    // Delivered by the event loop to run code, not in the middle of the
+    // toolkit's own work on the receiver.
+    static bool fromTheLoop(const QEvent* event)
+    {
+        switch (event->type()) {
+        case QEvent::Timer:
+        case QEvent::MetaCall:
+        case QEvent::DeferredDelete:
+        case QEvent::Quit:
+        case QEvent::SockAct:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            return event->spontaneous();
+        default:
+            return false;
+        }
+    }
+
+    static QWidget* windowOf(QObject* receiver)
+    {
+        if (!receiver)
+            return nullptr;
+        if (receiver->isWidgetType())
+            return static_cast<QWidget*>(receiver)->window();
+        if (auto* layout = qobject_cast<QLayout*>(receiver))
+            return layout->parentWidget() ? layout->parentWidget()->window() : nullptr;
+        if (receiver->isWindowType()) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (static_cast<QObject*>(w->windowHandle()) == receiver)
+                    return w;
+            }
+        }
+        return nullptr;
+    }
+
+    // A layout of the toolkit's own classes (a script's layout answers its
+    // items from script code, which the watcher must not run).
+    static bool toolkitLayout(const QLayout* layout)
+    {
+        return layout && !dynamic_cast<const luabind::wrap_base*>(layout)
+            && (qobject_cast<const QBoxLayout*>(layout) || qobject_cast<const QFormLayout*>(layout)
+                || qobject_cast<const QGridLayout*>(layout)
+                || qobject_cast<const QStackedLayout*>(layout));
+    }
+
+    static void itemsOf(QLayout* layout, std::vector<const void*>& items, int depth = 0)
+    {
+        if (auto* stack = qobject_cast<QStackedLayout*>(layout))
+            items.push_back(reinterpret_cast<const void*>(quintptr(stack->currentIndex() + 1)));
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            items.push_back(item);
+            if (!item)
+                continue;
+            items.push_back(item->widget());
+            QLayout* inner = item->layout();
+            if (inner && depth < 8 && toolkitLayout(inner))
+                itemsOf(inner, items, depth + 1);
+        }
+    }
+
+    static void shoot(QLayout* layout, std::vector<Shot>& shots)
+    {
+        if (!toolkitLayout(layout))
+            return;
+        for (const Shot& shot : shots) {
+            if (shot.layout == layout)
+                return;
+        }
+        Shot shot { layout, {} };
+        itemsOf(layout, shot.items);
+        shots.push_back(std::move(shot));
+    }
+
+    [[noreturn]] static void fail(const char* what, const QObject* object, const Frame* in)
+    {
+        std::fprintf(stderr, "fuzz: %s: a %s", what,
+            object ? object->metaObject()->className() : "(gone)");
+        if (in) {
+            std::fprintf(stderr, ", while the toolkit delivered event %d to a %s of that window",
+                in->type, in->receiver ? in->receiver->metaObject()->className() : "(gone)");
+        }
+        std::fprintf(stderr, "\n");
+        std::abort();
+    }
+
+    // A widget is about to leave its window, or has joined one, or its
+    // window is taken down: no frame of work on that window may be open.
+    static void placeChanges(QWidget* widget, const char* what)
+    {
+        if (!scriptRuns || lq_dying(widget))
+            return;
+        QWidget* window = widget->window();
+        for (const Frame& frame : frames()) {
+            if (frame.work && frame.window == window && frame.entries != entries)
+                fail(what, widget, &frame);
+        }
+    }
+
+    static void enter(QObject* receiver, QEvent* event)
+    {
+        const QEvent::Type type = event->type();
+        if (receiver && receiver->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(receiver);
+            if (type == QEvent::ParentAboutToChange) {
+                placeChanges(widget, "a widget left its window while the toolkit worked on it");
+                if (scriptRuns && lq_made_by_script(widget) && !lq_dying(widget)
+                    && !lq_take_checked_move(widget))
+                    fail("a widget changed its parent past the bindings' move check", widget,
+                        nullptr);
+            } else if (type == QEvent::ParentChange) {
+                placeChanges(widget, "a widget joined a window while the toolkit worked on it");
+            } else if (type == QEvent::WinIdChange && !widget->internalWinId()) {
+                placeChanges(widget, "a window was taken down while the toolkit worked on it");
+            }
+        }
+        Frame frame;
+        frame.receiver = receiver;
+        frame.type = type;
+        frame.entries = entries;
+        QWidget* window = windowOf(receiver);
+        frame.window = window;
+        frame.work = window && !fromTheLoop(event)
+            && !(receiver->isWidgetType() && lq_dying(receiver));
+        // The toolkit changes a layout's items itself as a child comes or
+        // goes.
+        const bool childEvent = type == QEvent::ChildAdded || type == QEvent::ChildRemoved
+            || type == QEvent::ChildPolished;
+        if (frame.work && scriptRuns && !childEvent) {
+            if (receiver->isWidgetType()) {
+                auto* widget = static_cast<QWidget*>(receiver);
+                shoot(widget->layout(), frame.shots);
+                if (QWidget* parent = widget->parentWidget())
+                    shoot(parent->layout(), frame.shots);
+            } else if (auto* layout = qobject_cast<QLayout*>(receiver)) {
+                shoot(layout, frame.shots);
+            }
+        }
+        frames().push_back(std::move(frame));
+    }
+
+    static void leave()
+    {
+        if (frames().empty())
+            return;
+        Frame frame = std::move(frames().back());
+        frames().pop_back();
+        if (frame.entries == entries)
+            return;
+        for (const Shot& shot : frame.shots) {
+            // A layout deleted meanwhile went with its widget (deletions wait
+            // for the loop, not for the frame's code).
+            if (!shot.layout)
+                continue;
+            std::vector<const void*> now;
+            itemsOf(shot.layout, now);
+            if (now != shot.items)
+                fail("a layout's items changed while the toolkit worked on its window",
+                    shot.layout, &frame);
+        }
+    }
+};
+
+int scriptEntered(lua_State*)
+{
+    ++PlacementOracle::entries;
+    return 0;
+}
+
 struct Harness {
     // Made once the application is, and kept for the whole run.
     QMainWindow* window = nullptr;
@@ -1680,6 +2146,7 @@ struct Harness {
         // Files a script makes land in the temporary folder.
         QDir::setCurrent(fuzz::tempDir().path());
         static ModalCloser closer;
+        PlacementOracle::install();
     }
 
     // The fixture as it was made, opened into a new project.
@@ -1703,6 +2170,11 @@ void runInput(const uint8_t* data, size_t size)
     static const char marker[] = "--lua\n";
     const bool source
         = size >= sizeof marker - 1 && std::memcmp(data, marker, sizeof marker - 1) == 0;
+    // Set before the state opens, cleared after it closed.
+    struct ScriptRuns {
+        ScriptRuns() { PlacementOracle::scriptRuns = true; }
+        ~ScriptRuns() { PlacementOracle::scriptRuns = false; }
+    } runs;
     QScript script;
     lua_State* L = script.L;
     lua_pushcfunction(L, &processEvents);
@@ -1713,6 +2185,8 @@ void runInput(const uint8_t* data, size_t size)
     lua_setglobal(L, "fuzz_file_finaliser_ran");
     lua_pushcfunction(L, &harnessClosing);
     lua_setglobal(L, "fuzz_harness_closing");
+    lua_pushcfunction(L, &scriptEntered);
+    lua_setglobal(L, "fuzz_entered");
     lua_pushlstring(L, pictureBytes().constData(), size_t(pictureBytes().size()));
     lua_setglobal(L, "fuzz_image_bytes");
     const QByteArray path = picturePath().toUtf8();

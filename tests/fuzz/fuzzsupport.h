@@ -3,6 +3,7 @@
 // What every fuzz target shares: a headless application made once, message
 // boxes answered with their default button, and a temporary folder.
 
+#include "foundation/deliveries.h"
 #include "foundation/prompt.h"
 #include "foundation/txtutils.h"
 #include "mugen/startup.h"
@@ -60,6 +61,33 @@ inline void startApplication()
     });
 }
 
+// The editor's application, whose every delivery a target may watch:
+// `enter` runs before the event reaches the receiver's filters, `leave` once
+// its delivery is over (also when it unwinds).
+class WatchedApplication : public QDeliveringApplication
+{
+public:
+    using QDeliveringApplication::QDeliveringApplication;
+
+    static inline void (*enter)(QObject* receiver, QEvent* event) = nullptr;
+    static inline void (*leave)() = nullptr;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!enter)
+            return QDeliveringApplication::notify(receiver, event);
+        enter(receiver, event);
+        struct Leave {
+            ~Leave()
+            {
+                if (leave)
+                    leave();
+            }
+        } leaving;
+        return QDeliveringApplication::notify(receiver, event);
+    }
+};
+
 // The same for a target that needs widgets: a QApplication, made first.
 inline QApplication* widgetApplication()
 {
@@ -67,7 +95,7 @@ inline QApplication* widgetApplication()
     static char name[] = "fuzz";
     static char* argv[] = { name, nullptr };
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = new WatchedApplication(argc, argv);
     startApplication();
     return app;
 }
