@@ -3,6 +3,7 @@
 // given and never allocate more than they hold; a file it accepts must
 // survive a save.
 
+#include "fuzzsupport.h"
 #include "mugen/snd.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,8 @@ Context& context()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // An application of its own: the timeout is watched all the same.
+    fuzz::watchTimeouts();
     Context& c = context();
     {
         QFile f(c.input);

@@ -11,6 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // No application here: the timeout is watched all the same.
+    fuzz::watchTimeouts();
     if (size == 0)
         return 0;
     const uchar script = data[0];

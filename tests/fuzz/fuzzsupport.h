@@ -1,7 +1,8 @@
 #pragma once
 
 // What every fuzz target shares: a headless application made once, message
-// boxes answered with their default button, and a temporary folder.
+// boxes answered with their default button, a temporary folder, and a
+// -timeout that holds whatever threads the code under test starts.
 
 #include "foundation/deliveries.h"
 #include "foundation/prompt.h"
@@ -17,7 +18,79 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+
 namespace fuzz {
+
+// libFuzzer's -timeout is a process-wide SIGALRM from an interval timer of
+// timeout/2+1 seconds, and its handler acts only on the fuzzing thread: on any
+// other it returns, and that alarm is spent. The kernel gives a process-wide
+// signal to the first thread that looks for one, and the thread pool, the
+// toolkit and libFuzzer itself run threads that do not block SIGALRM: one that
+// starts, or changes its signal mask, while the alarm waits for the fuzzing
+// thread takes it. A hung input can so miss alarm after alarm while helper
+// threads come and go. Even an alarm that lands looks at whole seconds only
+// every timeout/2+1 seconds, so an input runs up to half as long again as the
+// timeout before it is stopped.
+//
+// So a thread of the harness, every signal blocked in it (it never takes a
+// process-wide one), sends SIGALRM every second to the fuzzing thread alone:
+// a signal sent to one thread waits for that thread and no other takes it.
+// libFuzzer's own handler decides as always: outside an input it does
+// nothing; inside one it compares the time the input has run with -timeout
+// and, past it, writes the input out and stops the run, within a second of
+// the timeout. That holds whatever threads start later, which blocking the
+// alarm in every other thread could not promise (a thread takes its mask from
+// whichever thread made it). Without a handler (-timeout=0, or a program that
+// is no fuzzer) no thread starts: the signal would end the process. Each
+// process of -fork or -jobs runs its inputs on its main thread and starts its
+// own. The signal interrupts a slow system call of the fuzzing thread as the
+// timer's did, only more often; a signal a second costs nothing measurable.
+// The thread's code is kept out of the coverage, which would otherwise grow
+// with the time an input runs.
+#if defined(__clang__)
+#define TQ_FUZZ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define TQ_FUZZ_NO_COVERAGE
+#endif
+
+TQ_FUZZ_NO_COVERAGE inline void* alarmEverySecond(void* fuzzingThread)
+{
+    const pthread_t fuzzing = *static_cast<const pthread_t*>(fuzzingThread);
+    const timespec second = { 1, 0 };
+    for (;;) {
+        nanosleep(&second, nullptr);
+        pthread_kill(fuzzing, SIGALRM);
+    }
+    return nullptr;
+}
+
+// Started from the fuzzing thread, once; the application's start calls it.
+TQ_FUZZ_NO_COVERAGE inline void watchTimeouts()
+{
+    static pthread_t fuzzing;
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    struct sigaction alarm = {};
+    if (sigaction(SIGALRM, nullptr, &alarm) != 0)
+        return;
+    if ((alarm.sa_flags & SA_SIGINFO) == 0
+        && (alarm.sa_handler == SIG_DFL || alarm.sa_handler == SIG_IGN))
+        return;
+    fuzzing = pthread_self();
+    // A new thread starts with the mask of the thread that made it.
+    sigset_t all, kept;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &kept);
+    pthread_t watcher;
+    if (pthread_create(&watcher, nullptr, &alarmEverySecond, &fuzzing) == 0)
+        pthread_detach(watcher);
+    pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+}
 
 // Answers every box at once, as a user pressing Enter would.
 class DefaultAnswers : public QPrompt
@@ -38,6 +111,7 @@ inline void startApplication()
     static QGuiApplication* app = nullptr;
     if (app)
         return;
+    watchTimeouts();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "fuzz";
