@@ -29,7 +29,8 @@
 # operations of a hostile script over every bound class, method and property,
 # with handlers and finalisers that collect, delete and replace while the
 # toolkit calls them, in the state the script host builds, with a small
-# project of its own open); render (an animation file's frames
+# project of its own open; a widget moved while the toolkit works on its
+# window fails the run at once, crash or not); render (an animation file's frames
 # and boxes drawn by the sprite and offset views at several zooms and view
 # positions, the boxes edited).
 # Default: all, 60 seconds each.

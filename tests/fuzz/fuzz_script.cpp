@@ -25,7 +25,14 @@
 // that deletes or closes its receiver, followed by a modal loop; make the
 // collector run almost without pause, so that finalisers run inside the
 // bindings' work (one that takes a view's items while a binding lists
-// them). Every entry from the toolkit into Lua runs further
+// them); run script code in the middle of the toolkit's work (a layout
+// placing its items as the window shrinks and grows, with filters of the
+// items' resizes, moves, shows and hides and handlers of a scroll bar's
+// range; a stacked layout switching pages under a page's hide filter;
+// window flags and any property at edge values, directly and through
+// setProperty; item orderings that are no strict order, sorted every way;
+// a dialog's exec from a filter of its own show; a focused combo box's line
+// edit moved). Every entry from the toolkit into Lua runs further
 // operations from its own bytes, on the pool, on the object it was given
 // to or on its first argument (a destroyed object, a filter's receiver):
 // handlers, event filters (a paint's or a resize's too, also during a
@@ -44,8 +51,10 @@
 // A Lua error is a pass. A sanitizer report, a hang (each input has an
 // instruction budget; libFuzzer's -timeout catches a hang in the toolkit) or
 // a leak is a failure, and so is a window the closed state leaves behind, a
-// script that reads an object whose destruction began, and a script
-// function that runs as the finaliser of one of Lua's files.
+// script that reads an object whose destruction began, a script function
+// that runs as the finaliser of one of Lua's files, and a widget moved while
+// the toolkit works on its window or past the bindings' move check (the
+// placement oracle below), crash or not.
 //
 // With TQ_FUZZ_SCRIPT_TRACE set in the environment, each operation of a
 // structured input is printed as it runs: how the bytes read as a script.
@@ -1883,7 +1892,7 @@ QList<FixtureFile> makeFixture()
 // unless the event loop itself delivers it to run code (a timer, a posted
 // call, a deferred deletion, the user's input from the window system), as
 // the bindings' rule counts it. The run fails at once when
-// - a widget leaves or joins a window, or a window is taken down, while a
+// - a widget leaves or joins a window, or a window is made a child, while a
 //   frame of work on that window is open;
 // - the items of a layout (or the page a stacked layout shows) that the
 //   toolkit works with in a frame (the receiver's own layout, its parent's)
@@ -2034,15 +2043,23 @@ private:
         std::abort();
     }
 
+    // Script code ran inside the frame: an entry of the driver's began in it,
+    // or a call from the toolkit into Lua runs now (a handler the input
+    // connected itself).
+    static bool scriptInside(const Frame& frame)
+    {
+        return frame.entries != entries || lq_in_script_call();
+    }
+
     // A widget is about to leave its window, or has joined one, or its
-    // window is taken down: no frame of work on that window may be open.
+    // window is made a child: no frame of work on that window may be open.
     static void placeChanges(QWidget* widget, const char* what)
     {
         if (!scriptRuns || lq_dying(widget))
             return;
         QWidget* window = widget->window();
         for (const Frame& frame : frames()) {
-            if (frame.work && frame.window == window && frame.entries != entries)
+            if (frame.work && frame.window == window && scriptInside(frame))
                 fail(what, widget, &frame);
         }
     }
@@ -2060,8 +2077,11 @@ private:
                         nullptr);
             } else if (type == QEvent::ParentChange) {
                 placeChanges(widget, "a widget joined a window while the toolkit worked on it");
-            } else if (type == QEvent::WinIdChange && !widget->internalWinId()) {
-                placeChanges(widget, "a window was taken down while the toolkit worked on it");
+            } else if (type == QEvent::WinIdChange && !widget->internalWinId()
+                && !widget->isWindow()) {
+                // A window made a child (its flags changed) gives its own
+                // platform window up; a window closed keeps being one.
+                placeChanges(widget, "a window was made a child while the toolkit worked on it");
             }
         }
         Frame frame;
@@ -2095,7 +2115,7 @@ private:
             return;
         Frame frame = std::move(frames().back());
         frames().pop_back();
-        if (frame.entries == entries)
+        if (!scriptInside(frame))
             return;
         for (const Shot& shot : frame.shots) {
             // A layout deleted meanwhile went with its widget (deletions wait
