@@ -850,7 +850,8 @@ bool lq_item_script::scriptSetData(
     return (ran && own) || !alive->alive;
 }
 
-int lq_item_script::scriptLess(const std::function<void(lua_State*)>& pushOther) const
+int lq_item_script::scriptLess(
+    const QObject* view, const std::function<void(lua_State*)>& pushOther) const
 {
     lua_State* L = callableState();
     if (!L || !lua_checkstack(L, 8))
@@ -866,6 +867,9 @@ int lq_item_script::scriptLess(const std::function<void(lua_State*)>& pushOther)
         // A failure (an error, a yield, an answer that is no boolean) is
         // kept and answers "not less".
         answer = 0;
+        // The view compares as it sorts or inserts, and goes on with its
+        // rows once the answer is in: its window is kept.
+        const lq_toolkit_working work(view);
         pushSelf(L);
         pushOther(L);
         callPushed(L, 2, 1);
@@ -1345,11 +1349,15 @@ template<> struct PlainItem<QTableWidgetItem> {
 
 // What `a` answers as its operator<: the script's __lt (`script`, a's
 // script side; null: none) against a detached copy of `b` (owned by its new
-// Lua value), else the toolkit's order.
+// Lua value), else the toolkit's order. The view compared in is a's, else
+// b's (an item on its way in).
 template<class I> bool askedLess(const lq_item_script* script, const I& a, const I& b)
 {
     if (script) {
-        const int answer = script->scriptLess([&](lua_State* L) {
+        const QObject* view = lq_item_view(&a);
+        if (!view)
+            view = lq_item_view(&b);
+        const int answer = script->scriptLess(view, [&](lua_State* L) {
             luabind::detail::make_instance(
                 L, lq_item_ptr<I>::owning(new typename PlainItem<I>::type(b)));
         });
