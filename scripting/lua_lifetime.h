@@ -279,13 +279,15 @@ lua_State* lq_main_thread(lua_State* L);
 class lq_view_sorting
 {
 public:
-    explicit lq_view_sorting(const QObject* view);
-    ~lq_view_sorting();
+    explicit lq_view_sorting(const QObject* view)
+        : m_mark(view)
+    {
+    }
     lq_view_sorting(const lq_view_sorting&) = delete;
     lq_view_sorting& operator=(const lq_view_sorting&) = delete;
 
 private:
-    const QObject* m_view;
+    QScopedKeyMark<lq_view_sorting, const QObject*> m_mark;
 };
 
 // The items' guard. Items are no toolkit objects, so a deletion of one
@@ -323,11 +325,17 @@ public:
     lq_view_working(const lq_view_working&) = delete;
     lq_view_working& operator=(const lq_view_working&) = delete;
 
-private:
-    void hold(const QObject* object, std::vector<const void*> items);
+    // The kind of the marks that hold a whole view.
+    struct whole_view;
 
-    const QObject* m_view = nullptr;
-    bool m_whole = false;
+private:
+    void hold(std::vector<const void*> items);
+
+    // Every mark marks its view (when it is one), the marks of the whole
+    // view once more as such; the items a mark holds are listed with its
+    // view's.
+    QScopedKeyMark<lq_view_working, const QObject*> m_view;
+    QScopedKeyMark<whole_view, const QObject*> m_whole;
     std::vector<const void*> m_items;
 };
 
@@ -366,10 +374,12 @@ void lq_check_part_settled(const QObject* object, const char* what);
 class lq_finaliser_running
 {
 public:
-    lq_finaliser_running();
-    ~lq_finaliser_running();
+    lq_finaliser_running() = default;
     lq_finaliser_running(const lq_finaliser_running&) = delete;
     lq_finaliser_running& operator=(const lq_finaliser_running&) = delete;
+
+private:
+    QScopedMark<lq_finaliser_running> m_mark;
 };
 
 // Raises when `view` (null: none) may not lose all its items now: it is

@@ -313,32 +313,33 @@ const char* const finaliserError = "the view cannot change its items while a fin
     throw std::runtime_error(what ? std::string(what) + ": " + why : std::string(why));
 }
 
-QHash<const QObject*, int>& sortingViews()
-{
-    static QHash<const QObject*, int> views;
-    return views;
-}
-
-// What the toolkit holds of a marked view: the whole view while `whole` is
-// above zero, else the items listed (one entry per mark).
-struct ViewHold {
-    int whole = 0;
-    std::vector<const void*> items;
-};
-
-QHash<const QObject*, ViewHold>& workingViews()
-{
-    static QHash<const QObject*, ViewHold> views;
-    return views;
-}
-
+// The views sorting now (lq_view_sorting).
+using SortingViews = QScopedKeyMark<lq_view_sorting, const QObject*>;
+// The views the toolkit works on (lq_view_working): marked at all, and held
+// whole.
+using WorkingViews = QScopedKeyMark<lq_view_working, const QObject*>;
+using WholeViews = QScopedKeyMark<lq_view_working::whole_view, const QObject*>;
 // Finalisers running now (lq_finaliser_running).
-int finalisersRunning = 0;
+using RunningFinalisers = QScopedMark<lq_finaliser_running>;
+
+// The items the toolkit holds of each marked view (one entry per mark that
+// holds the item).
+QHash<const QObject*, std::vector<const void*>>& heldItems()
+{
+    static QHash<const QObject*, std::vector<const void*>> items;
+    return items;
+}
 
 bool isItemView(const QObject* object)
 {
     return qobject_cast<const QListWidget*>(object) || qobject_cast<const QTreeWidget*>(object)
         || qobject_cast<const QTableWidget*>(object);
+}
+
+// `object` when it is a list, tree or table widget, else null.
+const QObject* itemViewOrNull(const QObject* object)
+{
+    return object && isItemView(object) ? object : nullptr;
 }
 
 bool sortsItsItems(const QObject* object)
@@ -355,7 +356,7 @@ bool sortsItsItems(const QObject* object)
 // Raises when `view` (null: none) is sorting its items.
 void checkNotSorting(const QObject* view, const char* what = nullptr)
 {
-    if (view && sortingViews().contains(view))
+    if (SortingViews::marked(view))
         refuseChange(what, sortingError);
 }
 
@@ -368,14 +369,16 @@ template<class I, class Takes> void checkKeeps(const QObject* view, const char* 
     checkNotSorting(view, what);
     if (!view)
         return;
-    if (finalisersRunning > 0)
+    if (RunningFinalisers::any())
         refuseChange(what, sortsItsItems(view) ? sortingError : finaliserError);
-    const auto it = workingViews().constFind(view);
-    if (it == workingViews().constEnd())
+    if (!WorkingViews::marked(view))
         return;
-    if (it->whole > 0 || sortsItsItems(view))
+    if (WholeViews::marked(view) || sortsItsItems(view))
         refuseChange(what, sortsItsItems(view) ? sortingError : workingError);
-    for (const void* held : it->items)
+    const auto it = heldItems().constFind(view);
+    if (it == heldItems().constEnd())
+        return;
+    for (const void* held : *it)
         if (takes(static_cast<const I*>(held)))
             refuseChange(what, workingError);
 }
@@ -593,87 +596,65 @@ lq_item_tracked::~lq_item_tracked()
     m_life->keep = QLuaHeldValue();
 }
 
-lq_view_sorting::lq_view_sorting(const QObject* view)
-    : m_view(view)
-{
-    if (m_view)
-        ++sortingViews()[m_view];
-}
-
-lq_view_sorting::~lq_view_sorting()
-{
-    if (m_view && --sortingViews()[m_view] == 0)
-        sortingViews().remove(m_view);
-}
-
 lq_view_working::lq_view_working(const QObject* object)
+    : m_view(itemViewOrNull(object))
+    , m_whole(itemViewOrNull(object))
 {
-    if (object && isItemView(object)) {
-        m_view = object;
-        m_whole = true;
-        ++workingViews()[m_view].whole;
-    }
 }
 
 lq_view_working::lq_view_working(
     const QObject* object, const std::vector<const QListWidgetItem*>& items)
+    : m_view(itemViewOrNull(object))
+    , m_whole(nullptr)
 {
-    hold(object, { items.begin(), items.end() });
+    hold({ items.begin(), items.end() });
 }
 
 lq_view_working::lq_view_working(
     const QObject* object, const std::vector<const QTreeWidgetItem*>& items)
+    : m_view(itemViewOrNull(object))
+    , m_whole(nullptr)
 {
-    hold(object, { items.begin(), items.end() });
+    hold({ items.begin(), items.end() });
 }
 
 lq_view_working::lq_view_working(
     const QObject* object, const std::vector<const QTableWidgetItem*>& items)
+    : m_view(itemViewOrNull(object))
+    , m_whole(nullptr)
 {
-    hold(object, { items.begin(), items.end() });
+    hold({ items.begin(), items.end() });
 }
 
-void lq_view_working::hold(const QObject* object, std::vector<const void*> items)
+void lq_view_working::hold(std::vector<const void*> items)
 {
-    if (!object || !isItemView(object))
+    const QObject* view = m_view.key();
+    if (!view)
         return;
-    m_view = object;
-    ViewHold& hold = workingViews()[m_view];
-    for (const void* item : items) {
-        if (item) {
+    for (const void* item : items)
+        if (item)
             m_items.push_back(item);
-            hold.items.push_back(item);
-        }
+    if (!m_items.empty()) {
+        std::vector<const void*>& held = heldItems()[view];
+        held.insert(held.end(), m_items.begin(), m_items.end());
     }
 }
 
 lq_view_working::~lq_view_working()
 {
-    if (!m_view)
+    if (m_items.empty())
         return;
-    auto it = workingViews().find(m_view);
-    if (it == workingViews().end())
+    const auto it = heldItems().find(m_view.key());
+    if (it == heldItems().end())
         return;
-    if (m_whole)
-        --it->whole;
+    std::vector<const void*>& held = *it;
     for (const void* item : m_items) {
-        auto& held = it->items;
         const auto at = std::find(held.begin(), held.end(), item);
         if (at != held.end())
             held.erase(at);
     }
-    if (it->whole <= 0 && it->items.empty())
-        workingViews().erase(it);
-}
-
-lq_finaliser_running::lq_finaliser_running()
-{
-    ++finalisersRunning;
-}
-
-lq_finaliser_running::~lq_finaliser_running()
-{
-    --finalisersRunning;
+    if (held.empty())
+        heldItems().erase(it);
 }
 
 void lq_check_view_keeps(const QObject* view, const char* what)
@@ -684,7 +665,7 @@ void lq_check_view_keeps(const QObject* view, const char* what)
 void lq_check_view_settled(const QObject* view, const char* what)
 {
     checkNotSorting(view, what);
-    if (view && (finalisersRunning > 0 || workingViews().contains(view)) && sortsItsItems(view))
+    if (view && (RunningFinalisers::any() || WorkingViews::marked(view)) && sortsItsItems(view))
         refuseChange(what, sortingError);
 }
 
@@ -869,7 +850,8 @@ bool lq_item_script::scriptSetData(
     return (ran && own) || !alive->alive;
 }
 
-int lq_item_script::scriptLess(const std::function<void(lua_State*)>& pushOther) const
+int lq_item_script::scriptLess(
+    const QObject* view, const std::function<void(lua_State*)>& pushOther) const
 {
     lua_State* L = callableState();
     if (!L || !lua_checkstack(L, 8))
@@ -885,6 +867,9 @@ int lq_item_script::scriptLess(const std::function<void(lua_State*)>& pushOther)
         // A failure (an error, a yield, an answer that is no boolean) is
         // kept and answers "not less".
         answer = 0;
+        // The view compares as it sorts or inserts, and goes on with its
+        // rows once the answer is in: its window is kept.
+        const lq_toolkit_working work(view);
         pushSelf(L);
         pushOther(L);
         callPushed(L, 2, 1);
@@ -1364,11 +1349,15 @@ template<> struct PlainItem<QTableWidgetItem> {
 
 // What `a` answers as its operator<: the script's __lt (`script`, a's
 // script side; null: none) against a detached copy of `b` (owned by its new
-// Lua value), else the toolkit's order.
+// Lua value), else the toolkit's order. The view compared in is a's, else
+// b's (an item on its way in).
 template<class I> bool askedLess(const lq_item_script* script, const I& a, const I& b)
 {
     if (script) {
-        const int answer = script->scriptLess([&](lua_State* L) {
+        const QObject* view = lq_item_view(&a);
+        if (!view)
+            view = lq_item_view(&b);
+        const int answer = script->scriptLess(view, [&](lua_State* L) {
             luabind::detail::make_instance(
                 L, lq_item_ptr<I>::owning(new typename PlainItem<I>::type(b)));
         });

@@ -93,8 +93,10 @@ public:
     void dropSelf();
     // The script's `__lt` against the value `pushOther` pushes: 1 or 0 (also
     // when it fails: the failure is kept as the state's pending error), or
-    // -1 when the toolkit's order holds.
-    int scriptLess(const std::function<void(lua_State*)>& pushOther) const;
+    // -1 when the toolkit's order holds. The toolkit asks it in the middle of
+    // its work on `view` (null: none), whose window is kept meanwhile.
+    int scriptLess(
+        const QObject* view, const std::function<void(lua_State*)>& pushOther) const;
 
 protected:
     enum Lookup { Default, Override, Missing };

@@ -1,14 +1,19 @@
-// What scripted widgets cost: events through a Lua filter function, and
-// widgets configured from tables.
+// What scripted widgets cost: events through a Lua filter function,
+// widgets configured from tables, and the deletions of many collected
+// buttons waiting for a tool script's run to end.
 #include "luafixture.h"
 #include "scripting/lua_qevent.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
+#include "scripting/lua_register.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -27,6 +32,30 @@ public:
     }
 };
 
+// A state opened as the script host opens its own, with every class.
+class Host : public LuaFixture
+{
+public:
+    Host()
+        : LuaFixture(&openAsHost, &lq_begin_close)
+    {
+        register_classes(L);
+    }
+};
+
+// Counts the deferred deletions the toolkit delivers, whoever takes them.
+class DeletionCounter : public QObject
+{
+public:
+    int delivered = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete)
+            ++delivered;
+        return false;
+    }
+};
+
 } // namespace
 
 class BenchLuaQObject : public QObject
@@ -35,6 +64,7 @@ class BenchLuaQObject : public QObject
 private slots:
     void tenThousandFilteredEvents();
     void tenThousandWidgetTables();
+    void manyCollectedButtonsWaitForTheRun();
 };
 
 void BenchLuaQObject::tenThousandFilteredEvents()
@@ -69,6 +99,117 @@ void BenchLuaQObject::tenThousandWidgetTables()
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     qInfo("10,000 w{...} with ten keys: %.0f ms", ms);
     QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+namespace {
+
+// The times of one round of the route below, in nanoseconds.
+struct WaitTimes {
+    qint64 waiting = 0; // the deletions coming due inside the run, each waiting
+    qint64 askedAgain = 0; // the run's end asking them again
+    qint64 deleted = 0; // the event loop making them
+};
+
+// A tool script makes `n` buttons, each with its handler, drops them and
+// collects inside a button's handler: each deletion is deferred. Event
+// processing during the script's run (as a progress dialog's value or a
+// modal loop does) delivers them all, and each waits for the run to end;
+// then they are asked again and made. Fails (QTest) unless every deletion
+// came due inside the run, waited and was made afterwards.
+void waitForTheRun(int n, WaitTimes& times)
+{
+    Host s;
+    QCOMPARE(s.run("collectgarbage('stop')\n"
+                   "t = PushButton('collect')\n"
+                   "t.clicked = function() collectgarbage() collectgarbage() end\n"
+                   "function make(n)\n"
+                   "  local kept = {}\n"
+                   "  for i = 1, n do\n"
+                   "    local b = PushButton('b') b.clicked = function() end kept[i] = b\n"
+                   "  end\n"
+                   "end"),
+        QString());
+    auto* collect = qobject_cast<QAbstractButton*>(luabind::object_cast<QWidget*>(s.eval("t")));
+    QVERIFY(collect);
+    const qsizetype before = QApplication::allWidgets().size();
+    DeletionCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    int due = 0;
+    qsizetype waiting = 0;
+    QString error = "not run";
+    QEventLoop events;
+    QElapsedTimer timer;
+    // As the host runs a tool script: from a timer, inside the event loop.
+    QTimer::singleShot(0, &events, [&] {
+        {
+            const lq_script_run run;
+            error = s.run(QString("make(%1)").arg(n));
+            // What the toolkit posted to the new buttons (their polish) is
+            // delivered before a click reaches a handler.
+            QCoreApplication::sendPostedEvents();
+            collect->click();
+            const int deliveredBefore = counter.delivered;
+            timer.start();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            times.waiting = timer.nsecsElapsed();
+            due = counter.delivered - deliveredBefore;
+            waiting = QApplication::allWidgets().size() - before;
+            timer.start();
+        }
+        times.askedAgain = timer.nsecsElapsed();
+        timer.start();
+        events.quit();
+    });
+    events.exec();
+    // The loop may make the deletions asked again before it returns.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    times.deleted = timer.nsecsElapsed();
+    QCOMPARE(error, QString());
+    // Every button's deletion came due inside the run and waited.
+    QCOMPARE(due, n);
+    QCOMPARE(waiting, qsizetype(n));
+    QCOMPARE(QApplication::allWidgets().size(), before);
+    s.close();
+}
+
+} // namespace
+
+// The deletions waiting for a run are found by their place, not by a search
+// of those already waiting: the time per waiting deletion must stay about
+// flat as their number grows (best of three rounds of each size). The time
+// per deletion asked again at the run's end, a fixed amount of work each,
+// shows what the growing number of objects alone costs the memory caches.
+void BenchLuaQObject::manyCollectedButtonsWaitForTheRun()
+{
+    // A first round of the largest size grows the heap, so that the small
+    // sizes do not have a fresh one to themselves.
+    WaitTimes warm;
+    waitForTheRun(100000, warm);
+    if (QTest::currentTestFailed())
+        return;
+    double firstPerDeletion = 0;
+    double lastMs = 0;
+    for (const int n : { 10000, 20000, 40000, 100000 }) {
+        WaitTimes best;
+        for (int round = 0; round < 3; ++round) {
+            WaitTimes times;
+            waitForTheRun(n, times);
+            if (QTest::currentTestFailed())
+                return;
+            if (round == 0 || times.waiting < best.waiting)
+                best = times;
+        }
+        const double perDeletion = double(best.waiting) / n;
+        if (firstPerDeletion == 0)
+            firstPerDeletion = perDeletion;
+        lastMs = double(best.waiting) / 1e6;
+        qInfo("%d deletions coming due inside the run: %.1f ms, %.0f ns each (%.2fx the "
+              "10,000 figure); asked again %.1f ms (%.0f ns each); deleted %.1f ms",
+            n, lastMs, perDeletion, perDeletion / firstPerDeletion,
+            double(best.askedAgain) / 1e6, double(best.askedAgain) / n,
+            double(best.deleted) / 1e6);
+    }
+    QTest::setBenchmarkResult(lastMs, QTest::WalltimeMilliseconds);
 }
 
 QTEST_MAIN(BenchLuaQObject)

@@ -491,8 +491,8 @@ private slots:
     void viewKeepsItsItemsWhileAScriptChangesItsRows();
     void finaliserInsideABindingLeavesItemsAlone_data();
     void finaliserInsideABindingLeavesItemsAlone();
-    void viewKeepsItsWindowWhileItsPaintReadsData_data();
-    void viewKeepsItsWindowWhileItsPaintReadsData();
+    void viewKeepsItsWindowWhileItsItemsAnswer_data();
+    void viewKeepsItsWindowWhileItsItemsAnswer();
 };
 
 void TestLuaQList::comboFillsFromTables()
@@ -2250,10 +2250,11 @@ void TestLuaQList::finaliserInsideABindingLeavesItemsAlone()
     s.close();
 }
 
-void TestLuaQList::viewKeepsItsWindowWhileItsPaintReadsData_data()
+void TestLuaQList::viewKeepsItsWindowWhileItsItemsAnswer_data()
 {
     QTest::addColumn<QString>("make"); // a view `v` whose items are of the class `D`
-    QTest::addColumn<QString>("act"); // the items' data runs it once, from the view's paint
+    QTest::addColumn<QString>("trigger"); // Lua that makes the view ask; empty: its paint
+    QTest::addColumn<QString>("act"); // the items' member runs it once, as the view asks
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("after"); // true once the events are processed
     const QString tree = "class 'D' (TreeWidgetItem)\n"
@@ -2266,23 +2267,34 @@ void TestLuaQList::viewKeepsItsWindowWhileItsPaintReadsData_data()
                          "function D:data(r) if armed and r == 0 then armed = false tryAct() end"
                          " return ListWidgetItem.data(self, r) end\n"
                          "v = ListWidget() for i = 1, 3 do v:addItem(D('x')) end";
+    const QString ordered = "class 'D' (ListWidgetItem)\n"
+                            "function D:__init(t) ListWidgetItem.__init(self, t) end\n"
+                            "function D:__lt(o) if armed then armed = false tryAct() end"
+                            " return self.text < o.text end\n"
+                            "v = ListWidget() for i = 3, 1, -1 do v:addItem(D('x' .. i)) end";
+    const QString paint;
     QTest::newRow("tree: moved into another window")
-        << tree << "v.parent = other" << true << "v.parent == nil and v.visible";
+        << tree << paint << "v.parent = other" << true << "v.parent == nil and v.visible";
     QTest::newRow("tree: resized, events kept going")
-        << tree << "v:resize(500, 400) keepEventsGoing()" << false << "v.width == 500";
+        << tree << paint << "v:resize(500, 400) keepEventsGoing()" << false << "v.width == 500";
     QTest::newRow("tree: closed, events kept going")
-        << tree << "v:close() keepEventsGoing()" << false << "not v.visible";
+        << tree << paint << "v:close() keepEventsGoing()" << false << "not v.visible";
     QTest::newRow("list: resized, events kept going")
-        << list << "v:resize(500, 400) keepEventsGoing()" << false << "v.width == 500";
+        << list << paint << "v:resize(500, 400) keepEventsGoing()" << false << "v.width == 500";
+    QTest::newRow("list sorted: __lt moves the view into another window")
+        << ordered << "v:sortItems()" << "v.parent = other" << true
+        << "v.parent == nil and v.visible and v:item(0).text == 'x1'";
 }
 
-// A view's paint reads its items' data, and goes on painting on the
-// window's buffer once the data member returns: the member's code keeps the
-// view's window (a move out of it raises; a repaint and a close wait for the
-// paint to be over), as a paint handler's does.
-void TestLuaQList::viewKeepsItsWindowWhileItsPaintReadsData()
+// A view's paint reads its items' data, and its sort their order, and goes
+// on with the window (painting on its buffer, placing the sorted rows) once
+// the member returns: the member's code keeps the view's window (a move out
+// of it raises; a repaint and a close wait for the toolkit's work to be
+// over), as a paint handler's does.
+void TestLuaQList::viewKeepsItsWindowWhileItsItemsAnswer()
 {
     QFETCH(QString, make);
+    QFETCH(QString, trigger);
     QFETCH(QString, act);
     QFETCH(bool, refused);
     QFETCH(QString, after);
@@ -2299,7 +2311,10 @@ void TestLuaQList::viewKeepsItsWindowWhileItsPaintReadsData()
     QCOMPARE(s.run("armed = true"), QString());
     QPointer<QAbstractScrollArea> view = s.object<QAbstractScrollArea>("v");
     QVERIFY(view);
-    view->viewport()->repaint();
+    if (trigger.isEmpty())
+        view->viewport()->repaint();
+    else
+        QCOMPARE(s.run(trigger), QString());
     QCOMPARE(s.text("ran"), QString("true"));
     if (refused)
         QVERIFY2(s.text("err").contains("cannot change where widgets live"), qPrintable(s.text("err")));
