@@ -25,6 +25,7 @@ private slots:
     void corpusCompressionCost();
     void corpusLoadInFreshProcesses();
     void save();
+    void checkErrorsScales();
 
 private:
     QTemporaryDir dir;
@@ -242,6 +243,42 @@ void BenchSnd::save()
         best = best < 0 ? ns : qMin(best, ns);
     }
     qInfo("save of 2000 sounds (memory cache): %.1f ms (best of 3)", double(best) / 1e6);
+}
+
+// The checks run after every change of an archive, so their time must grow
+// with the number of sounds, not with its square: the time per sound of
+// 20,000 sounds stays within four times that of 2,500 (a check comparing
+// every pair of sounds takes eight times).
+void BenchSnd::checkErrorsScales()
+{
+    const int sizes[] = { 2500, 5000, 10000, 20000 };
+    const QByteArray bytes = wav(1, 8000, 8, 4);
+    QList<double> perSound;
+    for (int n : sizes) {
+        QList<Sound> sounds;
+        sounds.reserve(n);
+        for (int i = 0; i < n; ++i)
+            sounds.append({ i / 100, i % 100, bytes });
+        const QString file = dir.filePath(QStringLiteral("keys%1.snd").arg(n));
+        QVERIFY(writeFile(file, snd(sounds)));
+        QSounds s(nullptr, QStreamCacheMemory, false, -1);
+        QVERIFY(s.fromFile(file));
+        QCOMPARE(s.count(), uint(n));
+        qint64 best = -1;
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer t;
+            t.start();
+            s.checkErrors();
+            const qint64 ns = t.nsecsElapsed();
+            best = best < 0 ? ns : qMin(best, ns);
+        }
+        QCOMPARE(s.messages()->size(), 0);
+        perSound.append(double(best) / n);
+        qInfo("checkErrors of %d sounds, every number once: %.3f ms, %.1f ns a sound (best of 5)",
+            n, double(best) / 1e6, perSound.last());
+    }
+    QVERIFY2(perSound.last() <= 4 * perSound.first(),
+        "the checks' time per sound grows with the number of sounds");
 }
 
 QTEST_MAIN(BenchSnd)

@@ -175,6 +175,32 @@ void TestSnd::checkNamesEmptyAndRepeatedSounds_data()
                "1 2: The group 4, index 7 is already in use by sound #2!",
                "1 2: The group 4, index 7 is already in use by sound #1!" };
     QTest::newRow("same number, other group") << QList<int> { 1, 0, 2, 0 } << QStringList();
+    // Keys that a sum, a swap or a 16-bit packing of the numbers would mix.
+    QTest::newRow("no repeats")
+        << QList<int> { 1, 2, 2, 1, 0, 65536, 1, 0, 0, 3, 3, 0, 7, -1, 7, 1 } << QStringList();
+    QTest::newRow("two the same")
+        << QList<int> { 0, 0, 3, 5, 3, 5 }
+        << QStringList { "1 2: The group 3, index 5 is already in use by sound #2!" };
+    QTest::newRow("negative number")
+        << QList<int> { 2, -1, 2, 1, 2, -1 }
+        << QStringList { "1 2: The group 2, index -1 is already in use by sound #1!" };
+    // Every sound names the earlier holders of its numbers only, nearest
+    // first, whatever lies between them.
+    QTest::newRow("interleaved")
+        << QList<int> { 1, 0, 2, 0, 1, 0, 1, 1, 2, 0, 1, 0 }
+        << QStringList { "1 2: The group 1, index 0 is already in use by sound #1!",
+               "1 4: The group 2, index 0 is already in use by sound #2!",
+               "1 5: The group 1, index 0 is already in use by sound #3!",
+               "1 5: The group 1, index 0 is already in use by sound #1!" };
+    // An empty sound keeps its numbers: it is both warned about and counted
+    // for the sounds after it, its error before its warnings.
+    QTest::newRow("empty among repeats")
+        << QList<int> { 5, 5, -5, 5, 6, 0, 5, 5, -6, 0 }
+        << QStringList { "0 1: Empty sound!",
+               "1 1: The group 5, index 5 is already in use by sound #1!",
+               "1 3: The group 5, index 5 is already in use by sound #2!",
+               "1 3: The group 5, index 5 is already in use by sound #1!", "0 4: Empty sound!",
+               "1 4: The group 6, index 0 is already in use by sound #3!" };
 }
 
 void TestSnd::checkNamesEmptyAndRepeatedSounds()
