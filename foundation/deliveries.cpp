@@ -4,19 +4,9 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace {
-
-// Delivered by the event loop to run code, not in the middle of the
-// toolkit's own work on the receiver.
-bool fromTheEventLoop(const QEvent* event)
+bool QDeliveringApplication::isUserInput(const QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::Timer:
-    case QEvent::MetaCall:
-    case QEvent::DeferredDelete:
-    case QEvent::Quit:
-    case QEvent::SockAct:
-        return true;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -43,7 +33,19 @@ bool fromTheEventLoop(const QEvent* event)
     }
 }
 
-} // namespace
+bool QDeliveringApplication::runsCode(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Timer:
+    case QEvent::MetaCall:
+    case QEvent::DeferredDelete:
+    case QEvent::Quit:
+    case QEvent::SockAct:
+        return true;
+    default:
+        return isUserInput(event);
+    }
+}
 
 QDeliveringApplication::QDeliveringApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -59,7 +61,7 @@ std::vector<QDeliveringApplication::Delivery>& QDeliveringApplication::deliverie
 bool QDeliveringApplication::notify(QObject* receiver, QEvent* event)
 {
     Delivery delivery { nullptr, nullptr };
-    if (receiver && !fromTheEventLoop(event)) {
+    if (receiver && !runsCode(event)) {
         if (receiver->isWidgetType())
             delivery.window = static_cast<QWidget*>(receiver)->window();
         else if (receiver->isWindowType())

@@ -26,6 +26,15 @@ public:
     // Empty under any other application.
     static QList<const QWidget*> windowsWorkedOn();
 
+    // The user's input as the window system delivers it (mouse, keys,
+    // wheel, touch, tablet, drag and drop, context menu): code it runs
+    // rearranges windows as a tool's button does.
+    static bool isUserInput(const QEvent* event);
+    // Delivered by the event loop to run code (a timer, a posted call, a
+    // deferred deletion) or the user's input: not the toolkit's own work on
+    // the receiver.
+    static bool runsCode(const QEvent* event);
+
 private:
     struct Delivery {
         const QWidget* window;

@@ -747,33 +747,7 @@ bool switchesActiveWindow(const QEvent* event)
 // window system's.
 bool fromTheEventLoop(const QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::Timer:
-        return true;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-    case QEvent::Drop:
-        return event->spontaneous();
-    default:
-        return false;
-    }
+    return event->type() == QEvent::Timer || QDeliveringApplication::isUserInput(event);
 }
 
 // The top-level widget whose window is `window` (null: none).

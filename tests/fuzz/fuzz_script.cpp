@@ -1938,43 +1938,6 @@ private:
         return stack;
     }
 
-    // Delivered by the event loop to run code, not in the middle of the
-    // toolkit's own work on the receiver.
-    static bool fromTheLoop(const QEvent* event)
-    {
-        switch (event->type()) {
-        case QEvent::Timer:
-        case QEvent::MetaCall:
-        case QEvent::DeferredDelete:
-        case QEvent::Quit:
-        case QEvent::SockAct:
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel:
-        case QEvent::TabletPress:
-        case QEvent::TabletMove:
-        case QEvent::TabletRelease:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::DragLeave:
-        case QEvent::Drop:
-            return event->spontaneous();
-        default:
-            return false;
-        }
-    }
-
     static QWidget* windowOf(QObject* receiver)
     {
         if (!receiver)
@@ -2090,7 +2053,7 @@ private:
         frame.entries = entries;
         QWidget* window = windowOf(receiver);
         frame.window = window;
-        frame.work = window && !fromTheLoop(event)
+        frame.work = window && !fuzz::WatchedApplication::runsCode(event)
             && !(receiver->isWidgetType() && lq_dying(receiver));
         // The toolkit changes a layout's items itself as a child comes or
         // goes.
