@@ -79,6 +79,26 @@ bool QDeliveringApplication::notify(QObject* receiver, QEvent* event)
     return QApplication::notify(receiver, event);
 }
 
+namespace {
+
+bool deletingAgain = false;
+
+} // namespace
+
+void QDeliveringApplication::deleteLaterAgain(QObject* object)
+{
+    deletingAgain = true;
+    object->deleteLater();
+    deletingAgain = false;
+}
+
+bool QDeliveringApplication::compressEvent(QEvent* event, QObject* receiver, QPostEventList* posted)
+{
+    if (deletingAgain && event->type() == QEvent::DeferredDelete)
+        return false;
+    return QApplication::compressEvent(event, receiver, posted);
+}
+
 QList<const QWidget*> QDeliveringApplication::windowsWorkedOn()
 {
     QList<const QWidget*> windows;

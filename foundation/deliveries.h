@@ -35,6 +35,16 @@ public:
     // the receiver.
     static bool runsCode(const QEvent* event);
 
+    // Asks again for the deferred deletion of `object`, whose earlier one
+    // was held back when it came due (a script ran). The toolkit drops a
+    // deferred deletion asked of an object that had one delivered before and
+    // still awaits other events (it takes the first for still pending):
+    // under this application it is posted all the same.
+    static void deleteLaterAgain(QObject* object);
+
+protected:
+    bool compressEvent(QEvent* event, QObject* receiver, QPostEventList* posted) override;
+
 private:
     struct Delivery {
         const QWidget* window;

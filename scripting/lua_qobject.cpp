@@ -409,7 +409,7 @@ void askWaitingDeletionsAgain()
     waitingDeletions() = WaitingDeletions();
     for (const QPointer<QObject>& object : waiting) {
         if (object)
-            object->deleteLater();
+            QDeliveringApplication::deleteLaterAgain(object);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "waits.h"
 #include "widgetscript.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -202,6 +203,7 @@ private slots:
     void deletionWaitsThroughNestedEventLoops();
     void deletionWaitsForTheScriptRunningTheLoop_data();
     void deletionWaitsForTheScriptRunningTheLoop();
+    void waitingDeletionIsMadeWhateverElseAwaitsTheObject();
     void windowsStayWhileTheToolkitSwitchesTheActiveOne_data();
     void windowsStayWhileTheToolkitSwitchesTheActiveOne();
     void dyingObjectIsNotDeletedAgain_data();
@@ -1216,6 +1218,34 @@ void TestLuaQObject::deletionWaitsForTheScriptRunningTheLoop()
     QVERIFY(window);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(window.isNull());
+    s.close();
+}
+
+// A deletion that came due while a script ran waited, and is asked again
+// when the run is over; the object may await other events by then (a polish,
+// anything posted to it): the deletion is still made.
+void TestLuaQObject::waitingDeletionIsMadeWhateverElseAwaitsTheObject()
+{
+    Host s;
+    QCOMPARE(s.run("collectgarbage('stop') t = PushButton('collect')\n"
+                   "t.clicked = function() collectgarbage() collectgarbage() end\n"
+                   "b = PushButton('b') b.clicked = function() end"),
+        QString());
+    QPointer<QWidget> button = s.widget("b");
+    auto* collect = qobject_cast<QAbstractButton*>(s.widget("t"));
+    QVERIFY(button && collect);
+    {
+        const lq_script_run run;
+        QCOMPARE(s.run("b = nil"), QString());
+        // Collected inside a handler: deleted later, and that comes due
+        // while the run goes on.
+        collect->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(button);
+        QCoreApplication::postEvent(button, new QEvent(QEvent::User));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(button.isNull());
     s.close();
 }
 
