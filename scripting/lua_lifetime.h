@@ -474,6 +474,9 @@ void lq_keep_activation_switches();
 // layout shows or a holder's parts calls first.
 void lq_check_placement(const QObject* in, const char* what);
 
+// Whether a mark keeps the window of `in` (as lq_check_placement asks).
+bool lq_toolkit_keeps(const QObject* in);
+
 // Every binding that moves a widget calls it first, with `to` its new
 // parent or holder (null: none). When the widget changes its parent or
 // its being a window, raises as lq_check_placement does for the window it

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -102,6 +103,25 @@ public:
             QCoreApplication::postEvent(
                 window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
         }
+        m_exposes.removeIf([](const QPointer<QWindow>& held) { return held.isNull(); });
+        for (int i = 0; i < m_exposes.size();) {
+            if (keptSurface(m_exposes[i])) {
+                ++i;
+                continue;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [later = m_exposes.takeAt(i)] {
+                    if (!later)
+                        return;
+                    // Exposed now, the whole of it is painted.
+                    QExposeEvent expose(later->isExposed()
+                            ? QRegion(QRect(QPoint(), later->size()))
+                            : QRegion());
+                    QCoreApplication::sendEvent(later, &expose);
+                },
+                Qt::QueuedConnection);
+        }
         // Windows deleted while their close waited.
         m_closes.removeIf([](const QPointer<QWidget>& held) { return held.isNull(); });
         for (int i = 0; i < m_closes.size();) {
@@ -131,28 +151,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        // An expose paints the window at once too.
+        // An expose paints the window at once too. Held until the window is
+        // no longer kept, not asked again meanwhile: a loop the code runs
+        // would otherwise be kept busy with it and never come to its timers.
         if (type == QEvent::Expose && watched->isWindowType()) {
-            const auto* surface = static_cast<const QWindow*>(watched);
-            bool keptSurface = EveryWindow::any();
-            const QList<const QWidget*> windows = KeptWindows::keys();
-            for (auto it = windows.cbegin(); !keptSurface && it != windows.cend(); ++it)
-                keptSurface = (*it)->windowHandle() == surface;
-            if (!keptSurface)
+            auto* surface = static_cast<QWindow*>(watched);
+            if (!keptSurface(surface))
                 return false;
-            QPointer<QWindow> later = static_cast<QWindow*>(watched);
-            QMetaObject::invokeMethod(
-                this,
-                [later] {
-                    if (!later)
-                        return;
-                    // Exposed now, the whole of it is painted.
-                    QExposeEvent expose(later->isExposed()
-                            ? QRegion(QRect(QPoint(), later->size()))
-                            : QRegion());
-                    QCoreApplication::sendEvent(later, &expose);
-                },
-                Qt::QueuedConnection);
+            if (!m_exposes.contains(surface))
+                m_exposes.append(surface);
             return true;
         }
         if ((type != QEvent::Close && type != QEvent::UpdateRequest) || !watched->isWidgetType())
@@ -172,8 +179,18 @@ protected:
     }
 
 private:
+    static bool keptSurface(const QWindow* surface)
+    {
+        if (EveryWindow::any())
+            return true;
+        const QList<const QWidget*> windows = KeptWindows::keys();
+        return std::any_of(windows.cbegin(), windows.cend(),
+            [surface](const QWidget* w) { return w->windowHandle() == surface; });
+    }
+
     QList<QPointer<QWidget>> m_closes;
     QList<QPointer<QWidget>> m_updates;
+    QList<QPointer<QWindow>> m_exposes;
     bool m_watching = false;
 };
 
@@ -212,10 +229,15 @@ bool lq_toolkit_renders_into(const QPaintDevice* device)
     return RenderedDevices::marked(device);
 }
 
-void lq_check_placement(const QObject* in, const char* what)
+bool lq_toolkit_keeps(const QObject* in)
 {
     const QWidget* window = windowOf(in);
-    if ((window && kept(window)) || (in && EveryWindow::any()))
+    return (window && kept(window)) || (in && EveryWindow::any());
+}
+
+void lq_check_placement(const QObject* in, const char* what)
+{
+    if (lq_toolkit_keeps(in))
         throw std::runtime_error(std::string(what)
             + ": code the toolkit runs in the middle of its work (an event filter, a paint,"
               " an item's or a layout's member, a finaliser) cannot change where widgets live;"

@@ -105,13 +105,17 @@ int lqdialog_exec(QDialog* dialog, lua_State* L)
         }
     }
     // Answered as it showed (its filter gave it a result, and its close
-    // waits until the show is over), it is not asked again.
-    if (!onScreenAsWindow(dialog) || answered) {
+    // waits until the show is over), it is not asked again. Asked from code
+    // the toolkit runs in the middle of its work on the dialog's window (a
+    // filter of its show), the dialog's close would wait for that work,
+    // which waits for the loop: no one could end it.
+    if (!onScreenAsWindow(dialog) || answered || lq_toolkit_keeps(dialog)) {
         // Asked from a filter of its own show, the dialog counts visible
         // but is on screen only once the show is over: it is rejected then,
         // and its loop ends at once.
         const QWindow* window = dialog->windowHandle();
-        if (!answered && dialog->isVisible() && dialog->isWindow() && (!window || !window->isVisible())) {
+        if (!answered && dialog->isVisible() && dialog->isWindow()
+            && (!window || !window->isVisible() || lq_toolkit_keeps(dialog))) {
             QMetaObject::invokeMethod(
                 dialog,
                 [guard] {

@@ -56,6 +56,8 @@ private slots:
     void execOfADialogNoOneCanReachEnds_data();
     void execOfADialogNoOneCanReachEnds();
     void execFromItsOwnShowEndsAtOnce();
+    void loopInsideTheToolkitsWorkOnAWindowEnds_data();
+    void loopInsideTheToolkitsWorkOnAWindowEnds();
     void dialogWithASizeGripKeepsItsSize_data();
     void dialogWithASizeGripKeepsItsSize();
     void wizardPagesAndIds();
@@ -363,6 +365,62 @@ void TestLuaDialog::execFromItsOwnShowEndsAtOnce()
     TQ_TRY_VERIFY(dialog && !dialog->isVisible());
     QCOMPARE(s.number("rejections"), 1);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TestLuaDialog::loopInsideTheToolkitsWorkOnAWindowEnds_data()
+{
+    QTest::addColumn<QString>("filter"); // the dialog's filter; the script then runs d:exec()
+    QTest::addColumn<bool>("ownLoop"); // whether the filter's exec may run a loop
+    // Every event of the dialog, its show's included, asks for its exec.
+    QTest::newRow("exec from every event of its show")
+        << "if e.type == 17 then o:hide() end if not busy then busy = true o:exec() busy = false end"
+        << false;
+    // Another dialog's loop under the first one's show: its own window is
+    // not the one worked on, and a timer ends it.
+    QTest::newRow("another dialog's exec from its show")
+        << "if e.type == 17 and not other then other = Dialog() other:exec() end" << true;
+}
+
+// Code the toolkit runs in the middle of its work on a dialog's window (a
+// filter of its show) asks for the dialog's exec: a close of that window
+// waits for the work to end, which waits for the loop, so no one could end
+// it; exec ends at once, rejected. A loop of another dialog from there runs
+// as any, and the first window's repaints wait without keeping it busy.
+void TestLuaDialog::loopInsideTheToolkitsWorkOnAWindowEnds()
+{
+    QFETCH(QString, filter);
+    QFETCH(bool, ownLoop);
+    Script s;
+    QCOMPARE(s.run("d = Dialog() d.eventFilter = function(o, e) " + filter + " end"), QString());
+    QPointer<QDialog> dialog = s.object<QDialog>("d");
+    bool forced = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [&] {
+        forced = true;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        }
+    });
+    guard.start(tq::hangMs);
+    // The user ends the other dialog's loop.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QDialog*>(w); d && d != dialog && d->isVisible())
+                d->reject();
+        }
+    });
+    closer.start(50);
+    QTimer::singleShot(200, dialog, [dialog] {
+        if (dialog)
+            dialog->reject();
+    });
+    QCOMPARE(s.run("r = d:exec()"), QString());
+    QVERIFY2(!forced, "a loop no one could end ran");
+    QCOMPARE(s.shown("other ~= nil"), QString(ownLoop ? "true" : "false"));
+    s.close();
 }
 
 void TestLuaDialog::dialogWithASizeGripKeepsItsSize_data()
