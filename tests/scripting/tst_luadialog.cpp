@@ -15,6 +15,7 @@
 #include <QWizard>
 #include <QWizardPage>
 
+#include <functional>
 #include <luabind/class.hpp>
 
 namespace {
@@ -38,6 +39,30 @@ public:
 };
 
 } // namespace
+
+// Ends a loop no answer reached (with `end`) once a test has waited long
+// enough, so that a fault fails the test rather than hang it; says whether
+// it had to.
+class HangGuard
+{
+public:
+    explicit HangGuard(std::function<void()> end)
+        : m_end(std::move(end))
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_forced = true;
+            m_end();
+        });
+        m_timer.start(tq::hangMs);
+    }
+    bool forced() const { return m_forced; }
+
+private:
+    std::function<void()> m_end;
+    QTimer m_timer;
+    bool m_forced = false;
+};
 
 class TestLuaDialog : public QObject
 {
@@ -312,22 +337,15 @@ void TestLuaDialog::execOfADialogNoOneCanReachEnds()
         QString());
     QPointer<QDialog> dialog = s.object<QDialog>("d");
     answerModal(nullptr, [](QDialog* d) { d->reject(); });
-    // Ends a loop no answer reached, so that a fault fails the test rather
-    // than hang it.
-    bool forced = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [&] {
-        forced = true;
+    const HangGuard guard([&] {
         if (dialog) {
             dialog->setParent(nullptr);
             dialog->show();
             dialog->reject();
         }
     });
-    guard.start(tq::hangMs);
     QCOMPARE(s.run("returned = d:exec()"), QString());
-    QVERIFY2(!forced, "exec ran a loop no one could end");
+    QVERIFY2(!guard.forced(), "exec ran a loop no one could end");
     QCOMPARE(s.number("returned"), code);
     QCOMPARE(s.number("finished"), code);
     QCOMPARE(s.number("rejections"), rejections);
@@ -349,17 +367,12 @@ void TestLuaDialog::execFromItsOwnShowEndsAtOnce()
                    "end"),
         QString());
     QPointer<QDialog> dialog = s.object<QDialog>("d");
-    bool forced = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [&] {
-        forced = true;
+    const HangGuard guard([&] {
         if (dialog)
             dialog->reject();
     });
-    guard.start(tq::hangMs);
     QCOMPARE(s.run("d:show()"), QString());
-    QVERIFY2(!forced, "exec ran a loop no one could end");
+    QVERIFY2(!guard.forced(), "exec ran a loop no one could end");
     QCOMPARE(s.number("inner"), 0);
     // Rejected once it is on screen.
     TQ_TRY_VERIFY(dialog && !dialog->isVisible());
@@ -393,17 +406,12 @@ void TestLuaDialog::loopInsideTheToolkitsWorkOnAWindowEnds()
     Script s;
     QCOMPARE(s.run("d = Dialog() d.eventFilter = function(o, e) " + filter + " end"), QString());
     QPointer<QDialog> dialog = s.object<QDialog>("d");
-    bool forced = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [&] {
-        forced = true;
+    const HangGuard guard([] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* d = qobject_cast<QDialog*>(w))
                 d->reject();
         }
     });
-    guard.start(tq::hangMs);
     // The user ends the other dialog's loop.
     QTimer closer;
     connect(&closer, &QTimer::timeout, [&] {
@@ -418,7 +426,7 @@ void TestLuaDialog::loopInsideTheToolkitsWorkOnAWindowEnds()
             dialog->reject();
     });
     QCOMPARE(s.run("r = d:exec()"), QString());
-    QVERIFY2(!forced, "a loop no one could end ran");
+    QVERIFY2(!guard.forced(), "a loop no one could end ran");
     QCOMPARE(s.shown("other ~= nil"), QString(ownLoop ? "true" : "false"));
     s.close();
 }
