@@ -102,14 +102,18 @@ bool QDeliveringApplication::compressEvent(QEvent* event, QObject* receiver, QPo
 QList<const QWidget*> QDeliveringApplication::windowsWorkedOn()
 {
     QList<const QWidget*> windows;
-    for (const Delivery& d : deliveries()) {
-        const QWidget* window = d.window;
-        if (!window) {
+    for (Delivery& d : deliveries()) {
+        // A platform window's widget is looked up once per delivery, not at
+        // every script call made during it (an item's data for each row a
+        // view paints on an expose).
+        if (!d.window && d.surface) {
             for (const QWidget* top : QApplication::topLevelWidgets()) {
                 if (static_cast<const QObject*>(top->windowHandle()) == d.surface)
-                    window = top;
+                    d.window = top;
             }
+            d.surface = nullptr;
         }
+        const QWidget* window = d.window;
         if (window && !windows.contains(window))
             windows.append(window);
     }
