@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QtWidgets/private/qwidget_p.h>
 
 #include <stdexcept>
 #include <string>
@@ -435,6 +436,15 @@ void lq_set_scroll_bar(
 
 namespace {
 const char* const lineEditPart = "line edit";
+
+// A combo box makes the line edit it takes answer its input hints from its
+// parent, and never undoes it: once out of the box, a line edit without a
+// parent would ask no one (the toolkit reads a null parent), so its hints are
+// its own again.
+void ownInputHints(QWidget* edit)
+{
+    QWidgetPrivate::get(edit)->inheritsInputMethodHints = 0;
+}
 } // namespace
 
 void lq_set_line_edit(QComboBox* combo, QLineEdit* edit)
@@ -454,6 +464,7 @@ void lq_set_line_edit(QComboBox* combo, QLineEdit* edit)
         lq_unhold(old);
         QObject::disconnect(old, nullptr, combo, nullptr);
         combo->setEditable(false);
+        ownInputHints(old);
     }
     combo->setLineEdit(edit);
     if (combo->lineEdit() != edit)
@@ -464,6 +475,7 @@ void lq_set_line_edit(QComboBox* combo, QLineEdit* edit)
         if (combo && combo->lineEdit() == w) {
             const lq_replacing_part replacing(combo, lineEditPart);
             combo->setEditable(false);
+            ownInputHints(w);
             if (!deleting)
                 QCoreApplication::removePostedEvents(w, QEvent::DeferredDelete);
             combo->setEditable(true);

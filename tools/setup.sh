@@ -11,7 +11,7 @@ exec 3>&1 1>&2
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config dpkg-dev
-  qt6-base-dev libqt6opengl6-dev qt6-5compat-dev qt6-multimedia-dev qt6-l10n-tools
+  qt6-base-dev qt6-base-private-dev libqt6opengl6-dev qt6-5compat-dev qt6-multimedia-dev qt6-l10n-tools
   liblua5.1-0-dev libboost-dev libuchardet-dev zlib1g-dev
   xvfb xauth lld
 )

@@ -288,6 +288,12 @@ void TestLuaPlacement::heldLineEditIsLetGoBeforeItMoves()
     QCOMPARE(s.run("assert(le.parent == nil and c.lineEdit ~= le and c.editable)\n"
                    "le:show() le.text = 'kept' c.lineEdit.text = 'new'"),
         QString());
+    // Out of the box, its input hints are its own again: asked as it becomes
+    // a password field, and by the input method once it has the focus.
+    QCOMPARE(s.run("le.echoMode = 2 le:activateWindow()"), QString());
+    QVERIFY(QTest::qWaitForWindowActive(s.widget("le"), tq::hangMs));
+    QCOMPARE(s.run("le:setFocus() le.text = 'secret' le:clear() assert(le.echoMode == 2)"),
+        QString());
     s.close();
 }
 
