@@ -382,6 +382,22 @@ private:
     QScopedMark<lq_finaliser_running> m_mark;
 };
 
+// The collector finalises a value at an allocation a binding made in the
+// middle of its work (pushing a list's items one by one, making the value of
+// an object it answers): an object the value owned waits for the event loop
+// as in a script call, since the binding may still hold plain pointers into
+// it. One collected while the script's own code runs goes at once.
+class lq_collected_in_binding
+{
+public:
+    lq_collected_in_binding() = default;
+    lq_collected_in_binding(const lq_collected_in_binding&) = delete;
+    lq_collected_in_binding& operator=(const lq_collected_in_binding&) = delete;
+
+private:
+    QScopedMark<lq_collected_in_binding> m_mark;
+};
+
 // Raises when `view` (null: none) may not lose all its items now: it is
 // sorting them, or the toolkit works on it or any of its items as above.
 // `what` names the script's call ("clear", "takeItem").

@@ -431,7 +431,8 @@ bool lq_detail::made_deletion_waits(QObject* object, const QEvent* event)
 
 void lq_delete_owned(QObject* object)
 {
-    if (ScriptCalls::any() && !DeletingOwned::any()) {
+    if ((ScriptCalls::any() || QScopedMark<lq_collected_in_binding>::any())
+        && !DeletingOwned::any()) {
         object->deleteLater();
         return;
     }

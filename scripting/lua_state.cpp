@@ -19,6 +19,7 @@
 #include <luabind/get_main_thread.hpp>
 #include <luabind/make_function.hpp>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -619,6 +620,18 @@ void replaceGlobal(lua_State* L, const char* name, lua_CFunction replacement, in
     lua_setglobal(L, name);
 }
 
+// Whether the collection running this finaliser started at an allocation of
+// a binding's: the function below the finaliser is one of luabind's.
+bool collectedInBinding(lua_State* L)
+{
+    lua_Debug ar;
+    if (!lua_getstack(L, 1, &ar) || !lua_getinfo(L, "f", &ar))
+        return false;
+    const bool binding = lua_iscfunction(L, -1) && luabind::detail::is_luabind_function(L, -1);
+    lua_pop(L, 1);
+    return binding;
+}
+
 // The finaliser of every luabind instance (luabind's destroy_instance, with
 // its class's __finalize run as above): the instance is taken apart also
 // when __finalize fails.
@@ -640,6 +653,9 @@ int finaliseInstance(lua_State* L)
         runFinaliser(L, lua_gettop(L), 1);
         lua_pop(L, 1);
     }
+    std::optional<lq_collected_in_binding> inBinding;
+    if (lua_checkstack(L, 2) && collectedInBinding(L))
+        inBinding.emplace();
     takeApartInstance(L, 1, instance);
     return 0;
 }

@@ -491,6 +491,8 @@ private slots:
     void viewKeepsItsItemsWhileAScriptChangesItsRows();
     void finaliserInsideABindingLeavesItemsAlone_data();
     void finaliserInsideABindingLeavesItemsAlone();
+    void viewCollectedInsideABindingStaysToItsEnd_data();
+    void viewCollectedInsideABindingStaysToItsEnd();
     void viewKeepsItsWindowWhileItsItemsAnswer_data();
     void viewKeepsItsWindowWhileItsItemsAnswer();
 };
@@ -2247,6 +2249,46 @@ void TestLuaQList::finaliserInsideABindingLeavesItemsAlone()
         qPrintable(s.text("err")));
     QCOMPARE(s.text(result), QString("true"));
     QCOMPARE(s.run("r = nil collectgarbage() collectgarbage()"), QString());
+    s.close();
+}
+
+void TestLuaQList::viewCollectedInsideABindingStaysToItsEnd_data()
+{
+    finaliserInsideABindingLeavesItemsAlone_data();
+}
+
+// The same bindings, while the collector takes the window the view is in:
+// deleted at once, the view would free the items the binding is pushing.
+// The window waits for the event loop, as a deletion asked in a handler does.
+void TestLuaQList::viewCollectedInsideABindingStaysToItsEnd()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, method);
+    QFETCH(QString, call);
+    QFETCH(QString, result);
+    Script s { Script::Host() };
+    QCOMPARE(s.run("class 'H' (Widget)\n"
+                   "function H:__init() Widget.__init(self) end\n"
+                   "function H:__finalize() if busy then inside = true end end\n"
+                   "function drop() v.parent = H() end\n"
+                   "busy, inside, whole, r = false, false, false, 0\n"
+                 + make + "\ncall = v." + method),
+        QString());
+    QCOMPARE(s.run("collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000000)\n"
+                   "for i = 1, 20 do\n"
+                   "  drop() busy = true "
+                 + call + " busy = false\n"
+                 + "  if inside then whole = " + result + " break end\n"
+                   // Not collected inside: out of the window, which the
+                   // script's own code may collect at once.
+                   "  v.parent = nil\n"
+                   "end\n"
+                   "collectgarbage('setpause', 200) collectgarbage('setstepmul', 200)"),
+        QString());
+    QCOMPARE(s.text("inside"), QString("true"));
+    QCOMPARE(s.text("whole"), QString("true"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(s.run("assert(not pcall(function() return v.objectName end)) r = nil"), QString());
     s.close();
 }
 
