@@ -510,6 +510,15 @@ void lq_before_move(QObject* object, const QObject* to, const char* what);
 bool lq_take_checked_move(const QObject* widget);
 void lq_watch_checked_moves(bool on);
 
+// While a constructor of the bindings makes its toolkit object: a widget made
+// with a parent joins that parent's window then, which makes it and moves
+// nothing that was there (lq_construct).
+struct lq_object_making;
+inline bool lq_making_object()
+{
+    return QScopedMark<lq_object_making>::any();
+}
+
 // Whether a mark renders into `device`.
 bool lq_toolkit_renders_into(const QPaintDevice* device);
 

@@ -1776,6 +1776,15 @@ private:
         }
         if (!up || ++m_ticks < 3)
             return;
+        // A loop that runs for a dialog the toolkit has marked visible but
+        // not yet put on screen (its Show is being delivered) waits on a
+        // window no user sees: in the editor nothing would ever end it.
+        if (QThread::currentThread()->loopLevel() > 1 && up->isWindow()
+            && (!up->windowHandle() || !up->windowHandle()->isVisible())) {
+            std::fprintf(stderr, "fuzz: a modal loop waits on a %s that is not on screen\n",
+                up->metaObject()->className());
+            std::abort();
+        }
         // The close runs from a posted call, not from this timer's tick: the
         // toolkit fires no timer again while its own tick is running, and a
         // handler of the close may start another modal loop that this
@@ -2039,7 +2048,11 @@ private:
                     fail("a widget changed its parent past the bindings' move check", widget,
                         nullptr);
             } else if (type == QEvent::ParentChange) {
-                placeChanges(widget, "a widget joined a window while the toolkit worked on it");
+                // A widget the bindings make with a parent joins its window
+                // inside its own construction (its type is still the
+                // toolkit's base then): it is made there, nothing moves.
+                if (!(lq_making_object() && typeid(*widget) == typeid(QWidget)))
+                    placeChanges(widget, "a widget joined a window while the toolkit worked on it");
             } else if (type == QEvent::WinIdChange && !widget->internalWinId()
                 && !widget->isWindow()) {
                 // A window made a child (its flags changed) gives its own
