@@ -24,7 +24,9 @@
 //    runs as a script call (lq_script_call, which lq_call_from_toolkit
 //    makes). A deletion a script causes meanwhile (its value collected, a
 //    parent taken away, delete-on-close) waits for the event loop, that is
-//    until the toolkit has left every call it was in. Event processing
+//    until the toolkit has left every call it was in; so does one the
+//    collector makes at an allocation of a binding's own work
+//    (lq_collected_in_binding). Event processing
 //    inside a script call (a modal progress dialog's value, a modal loop)
 //    does not cut that short: a deletion it delivers then waits again until
 //    no script call runs. The toolkit tells every window that a modal window
