@@ -514,7 +514,7 @@ void lq_watch_checked_moves(bool on);
 
 // While a constructor of the bindings makes its toolkit object: a widget made
 // with a parent joins that parent's window then, which makes it and moves
-// nothing that was there (lq_construct).
+// nothing that was there (lq_make).
 struct lq_object_making;
 inline bool lq_making_object()
 {
@@ -600,6 +600,14 @@ protected:
         return T::event(event);
     }
 };
+
+// A new lq_made<T>, made under the mark that tells its construction
+// (lq_making_object): every constructor of the bindings makes its object so.
+template<class T, class... A> lq_made<T>* lq_make(A&&... args)
+{
+    const QScopedMark<lq_object_making> making;
+    return new lq_made<T>(std::forward<A>(args)...);
+}
 
 // Marks `object` as being destroyed while a handler of its destroyed()
 // signal runs (null marks nothing): the toolkit emits the signal before it

@@ -78,7 +78,7 @@ template<class Signature> struct construct<QAbstractButtonWrap, lq_ptr<QAbstract
         lua_State* L = self.interpreter();
         object_rep* rep = lq_constructing<QAbstractButton>(self);
         std::unique_ptr<QAbstractButtonWrap> instance(
-            new lq_made<QAbstractButtonWrap>(std::forward<A>(args)...));
+            lq_make<QAbstractButtonWrap>(std::forward<A>(args)...));
         lq_detail::made_class(L, typeid(lq_made<QAbstractButtonWrap>), typeid(QAbstractButtonWrap));
         inject_backref(L, instance.get(), instance.get());
         instance->attach(L);

@@ -189,11 +189,7 @@ template<class T, class... A> T* lq_construct(const luabind::argument& self, A&&
     using namespace luabind::detail;
     using holder_type = pointer_holder<lq_ptr<T>, T>;
     object_rep* rep = lq_constructing<T>(self);
-    std::unique_ptr<T> instance;
-    {
-        QScopedMark<lq_object_making> making;
-        instance.reset(new lq_made<T>(std::forward<A>(args)...));
-    }
+    std::unique_ptr<T> instance(lq_make<T>(std::forward<A>(args)...));
     lq_detail::made_class(self.interpreter(), typeid(lq_made<T>), typeid(T));
     inject_backref(self.interpreter(), instance.get(), instance.get());
     T* naked = instance.get();

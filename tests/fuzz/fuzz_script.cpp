@@ -729,15 +729,22 @@ local function listWhileFinalising(r, self)
       return inner(...)
     end
   end
-  local find = r.byte() % 2 == 0
+  local b = r.byte()
+  local find = b % 2 == 0
   local call = find and v.findItems or v.selectedItems
-  trace('list while finalising', v, m, find)
+  -- Or the view sits in a window whose value is dropped just before the
+  -- call: the collection takes the window inside the binding.
+  local inWindow = b % 4 >= 2
+  trace('list while finalising', v, m, find, inWindow)
   collect('setpause', 0)
   collect('setstepmul', 1000000)
   -- A new pause counts from the end of a cycle.
   collect('collect')
   for i = 1, 4 do
     drop()
+    local window = inWindow and Widget() or nil
+    if window then pcall(function() v.parent = window end) end
+    window = nil
     busy = true
     if find then pcall(call, v, 'i', 1) else pcall(call, v) end
     busy = false
