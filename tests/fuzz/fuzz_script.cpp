@@ -1005,17 +1005,19 @@ placeWhileWorking = function(r, self, args)
       elseif answer == 4 then if ticks % 5 == 1 then code(a, b) end return ticks % 2 == 0
       else return coroutine.yield(true) end
     end
+    -- More items than a sort orders by plain insertion: its unguarded
+    -- scans are what an inconsistent answer walks off.
     pcall(function()
       local view
       if viewKind == 0 then
         view = ListWidget()
-        for i = 1, 6 do local it = cls() it.text = tostring(i % 3) view:addItem(it) end
+        for i = 1, 20 do local it = cls() it.text = tostring(i % 3) view:addItem(it) end
       elseif viewKind == 1 then
         view = TreeWidget()
-        for i = 1, 6 do local it = cls() it:setText(0, tostring(i % 3)) view:addTopLevelItem(it) end
+        for i = 1, 20 do local it = cls() it:setText(0, tostring(i % 3)) view:addTopLevelItem(it) end
       else
-        view = TableWidget(6, 1)
-        for i = 1, 6 do local it = cls() it.text = tostring(i % 3) view:setItem(i - 1, 0, it) end
+        view = TableWidget(20, 1)
+        for i = 1, 20 do local it = cls() it.text = tostring(i % 3) view:setItem(i - 1, 0, it) end
       end
       store(r.byte(), view)
       view:show()
