@@ -994,6 +994,7 @@ placeWhileWorking = function(r, self, args)
     local name = 'Fuzzed' .. classCount
     class(name)(base)
     local cls = _G[name]
+    cls.__init = function(self) base.__init(self) end
     local answer = r.byte() % 6
     local ticks = 0
     cls.__lt = function(a, b)
