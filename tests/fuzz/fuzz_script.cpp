@@ -914,7 +914,14 @@ placeWhileWorking = function(r, self, args)
         local lines = {}
         for i = 1, 40 do lines[i] = 'line ' .. i end
         items[2].plainText = table.concat(lines, '\n')
-        connect(bar, r.byte() % 2 == 0 and 'rangeChanged(int,int)' or 'valueChanged(int)', code)
+        -- Sometimes the handler takes an item out of the layout itself, as a
+        -- tool rearranging its panel would.
+        local b = r.byte()
+        local taken = b % 4 >= 2 and items[floor(b / 4) % 3 + 1]
+        connect(bar, b % 2 == 0 and 'rangeChanged(int,int)' or 'valueChanged(int)', function(...)
+          if taken then pcall(function() taken.parent = nil end) end
+          return code(...)
+        end)
         bar.value = bar.maximum
       end)
     end
