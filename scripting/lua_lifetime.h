@@ -486,6 +486,13 @@ private:
 // Called as a state gets the bindings; it watches from then on.
 void lq_keep_activation_switches();
 
+// The largest width and height a window takes, and what makes every window
+// keep to it from then on (called as a state gets the bindings): a size past
+// it asks the toolkit for a drawing buffer of gigabytes and shows nothing
+// more on any screen.
+inline constexpr int lq_window_size_cap = 8192;
+void lq_cap_window_sizes();
+
 // Raises (thrown, `what` naming the member) when a mark keeps the window
 // of `in` (a widget, or a layout: the widget it is set on; null: none):
 // what every binding that changes a layout's items, the page a stacked

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
+#include <QResizeEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -840,6 +841,50 @@ private:
 
 } // namespace
 
+// Caps every window's size once a state has the bindings. A window larger
+// than any screen shows nothing more, while the buffer it is drawn into
+// grows with it: a script's minimum height of 2^31 pixels (or a layout whose
+// spacing asks as much) would have the toolkit allocate gigabytes as it
+// paints. A window resized past the cap is resized to it at once, its
+// minimum and maximum sizes lowered to it, before anything paints it.
+class WindowSizes : public QObject
+{
+public:
+    static WindowSizes& instance()
+    {
+        static WindowSizes sizes;
+        return sizes;
+    }
+    void watch()
+    {
+        if (m_watching || !QCoreApplication::instance())
+            return;
+        QCoreApplication::instance()->installEventFilter(this);
+        m_watching = true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Resize || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        if (!window->isWindow() || (size.width() <= lq_window_size_cap && size.height() <= lq_window_size_cap))
+            return false;
+        const auto capped = [](int n) { return std::min(n, lq_window_size_cap); };
+        window->setMinimumSize(capped(window->minimumWidth()), capped(window->minimumHeight()));
+        window->setMaximumSize(capped(window->maximumWidth()), capped(window->maximumHeight()));
+        window->resize(capped(window->width()), capped(window->height()));
+        // Shown, the window was told its capped size meanwhile: the size
+        // this event tells is no longer its own.
+        return window->isVisible();
+    }
+
+private:
+    bool m_watching = false;
+};
+
 // What a script call keeps: both windows while the toolkit switches the
 // active window, and every window the application is in the middle of
 // delivering an event to (the toolkit lays it out, shows, resizes or paints
@@ -874,6 +919,11 @@ lq_script_call::~lq_script_call()
 void lq_keep_activation_switches()
 {
     ActivationSwitches::instance().watch();
+}
+
+void lq_cap_window_sizes()
+{
+    WindowSizes::instance().watch();
 }
 
 bool myFilter::callScript(QObject* watched, QEvent* event)

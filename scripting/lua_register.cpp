@@ -102,6 +102,7 @@ void register_classes(lua_State* L)
     using luabind::def;
     __pL = L;
     lq_keep_activation_switches();
+    lq_cap_window_sizes();
     luabind::bind_class_info(L);
     // luabind's classes and descriptions of classes, made only while the
     // state is open: nothing made at its close would be finalised.

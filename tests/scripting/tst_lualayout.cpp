@@ -188,6 +188,8 @@ private slots:
     void gridAndFormNumbers();
     void registeredInOrder();
     void geometryWiderThanAnIntRaises();
+    void windowsKeepToASizeAScreenShows_data();
+    void windowsKeepToASizeAScreenShows();
 };
 // ---------------------------------------------------------------------------
 // Box layouts
@@ -1116,6 +1118,34 @@ void TestLuaLayout::registeredInOrder()
                    "class 'Mine' (Layout) function Mine:__init() Layout.__init(self) end "
                    "m = Mine()"),
         QString());
+}
+
+void TestLuaLayout::windowsKeepToASizeAScreenShows_data()
+{
+    QTest::addColumn<QString>("change"); // Lua that asks the shown window `w` to grow
+    QTest::newRow("minimum height") << "w.minimumHeight = 2147483647";
+    QTest::newRow("minimum width") << "w.minimumWidth = 2147483647";
+    QTest::newRow("resized") << "w:resize(2000000000, 2000000000)";
+    QTest::newRow("resized tall") << "w:resize(100, 2147483)";
+}
+
+// A window as large as a script asks would have the toolkit allocate its
+// drawing buffer of gigabytes at its next paint: it keeps to a size a
+// screen shows, and paints.
+void TestLuaLayout::windowsKeepToASizeAScreenShows()
+{
+    QFETCH(QString, change);
+    LuaFixture s;
+    register_classes(s.L);
+    QCOMPARE(s.run("w = Widget() w:resize(200, 100) w:show()"), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run(change), QString());
+    const QString cap = QString::number(lq_window_size_cap);
+    QCOMPARE(s.run("assert(w.width <= " + cap + " and w.height <= " + cap
+                 + ", w.width .. 'x' .. w.height)"),
+        QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("w:repaint() assert(w.width > 0 and w.height > 0)"), QString());
 }
 
 TQ_EDITOR_TEST_MAIN(TestLuaLayout)
