@@ -1762,6 +1762,8 @@ int harnessClosing(lua_State* L)
     return 1;
 }
 
+bool showing(const QObject* window);
+
 // Closes a modal window or popup that stays up for a few ticks: a script's
 // exec returns as the user closing it would make it.
 class ModalCloser : public QObject
@@ -1793,11 +1795,12 @@ private:
         }
         if (!up || ++m_ticks < 3)
             return;
-        // A loop that runs for a dialog the toolkit has marked visible but
-        // not yet put on screen (its Show is being delivered) waits on a
-        // window no user sees: in the editor nothing would ever end it.
+        // A loop that runs inside the delivery of a window's own Show (the
+        // toolkit has marked it visible, and puts it on screen only once
+        // that is over) waits on a window no user sees: in the editor
+        // nothing would ever end it.
         if (QThread::currentThread()->loopLevel() > 1 && up->isWindow()
-            && (!up->windowHandle() || !up->windowHandle()->isVisible())) {
+            && (!up->windowHandle() || !up->windowHandle()->isVisible()) && showing(up)) {
             std::fprintf(stderr, "fuzz: a modal loop waits on a %s that is not on screen\n",
                 up->metaObject()->className());
             std::abort();
@@ -1935,6 +1938,16 @@ public:
         fuzz::WatchedApplication::enter = &enter;
         fuzz::WatchedApplication::leave = &leave;
         lq_watch_checked_moves(true);
+    }
+
+    // Whether a delivery of an event of `type` to `receiver` is open.
+    static bool delivering(const QObject* receiver, int type)
+    {
+        for (const Frame& frame : frames()) {
+            if (frame.type == type && frame.receiver == receiver)
+                return true;
+        }
+        return false;
     }
 
     // Script code runs (the input's own, or what the toolkit calls into):
@@ -2123,6 +2136,12 @@ private:
         }
     }
 };
+
+// Whether the toolkit is delivering `window` its Show now.
+bool showing(const QObject* window)
+{
+    return PlacementOracle::delivering(window, QEvent::Show);
+}
 
 int scriptEntered(lua_State*)
 {
