@@ -870,7 +870,8 @@ protected:
             return false;
         auto* window = static_cast<QWidget*>(watched);
         const QSize size = static_cast<QResizeEvent*>(event)->size();
-        if (!window->isWindow() || (size.width() <= lq_window_size_cap && size.height() <= lq_window_size_cap))
+        if (!window->isWindow()
+            || (size.width() <= lq_window_size_cap && size.height() <= lq_window_size_cap))
             return false;
         const auto capped = [](int n) { return std::min(n, lq_window_size_cap); };
         window->setMinimumSize(capped(window->minimumWidth()), capped(window->minimumHeight()));
