@@ -1105,6 +1105,11 @@ void TestLuaPainter::widgetStaysInTheWindowBeingPainted_data()
     QTest::newRow("paintEvent: within its window")
         << button << "inner.layout:addWidget(o)" << painted << "k.parent == w";
     QTest::newRow("paintEvent: resized") << button << "o:resize(25, 25)" << runs << "k.width == 25";
+    QTest::newRow("filter: a combo box made editable")
+        << filter + "\nc = ComboBox(w)" << "c.editable = true" << painted << "not c.editable";
+    QTest::newRow("filter: a combo box's line edit dropped")
+        << filter + "\nc = ComboBox(w) c.editable = true" << "c.editable = false" << painted
+        << "c.editable and c.lineEdit ~= nil";
 }
 
 // Paint code may not move a widget in the window the toolkit is painting:
