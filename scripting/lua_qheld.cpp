@@ -488,9 +488,9 @@ void lq_set_editable(QComboBox* combo, bool editable)
 {
     if (combo->isEditable() == editable)
         return;
+    lq_check_part_settled(combo, "editable");
     // Editable or not, the box holds a line edit or lets it go: a part.
     lq_check_placement(combo, "editable");
-    lq_check_part_settled(combo, "editable");
     const lq_replacing_part replacing(combo, lineEditPart);
     combo->setEditable(editable);
 }
