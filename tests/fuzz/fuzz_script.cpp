@@ -882,7 +882,9 @@ placeWhileWorking = function(r, self, args)
     local shape = r.byte() % 4
     local items = {}
     for i = 1, 3 do
-      local v = argument(r, self, args)
+      -- The handlers' shape needs a text field whose scroll bar the pass
+      -- changes: the second item is always one there.
+      local v = (kind ~= 1 or i ~= 2) and argument(r, self, args)
       if type(v) ~= 'userdata' or not pcall(function() return v.parent end) then
         v = i == 2 and TextEdit() or PushButton('p' .. i)
       end
@@ -914,10 +916,10 @@ placeWhileWorking = function(r, self, args)
         local lines = {}
         for i = 1, 40 do lines[i] = 'line ' .. i end
         items[2].plainText = table.concat(lines, '\n')
-        -- Sometimes the handler takes an item out of the layout itself, as a
+        -- Mostly the handler takes an item out of the layout itself, as a
         -- tool rearranging its panel would.
         local b = r.byte()
-        local taken = b % 4 >= 2 and items[floor(b / 4) % 3 + 1]
+        local taken = b % 4 ~= 0 and items[floor(b / 4) % 3 + 1]
         connect(bar, b % 2 == 0 and 'rangeChanged(int,int)' or 'valueChanged(int)', function(...)
           if taken then pcall(function() taken.parent = nil end) end
           return code(...)
