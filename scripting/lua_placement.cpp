@@ -5,6 +5,7 @@
 
 #include "lua_qheld.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QExposeEvent>
@@ -103,15 +104,15 @@ public:
             QCoreApplication::postEvent(
                 window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
         }
-        m_exposes.removeIf([](const QPointer<QWindow>& held) { return held.isNull(); });
+        m_exposes.removeIf([](const HeldExpose& held) { return held.surface.isNull(); });
         for (int i = 0; i < m_exposes.size();) {
-            if (keptSurface(m_exposes[i])) {
+            if (keptExpose(m_exposes[i])) {
                 ++i;
                 continue;
             }
             QMetaObject::invokeMethod(
                 this,
-                [later = m_exposes.takeAt(i)] {
+                [later = m_exposes.takeAt(i).surface] {
                     if (!later)
                         return;
                     // Exposed now, the whole of it is painted.
@@ -158,8 +159,10 @@ protected:
             auto* surface = static_cast<QWindow*>(watched);
             if (!keptSurface(surface))
                 return false;
-            if (!m_exposes.contains(surface))
-                m_exposes.append(surface);
+            const bool held = std::any_of(m_exposes.cbegin(), m_exposes.cend(),
+                [surface](const HeldExpose& e) { return e.surface == surface; });
+            if (!held)
+                m_exposes.append({ surface, windowWithSurface(surface) });
             return true;
         }
         if ((type != QEvent::Close && type != QEvent::UpdateRequest) || !watched->isWidgetType())
@@ -179,6 +182,15 @@ protected:
     }
 
 private:
+    // An expose held, with the window whose surface it is (null: a surface
+    // of no widget's), found once as it is held: every mark that ends
+    // settles, and a walk over the kept windows there made a run of
+    // finalisers cost more than the script code they ran.
+    struct HeldExpose {
+        QPointer<QWindow> surface;
+        QPointer<QWidget> window;
+    };
+
     static bool keptSurface(const QWindow* surface)
     {
         if (EveryWindow::any())
@@ -188,9 +200,24 @@ private:
             [surface](const QWidget* w) { return w->windowHandle() == surface; });
     }
 
+    static QWidget* windowWithSurface(const QWindow* surface)
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto found = std::find_if(windows.cbegin(), windows.cend(),
+            [surface](const QWidget* w) { return w->windowHandle() == surface; });
+        return found == windows.cend() ? nullptr : *found;
+    }
+
+    static bool keptExpose(const HeldExpose& held)
+    {
+        if (EveryWindow::any())
+            return true;
+        return held.window && kept(held.window) && held.window->windowHandle() == held.surface;
+    }
+
     QList<QPointer<QWidget>> m_closes;
     QList<QPointer<QWidget>> m_updates;
-    QList<QPointer<QWindow>> m_exposes;
+    QList<HeldExpose> m_exposes;
     bool m_watching = false;
 };
 

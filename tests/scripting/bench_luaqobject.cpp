@@ -2,6 +2,8 @@
 // widgets configured from tables, and the deletions of many collected
 // buttons waiting for a tool script's run to end.
 #include "luafixture.h"
+#include "waits.h"
+#include "scripting/lua_lifetime.h"
 #include "scripting/lua_qevent.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
@@ -12,8 +14,13 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QExposeEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -65,6 +72,7 @@ private slots:
     void tenThousandFilteredEvents();
     void tenThousandWidgetTables();
     void manyCollectedButtonsWaitForTheRun();
+    void finalisersWhileWindowsWait();
 };
 
 void BenchLuaQObject::tenThousandFilteredEvents()
@@ -208,6 +216,67 @@ void BenchLuaQObject::manyCollectedButtonsWaitForTheRun()
             n, lastMs, perDeletion, perDeletion / firstPerDeletion,
             double(best.askedAgain) / 1e6, double(best.askedAgain) / n,
             double(best.deleted) / 1e6);
+    }
+    QTest::setBenchmarkResult(lastMs, QTest::WalltimeMilliseconds);
+}
+
+// Finalisers run while the toolkit works on windows, one of whose expose,
+// repaint and close wait: each finaliser's end settles what waits, looking
+// each waiting window up once, so the time per finaliser must stay about flat
+// as the number of windows the toolkit works on grows (best of three rounds
+// of each number).
+void BenchLuaQObject::finalisersWhileWindowsWait()
+{
+    constexpr int finalisers = 20000;
+    Host s;
+    QCOMPARE(s.run("class 'F'\n"
+                   "function F:__init() end\n"
+                   "function F:__finalize() end\n"
+                   "function make(n) for i = 1, n do F() end collectgarbage() collectgarbage() end"),
+        QString());
+    double firstPerFinaliser = 0;
+    double lastMs = 0;
+    for (const int windows : { 1, 10, 100, 400 }) {
+        std::vector<std::unique_ptr<QWidget>> shown;
+        for (int i = 0; i < windows; ++i) {
+            shown.push_back(std::make_unique<QWidget>());
+            shown.back()->resize(40, 40);
+            shown.back()->show();
+        }
+        QWidget* first = shown.front().get();
+        QVERIFY(first->windowHandle());
+        // Their first paints made, so that only the first window waits below.
+        QCoreApplication::sendPostedEvents();
+        double bestNs = 0;
+        {
+            std::vector<std::unique_ptr<lq_toolkit_working>> working;
+            for (const auto& w : shown)
+                working.push_back(std::make_unique<lq_toolkit_working>(w.get()));
+            QExposeEvent expose(QRegion(0, 0, 40, 40));
+            QCoreApplication::sendEvent(first->windowHandle(), &expose);
+            first->update();
+            QCoreApplication::sendPostedEvents();
+            first->close();
+            // The close waits for the toolkit's work to end.
+            QVERIFY(first->isVisible());
+            for (int round = 0; round < 3; ++round) {
+                QElapsedTimer timer;
+                timer.start();
+                QCOMPARE(s.run(QString("make(%1)").arg(finalisers)), QString());
+                const double ns = double(timer.nsecsElapsed());
+                if (round == 0 || ns < bestNs)
+                    bestNs = ns;
+            }
+        }
+        // The work over, what waited is made.
+        QTRY_VERIFY_WITH_TIMEOUT(!first->isVisible(), tq::hangMs);
+        const double perFinaliser = bestNs / finalisers;
+        if (firstPerFinaliser == 0)
+            firstPerFinaliser = perFinaliser;
+        lastMs = bestNs / 1e6;
+        qInfo("%d finalisers with %d windows worked on: %.1f ms, %.0f ns each (%.2fx the "
+              "one-window figure)",
+            finalisers, windows, lastMs, perFinaliser, perFinaliser / firstPerFinaliser);
     }
     QTest::setBenchmarkResult(lastMs, QTest::WalltimeMilliseconds);
 }
