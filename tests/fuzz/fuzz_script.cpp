@@ -188,6 +188,7 @@ local doomed = false
 local doomedAtEnd = false
 local ops, opBudget, depth, classCount = 0, 400, 0, 0
 local calls, callBudget = 0, 2000
+local paints, paintBudget = 0, 64
 -- The operation after which the collector runs as usual again.
 local eagerUntil
 local run, placeWhileWorking
@@ -646,9 +647,12 @@ end
 -- Paints `w`: shown and updated with the loop run, resized and repainted,
 -- or rendered into `image` (the toolkit paints into it meanwhile). From
 -- the first handler down only: paints nested deeper in paints multiply
--- into minutes an input.
+-- into minutes an input. And a few dozen an input: each costs the toolkit a
+-- whole window's paint that no instruction budget counts (a handler that
+-- renders its table again, two hundred times, ran a minute and more).
 local function paint(w, how, image)
-  if depth > 1 then return end
+  if depth > 1 or paints >= paintBudget then return end
+  paints = paints + 1
   how = how % 4
   if how == 0 then
     w:show()
