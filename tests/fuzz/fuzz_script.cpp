@@ -78,6 +78,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QChildEvent>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
@@ -2065,10 +2066,14 @@ private:
     {
         if (!scriptRuns || lq_dying(widget))
             return;
-        QWidget* window = widget->window();
+        failInWork(widget->window(), widget, what);
+    }
+
+    static void failInWork(const QWidget* window, const QObject* object, const char* what)
+    {
         for (const Frame& frame : frames()) {
             if (frame.work && frame.window == window && scriptInside(frame))
-                fail(what, widget, &frame);
+                fail(what, object, &frame);
         }
     }
 
@@ -2089,6 +2094,15 @@ private:
                 // toolkit's base then): it is made there, nothing moves.
                 if (!(lq_making_object() && typeid(*widget) == typeid(QWidget)))
                     placeChanges(widget, "a widget joined a window while the toolkit worked on it");
+            } else if (type == QEvent::ChildRemoved) {
+                // A widget the toolkit has not made its platform parts for
+                // yet is told nothing before it leaves (no
+                // ParentAboutToChange); the parent it leaves hears of it.
+                QObject* child = static_cast<QChildEvent*>(event)->child();
+                if (scriptRuns && child && child->isWidgetType() && lq_made_by_script(child)
+                    && !lq_dying(child) && !lq_dying(widget))
+                    failInWork(widget->window(), child,
+                        "a widget left its window while the toolkit worked on it");
             } else if (type == QEvent::WinIdChange && !widget->internalWinId()
                 && !widget->isWindow()) {
                 // A window made a child (its flags changed) gives its own
