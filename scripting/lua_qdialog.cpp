@@ -155,6 +155,9 @@ namespace {
 // the one it would first show at.
 void lqdialog_setSizeGripEnabled(QDialog* dialog, bool on)
 {
+    // The grip is a widget the dialog makes or drops.
+    if (on != dialog->isSizeGripEnabled())
+        lq_check_placement(dialog, "sizeGripEnabled");
     dialog->setSizeGripEnabled(on);
     if (on && dialog->isWindow() && !dialog->testAttribute(Qt::WA_Resized)) {
         if (dialog->isVisible())

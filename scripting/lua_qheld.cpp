@@ -503,6 +503,7 @@ bool lq_set_editable_property(QComboBox* combo, const QVariant& value)
     if (!wanted.convert(QMetaType::fromType<bool>()) || wanted.toBool() == combo->isEditable())
         return combo->setProperty("editable", value);
     lq_check_part_settled(combo, "setProperty");
+    lq_check_placement(combo, "setProperty");
     const lq_replacing_part replacing(combo, lineEditPart);
     return combo->setProperty("editable", value);
 }

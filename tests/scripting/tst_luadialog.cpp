@@ -85,6 +85,8 @@ private slots:
     void loopInsideTheToolkitsWorkOnAWindowEnds();
     void dialogWithASizeGripKeepsItsSize_data();
     void dialogWithASizeGripKeepsItsSize();
+    void partsStayWhileTheToolkitShowsTheDialog_data();
+    void partsStayWhileTheToolkitShowsTheDialog();
     void wizardPagesAndIds();
     void wizardKeysAndSignals();
     void wizardFieldsAreNotRegistered();
@@ -453,6 +455,49 @@ void TestLuaDialog::dialogWithASizeGripKeepsItsSize()
         QString());
     QCOMPARE(s.text("d.width .. 'x' .. d.height"), s.text("w .. 'x' .. h"));
     QVERIFY2(s.number("w") < 2000, qPrintable(s.text("w")));
+    QCOMPARE(s.run("d:close()"), QString());
+}
+
+void TestLuaDialog::partsStayWhileTheToolkitShowsTheDialog_data()
+{
+    QTest::addColumn<QString>("setUp"); // makes the dialog `d`
+    QTest::addColumn<QString>("change"); // run from a filter of d's show, `o` = d
+    QTest::addColumn<QString>("check"); // true afterwards
+    QTest::newRow("size grip given") << "d = Dialog()" << "o.sizeGripEnabled = true"
+                                     << "not d.sizeGripEnabled";
+    QTest::newRow("size grip taken") << "d = Dialog() d.sizeGripEnabled = true"
+                                     << "o.sizeGripEnabled = false" << "d.sizeGripEnabled";
+    QTest::newRow("size grip given through setProperty")
+        << "d = Dialog()" << "o:setProperty('sizeGripEnabled', 1)" << "not d.sizeGripEnabled";
+    QTest::newRow("a wizard given a help button through setProperty")
+        << "d = Wizard()" << "o:setProperty('options', 2048)" << "true";
+    QTest::newRow("a wizard given another style through setProperty")
+        << "d = Wizard() d:setProperty('wizardStyle', 0)" << "o:setProperty('wizardStyle', 1)"
+        << "true";
+}
+
+// Members that make or drop the widgets a dialog holds (a size grip, a
+// wizard's buttons) change where widgets live: from a filter of the dialog's show, the toolkit's work on
+// its window, they are refused as a move is.
+void TestLuaDialog::partsStayWhileTheToolkitShowsTheDialog()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, change);
+    QFETCH(QString, check);
+    Script s;
+    QCOMPARE(s.run(setUp + "\nfailed = 'not run'\n"
+                   "d.eventFilter = function(o, e)\n"
+                   "  if e.type == 17 and not tried then\n"
+                   "    tried = true\n"
+                   "    local ok, err = pcall(function() " + change + " end)\n"
+                   "    failed = ok and '' or tostring(err)\n"
+                   "  end\n"
+                   "end"),
+        QString());
+    QCOMPARE(s.run("d:show()"), QString());
+    const QString failed = s.text("failed");
+    QVERIFY2(failed.contains("cannot change where widgets live"), qPrintable(failed));
+    QCOMPARE(s.shown(check), QString("true"));
     QCOMPARE(s.run("d:close()"), QString());
 }
 

@@ -1110,6 +1110,12 @@ void TestLuaPainter::widgetStaysInTheWindowBeingPainted_data()
     QTest::newRow("filter: a combo box's line edit dropped")
         << filter + "\nc = ComboBox(w) c.editable = true" << "c.editable = false" << painted
         << "c.editable and c.lineEdit ~= nil";
+    QTest::newRow("filter: a combo box made editable through setProperty")
+        << filter + "\nc = ComboBox(w)" << "c:setProperty('editable', 1)" << painted
+        << "not c.editable";
+    QTest::newRow("filter: a line edit given its clear button through setProperty")
+        << filter + "\nle = LineEdit('', w)" << "le:setProperty('clearButtonEnabled', 1)"
+        << painted << "true";
 }
 
 // Paint code may not move a widget in the window the toolkit is painting:
