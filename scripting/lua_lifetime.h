@@ -69,7 +69,10 @@
 //    the layout items it and its window's layouts hold (a widget, a layout
 //    or a stretch added, a form row set, the page a stacked layout shows),
 //    the parts its holders hold (a viewport, a bar, a line edit, a cell's
-//    widget, a wizard's page), its close and its deletion. A move or a
+//    widget, a wizard's page) and the ones a widget makes or drops as a
+//    member is set (an editable combo box's line edit, a dialog's size
+//    grip, a line edit's clear button, a wizard's buttons), its close and
+//    its deletion. A move or a
 //    layout change there raises, telling the script to make it from a
 //    handler or a timer: made later, it would leave the script's next
 //    lines reading a place the widget does not have yet. A close waits
