@@ -72,15 +72,15 @@
 //    widget, a wizard's page) and the ones a widget makes or drops as a
 //    member is set (an editable combo box's line edit, a dialog's size
 //    grip, a line edit's clear button, a wizard's buttons), its close and
-//    its deletion. A move or a
-//    layout change there raises, telling the script to make it from a
-//    handler or a timer: made later, it would leave the script's next
-//    lines reading a place the widget does not have yet. A close waits
-//    until no mark keeps the window, as does a repaint of it; a deletion
-//    waits for the event loop as in part 2. How widgets look (text, size,
-//    colours, visibility, geometry, a repaint asked for) stays free. A
-//    mark holds for the whole run of that code, event loops it runs
-//    included: a handler called from such a loop finds the window kept.
+//    its deletion. A move or a layout change there raises, telling the
+//    script to make it from a handler or a timer: made later, it would
+//    leave the script's next lines reading a place the widget does not
+//    have yet. A close waits until no mark keeps the window, as does a
+//    repaint of it; a deletion waits for the event loop as in part 2. How
+//    widgets look (text, size, colours, visibility, geometry, a repaint
+//    asked for) stays free. A mark holds for the whole run of that code,
+//    event loops it runs included: a handler called from such a loop finds
+//    the window kept.
 // 4. An object being destroyed is dead to scripts: a use of it, or of
 //    anything in it, raises as a use of a deleted object does, so a handler
 //    called then (a filter seeing its Hide, FocusOut or Close, a child's
