@@ -496,6 +496,12 @@ void lq_keep_activation_switches();
 inline constexpr int lq_window_size_cap = 8192;
 void lq_cap_window_sizes();
 
+// Makes the toolkit's list of modal windows on screen lose every window that
+// hides or gives its platform window up, modal or not by then (called as a
+// state gets the bindings): a window made non-modal while shown would stay
+// listed after it is gone.
+void lq_keep_modal_list();
+
 // Raises (thrown, `what` naming the member) when a mark keeps the window
 // of `in` (a widget, or a layout: the widget it is set on; null: none):
 // what every binding that changes a layout's items, the page a stacked

@@ -6,6 +6,8 @@
 #include "lua_qpainter.h"
 #include "lua_qrect.h"
 
+#include <QtGui/private/qguiapplication_p.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -20,6 +22,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPalette>
+#include <QPlatformSurfaceEvent>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QWindow>
@@ -850,20 +853,29 @@ private:
 // spacing asks as much) would have the toolkit allocate gigabytes as it
 // paints. A window resized past the cap is resized to it at once, its
 // minimum and maximum sizes lowered to it, before anything paints it.
-class WindowSizes : public QObject
+// An application event filter, installed once a state has the bindings.
+class ApplicationWatch : public QObject
 {
 public:
-    static WindowSizes& instance()
-    {
-        static WindowSizes sizes;
-        return sizes;
-    }
     void watch()
     {
         if (m_watching || !QCoreApplication::instance())
             return;
         QCoreApplication::instance()->installEventFilter(this);
         m_watching = true;
+    }
+
+private:
+    bool m_watching = false;
+};
+
+class WindowSizes : public ApplicationWatch
+{
+public:
+    static WindowSizes& instance()
+    {
+        static WindowSizes sizes;
+        return sizes;
     }
 
 protected:
@@ -884,9 +896,42 @@ protected:
         // this event tells is no longer its own.
         return window->isVisible();
     }
+};
 
-private:
-    bool m_watching = false;
+// The toolkit lists the modal windows on screen and takes a window off that
+// list as it hides only if the window is modal then: a window made
+// non-modal while shown (a dialog's `modal` or `windowModality` set, or the
+// modality its exec gave it taken back) stayed listed once hidden and,
+// deleted, was read there at the next input or modal loop. A window that
+// hides, or gives its platform window up, leaves the list.
+class ModalWindows : public ApplicationWatch
+{
+public:
+    static ModalWindows& instance()
+    {
+        static ModalWindows windows;
+        return windows;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QWindow* window = nullptr;
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->windowHandle()
+                && !widget->windowHandle()->isVisible())
+                window = widget->windowHandle();
+        } else if (event->type() == QEvent::PlatformSurface && watched->isWindowType()
+            && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType()
+                == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+            window = static_cast<QWindow*>(watched);
+        }
+        QGuiApplicationPrivate* app = QGuiApplicationPrivate::instance();
+        if (window && app && app->modalWindowList.contains(window))
+            QGuiApplicationPrivate::hideModalWindow(window);
+        return false;
+    }
 };
 
 // What a script call keeps: both windows while the toolkit switches the
@@ -928,6 +973,11 @@ void lq_keep_activation_switches()
 void lq_cap_window_sizes()
 {
     WindowSizes::instance().watch();
+}
+
+void lq_keep_modal_list()
+{
+    ModalWindows::instance().watch();
 }
 
 bool myFilter::callScript(QObject* watched, QEvent* event)

@@ -103,6 +103,7 @@ void register_classes(lua_State* L)
     __pL = L;
     lq_keep_activation_switches();
     lq_cap_window_sizes();
+    lq_keep_modal_list();
     luabind::bind_class_info(L);
     // luabind's classes and descriptions of classes, made only while the
     // state is open: nothing made at its close would be finalised.

@@ -23,8 +23,20 @@ namespace {
 class Script : public WidgetScript
 {
 public:
-    Script()
+    // A state opened as the script host opens its own: its finalisers run
+    // as the host's do.
+    struct Host {
+    };
+    Script() { addAll(); }
+    explicit Script(Host)
+        : WidgetScript(&openAsHost, &lq_begin_close)
     {
+        addAll();
+    }
+    void addAll()
+    {
+        // As every state that gets the bindings does.
+        lq_keep_modal_list();
         add(lqvariant_wrapper());
         add(lqobject());
         add(lqwidget());
@@ -83,6 +95,10 @@ private slots:
     void execFromItsOwnShowEndsAtOnce();
     void loopInsideTheToolkitsWorkOnAWindowEnds_data();
     void loopInsideTheToolkitsWorkOnAWindowEnds();
+    void execWhereItCannotRunLeavesNoModalWindow_data();
+    void execWhereItCannotRunLeavesNoModalWindow();
+    void modalityChangedWhileShownLeavesNoModalWindow_data();
+    void modalityChangedWhileShownLeavesNoModalWindow();
     void dialogWithASizeGripKeepsItsSize_data();
     void dialogWithASizeGripKeepsItsSize();
     void partsStayWhileTheToolkitShowsTheDialog_data();
@@ -431,6 +447,60 @@ void TestLuaDialog::loopInsideTheToolkitsWorkOnAWindowEnds()
     QVERIFY2(!guard.forced(), "a loop no one could end ran");
     QCOMPARE(s.shown("other ~= nil"), QString(ownLoop ? "true" : "false"));
     s.close();
+}
+
+void TestLuaDialog::execWhereItCannotRunLeavesNoModalWindow_data()
+{
+    QTest::addColumn<QString>("code"); // asks for d's exec where no loop may run
+    QTest::newRow("from a finaliser")
+        << "class 'F'\nfunction F:__init() end\nfunction F:__finalize() r = d:exec() end\n"
+           "F() collectgarbage() collectgarbage()";
+    QTest::newRow("from a finaliser, the dialog already modal")
+        << "d.modal = true\nclass 'F'\nfunction F:__init() end\n"
+           "function F:__finalize() r = d:exec() end\nF() collectgarbage() collectgarbage()";
+}
+
+// Where no loop may run (a finaliser, the toolkit's work on the window),
+// exec shows the dialog modal and rejects it once that is over; it gave the
+// dialog its modality back while still shown, the shape above.
+void TestLuaDialog::execWhereItCannotRunLeavesNoModalWindow()
+{
+    QFETCH(QString, code);
+    Script s { Script::Host() };
+    QCOMPARE(s.run("d = Dialog()\n" + code), QString());
+    QPointer<QDialog> dialog = s.object<QDialog>("d");
+    QVERIFY(dialog);
+    TQ_TRY_VERIFY(!dialog->isVisible());
+    QCOMPARE(s.number("r"), 0);
+    QCOMPARE(QGuiApplication::modalWindow(), nullptr);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // Shown again without exec, it is as modal as it was before.
+    QCOMPARE(s.run("d:show()"), QString());
+    QCOMPARE(QGuiApplication::modalWindow() != nullptr, dialog->isModal());
+    QCOMPARE(s.run("d:close()"), QString());
+    QCOMPARE(QGuiApplication::modalWindow(), nullptr);
+}
+
+void TestLuaDialog::modalityChangedWhileShownLeavesNoModalWindow_data()
+{
+    QTest::addColumn<QString>("code"); // shows d modal, changes its modality, hides it
+    QTest::newRow("modal switched off") << "d.modal = true d:show() d.modal = false d:hide()";
+    QTest::newRow("window modality switched off")
+        << "d.windowModality = 2 d:show() d.windowModality = 0 d:hide()";
+    QTest::newRow("switched off, closed") << "d.modal = true d:show() d.modal = false d:close()";
+}
+
+// The toolkit lists the modal windows on screen and takes one off only if
+// it is modal as it hides: a dialog made non-modal while shown stayed
+// listed once hidden and, deleted, was read there at the next input (SEGV
+// in QApplication::activeModalWidget).
+void TestLuaDialog::modalityChangedWhileShownLeavesNoModalWindow()
+{
+    QFETCH(QString, code);
+    Script s;
+    QCOMPARE(s.run("d = Dialog()\n" + code), QString());
+    QCOMPARE(QGuiApplication::modalWindow(), nullptr);
+    QCOMPARE(s.run("d:close()"), QString());
 }
 
 void TestLuaDialog::dialogWithASizeGripKeepsItsSize_data()

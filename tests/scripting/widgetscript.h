@@ -18,6 +18,7 @@
 class WidgetScript : public LuaFixture
 {
 public:
+    using LuaFixture::LuaFixture;
     // Makes `object` the global `name` as a value that does not own it.
     template<class T> void setGlobal(const char* name, T* object)
     {
