@@ -857,12 +857,13 @@ private:
 class ApplicationWatch : public QObject
 {
 public:
-    void watch()
+    template<class Watch> static void watch()
     {
-        if (m_watching || !QCoreApplication::instance())
+        static Watch filter;
+        if (filter.m_watching || !QCoreApplication::instance())
             return;
-        QCoreApplication::instance()->installEventFilter(this);
-        m_watching = true;
+        QCoreApplication::instance()->installEventFilter(&filter);
+        filter.m_watching = true;
     }
 
 private:
@@ -871,13 +872,6 @@ private:
 
 class WindowSizes : public ApplicationWatch
 {
-public:
-    static WindowSizes& instance()
-    {
-        static WindowSizes sizes;
-        return sizes;
-    }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -906,13 +900,6 @@ protected:
 // hides, or gives its platform window up, leaves the list.
 class ModalWindows : public ApplicationWatch
 {
-public:
-    static ModalWindows& instance()
-    {
-        static ModalWindows windows;
-        return windows;
-    }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -972,12 +959,12 @@ void lq_keep_activation_switches()
 
 void lq_cap_window_sizes()
 {
-    WindowSizes::instance().watch();
+    ApplicationWatch::watch<WindowSizes>();
 }
 
 void lq_keep_modal_list()
 {
-    ModalWindows::instance().watch();
+    ApplicationWatch::watch<ModalWindows>();
 }
 
 bool myFilter::callScript(QObject* watched, QEvent* event)
