@@ -99,6 +99,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtWidgets/private/qwidget_p.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -1334,9 +1335,10 @@ local function step(r, args)
       local inner = handler(string.char(0, 2, 225) .. watch)
       self.objectName = 'fuzz: doomed'
       self.eventFilter = function(o, e)
-        -- Only a hide that no handler's operation made (a script's own
-        -- `hidden` hides the live object) tells of the destruction.
-        if e.type == 18 and doomed == depth and not fuzz_harness_closing() then
+        -- Only a hide the toolkit sends from the object's destructor tells
+        -- of the destruction (a script's own close or `hidden`, or the
+        -- harness's closer, hides the live object).
+        if e.type == 18 and fuzz_hiding_in_destruction() then
           local ok, name = pcall(function() return o.objectName end)
           if ok and name == 'fuzz: doomed' then fuzz_dead_object_answered() end
         end
@@ -1759,16 +1761,6 @@ luabind::object ownSignalsOf(lua_State* L, QObject* object)
     return classSignals(L, object, true);
 }
 
-// True while the harness closes a window, as a user would: the window hides
-// then without its destruction having begun.
-bool harnessCloses = false;
-
-int harnessClosing(lua_State* L)
-{
-    lua_pushboolean(L, harnessCloses);
-    return 1;
-}
-
 bool showing(const QObject* window);
 
 // Closes a modal window or popup that stays up for a few ticks: a script's
@@ -1825,7 +1817,6 @@ private:
     {
         if (!up)
             return;
-        harnessCloses = true;
         if (auto* dialog = qobject_cast<QDialog*>(up.data()))
             dialog->reject();
         else
@@ -1833,7 +1824,6 @@ private:
         // The close may delete the window (a script's handler of it may).
         if (up && up->isVisible())
             up->hide();
-        harnessCloses = false;
     }
 
     static QWidget* visibleDialog()
@@ -1945,6 +1935,20 @@ public:
         fuzz::WatchedApplication::enter = &enter;
         fuzz::WatchedApplication::leave = &leave;
         lq_watch_checked_moves(true);
+    }
+
+    // Whether the innermost Hide delivered now is one the toolkit sends a
+    // widget from its destructor.
+    static bool hidingInDestruction()
+    {
+        for (auto frame = frames().rbegin(); frame != frames().rend(); ++frame) {
+            if (frame->type != QEvent::Hide)
+                continue;
+            QObject* receiver = frame->receiver;
+            return receiver && receiver->isWidgetType()
+                && QWidgetPrivate::get(static_cast<QWidget*>(receiver))->data.in_destructor;
+        }
+        return false;
     }
 
     // Whether a delivery of an event of `type` to `receiver` is open.
@@ -2163,6 +2167,12 @@ bool showing(const QObject* window)
     return PlacementOracle::delivering(window, QEvent::Show);
 }
 
+int hidingInDestruction(lua_State* L)
+{
+    lua_pushboolean(L, PlacementOracle::hidingInDestruction());
+    return 1;
+}
+
 int scriptEntered(lua_State*)
 {
     ++PlacementOracle::entries;
@@ -2235,8 +2245,8 @@ void runInput(const uint8_t* data, size_t size)
     lua_setglobal(L, "fuzz_dead_object_answered");
     lua_pushcfunction(L, &fileFinaliserRan);
     lua_setglobal(L, "fuzz_file_finaliser_ran");
-    lua_pushcfunction(L, &harnessClosing);
-    lua_setglobal(L, "fuzz_harness_closing");
+    lua_pushcfunction(L, &hidingInDestruction);
+    lua_setglobal(L, "fuzz_hiding_in_destruction");
     lua_pushcfunction(L, &scriptEntered);
     lua_setglobal(L, "fuzz_entered");
     lua_pushlstring(L, pictureBytes().constData(), size_t(pictureBytes().size()));
