@@ -55,6 +55,14 @@ public:
     {
         open(L);
     }
+    // A state opened as the script host opens its own: its finalisers run
+    // as the host's do.
+    struct Host {
+    };
+    explicit LuaFixture(Host)
+        : LuaFixture(&openAsHost, &lq_begin_close)
+    {
+    }
     ~LuaFixture() { close(); }
     LuaFixture(const LuaFixture&) = delete;
     LuaFixture& operator=(const LuaFixture&) = delete;

@@ -23,13 +23,9 @@ namespace {
 class Script : public WidgetScript
 {
 public:
-    // A state opened as the script host opens its own: its finalisers run
-    // as the host's do.
-    struct Host {
-    };
     Script() { addAll(); }
-    explicit Script(Host)
-        : WidgetScript(&openAsHost, &lq_begin_close)
+    explicit Script(Host host)
+        : WidgetScript(host)
     {
         addAll();
     }

@@ -58,11 +58,9 @@ void runModal()
 class Script : public LuaFixture
 {
 public:
-    struct Host {
-    };
     Script() { addAll(); }
-    explicit Script(Host)
-        : LuaFixture(&openAsHost, &lq_begin_close)
+    explicit Script(Host host)
+        : LuaFixture(host)
     {
         addAll();
     }
