@@ -495,12 +495,16 @@ void lq_set_editable(QComboBox* combo, bool editable)
     combo->setEditable(editable);
 }
 
+bool lq_bool_property_changes(const QObject* object, const char* name, const QVariant& value)
+{
+    QVariant wanted = value.isValid() ? value : QVariant(false);
+    return wanted.convert(QMetaType::fromType<bool>())
+        && wanted.toBool() != object->property(name).toBool();
+}
+
 bool lq_set_editable_property(QComboBox* combo, const QVariant& value)
 {
-    // The toolkit writes false for no value, and nothing for a value it
-    // cannot convert.
-    QVariant wanted = value.isValid() ? value : QVariant(false);
-    if (!wanted.convert(QMetaType::fromType<bool>()) || wanted.toBool() == combo->isEditable())
+    if (!lq_bool_property_changes(combo, "editable", value))
         return combo->setProperty("editable", value);
     lq_check_part_settled(combo, "setProperty");
     lq_check_placement(combo, "setProperty");

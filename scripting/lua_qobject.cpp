@@ -1089,13 +1089,8 @@ bool changesParts(const QObject* object, const QByteArray& key, const QVariant& 
 {
     const bool flag = (qobject_cast<const QDialog*>(object) && key == "sizeGripEnabled")
         || (qobject_cast<const QLineEdit*>(object) && key == "clearButtonEnabled");
-    if (flag) {
-        // The toolkit writes false for no value, and nothing for a value
-        // it cannot convert.
-        QVariant wanted = value.isValid() ? value : QVariant(false);
-        return wanted.convert(QMetaType::fromType<bool>())
-            && wanted.toBool() != object->property(key.constData()).toBool();
-    }
+    if (flag)
+        return lq_bool_property_changes(object, key.constData(), value);
     if (qobject_cast<const QWizard*>(object) && (key == "options" || key == "wizardStyle")) {
         bool ok = false;
         const qlonglong wanted = value.toLongLong(&ok);
