@@ -52,9 +52,10 @@
 // instruction budget; libFuzzer's -timeout catches a hang in the toolkit) or
 // a leak is a failure, and so is a window the closed state leaves behind, a
 // script that reads an object whose destruction began, a script function
-// that runs as the finaliser of one of Lua's files, and a widget moved while
-// the toolkit works on its window or past the bindings' move check (the
-// placement oracle below), crash or not.
+// that runs as the finaliser of one of Lua's files, a widget moved while
+// the toolkit works on its window or past the bindings' move check, and a
+// change of where widgets live refused where the rule leaves the code free
+// (the placement oracle below), crash or not.
 //
 // With TQ_FUZZ_SCRIPT_TRACE set in the environment, each operation of a
 // structured input is printed as it runs: how the bytes read as a script.
@@ -92,7 +93,12 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLayout>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QStackedLayout>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QThread>
@@ -101,6 +107,7 @@
 #include <QWindow>
 #include <QtWidgets/private/qwidget_p.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -119,6 +126,24 @@ const char* const driver = R"lua(
 local input, source = ...
 local unpack, pcall, type, tostring, pairs, ipairs = unpack, pcall, type, tostring, pairs, ipairs
 local collect, sort, floor = collectgarbage, table.sort, math.floor
+local asCode, mark, refused = fuzz_entry, fuzz_mark, fuzz_refused
+
+-- Every protected call watches for a refusal of the rule's (a change of
+-- where widgets live refused): the harness fails the run when the rule
+-- leaves the code free where it was refused. Matched by the part of the
+-- message that names what was refused and what to do instead.
+local rawpcall = pcall
+local function watch(since, ok, ...)
+  if not ok then
+    local e = ...
+    if type(e) == 'string' and (e:find('cannot change where widgets live', 1, true)
+      or e:find("do it from a signal's handler or a timer", 1, true)) then
+      refused(e, since)
+    end
+  end
+  return ok, ...
+end
+pcall = function(f, ...) return watch(mark(), rawpcall(f, ...)) end
 local class_info, class_names, class = class_info, class_names, class
 
 -- Every registered class: its constructor, methods and properties, as the
@@ -252,10 +277,21 @@ end
 
 -- A handler's operations may act on the object it was given to (`owner`,
 -- held weakly: the handler must not keep it alive) or on its first argument.
+-- `how` (optional) tells what runs it: `kind`, the rule's kind of code
+-- (`signal` for a signal's handler, `timer`, `filter` for an event filter,
+-- `override` for a script class's overridden event, `item` and `layout` for
+-- their members, `finaliser`; `unknown` by default), `member`, the script
+-- class's member it is (a call the script makes itself runs as the caller's
+-- code).
 local weak = { __mode = 'v' }
-local function handler(body, owner, first)
+-- The member the driver is calling itself, and on what: a script class's
+-- member called so runs as the caller's code.
+local direct, directOn
+local function handler(body, owner, first, how)
   local held = owner ~= nil and setmetatable({ owner }, weak) or nil
-  return function(...)
+  how = how or {}
+  local kind, name = how.kind or 'unknown', how.member
+  local function code(...)
     -- Once a budget is spent the toolkit may still call in many times (a
     -- storm of paints): each returns at once rather than raise again.
     calls = calls + 1
@@ -264,7 +300,7 @@ local function handler(body, owner, first)
     depth = depth + 1
     local args = { ... }
     args.held = held
-    trace('handler', ...)
+    trace('handler', kind, ...)
     local r = reader(body)
     local answer = r.byte()
     if first then pcall(first, args) end
@@ -275,6 +311,39 @@ local function handler(body, owner, first)
     if answer < 192 then return constants[answer % #constants + 1] end
     return pool[answer % poolSize + 1]
   end
+  return function(...)
+    if name and direct == name and rawequal(directOn, (...)) then
+      direct, directOn = nil, nil
+      return code(...)
+    end
+    -- A handler runs for its sender, any other code for what it is given.
+    local on
+    if kind == 'signal' then on = held and held[1] else on = (...) end
+    return asCode(kind, on, code, ...)
+  end
+end
+
+local function called(ok, ...)
+  direct, directOn = nil, nil
+  if not ok then error((...), 0) end
+  return ...
+end
+
+-- Calls the member `m` of `target` with the arguments given, as the
+-- script's own call.
+local function invoke(target, m, ...)
+  direct, directOn = m, target
+  return called(pcall(function(...) return target[m](target, ...) end, ...))
+end
+
+-- `f` run as code of `kind` for what `held` holds (weakly: the code must
+-- not keep it alive; nil: its first argument).
+local function entered(kind, held, f)
+  return function(...)
+    local on
+    if held then on = held[1] else on = (...) end
+    return asCode(kind, on, f, ...)
+  end
 end
 
 -- A proxy whose finaliser runs operations when it is collected, or when the
@@ -283,8 +352,9 @@ end
 -- outside every rule, at the close even after the bindings went), and
 -- nothing else calls this one, so its running is a rule broken.
 local function proxy(body)
+  local finaliser = { kind = 'finaliser' }
   if #body % 4 == 1 and fuzz_file then
-    local inner = handler(body)
+    local inner = handler(body, nil, nil, finaliser)
     pcall(function()
       getmetatable(fuzz_file).__gc = function(...)
         fuzz_file_finaliser_ran()
@@ -294,7 +364,7 @@ local function proxy(body)
     return fuzz_file
   end
   local p = newproxy(true)
-  getmetatable(p).__gc = handler(body)
+  getmetatable(p).__gc = handler(body, nil, nil, finaliser)
   return p
 end
 
@@ -391,6 +461,17 @@ local anyClass = { paintEvent = true, resizeEvent = true, event = true, __finali
 local entryBases = { 'PushButton', 'CheckBox', 'RadioButton', 'Layout', 'ListWidgetItem',
   'TreeWidgetItem', 'TableWidgetItem', 'Widget', 'Frame', 'Dialog', 'Object' }
 
+-- The kind of code a script class's member `m` of a class derived from `base`
+-- is when the toolkit calls it.
+local function memberKind(base, m)
+  if m == '__finalize' then return 'finaliser' end
+  if m == 'paintEvent' or m == 'resizeEvent' or m == 'event' then return 'override' end
+  local name = base.name
+  if name:find('Item$') and (m == '__lt' or m == 'data' or m == 'setData') then return 'item' end
+  if name:find('Layout$') then return 'layout' end
+  return 'unknown'
+end
+
 local function callbacksOf(base)
   local has, list = {}, {}
   for _, m in ipairs(base.methods) do has[m] = true end
@@ -473,7 +554,9 @@ local function derive(r, args)
     local m = b % 8 == 7 and 'paintEvent' or b % 8 == 6 and '__finalize'
       or b % 8 >= 3 and member(callbacks, r.byte()) or member(base.methods, r.byte())
     trace('member', m)
-    if m then cls[m] = handler(r.take(r.byte() % 48)) end
+    if m then
+      cls[m] = handler(r.take(r.byte() % 48), nil, nil, { kind = memberKind(base, m), member = m })
+    end
   end
   local self = initArgs == 1 and argument(r, nil, args) or nil
   local obj
@@ -535,16 +618,16 @@ local function use(obj, r, args)
       local mb = r.byte()
       local m = member(mb % 2 == 0 and ownMethods(entry) or entry.methods, floor(mb / 2))
       local list, n = arguments(r, obj, args, r.byte() % 3)
-      local ok, answer = pcall(function() return obj[m](obj, unpack(list, 1, n)) end)
+      local ok, answer = pcall(invoke, obj, m, unpack(list, 1, n))
       if ok and type(answer) == 'userdata' then setSome(answer, r, obj, args) end
     elseif b == 1 then
       setSome(obj, r, obj, args)
     else
       local m = member(entryGetters(entry), r.byte())
       local index = r.byte() % 3
-      local ok, answer = pcall(function() return obj[m](obj, index) end)
-      if not ok then ok, answer = pcall(function() return obj[m](obj, index, 0) end) end
-      if not ok then ok, answer = pcall(function() return obj[m](obj) end) end
+      local ok, answer = pcall(invoke, obj, m, index)
+      if not ok then ok, answer = pcall(invoke, obj, m, index, 0) end
+      if not ok then ok, answer = pcall(invoke, obj, m) end
       if ok and type(answer) == 'userdata' then setSome(answer, r, obj, args) end
     end
   end
@@ -563,6 +646,18 @@ local function onSignal(v, signal, f)
     end
   end
   connect(v, signal, f)
+end
+
+-- The kind of code a function set as the member `a` of `v` is: its event
+-- filter, a handler of its signal of that name, or one the driver does not
+-- know.
+local function attributeKind(v, a)
+  if a == 'eventFilter' then return 'filter' end
+  local ok, signals = rawpcall(fuzz_signals, v)
+  for _, s in ipairs(ok and signals or {}) do
+    if s:find(a .. '(', 1, true) == 1 then return 'signal' end
+  end
+  return 'unknown'
 end
 
 -- Whether `v` is an object held by `obj`: one of its descendants, a few
@@ -721,19 +816,19 @@ local function listWhileFinalising(r, self)
     end)
   end
   local m = member(harmful(infoOf(v)), r.byte())
-  local inner = handler(r.take(r.byte() % 32), v)
+  local inner = handler(r.take(r.byte() % 32), v, nil, { kind = 'finaliser' })
   local held = setmetatable({ v }, weak)
   local busy = false
   local function drop()
     local p = newproxy(true)
-    getmetatable(p).__gc = function(...)
+    getmetatable(p).__gc = entered('finaliser', nil, function(...)
       local o = held[1]
       if busy and o ~= nil and m then
         trace('finaliser takes', o, m)
-        if not pcall(o[m], o) then pcall(o[m], o, 0) end
+        if not pcall(invoke, o, m) then pcall(invoke, o, m, 0) end
       end
       return inner(...)
-    end
+    end)
   end
   local b = r.byte()
   local find = b % 2 == 0
@@ -832,20 +927,20 @@ local function changeItemsWhileSignalled(r, self)
   -- A sorting view goes on with the changed item once the handlers
   -- returned, to put it in its place.
   pcall(function() v.sortingEnabled = r.byte() % 2 == 0 end)
-  local inner = handler(r.take(r.byte() % 32), v)
+  local inner = handler(r.take(r.byte() % 32), v, nil, { kind = 'signal' })
   local held = setmetatable({ v }, weak)
   local signal = member(kind.signals, r.byte())
   trace('items', v, signal, row, col, take)
   -- Counted as a handler's depth: a replaced item signals a change
   -- again, from inside the replacement.
-  v[signal] = function(...)
+  v[signal] = entered('signal', held, function(...)
     local o = held[1]
     if o == nil or depth >= 3 then return end
     depth = depth + 1
     pcall(kind.harm, o, take, row, col)
     depth = depth - 1
     return inner(...)
-  end
+  end)
   local at, how = r.byte() % 3, r.byte() % 4
   v:show()
   pcall(kind.current, v, at)
@@ -880,7 +975,12 @@ local edges = { 0, 1, -1, 2, 3, 255, 65535, 2147483647, -2147483648, 1e308, -1e3
 placeWhileWorking = function(r, self, args)
   local kind = r.byte() % 7
   local body = r.take(r.byte() % 48)
-  local code = handler(body, self)
+  -- The same operations, as each kind of code that runs them.
+  local codes = {}
+  local function code(as, ...)
+    codes[as] = codes[as] or handler(body, self, nil, { kind = as })
+    return codes[as](...)
+  end
   trace('working', kind)
   if kind == 0 or kind == 1 then
     local w = Widget()
@@ -913,7 +1013,7 @@ placeWhileWorking = function(r, self, args)
     local t = types[r.byte() % #types + 1]
     trace('laid out', shape, w.layout, watched, t)
     pcall(function()
-      watched.eventFilter = function(o, e) if e.type == t then return code(o, e) end end
+      watched.eventFilter = function(o, e) if e.type == t then return code('filter', o, e) end end
     end)
     if kind == 1 then
       -- A handler of what the toolkit signals as it lays out.
@@ -926,10 +1026,12 @@ placeWhileWorking = function(r, self, args)
         -- tool rearranging its panel would.
         local b = r.byte()
         local taken = b % 4 ~= 0 and items[floor(b / 4) % 3 + 1]
-        connect(bar, b % 2 == 0 and 'rangeChanged(int,int)' or 'valueChanged(int)', function(...)
-          if taken then pcall(function() taken.parent = nil end) end
-          return code(...)
-        end)
+        local sender = setmetatable({ bar }, weak)
+        connect(bar, b % 2 == 0 and 'rangeChanged(int,int)' or 'valueChanged(int)',
+          entered('signal', sender, function(...)
+            if taken then pcall(function() taken.parent = nil end) end
+            return code('signal', ...)
+          end))
         bar.value = bar.maximum
       end)
     end
@@ -959,7 +1061,7 @@ placeWhileWorking = function(r, self, args)
     local first = pages[1]
     if first then
       pcall(function()
-        first.eventFilter = function(o, e) if e.type == 18 then return code(o, e) end end
+        first.eventFilter = function(o, e) if e.type == 18 then return code('filter', o, e) end end
       end)
       local how = r.byte() % 3
       trace('page switch', how)
@@ -991,7 +1093,9 @@ placeWhileWorking = function(r, self, args)
     if r.byte() % 2 == 0 then
       pcall(function()
         self.eventFilter = function(o, e)
-          if e.type == 12 then pcall(set) return code(o, e) end
+          if e.type == 12 then
+            return asCode('filter', o, function() pcall(set) return code('filter', o, e) end)
+          end
         end
         self:show()
         self:update()
@@ -1012,15 +1116,15 @@ placeWhileWorking = function(r, self, args)
     cls.__init = function(self) base.__init(self) end
     local answer = r.byte() % 6
     local ticks = 0
-    cls.__lt = function(a, b)
+    cls.__lt = entered('item', nil, function(a, b)
       ticks = ticks + 1
       if answer == 0 then return true
       elseif answer == 1 then return ticks % 3 ~= 0
       elseif answer == 2 then return tostring(a.text) <= tostring(b.text)
       elseif answer == 3 then error('fuzz order')
-      elseif answer == 4 then if ticks % 5 == 1 then code(a, b) end return ticks % 2 == 0
+      elseif answer == 4 then if ticks % 5 == 1 then code('item', a, b) end return ticks % 2 == 0
       else return coroutine.yield(true) end
-    end
+    end)
     -- More items than a sort orders by plain insertion: its unguarded
     -- scans are what an inconsistent answer walks off.
     pcall(function()
@@ -1063,8 +1167,10 @@ placeWhileWorking = function(r, self, args)
     pcall(function()
       d.eventFilter = function(o, e)
         if e.type == 17 then
-          code(o, e)
-          pcall(function() o:exec() end)
+          asCode('filter', o, function()
+            code('filter', o, e)
+            pcall(function() o:exec() end)
+          end)
         end
       end
       if r.byte() % 2 == 0 then d:show() else d:exec() end
@@ -1122,7 +1228,7 @@ local function step(r, args)
       local m = member(entry.methods, r.byte())
       local list, n = arguments(r, self, args, r.byte() % 5)
       trace('call', self, m, unpack(list, 1, n))
-      if m then store(r.byte(), (self[m](self, unpack(list, 1, n)))) end
+      if m then store(r.byte(), (invoke(self, m, unpack(list, 1, n)))) end
     else
       local f = member(functions, r.byte())
       local list, n = arguments(r, self, args, r.byte() % 5)
@@ -1148,14 +1254,14 @@ local function step(r, args)
     local entry = infoOf(self)
     if entry then
       local a = member(entry.attributes, r.byte())
-      local f = handler(r.take(r.byte() % 64), self)
+      local f = handler(r.take(r.byte() % 64), self, nil, { kind = attributeKind(self, a) })
       trace('handler of', self, a)
       if a then self[a] = f end
     end
   elseif op == 8 then
     local signals = fuzz_signals(self)
     local signal = member(signals, r.byte())
-    local f = handler(r.take(r.byte() % 64), self)
+    local f = handler(r.take(r.byte() % 64), self, nil, { kind = 'signal' })
     trace('connect', self, signal)
     if signal then connect(self, signal, f) end
   elseif op == 9 then
@@ -1249,14 +1355,14 @@ local function step(r, args)
       local how = r.byte() % 4
       local owner = setmetatable({ self }, weak)
       if signal then
-        onSignal(v, signal, function()
+        onSignal(v, signal, entered('signal', setmetatable({ v }, weak), function()
           local obj = owner[1]
           if depth >= 3 or obj == nil then return end
           fuzz_entered()
           depth = depth + 1
           pcall(losePart, obj, part, how)
           depth = depth - 1
-        end)
+        end))
         use(v, r, args)
       end
     end
@@ -1276,8 +1382,8 @@ local function step(r, args)
       for _, m in ipairs(entry.methods) do
         if (m:find('^add') or m:find('^insert')) and r.byte() % 3 == 0 then
           for i = 1, 3 do
-            if not pcall(function() return self[m](self, 'e' .. i) end) then
-              pcall(function() return self[m](self, i - 1) end)
+            if not pcall(invoke, self, m, 'e' .. i) then
+              pcall(invoke, self, m, i - 1)
             end
           end
         end
@@ -1303,7 +1409,7 @@ local function step(r, args)
     if entry and signal then
       local how, pick, hit = r.byte(), r.byte(), r.byte()
       local held = setmetatable({ self }, weak)
-      onSignal(self, signal, function()
+      onSignal(self, signal, entered('signal', held, function()
         local obj = held[1]
         if depth >= 3 or obj == nil then return end
         fuzz_entered()
@@ -1313,11 +1419,11 @@ local function step(r, args)
           if part then pcall(losePart, obj, part, floor(how / 2) % 4) end
         else
           local m = member(harmful(infoOf(obj) or entry), pick)
-          if m and not pcall(obj[m], obj) then pcall(obj[m], obj, hit % 3) end
+          if m and not pcall(invoke, obj, m) then pcall(invoke, obj, m, hit % 3) end
           collect('collect')
         end
         depth = depth - 1
-      end)
+      end))
       use(self, r, args)
     end
   elseif op == 22 then
@@ -1330,9 +1436,10 @@ local function step(r, args)
     -- window the harness closes meanwhile (a modal one left up) hides too,
     -- alive: that hide tells nothing.
     local watch = r.take(r.byte() % 32)
-    pcall(connect, self, 'destroyed()', handler(string.char(0, 4, 225) .. watch))
+    pcall(connect, self, 'destroyed()',
+      handler(string.char(0, 4, 225) .. watch, nil, nil, { kind = 'signal' }))
     pcall(function()
-      local inner = handler(string.char(0, 2, 225) .. watch)
+      local inner = handler(string.char(0, 2, 225) .. watch, nil, nil, { kind = 'filter' })
       self.objectName = 'fuzz: doomed'
       self.eventFilter = function(o, e)
         -- Only a hide the toolkit sends from the object's destructor tells
@@ -1421,7 +1528,7 @@ local function step(r, args)
         collect('collect')
       end
     end
-    local inner = handler(body, watched, first)
+    local inner = handler(body, watched, first, { kind = 'filter' })
     trace('paint filter', watched, kinds % 3, ends)
     watched.eventFilter = function(o, e)
       local t = e.type
@@ -1637,6 +1744,13 @@ fuzz_run = function(body) return run(reader(body), nil) end
 -- deletions that waited for that.
 fuzz_run_over = function() if doomedAtEnd then doomed = 0 end end
 fuzz_proxy = proxy
+-- For the routes written by hand: `f` run as code of `kind` for `on` (a
+-- handler's sender; nil: its first argument), its errors caught and
+-- watched as the operations' are.
+fuzz_as = function(kind, on, f)
+  local held = on ~= nil and setmetatable({ on }, weak) or nil
+  return entered(kind, held, function(...) return select(2, pcall(f, ...)) end)
+end
 fuzz_pool = pool
 fuzz_classes = classes
 fuzz_parts = partsOf
@@ -1913,23 +2027,36 @@ QList<FixtureFile> makeFixture()
     return files;
 }
 
-// Where widgets live while the toolkit works. Every delivery of an event is
-// a frame; a frame is the toolkit's work on the window of its receiver
-// unless the event loop itself delivers it to run code (a timer, a posted
-// call, a deferred deletion, the user's input from the window system), as
-// the bindings' rule counts it. The run fails at once when
-// - a widget leaves or joins a window, or a window is made a child, while a
-//   frame of work on that window is open;
+// Where widgets live while the toolkit works, and where scripts are free to
+// move them. Every delivery of an event is a frame, and every entry of the
+// driver's code (a handler, a filter, an item's or a layout's member, a
+// finaliser) tells its kind as it begins. The run fails at once when
+// - a widget leaves or joins a window, or a window is made a child, while
+//   the toolkit works on that window: a frame of its work is open there (a
+//   paint, a show or hide, a layout placing its items, the modal walk, a
+//   destruction, a switch of the active window) and script code ran inside
+//   it, or held code runs for that window (a filter of any event but a
+//   timer or the user's input, a script class's overridden event, an item's
+//   or a layout's member; a finaliser, for every window), or the bindings'
+//   own marks keep it;
 // - the items of a layout (or the page a stacked layout shows) that the
-//   toolkit works with in a frame (the receiver's own layout, its parent's)
-//   differ when the frame ends;
+//   toolkit works with there (the receiver's own layout, its parent's)
+//   differ when the frame or the held code ends;
 // - a widget a script made changes its parent while no binding's move check
-//   let it through,
+//   let it through;
+// - a script is refused a change of where widgets live at a moment the rule
+//   leaves it free: no held code runs, and every delivery under way is one
+//   the event loop makes to run code (a timer, a posted call), the user's
+//   input (but into a text edit, which edits itself under it), a close, or
+//   the focus change a user's click or key makes,
 // whether or not the move would have crashed this time: a hole shows on the
 // first input that opens it.
 class PlacementOracle
 {
 public:
+    // The kinds of script code the driver runs, as it tells them.
+    enum class Kind { Signal, Timer, Filter, Override, Item, Layout, Finaliser, Unknown };
+
     static void install()
     {
         fuzz::WatchedApplication::enter = &enter;
@@ -1961,12 +2088,110 @@ public:
         return false;
     }
 
+    // Script code of `kind` begins, for `on` (a handler's sender, a filter's
+    // or an overridden event's receiver, an item's view, a layout; null:
+    // none known). Answers the depth to end it at (endCode).
+    static std::size_t beginCode(Kind kind, QObject* on)
+    {
+        ++opened;
+        Code code;
+        code.on = on;
+        QWidget* window = windowOf(on);
+        // A filter or an overridden event runs inside the delivery of its
+        // event to its receiver; called otherwise, it is the script's own call.
+        const Frame* delivery = !frames().empty() && frames().back().receiver == on
+                && frames().back().codeDepth == codes().size()
+            ? &frames().back()
+            : nullptr;
+        const bool loopsEvent = delivery && (delivery->type == QEvent::Timer || delivery->input);
+        switch (kind) {
+        case Kind::Timer:
+            code.free = true;
+            break;
+        case Kind::Signal:
+            code.free = on && !lq_dying(on) && !inTextEdit(on);
+            break;
+        case Kind::Filter:
+            code.free = delivery && loopsEvent;
+            code.held = delivery && !loopsEvent;
+            break;
+        case Kind::Override:
+            code.held = delivery && !loopsEvent;
+            break;
+        case Kind::Item:
+        case Kind::Layout:
+            code.held = window != nullptr;
+            break;
+        case Kind::Finaliser:
+            code.held = code.every = true;
+            break;
+        case Kind::Unknown:
+            break;
+        }
+        code.window = code.held ? window : nullptr;
+        if (code.held && !code.every && scriptRuns)
+            shootAround(on, code.shots);
+        // What the bindings' own marks keep as this code begins stays kept
+        // while it runs, whatever the frame: a change there went past their
+        // checks. (Asked as it begins: a binding marks the windows of a move
+        // it makes while it makes it.)
+        const auto keep = [&code](QWidget* window) {
+            if (window && lq_toolkit_keeps(window)
+                && std::find(code.kept.begin(), code.kept.end(), window) == code.kept.end())
+                code.kept.push_back(window);
+        };
+        keep(window);
+        for (Frame& frame : frames()) {
+            keep(frame.window);
+            if (!frame.shot && scriptRuns && frame.window && lq_toolkit_keeps(frame.window)) {
+                frame.shot = true;
+                shootAround(frame.receiver, frame.shots);
+            }
+        }
+        codes().push_back(std::move(code));
+        return codes().size() - 1;
+    }
+
+    static void endCode(std::size_t depth)
+    {
+        while (codes().size() > depth) {
+            Code code = std::move(codes().back());
+            codes().pop_back();
+            compare(code.shots, nullptr, "held code ran for it");
+        }
+    }
+
+    // Frames and script code begun so far: a refusal seen after any began
+    // may have been raised by code that ran inside them, and kept for the
+    // call that returned (a handler's failure is raised by the script's next
+    // call into the toolkit).
+    static unsigned long mark() { return opened; }
+
+    // A change of where widgets live was refused (`message`) at a call that
+    // began at `since`.
+    static void refused(const char* message, unsigned long since)
+    {
+        if (since != opened || !scriptRuns || !leftFree())
+            return;
+        std::fprintf(stderr, "fuzz: a script was refused a change where the rule leaves it free: %s\n",
+            message);
+        for (const Frame& frame : frames()) {
+            std::fprintf(stderr, "  inside the delivery of event %d to a %s\n", frame.type,
+                frame.receiver ? frame.receiver->metaObject()->className() : "(gone)");
+        }
+        std::abort();
+    }
+
     // Script code runs (the input's own, or what the toolkit calls into):
     // only then is a move the script's doing.
     static inline bool scriptRuns = false;
     // Entries from the toolkit into the script's code so far: a frame in
     // which none began saw only the toolkit's own moves.
     static inline unsigned long entries = 0;
+
+    // Forgets every entry, once the input is over (an entry the instruction
+    // budget cut short is never ended).
+    static void reset() { codes().clear(); }
 
 private:
     struct Shot {
@@ -1977,14 +2202,41 @@ private:
         QPointer<QWidget> window;
         QPointer<QObject> receiver;
         int type = 0;
+        // The toolkit's work on `window`.
         bool work = false;
+        // The layouts around the receiver were shot (or are not watched).
+        bool shot = false;
+        // The user's input, as the window system delivers it.
+        bool input = false;
+        // A delivery inside which the rule leaves scripts free.
+        bool free = false;
         unsigned long entries = 0;
+        std::size_t codeDepth = 0;
         std::vector<Shot> shots;
     };
+    // Script code under way.
+    struct Code {
+        QPointer<QObject> on;
+        QPointer<QWidget> window;
+        bool held = false;  // held for `window`, or
+        bool every = false; // for every window
+        bool free = false;
+        // The windows the bindings kept as it began.
+        std::vector<QPointer<QWidget>> kept;
+        std::vector<Shot> shots;
+    };
+
+    static inline unsigned long opened = 0;
 
     static std::vector<Frame>& frames()
     {
         static std::vector<Frame> stack;
+        return stack;
+    }
+
+    static std::vector<Code>& codes()
+    {
+        static std::vector<Code> stack;
         return stack;
     }
 
@@ -2003,6 +2255,89 @@ private:
             }
         }
         return nullptr;
+    }
+
+    // A text edit edits itself under the user's keys and the script's calls,
+    // and signals from inside that edit: its parts' signals and the keys
+    // delivered to it are no free moment.
+    static bool inTextEdit(const QObject* object)
+    {
+        for (; object; object = object->parent()) {
+            if (qobject_cast<const QTextEdit*>(object) || qobject_cast<const QPlainTextEdit*>(object))
+                return true;
+        }
+        return false;
+    }
+
+    // Deliveries that are the toolkit's work on the receiver's window, which
+    // it goes on with once the code it runs returns.
+    static bool isWork(const QObject* receiver, const QEvent* event)
+    {
+        // A paint, a show or hide (the window built or taken down with it),
+        // a layout's request, the modal walk, a destruction, a switch of the
+        // active window.
+        static constexpr QEvent::Type works[] = { QEvent::Paint, QEvent::UpdateRequest,
+            QEvent::UpdateLater, QEvent::Expose, QEvent::Show, QEvent::Hide, QEvent::ShowToParent,
+            QEvent::HideToParent, QEvent::PlatformSurface, QEvent::WinIdChange,
+            QEvent::LayoutRequest, QEvent::WindowBlocked, QEvent::WindowUnblocked,
+            QEvent::DeferredDelete, QEvent::ActivationChange, QEvent::WindowActivate,
+            QEvent::WindowDeactivate };
+        const QEvent::Type type = event->type();
+        if (std::find(std::begin(works), std::end(works), type) != std::end(works))
+            return true;
+        // A widget's layout places its items as the widget is resized.
+        if (type == QEvent::Resize)
+            return receiver->isWidgetType() && static_cast<const QWidget*>(receiver)->layout();
+        return (type == QEvent::FocusIn || type == QEvent::FocusOut
+                   || type == QEvent::FocusAboutToChange)
+            && static_cast<const QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
+    }
+
+    // Deliveries inside which the rule leaves scripts free, whatever the
+    // window: the event loop running code, the user's input and a close; a
+    // focus change right inside the input that made it.
+    static bool isFree(const QObject* receiver, const QEvent* event, const Frame* outer)
+    {
+        switch (event->type()) {
+        case QEvent::Timer:
+        case QEvent::MetaCall:
+        case QEvent::SockAct:
+        case QEvent::Quit:
+        case QEvent::Close:
+            return true;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::FocusAboutToChange:
+            switch (static_cast<const QFocusEvent*>(event)->reason()) {
+            case Qt::MouseFocusReason:
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+                return outer && outer->input && outer->entries == entries;
+            default:
+                return false;
+            }
+        default:
+            return QDeliveringApplication::isUserInput(event) && !inTextEdit(receiver);
+        }
+    }
+
+    // Whether the rule leaves script code free now.
+    static bool leftFree()
+    {
+        if (QScopedMark<lq_finaliser_running>::any()
+            || QScopedKeyMark<lq_dying_scope, const QObject*>::any()
+            || QScopedKeyMark<lq_view_sorting, const QObject*>::any())
+            return false;
+        for (const Code& code : codes()) {
+            if (!code.free)
+                return false;
+        }
+        for (const Frame& frame : frames()) {
+            if (!frame.free)
+                return false;
+        }
+        return true;
     }
 
     // A layout of the toolkit's own classes (a script's layout answers its
@@ -2044,7 +2379,39 @@ private:
         shots.push_back(std::move(shot));
     }
 
-    [[noreturn]] static void fail(const char* what, const QObject* object, const Frame* in)
+    // The layouts the toolkit works with as it delivers an event to `on`, or
+    // calls code for it: its own, its parent's.
+    static void shootAround(QObject* on, std::vector<Shot>& shots)
+    {
+        if (!on)
+            return;
+        if (on->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(on);
+            shoot(widget->layout(), shots);
+            if (QWidget* parent = widget->parentWidget())
+                shoot(parent->layout(), shots);
+        } else if (auto* layout = qobject_cast<QLayout*>(on)) {
+            shoot(layout, shots);
+        }
+    }
+
+    static void compare(const std::vector<Shot>& shots, const Frame* in, const char* why = nullptr)
+    {
+        for (const Shot& shot : shots) {
+            // A layout deleted meanwhile went with its widget (deletions wait
+            // for the loop, not for the frame's code).
+            if (!shot.layout)
+                continue;
+            std::vector<const void*> now;
+            itemsOf(shot.layout, now);
+            if (now != shot.items)
+                fail("a layout's items changed while the toolkit worked on its window",
+                    shot.layout, in, why);
+        }
+    }
+
+    [[noreturn]] static void fail(
+        const char* what, const QObject* object, const Frame* in, const char* why = nullptr)
     {
         std::fprintf(stderr, "fuzz: %s: a %s", what,
             object ? object->metaObject()->className() : "(gone)");
@@ -2052,6 +2419,8 @@ private:
             std::fprintf(stderr, ", while the toolkit delivered event %d to a %s of that window",
                 in->type, in->receiver ? in->receiver->metaObject()->className() : "(gone)");
         }
+        if (why)
+            std::fprintf(stderr, ", while %s", why);
         std::fprintf(stderr, "\n");
         std::abort();
     }
@@ -2065,7 +2434,7 @@ private:
     }
 
     // A widget is about to leave its window, or has joined one, or its
-    // window is made a child: no frame of work on that window may be open.
+    // window is made a child: the toolkit may not be working on that window.
     static void placeChanges(QWidget* widget, const char* what)
     {
         if (!scriptRuns || lq_dying(widget))
@@ -2078,6 +2447,12 @@ private:
         for (const Frame& frame : frames()) {
             if (frame.work && frame.window == window && scriptInside(frame))
                 fail(what, object, &frame);
+        }
+        for (const Code& code : codes()) {
+            if (code.every || (code.held && code.window == window))
+                fail(what, object, nullptr, "held code runs for it");
+            if (std::find(code.kept.begin(), code.kept.end(), window) != code.kept.end())
+                fail(what, object, nullptr, "the bindings keep it");
         }
     }
 
@@ -2114,28 +2489,29 @@ private:
                 placeChanges(widget, "a window was made a child while the toolkit worked on it");
             }
         }
+        // What a binding's constructor sends the object it makes runs no
+        // script code.
+        if (!lq_making_object())
+            ++opened;
         Frame frame;
         frame.receiver = receiver;
         frame.type = type;
         frame.entries = entries;
+        frame.codeDepth = codes().size();
+        frame.input = QDeliveringApplication::isUserInput(event);
+        frame.free = receiver && isFree(receiver, event, frames().empty() ? nullptr : &frames().back());
         QWidget* window = windowOf(receiver);
         frame.window = window;
-        frame.work = window && !fuzz::WatchedApplication::runsCode(event)
+        frame.work = window && isWork(receiver, event)
             && !(receiver->isWidgetType() && lq_dying(receiver));
         // The toolkit changes a layout's items itself as a child comes or
         // goes.
         const bool childEvent = type == QEvent::ChildAdded || type == QEvent::ChildRemoved
             || type == QEvent::ChildPolished;
-        if (frame.work && scriptRuns && !childEvent) {
-            if (receiver->isWidgetType()) {
-                auto* widget = static_cast<QWidget*>(receiver);
-                shoot(widget->layout(), frame.shots);
-                if (QWidget* parent = widget->parentWidget())
-                    shoot(parent->layout(), frame.shots);
-            } else if (auto* layout = qobject_cast<QLayout*>(receiver)) {
-                shoot(layout, frame.shots);
-            }
-        }
+        // A destruction takes its receiver out of the layouts it is in.
+        frame.shot = childEvent || frame.work || type == QEvent::DeferredDelete;
+        if (frame.work && scriptRuns && !childEvent && type != QEvent::DeferredDelete)
+            shootAround(frame.receiver, frame.shots);
         frames().push_back(std::move(frame));
     }
 
@@ -2145,19 +2521,8 @@ private:
             return;
         Frame frame = std::move(frames().back());
         frames().pop_back();
-        if (!scriptInside(frame))
-            return;
-        for (const Shot& shot : frame.shots) {
-            // A layout deleted meanwhile went with its widget (deletions wait
-            // for the loop, not for the frame's code).
-            if (!shot.layout)
-                continue;
-            std::vector<const void*> now;
-            itemsOf(shot.layout, now);
-            if (now != shot.items)
-                fail("a layout's items changed while the toolkit worked on its window",
-                    shot.layout, &frame);
-        }
+        if (scriptInside(frame))
+            compare(frame.shots, &frame);
     }
 };
 
@@ -2178,6 +2543,61 @@ int scriptEntered(lua_State*)
     ++PlacementOracle::entries;
     return 0;
 }
+
+// The toolkit object a value stands for, for the oracle: an object, or an
+// item's view (null: none, or a value whose object is gone).
+QObject* objectOf(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        return nullptr;
+    try {
+        const luabind::object value(luabind::from_stack(L, index));
+        if (auto object = luabind::object_cast_nothrow<QObject*>(value))
+            return *object;
+        if (auto item = luabind::object_cast_nothrow<QListWidgetItem*>(value))
+            return *item ? (*item)->listWidget() : nullptr;
+        if (auto item = luabind::object_cast_nothrow<QTreeWidgetItem*>(value))
+            return *item ? (*item)->treeWidget() : nullptr;
+        if (auto item = luabind::object_cast_nothrow<QTableWidgetItem*>(value))
+            return *item ? (*item)->tableWidget() : nullptr;
+    } catch (...) {
+        // A value whose object is gone, or going.
+    }
+    return nullptr;
+}
+
+// fuzz_entry(kind, on, f, ...): runs f(...) as script code of `kind` (a
+// handler's "signal", "timer", "filter", "override", "item", "layout",
+// "finaliser", or "unknown") for `on`, and answers what it answers; an
+// error it raises passes on.
+int runEntry(lua_State* L)
+{
+    static const char* const kinds[]
+        = { "signal", "timer", "filter", "override", "item", "layout", "finaliser", "unknown", nullptr };
+    const auto kind = PlacementOracle::Kind(luaL_checkoption(L, 1, "unknown", kinds));
+    luaL_checktype(L, 3, LUA_TFUNCTION);
+    const std::size_t depth = PlacementOracle::beginCode(kind, objectOf(L, 2));
+    const int status = lua_pcall(L, lua_gettop(L) - 3, LUA_MULTRET, 0);
+    PlacementOracle::endCode(depth);
+    if (status != 0)
+        return lua_error(L);
+    return lua_gettop(L) - 2;
+}
+
+int frameMark(lua_State* L)
+{
+    lua_pushnumber(L, lua_Number(PlacementOracle::mark()));
+    return 1;
+}
+
+// fuzz_refused(message, mark): a change of where widgets live was refused
+// with `message`, at a call that began at `mark` (fuzz_mark).
+int refusedChange(lua_State* L)
+{
+    PlacementOracle::refused(luaL_checkstring(L, 1), static_cast<unsigned long>(luaL_checknumber(L, 2)));
+    return 0;
+}
+
 
 struct Harness {
     // Made once the application is, and kept for the whole run.
@@ -2239,16 +2659,16 @@ void runInput(const uint8_t* data, size_t size)
     } runs;
     QScript script;
     lua_State* L = script.L;
-    lua_pushcfunction(L, &processEvents);
-    lua_setglobal(L, "fuzz_events");
-    lua_pushcfunction(L, &deadObjectAnswered);
-    lua_setglobal(L, "fuzz_dead_object_answered");
-    lua_pushcfunction(L, &fileFinaliserRan);
-    lua_setglobal(L, "fuzz_file_finaliser_ran");
-    lua_pushcfunction(L, &hidingInDestruction);
-    lua_setglobal(L, "fuzz_hiding_in_destruction");
-    lua_pushcfunction(L, &scriptEntered);
-    lua_setglobal(L, "fuzz_entered");
+    static const luaL_Reg harness[] = { { "fuzz_events", &processEvents },
+        { "fuzz_dead_object_answered", &deadObjectAnswered },
+        { "fuzz_file_finaliser_ran", &fileFinaliserRan },
+        { "fuzz_hiding_in_destruction", &hidingInDestruction },
+        { "fuzz_entered", &scriptEntered }, { "fuzz_entry", &runEntry },
+        { "fuzz_mark", &frameMark }, { "fuzz_refused", &refusedChange } };
+    for (const luaL_Reg& function : harness) {
+        lua_pushcfunction(L, function.func);
+        lua_setglobal(L, function.name);
+    }
     lua_pushlstring(L, pictureBytes().constData(), size_t(pictureBytes().size()));
     lua_setglobal(L, "fuzz_image_bytes");
     const QByteArray path = picturePath().toUtf8();
@@ -2291,6 +2711,7 @@ void runInput(const uint8_t* data, size_t size)
     lua_getglobal(L, "fuzz_run_over");
     lua_pcall(L, 0, 0, 0);
     lua_settop(L, 0);
+    PlacementOracle::reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
