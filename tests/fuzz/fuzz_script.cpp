@@ -32,7 +32,22 @@
 // window flags and any property at edge values, directly and through
 // setProperty; item orderings that are no strict order, sorted every way;
 // a dialog's exec from a filter of its own show; a focused combo box's line
-// edit moved). Every entry from the toolkit into Lua runs further
+// edit moved); call a bound member (a method, a property set directly or
+// through setProperty, a constructor's table, a function of a class's own
+// scope, all read from the registrations at start, so that a member bound
+// later is called as soon as it is bound) with edge arguments (nil, zero,
+// one either way, the int limits and past them, sizes no screen holds,
+// objects of the window the code works on and of another); and run such
+// calls from each kind of code the rule tells apart, in a small window of
+// their own: an event filter of the toolkit's events and of the user's, a
+// script class's overridden event, an item's and a Lua layout's members, a
+// finaliser, handlers of signals emitted as a layout places its items, as
+// pages switch, as the window paints, shows or hides, as a widget is
+// destroyed, as a view sorts, as a text edit edits itself, filters of the
+// modal walk; and code the rule leaves free, a timer and handlers of
+// signals emitted outside that work (a value set, a dialog finished) or by
+// the user's input (a click, a key, a window's close button, which the
+// window system queues). Every entry from the toolkit into Lua runs further
 // operations from its own bytes, on the pool, on the object it was given
 // to or on its first argument (a destroyed object, a filter's receiver):
 // handlers, event filters (a paint's or a resize's too, also during a
@@ -106,11 +121,13 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtWidgets/private/qwidget_p.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <luabind/detail/class_rep.hpp>
 #include <luabind/luabind.hpp>
 
 extern "C++" {
@@ -161,13 +178,25 @@ local function membersOf(info)
   sort(attributes)
   return methods, attributes
 end
+-- The functions a class keeps in its own scope (a timer's singleShot), which
+-- are none of its members.
+local function staticsOf(cls, methods)
+  local member, statics = {}, {}
+  for _, m in ipairs(methods) do member[m] = true end
+  for _, m in ipairs(fuzz_statics(cls)) do
+    if not member[m] and m ~= '__init' and m ~= '__finalize' then statics[#statics + 1] = m end
+  end
+  sort(statics)
+  return statics
+end
 for _, name in ipairs(names) do
   local cls = rawget(_G, name)
   if cls ~= nil then
     local ok, info = pcall(class_info, cls)
     if ok then
       local methods, attributes = membersOf(info)
-      local entry = { name = name, cls = cls, methods = methods, attributes = attributes }
+      local entry = { name = name, cls = cls, methods = methods, attributes = attributes,
+        statics = staticsOf(cls, methods) }
       classes[#classes + 1] = entry
       byName[name] = entry
     end
@@ -282,11 +311,13 @@ end
 -- `override` for a script class's overridden event, `item` and `layout` for
 -- their members, `finaliser`; `unknown` by default), `member`, the script
 -- class's member it is (a call the script makes itself runs as the caller's
--- code).
+-- code), `same` and `other`, objects of the window the code runs for and of
+-- another, and `lead`: the operations begin with a call of a bound member.
 local weak = { __mode = 'v' }
 -- The member the driver is calling itself, and on what: a script class's
 -- member called so runs as the caller's code.
 local direct, directOn
+local memberCall
 local function handler(body, owner, first, how)
   local held = owner ~= nil and setmetatable({ owner }, weak) or nil
   how = how or {}
@@ -299,11 +330,12 @@ local function handler(body, owner, first, how)
     fuzz_entered()
     depth = depth + 1
     local args = { ... }
-    args.held = held
+    args.held, args.same, args.other = held, how.same, how.other
     trace('handler', kind, ...)
     local r = reader(body)
     local answer = r.byte()
     if first then pcall(first, args) end
+    if how.lead then pcall(memberCall, r, held and held[1] or args[1], args) end
     pcall(run, r, args)
     depth = depth - 1
     if answer < 64 then return nil end
@@ -1198,6 +1230,524 @@ placeWhileWorking = function(r, self, args)
   end
 end
 
+-- Edge values of a member's arguments: zero, one either way, the limits of
+-- an int and past them, sizes no screen holds, a fraction, empty and short
+-- text, both booleans.
+local edgeValues = { 0, 1, -1, 2^31 - 1, -2^31, 2^31, -2^31 - 1, 16777215, 16777216, 1e9, -1e9,
+  65536, 0.5, '', 'x', true, false }
+
+-- An argument at an edge for a member of `target`: nothing, an edge value,
+-- the target itself, an object of the window the running code works on or
+-- of another (those it was given), the target's window or parent, a new
+-- window, layout or handler, a pooled value, or any argument.
+local function edge(r, target, args)
+  local b = r.byte()
+  local k = b % 32
+  if k == 0 then return nil end
+  if k <= #edgeValues then return edgeValues[k] end
+  k = k - #edgeValues
+  args = args or {}
+  if k == 1 then return target end
+  if k == 2 then return args.same end
+  if k == 3 then return args.other end
+  if k == 4 then return args[1] end
+  if k == 5 then return args.held and args.held[1] end
+  if k == 6 or k == 7 then
+    local ok, v = rawpcall(function() if k == 6 then return target.window end return target.parent end)
+    return ok and v or nil
+  end
+  if k == 8 then
+    local ok, v = rawpcall(function() local x = Widget() x:show() return x end)
+    if ok then store(b, v) end
+    return ok and v or nil
+  end
+  if k == 9 then return pool[floor(b / 32) % poolSize + 1] end
+  if k == 10 then
+    local ok, v = rawpcall(member({ VBoxLayout, HBoxLayout, FormLayout, GridLayout, StackedLayout },
+      floor(b / 32)))
+    return ok and v or nil
+  end
+  if k == 11 then return handler(r.take(r.byte() % 16)) end
+  return argument(r, target, args)
+end
+
+-- The members of a class whose names say they may change where widgets
+-- live (add, insert, take or remove parts, give a parent, a layout, a
+-- widget, a page, flags; switch, close, run a loop): half the time a member
+-- is drawn from these, so that the rare ones are tried often.
+local placingNames = { '^add', '^insert', '^remove', '^take', '^clear', '^set%u%w*Widget$',
+  '^setLineEdit$', '^setParent$', '^setPage$', '^setCurrent', '^setItem$', '^setAttribute$',
+  '^next$', '^back$', '^restart$', '^close$', '^exec$', '^open$', '^done$', '^parent$',
+  '^layout$', 'Widget$', 'ScrollBar$', '^viewport$', '^lineEdit$', '^editable$',
+  '^sizeGripEnabled$', '^windowFlags$', '^current', '^title$', '^subTitle$', '^focusProxy$' }
+
+local function placing(names)
+  local list = {}
+  for _, n in ipairs(names) do
+    for _, p in ipairs(placingNames) do
+      if n:find(p) then
+        list[#list + 1] = n
+        break
+      end
+    end
+  end
+  return #list > 0 and list or names
+end
+
+local function placingOf(info)
+  if not info.placing then
+    info.placing = { methods = placing(info.methods), attributes = placing(info.attributes) }
+  end
+  return info.placing
+end
+
+-- A bound member of an object (the object the code runs for, what it was
+-- given, an object of the same window or of another, a pooled value) with
+-- edge arguments: a method called, a property set directly or through
+-- setProperty, a new object of the object's class made with a table naming
+-- its parent and another member, or a function of its class's scope.
+memberCall = function(r, self, args)
+  local pick = r.byte() % 6
+  local target = self
+  if args then
+    if pick == 1 then target = args[1]
+    elseif pick == 2 then target = args.same
+    elseif pick == 3 then target = args.other
+    elseif pick == 4 then target = args.held and args.held[1] end
+  end
+  if pick == 5 then target = pool[r.byte() % poolSize + 1] end
+  if target == nil then target = self end
+  local info = infoOf(target)
+  if not info then return end
+  local how = r.byte() % 9
+  local choice = r.byte() % 2 == 0 and placingOf(info) or info
+  if how < 4 then
+    local m = member(choice.methods, r.byte())
+    local n = r.byte() % 4
+    local list = {}
+    for i = 1, n do list[i] = edge(r, target, args) end
+    trace('member', target, m, unpack(list, 1, n))
+    if m then
+      local ok, v = pcall(invoke, target, m, unpack(list, 1, n))
+      if ok then store(r.byte(), v) end
+    end
+  elseif how < 7 then
+    local a = member(choice.attributes, r.byte())
+    local v = edge(r, target, args)
+    trace('member', target, a, v, how == 6 and 'through setProperty' or '')
+    if a and how == 6 then
+      pcall(function() target:setProperty(a, v) end)
+    elseif a then
+      pcall(function() target[a] = v end)
+    end
+  elseif how == 8 then
+    local cls = byName[info.name] or member(classes, r.byte())
+    local f = member(cls.statics, r.byte())
+    local n = r.byte() % 4
+    local list = {}
+    for i = 1, n do list[i] = edge(r, target, args) end
+    trace('member', cls.cls, f, unpack(list, 1, n))
+    if f then
+      local ok, v = pcall(cls.cls[f], unpack(list, 1, n))
+      if ok then store(r.byte(), v) end
+    end
+  elseif info.cls then
+    local t = { parent = edge(r, target, args) }
+    local a = member(info.attributes, r.byte())
+    if a then t[a] = edge(r, target, args) end
+    trace('member', info.cls, 'made with', t)
+    local ok, v = pcall(info.cls, t)
+    if ok then store(r.byte(), v) end
+  end
+end
+
+-- A small window the toolkit works on, laid out: a text field, a text edit
+-- with lines enough to scroll, a button and a box holding a second field;
+-- another window with a button of its own; one part of the first window
+-- (`same`) and one of the other (`other`), which the code run there is
+-- given.
+local function scene(r)
+  local s = {}
+  s.w, s.o = Widget(), Widget()
+  store(r.byte(), s.w)
+  store(r.byte(), s.o)
+  s.field, s.edit, s.button, s.box = LineEdit(), TextEdit(), PushButton('b'), Frame()
+  s.field2 = LineEdit(s.box)
+  s.box.layout = VBoxLayout{ s.field2 }
+  local lines = {}
+  for i = 1, 30 do lines[i] = 'line ' .. i end
+  s.edit.plainText = table.concat(lines, '\n')
+  s.w.layout = VBoxLayout{ s.field, s.edit, s.button, s.box }
+  s.w:resize(240, 200)
+  s.ob = PushButton('o')
+  s.o.layout = VBoxLayout{ s.ob }
+  s.o:show()
+  local parts = { s.field, s.edit, s.button, s.box, s.field2 }
+  s.same = parts[r.byte() % #parts + 1]
+  s.other = r.byte() % 2 == 0 and s.ob or s.o
+  return s
+end
+
+-- What the toolkit does to the scene's window, with the code waiting in it:
+-- shows it, lays it out smaller and larger, paints it, restyles and
+-- retitles a part, hides and shows the part, blocks the window with a modal
+-- dialog, and lets the user click and type in it.
+local function provoke(s, how)
+  local w, part = s.w, s.same
+  pcall(function()
+    w:show()
+    fuzz_events(1)
+    w:resize(80 + how % 64, 50)
+    w:resize(320, 260)
+    w:update()
+    fuzz_events(1)
+    if how % 3 == 0 then
+      part.enabled = false
+      part.enabled = true
+      part.styleSheet = 'color: red'
+      w.windowTitle = 't' .. how
+    end
+    if how % 4 == 1 then
+      part:hide()
+      part:show()
+    end
+    if how % 5 == 2 then
+      local d = Dialog()
+      d.windowModality = 2
+      d:show()
+      fuzz_events(1)
+      d:close()
+    end
+    if how % 7 == 3 then
+      fuzz_input(part, floor(how / 7))
+      fuzz_input(s.field, 1)
+    end
+    fuzz_events(1)
+  end)
+end
+
+-- Event types a filter waits for: the toolkit's own (paint, resize, move,
+-- show and hide, layout request, a change of font, style, enabled or title,
+-- the modal walk's, activation, children, polish, update request, window
+-- state, focus) and the user's (a mouse button, a key).
+local filteredTypes = { 12, 14, 13, 17, 18, 76, 26, 27, 97, 100, 98, 33, 103, 104, 24, 25, 68,
+  71, 75, 77, 99, 105, 8, 9, 2, 6 }
+
+-- A derived class of `base` whose constructor builds its base.
+local function subclass(base)
+  classCount = classCount + 1
+  local name = 'Fuzzed' .. classCount
+  class(name)(base)
+  local cls = _G[name]
+  cls.__init = function(self, ...) base.__init(self, ...) end
+  return cls
+end
+
+-- A view of the kind `vk` (0 list, 1 tree, 2 table) holding `n` items of
+-- `cls`, the texts cycling through three values.
+local function viewOf(vk, cls, n)
+  local view
+  if vk == 0 then
+    view = ListWidget()
+    for i = 1, n do local it = cls() it.text = tostring(i % 3) view:addItem(it) end
+  elseif vk == 1 then
+    view = TreeWidget()
+    for i = 1, n do local it = cls() it:setText(0, tostring(i % 3)) view:addTopLevelItem(it) end
+  else
+    view = TableWidget(n, 1)
+    for i = 1, n do local it = cls() it.text = tostring(i % 3) view:setItem(i - 1, 0, it) end
+  end
+  return view
+end
+
+-- Script code in each place the rule names, whose operations begin with a
+-- bound member called on the objects there (the code's own, a part of its
+-- window, one of another window) with edge arguments: each kind of held
+-- code (an event filter, an overridden event, an item's member, a Lua
+-- layout's member, a finaliser), handlers of signals the toolkit emits in
+-- the middle of its work (a layout placing its items, a page switch, a
+-- paint, a show or hide, a destruction, a sort, the modal walk, a text edit
+-- editing itself), and code the rule leaves free (a timer, a handler of a
+-- signal emitted outside any work, the user's input).
+local places = 0
+local function heldCode(r, self, args)
+  if places >= 16 then return end
+  places = places + 1
+  local place = r.byte() % 16
+  local body = r.take(r.byte() % 64)
+  local s = scene(r)
+  local function code(kind, owner, name)
+    return handler(body, owner, nil,
+      { kind = kind, member = name, same = s.same, other = s.other, lead = true })
+  end
+  -- A dialog on screen whose finished() handler runs the code.
+  local function finishing()
+    local d = Dialog()
+    store(r.byte(), d)
+    d.finished = code('signal', d)
+    d:show()
+    fuzz_events(1)
+    return d
+  end
+  trace('held code', place, s.same, s.other)
+  if place == 0 then
+    -- An event filter of a part of the window.
+    local t = filteredTypes[r.byte() % #filteredTypes + 1]
+    local target = ({ s.w, s.field, s.edit, s.button, s.box, s.field2 })[r.byte() % 6 + 1]
+    local f = code('filter')
+    trace('filter of', target, t)
+    target.eventFilter = function(o, e) if e.type == t then return f(o, e) end end
+    provoke(s, r.byte())
+  elseif place == 1 then
+    -- A script class's overridden event.
+    local cls = subclass(({ Widget, Frame, PushButton })[r.byte() % 3 + 1])
+    local m = ({ 'paintEvent', 'resizeEvent', 'event' })[r.byte() % 3 + 1]
+    cls[m] = code('override', nil, m)
+    s.w.layout:addWidget(cls())
+    provoke(s, r.byte())
+  elseif place == 2 or place == 10 then
+    -- An item's members, the view shown, an item changed and the view
+    -- sorted; or the view's handlers as it sorts.
+    local vk = r.byte() % 3
+    local cls = subclass(({ ListWidgetItem, TreeWidgetItem, TableWidgetItem })[vk + 1])
+    local m = ({ 'data', 'setData', '__lt' })[r.byte() % 3 + 1]
+    if place == 2 then cls[m] = code('item', nil, m) end
+    local view = viewOf(vk, cls, 6 + r.byte() % 16)
+    store(r.byte(), view)
+    s.w.layout:addWidget(view)
+    if place == 10 then
+      for _, signal in ipairs({ 'currentItemChanged', 'itemSelectionChanged', 'itemChanged' }) do
+        pcall(function() view[signal] = code('signal', view) end)
+      end
+      pcall(function() view.currentRow = 1 end)
+    end
+    provoke(s, r.byte())
+    pcall(function()
+      if vk == 1 then
+        view:topLevelItem(0):setText(0, 'z')
+        view:sortItems(0, r.byte() % 2)
+      else
+        local it = vk == 0 and view:item(0) or view:item(0, 0)
+        it.text = 'z'
+        view:sortItems(r.byte() % 2)
+      end
+      view.sortingEnabled = true
+      fuzz_events(1)
+    end)
+  elseif place == 3 then
+    -- A Lua layout's members, as the toolkit lays out the window it is in.
+    local cls = subclass(Layout)
+    local members = { 'sizeHint', 'minimumSize', 'maximumSize', 'setGeometry', 'count', 'itemAt',
+      'widget', 'isEmpty', 'invalidate' }
+    for i = 1, 1 + r.byte() % 2 do
+      local m = member(members, r.byte())
+      cls[m] = code('layout', nil, m)
+    end
+    local inner = Frame()
+    s.w.layout:addWidget(inner)
+    inner.layout = cls()
+    provoke(s, r.byte())
+  elseif place == 4 then
+    -- A finaliser: a proxy's or a script class's, collected at once or at
+    -- an allocation inside a binding.
+    if r.byte() % 2 == 0 then
+      local p = newproxy(true)
+      getmetatable(p).__gc = code('finaliser')
+    else
+      local cls = subclass(Object)
+      cls.__finalize = code('finaliser')
+      cls()
+    end
+    if r.byte() % 2 == 0 then
+      collect('collect')
+    else
+      collect('setpause', 10)
+      pcall(function() for i = 1, 40 do local t = s.edit.plainText .. s.w.windowTitle end end)
+      collect('setpause', 200)
+      collect('collect')
+    end
+  elseif place == 5 then
+    -- Handlers of signals the window's layout sets off as it places its
+    -- items: a text edit's scroll bar, a part's own signal.
+    local bar = s.edit.verticalScrollBar
+    connect(bar, 'rangeChanged(int,int)', code('signal', bar))
+    local signal = member(fuzz_signals(s.same), r.byte())
+    if signal then connect(s.same, signal, code('signal', s.same)) end
+    provoke(s, r.byte())
+  elseif place == 6 then
+    -- A stacked layout's page switch: the page's hide filter, the handler of
+    -- a field on it that loses the focus, the layout's own handler.
+    local x = Frame()
+    s.w.layout:addWidget(x)
+    local st = StackedLayout()
+    x.layout = st
+    local pages = {}
+    for i = 1, 3 do
+      pages[i] = Widget()
+      st:addWidget(pages[i])
+    end
+    local field = LineEdit(pages[1])
+    s.w:show()
+    fuzz_events(1)
+    field:setFocus()
+    connect(field, 'editingFinished()', code('signal', field))
+    local f = code('filter')
+    pages[1].eventFilter = function(o, e) if e.type == 18 then return f(o, e) end end
+    pcall(function() st.currentChanged = code('signal', st) end)
+    local how = r.byte() % 3
+    if how == 0 then st:setCurrentIndex(1 + r.byte() % 2)
+    elseif how == 1 then st.currentWidget = pages[3]
+    else st.currentIndex = 2 end
+    fuzz_events(1)
+  elseif place == 7 then
+    -- A paint: its filter sets a field's text, whose handler runs inside it.
+    connect(s.field, 'textChanged(QString)', code('signal', s.field))
+    local f = code('filter')
+    local n = 0
+    s.same.eventFilter = function(o, e)
+      if e.type == 12 then
+        return asCode('filter', o, function()
+          n = n + 1
+          pcall(function() s.field.text = 'painted ' .. n end)
+          return f(o, e)
+        end)
+      end
+    end
+    s.w:show()
+    fuzz_events(1)
+    paint(s.w, r.byte(), nil)
+  elseif place == 8 then
+    -- A show and a hide: a scroll bar's range as the window is first laid
+    -- out, a field's focus moved on as its box hides.
+    local bar = s.edit.verticalScrollBar
+    connect(bar, 'rangeChanged(int,int)', code('signal', bar))
+    connect(s.field2, 'editingFinished()', code('signal', s.field2))
+    s.w:show()
+    fuzz_events(1)
+    s.field2:setFocus()
+    local how = r.byte() % 3
+    if how == 0 then s.box:hide() s.box:show()
+    elseif how == 1 then s.w:hide() s.w:show()
+    else s.field2:hide() end
+    fuzz_events(1)
+  elseif place == 9 then
+    -- A destruction: the box holding a focused field deleted by the loop,
+    -- or closed to be deleted, with handlers of both ends.
+    connect(s.field2, 'destroyed()', code('signal'))
+    connect(s.box, 'destroyed()', code('signal'))
+    connect(s.field2, 'editingFinished()', code('signal', s.field2))
+    s.w:show()
+    fuzz_events(1)
+    s.field2:setFocus()
+    if r.byte() % 2 == 0 then
+      connect(s.w, 'objectNameChanged(QString)', s.box, 'deleteLater()')
+      s.w.objectName = 'gone'
+    else
+      s.box:setAttribute(55, true)
+      s.box:close()
+    end
+    fuzz_events(2)
+  elseif place == 11 then
+    -- The modal walk: filters of the window's blocking and unblocking.
+    local f = code('filter')
+    for _, target in ipairs({ s.w, s.same }) do
+      target.eventFilter = function(o, e)
+        if e.type == 103 or e.type == 104 then return f(o, e) end
+      end
+    end
+    s.w:show()
+    fuzz_events(1)
+    local d = Dialog()
+    store(r.byte(), d)
+    if r.byte() % 2 == 0 then
+      d.windowModality = 2
+      d:show()
+      fuzz_events(2)
+      d:hide()
+    else
+      d:exec()
+    end
+    fuzz_events(1)
+  elseif place == 12 then
+    -- A timer: a single shot, or a timer object's timeout.
+    s.w:show()
+    local how = r.byte() % 3
+    local t
+    if how == 0 then
+      Timer.singleShot(r.byte() % 3, code('timer'))
+    else
+      t = Timer()
+      t.timeout = code('signal', t)
+      t.interval = how - 1
+      t:start()
+    end
+    fuzz_events(2)
+    if t then t:stop() end
+  elseif place == 13 then
+    -- Handlers of signals emitted outside any work: a field's text set, a
+    -- button checked, a window renamed, a dialog finished, a slider's value.
+    s.w:show()
+    fuzz_events(1)
+    local how = r.byte() % 5
+    if how == 0 then
+      connect(s.field, 'textChanged(QString)', code('signal', s.field))
+      s.field.text = 'changed'
+    elseif how == 1 then
+      connect(s.button, 'toggled(bool)', code('signal', s.button))
+      s.button.checkable = true
+      s.button.checked = true
+    elseif how == 2 then
+      connect(s.w, 'objectNameChanged(QString)', code('signal', s.w))
+      s.w.objectName = 'renamed ' .. ops
+    elseif how == 3 then
+      local d = finishing()
+      local k = r.byte() % 3
+      if k == 0 then d:close() elseif k == 1 then d:done(1) else d:reject() end
+    else
+      local slider = Slider(s.w)
+      slider.valueChanged = code('signal', slider)
+      slider.value = 7
+    end
+    fuzz_events(1)
+  elseif place == 14 then
+    -- The user's input: a letter typed into a field, then a click into
+    -- another field (the first one's editing finished), Return, a click on
+    -- a button, Tab; a dialog's close button; a letter typed.
+    connect(s.field, 'editingFinished()', code('signal', s.field))
+    connect(s.field, 'returnPressed()', code('signal', s.field))
+    connect(s.field, 'textEdited(QString)', code('signal', s.field))
+    connect(s.button, 'clicked()', code('signal', s.button))
+    s.w:show()
+    fuzz_events(2)
+    s.field:setFocus()
+    local how = r.byte() % 6
+    if how < 4 then
+      fuzz_input(s.field, 3)
+      fuzz_events(1)
+    end
+    if how == 4 then
+      fuzz_input(finishing(), 4)
+    else
+      fuzz_input(({ s.field2, s.field, s.button, s.field, nil, s.field })[how + 1], ({ 0, 1, 0, 2, 0, 3 })[how + 1])
+    end
+    fuzz_events(2)
+  else
+    -- A text edit editing itself: its handlers as the user types Return in
+    -- it or the script appends to it.
+    local e = PlainTextEdit(s.w)
+    if r.byte() % 2 == 0 then e.blockCountChanged = code('signal', e)
+    else e.textChanged = code('signal', e) end
+    s.w:show()
+    fuzz_events(1)
+    e:setFocus()
+    local how = r.byte() % 3
+    if how == 0 then fuzz_input(e, 1)
+    elseif how == 1 then e:appendPlainText('a\nb')
+    else e:appendHtml('<b>x</b>') end
+    fuzz_events(1)
+  end
+end
+
 local function step(r, args)
   ops = ops + 1
   if ops > opBudget then
@@ -1366,7 +1916,11 @@ local function step(r, args)
         use(v, r, args)
       end
     end
-  elseif op == 18 or op == 24 then
+  elseif op == 24 then
+    -- Bound members at edges, and script code in every place the rule
+    -- names (in a handler mostly the former, on what the handler has).
+    if r.byte() % 3 ~= 0 then memberCall(r, self, args) else heldCode(r, self, args) end
+  elseif op == 18 then
     -- Ends this sequence: at the top, the state closes with all that lives.
     return false
   elseif op == 19 then
@@ -2584,6 +3138,29 @@ int runEntry(lua_State* L)
     return lua_gettop(L) - 2;
 }
 
+// fuzz_statics(class): the names of the functions a bound class keeps in its
+// own scope (the binding library's default table of the class), which
+// class_info does not list.
+int classStatics(lua_State* L)
+{
+    lua_settop(L, 1);
+    lua_newtable(L);
+    if (!luabind::detail::is_class_rep(L, 1))
+        return 1;
+    static_cast<luabind::detail::class_rep*>(lua_touserdata(L, 1))->get_default_table(L);
+    int n = 0;
+    lua_pushnil(L);
+    while (lua_next(L, 3) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TFUNCTION) {
+            lua_pushvalue(L, -2);
+            lua_rawseti(L, 2, ++n);
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, 2);
+    return 1;
+}
+
 int frameMark(lua_State* L)
 {
     lua_pushnumber(L, lua_Number(PlacementOracle::mark()));
@@ -2598,6 +3175,51 @@ int refusedChange(lua_State* L)
     return 0;
 }
 
+// fuzz_input(widget, how): the window system queues the user's input on
+// `widget`'s window, delivered by the next event processing: a click on the
+// widget, Return, Tab or a letter typed, the window's close button, or the
+// window made the active one.
+int userInput(lua_State* L)
+{
+    auto* widget = qobject_cast<QWidget*>(objectOf(L, 1));
+    if (!widget || lq_dying(widget) || !widget->isVisible())
+        return 0;
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    if (!window)
+        return 0;
+    const QPointF local = widget->mapTo(top, widget->rect().center());
+    const QPointF global = window->mapToGlobal(local.toPoint());
+    const auto key = [window](int code, const char* text) {
+        for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
+            QWindowSystemInterface::handleKeyEvent(
+                window, type, code, Qt::NoModifier, QString::fromLatin1(text));
+    };
+    switch (luaL_optinteger(L, 2, 0) % 6) {
+    case 0:
+        QWindowSystemInterface::handleMouseEvent(window, local, global, Qt::LeftButton,
+            Qt::LeftButton, QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent(window, local, global, Qt::NoButton,
+            Qt::LeftButton, QEvent::MouseButtonRelease);
+        break;
+    case 1:
+        key(Qt::Key_Return, "\r");
+        break;
+    case 2:
+        key(Qt::Key_Tab, "\t");
+        break;
+    case 3:
+        key(Qt::Key_A, "a");
+        break;
+    case 4:
+        QWindowSystemInterface::handleCloseEvent(window);
+        break;
+    default:
+        QWindowSystemInterface::handleWindowActivated(window, Qt::ActiveWindowFocusReason);
+        break;
+    }
+    return 0;
+}
 
 struct Harness {
     // Made once the application is, and kept for the whole run.
@@ -2664,7 +3286,8 @@ void runInput(const uint8_t* data, size_t size)
         { "fuzz_file_finaliser_ran", &fileFinaliserRan },
         { "fuzz_hiding_in_destruction", &hidingInDestruction },
         { "fuzz_entered", &scriptEntered }, { "fuzz_entry", &runEntry },
-        { "fuzz_mark", &frameMark }, { "fuzz_refused", &refusedChange } };
+        { "fuzz_mark", &frameMark }, { "fuzz_statics", &classStatics },
+        { "fuzz_refused", &refusedChange }, { "fuzz_input", &userInput } };
     for (const luaL_Reg& function : harness) {
         lua_pushcfunction(L, function.func);
         lua_setglobal(L, function.name);
