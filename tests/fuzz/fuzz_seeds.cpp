@@ -564,6 +564,20 @@ void scriptSeeds()
                              "pcall(function() return b:at(0).rect end)\n"
                              "c = project().commands k = c:at(0) c:clear()\n"
                              "pcall(function() return k.name end)\n" },
+        // Code the rule leaves free changing where widgets live: a timer, a
+        // handler of a button the user clicks, of Return typed in a field
+        // (each run as the generator's code of its kind, which the harness
+        // watches for a refusal).
+        { "free_timer_click_return",
+            "w = Widget() a = LineEdit() w.layout = VBoxLayout{ a } w:show() fuzz_events(1)\n"
+            "Timer.singleShot(0, fuzz_as('timer', nil, function() w.layout:addWidget(LineEdit()) "
+            "a.parent = nil end)) fuzz_events(2)\n"
+            "c = PushButton() w.layout:addWidget(c)\n"
+            "c.clicked = fuzz_as('signal', c, function() w.layout:addWidget(LineEdit()) end)\n"
+            "fuzz_input(c, 0) fuzz_events(2)\n"
+            "e = LineEdit() w.layout:addWidget(e) e:setFocus() fuzz_events(1)\n"
+            "e.returnPressed = fuzz_as('signal', e, function() w.layout:addWidget(LineEdit()) end)\n"
+            "fuzz_input(e, 1) fuzz_events(2)\n" },
         { "project_edits", "p = project() f = p.animations:at(1):frameAt(0)\n"
                            "f:setInterFrame(2, false) f:insertBox(0, Rect(1, 2, 3, 4))\n"
                            "p.animations:duplicate(1, 7) p.animations:autoOrganize()\n"
@@ -589,6 +603,21 @@ void scriptSeeds()
             bytes += char(i < 8 && i % 4 == 0 ? 0 : int(x & 0xFF));
         }
         seed("script", QStringLiteral("ops%1").arg(n), bytes);
+    }
+
+    // Script code in each place the rule names: the generator's operation 24
+    // at the top level (the next bytes pick the place and its operations).
+    for (quint32 place = 0; place < 16; ++place) {
+        QByteArray bytes("\x18\x00\x00", 3);
+        bytes += char(place);
+        quint32 x = 0x85EBCA6Bu * (place + 1);
+        for (int i = 0; i < 96; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            bytes += char(x & 0xFF);
+        }
+        seed("script", QStringLiteral("places%1").arg(place), bytes);
     }
 }
 
