@@ -29,14 +29,24 @@
 # operations of a hostile script over every bound class, method and property,
 # with handlers and finalisers that collect, delete and replace while the
 # toolkit calls them, in the state the script host builds, with a small
-# project of its own open; a widget moved while the toolkit works on its
-# window fails the run at once, crash or not); render (an animation file's frames
+# project of its own open, and every bound member called from each kind of
+# code the scripts' rule tells apart; a widget moved while the toolkit works
+# on its window, or a move refused where the rule leaves the code free,
+# fails the run at once, crash or not); render (an animation file's frames
 # and boxes drawn by the sprite and offset views at several zooms and view
 # positions, the boxes edited).
 # Default: all, 60 seconds each.
 #
 # Environment: TQ_FUZZ_BUILD_DIR, the build folder (default build/fuzz);
-# TQ_FUZZ_JOBS, the number of build jobs (default: every core).
+# TQ_FUZZ_JOBS, the number of build jobs (default: every core);
+# TQ_FUZZ_FLAGS, more options for libFuzzer (e.g. "-fork=3 -ignore_crashes=1"
+# to go on past a failure, each failing input kept).
+#
+# Inputs grow past the starting ones: libFuzzer's length control would keep
+# every mutation within the largest starting input for as long as a run of
+# a few inputs a second lasts (-len_control=0 lifts it), up to a length
+# each target can use (-max_len: the script target's operations read a few
+# bytes each, and a few kilobytes run its budget out).
 #
 # Each target starts from the small inputs that fuzz_seeds writes, plus the
 # small files of its kind in ../shared/corpus when that folder exists. What it
@@ -139,6 +149,17 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions='$PWD/tests/lsan.supp'"
 # than replay them.
 useful=1000
 
+# The longest input each target is given (default: libFuzzer's own, the
+# largest starting input or 4 KiB).
+max_len() {
+  case $1 in
+    script) echo 4096 ;;
+    *) echo 0 ;;
+  esac
+}
+
+read -r -a extra <<< "${TQ_FUZZ_FLAGS:-}"
+
 failed=()
 short=()
 for t in "${targets[@]}"; do
@@ -146,16 +167,17 @@ for t in "${targets[@]}"; do
   log="$build/logs/$t.log"
   echo "fuzz: $t for ${seconds}s (log: $log)" >&2
   if "$bin/fuzz_$t" "$build/corpus/$t" "$seeds/$t" -max_total_time="$seconds" -timeout=25 \
-       -rss_limit_mb=4096 -print_final_stats=1 \
-       -artifact_prefix="$build/crashes/$t/" > "$log" 2>&1; then
+       -rss_limit_mb=4096 -print_final_stats=1 -len_control=0 -max_len="$(max_len "$t")" \
+       -artifact_prefix="$build/crashes/$t/" "${extra[@]}" > "$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     added=$(sed -n 's/^stat::new_units_added: *//p' "$log" | tail -1)
     rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
     start=$(sed -n 's/^INFO: seed corpus: files: \([0-9]*\).*/\1/p' "$log" | tail -1)
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | sed 's/cov: //')
     runs=${runs:-0} start=${start:-0}
+    largest=$(find "$build/corpus/$t" -type f -printf '%s\n' | sort -n | tail -1)
     echo "  $runs inputs run ($start of them starting inputs), ${added:-0} new, coverage ${cov:-?}," \
-         "peak memory ${rss:-?} MB" >&2
+         "peak memory ${rss:-?} MB, largest input kept ${largest:-0} bytes" >&2
     if [ "$runs" -lt $((start + useful)) ]; then
       short+=("$t")
       echo "  too short: $t ran only $((runs > start ? runs - start : 0)) input(s) past its" \
