@@ -166,17 +166,26 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/crashes/$t" "$build/logs" "$seeds/$t"
   log="$build/logs/$t.log"
   echo "fuzz: $t for ${seconds}s (log: $log)" >&2
+  before=$(find "$build/crashes/$t" -type f | wc -l)
+  # A run that goes on past its failures (fork mode) ends well all the same:
+  # the failing inputs it kept tell.
   if "$bin/fuzz_$t" "$build/corpus/$t" "$seeds/$t" -max_total_time="$seconds" -timeout=25 \
        -rss_limit_mb=4096 -print_final_stats=1 -len_control=0 -max_len="$(max_len "$t")" \
-       -artifact_prefix="$build/crashes/$t/" "${extra[@]}" > "$log" 2>&1; then
+       -artifact_prefix="$build/crashes/$t/" "${extra[@]}" > "$log" 2>&1 \
+     && [ "$(find "$build/crashes/$t" -type f | wc -l)" -eq "$before" ]; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    # Fork mode's parent tells only its running count.
+    [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -1)
     added=$(sed -n 's/^stat::new_units_added: *//p' "$log" | tail -1)
     rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
-    start=$(sed -n 's/^INFO: seed corpus: files: \([0-9]*\).*/\1/p' "$log" | tail -1)
+    start=$(sed -n -e 's/^INFO: seed corpus: files: \([0-9]*\).*/\1/p' \
+                   -e 's/^INFO: -fork=[0-9]*: \([0-9]*\) seed inputs.*/\1/p' "$log" | tail -1)
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | sed 's/cov: //')
     runs=${runs:-0} start=${start:-0}
     largest=$(find "$build/corpus/$t" -type f -printf '%s\n' | sort -n | tail -1)
-    echo "  $runs inputs run ($start of them starting inputs), ${added:-0} new, coverage ${cov:-?}," \
+    rate=$(awk -v n="$runs" -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
+    echo "  $runs inputs run, $rate a second ($start of them starting inputs), ${added:-0} new," \
+         "coverage ${cov:-?}," \
          "peak memory ${rss:-?} MB, largest input kept ${largest:-0} bytes" >&2
     if [ "$runs" -lt $((start + useful)) ]; then
       short+=("$t")
@@ -187,6 +196,7 @@ for t in "${targets[@]}"; do
     failed+=("$t")
     echo "fuzz: $t FAILED; the report:" >&2
     grep -E -A40 "^==[0-9]+==ERROR|runtime error|^fuzz: |ERROR: libFuzzer" "$log" | head -60 >&2 || tail -40 "$log" >&2
+    echo "  failing inputs:" $(find "$build/crashes/$t" -type f -newer "$seeds/$t") >&2
     echo "  replay: ASAN_OPTIONS='$ASAN_OPTIONS' $bin/fuzz_$t $build/crashes/$t/<input>" >&2
   fi
 done
