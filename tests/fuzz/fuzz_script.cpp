@@ -1365,10 +1365,10 @@ end
 -- with lines enough to scroll, a button and a box holding a second field;
 -- another window with a button of its own; one part of the first window
 -- (`same`) and one of the other (`other`), which the code run there is
--- given.
-local function scene(r)
+-- given. The first window is a dialog when `dialog` is true.
+local function scene(r, dialog)
   local s = {}
-  s.w, s.o = Widget(), Widget()
+  s.w, s.o = dialog and Dialog() or Widget(), Widget()
   store(r.byte(), s.w)
   store(r.byte(), s.o)
   s.field, s.edit, s.button, s.box = LineEdit(), TextEdit(), PushButton('b'), Frame()
@@ -1475,15 +1475,15 @@ local function heldCode(r, self, args)
   places = places + 1
   local place = r.byte() % 16
   local body = r.take(r.byte() % 64)
-  local s = scene(r)
+  -- The code the user's close of a dialog runs works on the dialog's parts.
+  local s = scene(r, place == 13 or place == 14)
   local function code(kind, owner, name)
     return handler(body, owner, nil,
       { kind = kind, member = name, same = s.same, other = s.other, lead = true })
   end
-  -- A dialog on screen whose finished() handler runs the code.
+  -- The scene's dialog on screen, its finished() handler running the code.
   local function finishing()
-    local d = Dialog()
-    store(r.byte(), d)
+    local d = s.w
     d.finished = code('signal', d)
     d:show()
     fuzz_events(1)
