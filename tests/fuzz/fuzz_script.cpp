@@ -632,6 +632,7 @@ local function setSome(v, r, self, args)
   local entry = infoOf(v)
   local a = entry and member(entry.attributes, r.byte())
   local value = argument(r, self, args)
+  trace('set', v, a, value)
   if a then pcall(function() v[a] = value end) end
 end
 
@@ -650,6 +651,7 @@ local function use(obj, r, args)
       local mb = r.byte()
       local m = member(mb % 2 == 0 and ownMethods(entry) or entry.methods, floor(mb / 2))
       local list, n = arguments(r, obj, args, r.byte() % 3)
+      trace('use', obj, m, unpack(list, 1, n))
       local ok, answer = pcall(invoke, obj, m, unpack(list, 1, n))
       if ok and type(answer) == 'userdata' then setSome(answer, r, obj, args) end
     elseif b == 1 then
@@ -657,6 +659,7 @@ local function use(obj, r, args)
     else
       local m = member(entryGetters(entry), r.byte())
       local index = r.byte() % 3
+      trace('use', obj, m, index)
       local ok, answer = pcall(invoke, obj, m, index)
       if not ok then ok, answer = pcall(invoke, obj, m, index, 0) end
       if not ok then ok, answer = pcall(invoke, obj, m) end
@@ -809,6 +812,7 @@ end
 -- A modal loop inside the running call: a modal progress dialog's value
 -- or a dialog's exec.
 local function modalLoop(how, value)
+  trace('modal loop', how % 2, value)
   if how % 2 == 0 then
     local p = ProgressDialog{ maximum = 100 }
     progress(p, value)
