@@ -1275,6 +1275,33 @@ local function edge(r, target, args)
   return argument(r, target, args)
 end
 
+-- An object a member that may change where widgets live is given: a part of
+-- the window the code works on, one of another window, the code's own
+-- object, what it was given, a new layout or window, the target's window,
+-- or nothing.
+local function placingArgument(r, target, args)
+  local b = r.byte()
+  local k = b % 8
+  if k == 0 then return args.same end
+  if k == 1 then return args.other end
+  if k == 2 then return args.held and args.held[1] end
+  if k == 3 then return args[1] end
+  if k == 4 then
+    local ok, v = rawpcall(member({ VBoxLayout, HBoxLayout, FormLayout, StackedLayout }, floor(b / 8)))
+    return ok and v or nil
+  end
+  if k == 5 then
+    local ok, v = rawpcall(function() local x = Widget() x:show() return x end)
+    if ok then store(b, v) end
+    return ok and v or nil
+  end
+  if k == 6 then
+    local ok, v = rawpcall(function() return target.window end)
+    return ok and v or nil
+  end
+  return nil
+end
+
 -- The members of a class whose names say they may change where widgets
 -- live (add, insert, take or remove parts, give a parent, a layout, a
 -- widget, a page, flags; switch, close, run a loop): half the time a member
@@ -1311,7 +1338,12 @@ end
 -- setProperty, a new object of the object's class made with a table naming
 -- its parent and another member, or a function of its class's scope.
 memberCall = function(r, self, args)
-  local pick = r.byte() % 6
+  local b = r.byte()
+  local pick = b % 6
+  -- In code run where the generator put a window of its own, half the time
+  -- the member is one that may change where widgets live, on a part of that
+  -- window, of another, or the layout the part is in, given objects of both.
+  local placing = args and args.same ~= nil and b >= 128
   local target = self
   if args then
     if pick == 1 then target = args[1]
@@ -1320,11 +1352,16 @@ memberCall = function(r, self, args)
     elseif pick == 4 then target = args.held and args.held[1] end
   end
   if pick == 5 then target = pool[r.byte() % poolSize + 1] end
+  if placing and pick == 5 then
+    local ok, layout = rawpcall(function() return args.same.parentWidget.layout end)
+    target = ok and layout or target
+  end
   if target == nil then target = self end
   local info = infoOf(target)
   if not info then return end
   local how = r.byte() % 9
-  local choice = r.byte() % 2 == 0 and placingOf(info) or info
+  local choice = (r.byte() % 2 == 0 or placing) and placingOf(info) or info
+  local edge = placing and placingArgument or edge
   if how < 4 then
     local m = member(choice.methods, r.byte())
     local n = r.byte() % 4
