@@ -376,32 +376,16 @@ void lq_check_part_settled(const QObject* object, const char* what);
 // the bindings hold is held as the toolkit's is. Every view is marked
 // whole, so no item is deleted, taken or removed; objects wait for the
 // event loop as in any script call.
-class lq_finaliser_running
-{
-public:
-    lq_finaliser_running() = default;
-    lq_finaliser_running(const lq_finaliser_running&) = delete;
-    lq_finaliser_running& operator=(const lq_finaliser_running&) = delete;
-
-private:
-    QScopedMark<lq_finaliser_running> m_mark;
-};
+struct lq_finaliser_running_kind;
+using lq_finaliser_running = QScopedMark<lq_finaliser_running_kind>;
 
 // The collector finalises a value at an allocation a binding made in the
 // middle of its work (pushing a list's items one by one, making the value of
 // an object it answers): an object the value owned waits for the event loop
 // as in a script call, since the binding may still hold plain pointers into
 // it. One collected while the script's own code runs goes at once.
-class lq_collected_in_binding
-{
-public:
-    lq_collected_in_binding() = default;
-    lq_collected_in_binding(const lq_collected_in_binding&) = delete;
-    lq_collected_in_binding& operator=(const lq_collected_in_binding&) = delete;
-
-private:
-    QScopedMark<lq_collected_in_binding> m_mark;
-};
+struct lq_collected_in_binding_kind;
+using lq_collected_in_binding = QScopedMark<lq_collected_in_binding_kind>;
 
 // Raises when `view` (null: none) may not lose all its items now: it is
 // sorting them, or the toolkit works on it or any of its items as above.

@@ -320,7 +320,7 @@ using SortingViews = QScopedKeyMark<lq_view_sorting, const QObject*>;
 using WorkingViews = QScopedKeyMark<lq_view_working, const QObject*>;
 using WholeViews = QScopedKeyMark<lq_view_working::whole_view, const QObject*>;
 // Finalisers running now (lq_finaliser_running).
-using RunningFinalisers = QScopedMark<lq_finaliser_running>;
+using RunningFinalisers = lq_finaliser_running;
 
 // The items the toolkit holds of each marked view (one entry per mark that
 // holds the item).

@@ -438,8 +438,7 @@ bool lq_detail::made_deletion_waits(QObject* object, const QEvent* event)
 
 void lq_delete_owned(QObject* object)
 {
-    if ((ScriptCalls::any() || QScopedMark<lq_collected_in_binding>::any())
-        && !DeletingOwned::any()) {
+    if ((ScriptCalls::any() || lq_collected_in_binding::any()) && !DeletingOwned::any()) {
         object->deleteLater();
         return;
     }
