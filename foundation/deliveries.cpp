@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 bool QDeliveringApplication::isUserInput(const QEvent* event)
 {
     switch (event->type()) {
@@ -73,9 +75,9 @@ bool QDeliveringApplication::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     // Popped also when the delivery unwinds.
     struct Open {
-        explicit Open(const Delivery& d) { deliveries().push_back(d); }
+        explicit Open(Delivery&& d) { deliveries().push_back(std::move(d)); }
         ~Open() { deliveries().pop_back(); }
-    } open(delivery);
+    } open(std::move(delivery));
     return QApplication::notify(receiver, event);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QPointer>
 
 #include <vector>
 
@@ -46,9 +47,11 @@ protected:
     bool compressEvent(QEvent* event, QObject* receiver, QPostEventList* posted) override;
 
 private:
+    // Guarded: code the delivery runs may delete the window, and a script
+    // call made after that asks for it.
     struct Delivery {
-        const QWidget* window;
-        const QObject* surface; // a platform window's, matched to its widget when asked
+        QPointer<const QWidget> window;
+        QPointer<const QObject> surface; // a platform window's, matched to its widget when asked
     };
     static std::vector<Delivery>& deliveries();
 };

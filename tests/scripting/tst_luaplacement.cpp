@@ -11,13 +11,18 @@
 #include "waits.h"
 #include "widgetscript.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -38,6 +43,21 @@ public:
     }
 };
 
+// Runs `code` on every event of the objects it watches, before they get it.
+class FunctionFilter : public QObject
+{
+public:
+    explicit FunctionFilter(std::function<bool(QObject*, QEvent*)> code)
+        : m_code(std::move(code))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_code(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_code;
+};
 
 // Empty when the filter's change was refused (`refused`) or went through as
 // asked; else what went wrong.
@@ -72,6 +92,7 @@ private slots:
     void inputAndTimersStillRearrangeWindows();
     void handlersInsideTheToolkitsWorkKeepItsWindow_data();
     void handlersInsideTheToolkitsWorkKeepItsWindow();
+    void windowDeletedDuringItsWorkIsNotReadAgain();
 };
 
 void TestLuaPlacement::layoutPassKeepsItsItems_data()
@@ -417,6 +438,34 @@ void TestLuaPlacement::handlersInsideTheToolkitsWorkKeepItsWindow()
     QCoreApplication::processEvents();
     QCOMPARE(s.run("assert(" + check + ") w:resize(260, 900) w:resize(150, 100)"), QString());
     QCoreApplication::processEvents();
+    s.close();
+}
+
+// A delivery's work keeps its window as the code it runs may delete it:
+// a script call made after the deletion finds the work's window gone.
+void TestLuaPlacement::windowDeletedDuringItsWorkIsNotReadAgain()
+{
+    Host s;
+    QCOMPARE(s.run("b = PushButton('b') clicks = 0 b.clicked = function() clicks = clicks + 1 end"),
+        QString());
+    auto* button = s.object<QAbstractButton>("b");
+    QVERIFY(button);
+    QPointer<QWidget> window = new QWidget;
+    new QVBoxLayout(window);
+    window->resize(100, 80);
+    FunctionFilter deleting([&](QObject* watched, QEvent* event) {
+        if (watched != window || event->type() != QEvent::Resize)
+            return false;
+        delete window.data();
+        button->click();
+        return true;
+    });
+    window->installEventFilter(&deleting);
+    // Laid out as it is resized, the window is a work of the toolkit's.
+    QResizeEvent resize(QSize(120, 90), QSize(100, 80));
+    QCoreApplication::sendEvent(window, &resize);
+    QVERIFY(window.isNull());
+    QCOMPARE(s.number("clicks"), 1);
     s.close();
 }
 
