@@ -39,32 +39,69 @@
 //    installs, so a replacement made meanwhile would leave it with a part
 //    that is freed or gone; such a replacement raises.
 // 3. Code the toolkit runs in the middle of its own work changes no
-//    widget's place there. The toolkit keeps plain pointers and indexes
-//    into what it works on (a layout's items as it places them one by one,
-//    a stacked layout's pages as it switches, a window's surface and
-//    repaint manager as it builds, shows, paints or activates it, both
-//    windows of a widget it moves) and goes on with them once the script's
-//    code returns. One rule per kind of entry, for the window of the object
-//    the code runs for:
+//    widget's place there. Some of the toolkit's works keep plain pointers
+//    and indexes into a window across the code they call, and go on with
+//    them once that code returns. They are a closed list (lq_work), each
+//    with what it goes on with and what marks it:
+//
+//      work                         goes on with         marked by
+//      a layout places its items    the items, one by    the delivery of a
+//                                   one                  resize or a layout
+//                                                        request to a widget
+//                                                        with a layout
+//      a window resized or moved    its platform window  the delivery of the
+//                                                        resize or move
+//      a stacked layout or a        the page it hides,   the binding that
+//      wizard shows another page    the one it shows,    switches, until the
+//                                   their index          switch tells of the
+//                                                        new page
+//      a paint                      the window's buffer  the delivery of a
+//                                   and repaint manager  paint, update or
+//                                                        expose; a render
+//      a show or hide               the children it      the delivery of a
+//                                   walks, the surface   show, a hide, a
+//                                   it builds or takes   surface built or
+//                                   down                 taken down
+//      a destruction                the object and what  part 4 (lq_made,
+//                                   is in it             lq_dying_scope)
+//      a sort                       the rows it orders   the views' guard
+//                                                        (lq_view_sorting)
+//      the walk over the modal      its list of windows  the delivery of a
+//      windows                                           window's blocking
+//      a text edit inside its own   its cursor and       the text edit's
+//      edit                         document             bindings
+//      the active window's switch   both windows         the switch's events
+//                                                        (ActivationSwitches)
+//      a widget moved to another    both windows         the binding's move
+//      parent
+//
+//    Nothing else is the toolkit's work on a window: a focus change, a
+//    close, a key, a click, a value the user sets, a timer. One rule per
+//    kind of entry, for the window of the object the code runs for:
 //
 //      entry                                     how widgets   where widgets
 //                                                look          live
 //      a signal's handler, a timer, the          yes           yes
-//      script's top level, a filter of a timer
-//      or of the user's input (mouse, keys,
-//      wheel, touch, drag and drop) that the
-//      window system delivers
+//      script's top level, a filter of what the
+//      event loop delivers to run code (a timer,
+//      a posted call, a deferred deletion) or
+//      of the user's input (mouse, keys, wheel,
+//      touch, drag and drop) that the window
+//      system delivers
 //      any other event filter, a script class's  yes           no, in that
 //      overridden event, an item's data,                       window
 //      setData and __lt, a layout's members
 //      a finaliser, the state's close            yes           no, in any
 //                                                              window
 //
-//    Any entry, a handler or a timer too, also keeps every window the
-//    application is delivering an event of the toolkit's work to as the
-//    code is called (QDeliveringApplication::windowsWorkedOn): a signal the
-//    toolkit emits as it lays out, shows, resizes or paints a window is
-//    handled in the middle of that work.
+//    Any entry, a handler or a timer too, made inside one of the works
+//    above is in the middle of it: the work's window is kept for it, as for
+//    the second row (a handler of a signal the work sends, a filter of an
+//    event it sends). Outside every work a handler is free, as in any
+//    program. The refusal names the innermost work on the window, and tells
+//    a handler to use a timer.
+//    Which members change where a widget lives, and which only how it
+//    looks, is the members' own kind, declared where each class is bound.
 //    Where a widget lives: its parent, its being a window (window flags),
 //    the layout items it and its window's layouts hold (a widget, a layout
 //    or a stretch added, a form row set, the page a stacked layout shows),
@@ -149,14 +186,19 @@
 //    through lq_at_close, luabind_tq.h). Pending errors and finalisers belong
 //    to the state's main thread (lq_main_thread). All of the state's life
 //    is in lua_state.cpp.
-// 3. The toolkit's work: every entry of the table's second and third rows
-//    runs under lq_toolkit_working (lua_placement.cpp), which keeps the
-//    window, or every window; the windows of an activation switch are kept
-//    for every script call inside it (lq_keep_activation_switches). Every
-//    binding that moves a widget calls lq_before_move, and every one that
-//    changes a layout's items or a holder's parts lq_check_placement,
-//    before it hands the change to the toolkit; lq_replace_image_data
-//    refuses to replace the data of an image the toolkit renders into.
+// 3. The toolkit's work: the application tells of the works its deliveries
+//    are (lq_watch_deliveries, lq_delivery_work), a binding that starts one
+//    marks it (lq_toolkit_work), and every script call keeps the windows of
+//    the works in progress as it begins (lq_detail::keep_works), the two
+//    windows of an activation switch among them
+//    (lq_keep_activation_switches). Every entry of the table's second and
+//    third rows runs under lq_toolkit_working (lua_placement.cpp), which
+//    keeps the window, or every window; lq_runs_code tells the filters of
+//    the first row. Every binding that moves a widget calls lq_before_move,
+//    and every one that changes a layout's items or a holder's parts
+//    lq_check_placement, before it hands the change to the toolkit;
+//    lq_replace_image_data refuses to replace the data of an image the
+//    toolkit renders into.
 // 4. Dying objects: lq_made marks what scripts made from the start of its
 //    destruction, and from then on lets no deferred deletion reach it
 //    (lq_detail::made_dying); lq_dying, lq_dying_scope and
@@ -165,6 +207,7 @@
 
 #include "foundation/scopedmark.h"
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -233,20 +276,31 @@ void lq_check_not_hollow(lua_State* L, int index);
 // again when the last one ends. Every
 // entry from the toolkit into Lua runs inside one, those through
 // lq_call_from_toolkit included.
+// A signal's handler: the signal `signal` (a method index; -1: none known)
+// of `sender` (null: none).
+struct lq_signal_handler_t {
+    const QObject* sender;
+    int signal;
+};
+
 class lq_script_call
 {
 public:
     lq_script_call();
+    // A call of a signal's handler: what a refusal inside it tells the
+    // script to do instead names no handler, and a work that is over once
+    // it sends that signal no longer keeps its window (lq_toolkit_work).
+    explicit lq_script_call(lq_signal_handler_t handler);
     ~lq_script_call();
     lq_script_call(const lq_script_call&) = delete;
     lq_script_call& operator=(const lq_script_call&) = delete;
 
 private:
     QScopedMark<lq_script_call> m_mark;
-    // The windows the toolkit switches the activation between, when the
-    // call runs inside that switch (lq_keep_activation_switches), and those
-    // it is in the middle of work on as the call begins.
+    // The windows of the toolkit's works in progress as the call begins
+    // (lq_detail::keep_works).
     std::unique_ptr<struct lq_windows_kept> m_kept;
+    bool m_outerHandler;
 };
 
 // Marks a run of a state's code from its top level (a script's chunk) for
@@ -434,14 +488,78 @@ void lq_only_while_open(lua_State* L, const char* name);
 // ---------------------------------------------------------------------------
 // 3. The toolkit's work
 
+// The toolkit's works that hold plain pointers or indexes into a window
+// across the code they call (the table of the rule's third part). A handler
+// of a signal emitted inside one, and every other script call made there,
+// keeps that work's window.
+enum class lq_work {
+    placing, // a layout places its items
+    resizing, // the toolkit resizes or moves a window
+    switching_pages, // a stacked layout or a wizard shows another page
+    painting, // a widget or a window is painted
+    showing, // a widget is shown or hidden, a window's surface built or taken down
+    walking_modal, // the toolkit tells its windows of a modal one
+    editing_text, // a text edit makes its own edit
+    activating, // the toolkit switches the active window
+    moving, // the toolkit moves a widget to another parent
+};
+
+// What the refusals say of `work`: "a layout places its items".
+const char* lq_work_text(lq_work work);
+
+// The work the toolkit does as it handles the delivery of `event` to
+// `receiver` when it is one of the table's (a layout's pass, a paint, a show
+// or hide, a window resized, the walk over the modal windows); none for
+// every other delivery (a focus change, a close, a key, a click, a value).
+std::optional<lq_work> lq_delivery_work(const QObject* receiver, const QEvent* event);
+
+// Whether the event loop delivers `event` on its own, outside any work of
+// the toolkit on the receiver: a timer, a posted call, a deferred deletion,
+// the end of the loop, a socket's activity, or the user's input as the
+// window system sends it (mouse, keys, wheel, touch, tablet, drag and drop,
+// context menu). The toolkit makes input events of its own too, inside its
+// work (the mouse entering a widget shown under it): those are not the
+// window system's. A filter of such an event runs free (the table's first
+// row); a filter of any other runs in the middle of the toolkit's work.
+bool lq_runs_code(const QEvent* event);
+
+// Marks, for its lifetime, the toolkit's work `kind` on the window of `on`
+// (a widget, or a layout: the widget it is set on; null marks nothing),
+// where a binding starts that work itself (a stacked layout's page set, a
+// wizard's next page): every script call made meanwhile keeps that window,
+// as it keeps the window of a work the application delivers
+// (lq_delivery_work). Marks hold their window through a guarded pointer:
+// code a work runs may delete it. A work that tells of its end with the
+// signal `over` of `on` (a normalised signature; null: none), the last
+// thing it does, is over from then on: the handlers of that signal, and
+// what they run, are free (a page shown fills itself from its handler).
+class lq_toolkit_work
+{
+public:
+    lq_toolkit_work(lq_work kind, const QObject* on, const char* over = nullptr);
+    ~lq_toolkit_work();
+    lq_toolkit_work(const lq_toolkit_work&) = delete;
+    lq_toolkit_work& operator=(const lq_toolkit_work&) = delete;
+
+private:
+    bool m_marked;
+};
+
+// Makes the application tell the works of its deliveries (lq_delivery_work)
+// to every script call made inside them, when it is the editor's
+// (QDeliveringApplication). Called as a state gets the bindings; it
+// watches from then on.
+void lq_watch_deliveries();
+
 struct lq_every_window_t {
 };
 inline constexpr lq_every_window_t lq_every_window {};
 
 // Marks, for its lifetime, script code the toolkit runs in the middle of its
 // work on `on` (a widget, or a layout: the widget it is set on; null marks
-// nothing): an event filter of anything but a timer or the user's input, a
-// script class's overridden event, an item's members, a layout's members.
+// nothing): an event filter of anything lq_runs_code does not list, a
+// script class's overridden event, an item's members, a layout's members;
+// made with `work`, the code a script call runs inside that work.
 // Its window keeps where its widgets live (lq_check_placement,
 // lq_before_move), and `device` (null: none), which the toolkit renders
 // into, keeps its data (lq_replace_image_data, lua_qpainter.h). A close of
@@ -456,16 +574,39 @@ class lq_toolkit_working
 {
 public:
     explicit lq_toolkit_working(const QObject* on, const QPaintDevice* device = nullptr);
+    lq_toolkit_working(lq_work work, const QObject* on);
     explicit lq_toolkit_working(lq_every_window_t);
     ~lq_toolkit_working();
     lq_toolkit_working(const lq_toolkit_working&) = delete;
     lq_toolkit_working& operator=(const lq_toolkit_working&) = delete;
 
+    // The work this mark keeps its window for (none: the code's own entry).
+    std::optional<lq_work> work() const { return m_work; }
+    const QWidget* window() const { return m_window.key(); }
+
 private:
     QScopedKeyMark<lq_toolkit_working, const QWidget*> m_window;
     QScopedKeyMark<lq_toolkit_working, const QPaintDevice*> m_device;
     std::optional<QScopedMark<lq_toolkit_working>> m_every;
+    std::optional<lq_work> m_work;
 };
+
+// What a script call keeps: the windows of the works in progress as it
+// begins (lq_toolkit_work, lq_delivery_work, an activation switch).
+struct lq_windows_kept {
+    std::vector<std::unique_ptr<lq_toolkit_working>> windows;
+};
+
+namespace lq_detail {
+// The windows a script call beginning now keeps (null: none): those of the
+// works in progress, and `switching`, the windows of an activation switch
+// under way (nulls are skipped). `handler` is the signal the call handles,
+// if any: a work it tells the end of is over.
+std::unique_ptr<lq_windows_kept> keep_works(
+    const std::array<QWidget*, 3>& switching, const lq_signal_handler_t* handler);
+// Whether the innermost script call running is a signal's handler.
+bool in_signal_handler();
+} // namespace lq_detail
 
 // Makes every script call (lq_script_call) made while the toolkit switches
 // the active window, and tells the widgets of both windows of it, keep both

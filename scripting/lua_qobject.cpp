@@ -42,6 +42,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 setter_map<QWidget> lqwidget_set_map;
@@ -747,16 +748,6 @@ bool switchesActiveWindow(const QEvent* event)
     }
 }
 
-// Whether the event loop delivers `event` on its own, outside any work of
-// the toolkit on the receiver: a timer, or the user's input that the window
-// system sends. The toolkit makes input events of its own too, inside its
-// work (the mouse entering a widget shown under it): those are not the
-// window system's.
-bool fromTheEventLoop(const QEvent* event)
-{
-    return event->type() == QEvent::Timer || QDeliveringApplication::isUserInput(event);
-}
-
 // The top-level widget whose window is `window` (null: none).
 QWidget* widgetOfWindow(const QWindow* window)
 {
@@ -920,33 +911,33 @@ protected:
     }
 };
 
-// What a script call keeps: both windows while the toolkit switches the
-// active window, and every window the application is in the middle of
-// delivering an event to (the toolkit lays it out, shows, resizes or paints
-// it, and emits signals as it does: their handlers run in the middle of that
-// work as a filter of it does).
-struct lq_windows_kept {
-    std::vector<std::unique_ptr<lq_toolkit_working>> windows;
-};
+namespace {
+
+// Whether the innermost script call running is a signal's handler.
+bool inSignalHandler = false;
+
+} // namespace
+
+bool lq_detail::in_signal_handler()
+{
+    return inSignalHandler;
+}
 
 lq_script_call::lq_script_call()
+    : m_kept(lq_detail::keep_works(ActivationSwitches::instance().switching(), nullptr))
+    , m_outerHandler(std::exchange(inSignalHandler, false))
 {
-    const std::array<QWidget*, 3> switching = ActivationSwitches::instance().switching();
-    const QList<const QWidget*> worked = QDeliveringApplication::windowsWorkedOn();
-    const bool switches = std::any_of(switching.begin(), switching.end(), [](QWidget* w) { return w; });
-    if (!switches && worked.isEmpty())
-        return;
-    m_kept = std::make_unique<lq_windows_kept>();
-    for (const QWidget* window : switching) {
-        if (window)
-            m_kept->windows.push_back(std::make_unique<lq_toolkit_working>(window));
-    }
-    for (const QWidget* window : worked)
-        m_kept->windows.push_back(std::make_unique<lq_toolkit_working>(window));
+}
+
+lq_script_call::lq_script_call(lq_signal_handler_t handler)
+    : m_kept(lq_detail::keep_works(ActivationSwitches::instance().switching(), &handler))
+    , m_outerHandler(std::exchange(inSignalHandler, true))
+{
 }
 
 lq_script_call::~lq_script_call()
 {
+    inSignalHandler = m_outerHandler;
     if (m_mark.release())
         askWaitingDeletionsAgain();
 }
@@ -976,7 +967,7 @@ bool myFilter::callScript(QObject* watched, QEvent* event)
     // watched object's window (a paint, a layout pass, a show, a move, a
     // switch of pages or of the active window) and goes on with it
     // afterwards: the window is kept meanwhile.
-    const bool working = !fromTheEventLoop(event);
+    const bool working = !lq_runs_code(event);
     // As the toolkit switches the active window it goes on with both.
     const bool switching = working && switchesActiveWindow(event);
     std::optional<lq_toolkit_working> activeKept, focusKept;
@@ -1131,8 +1122,8 @@ void lqobject_setParent(QObject* object, QObject* parent)
         // on with the old window and the new one afterwards: both are kept
         // while whatever script code the move runs (a filter, a handler of
         // a signal the move sets off) runs.
-        const lq_toolkit_working from(widget);
-        const lq_toolkit_working to(into);
+        const lq_toolkit_working from(lq_work::moving, widget);
+        const lq_toolkit_working to(lq_work::moving, into);
         widget->setParent(into);
         return;
     }

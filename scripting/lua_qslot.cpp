@@ -262,7 +262,7 @@ template<class... A> void QLuaSlot::invoke(const A&... args)
     QPointer<QLuaSlot> self(this);
     ++m_calls;
     {
-        lq_script_call inCall;
+        lq_script_call inCall(lq_signal_handler_t { sender(), senderSignalIndex() });
         // The toolkit is inside a call on the sender, holding what the
         // signal tells of.
         std::optional<lq_view_working> working;

@@ -2120,7 +2120,7 @@ private:
         frame.entries = entries;
         QWidget* window = windowOf(receiver);
         frame.window = window;
-        frame.work = window && !fuzz::WatchedApplication::runsCode(event)
+        frame.work = window && lq_delivery_work(receiver, event)
             && !(receiver->isWidgetType() && lq_dying(receiver));
         // The toolkit changes a layout's items itself as a child comes or
         // goes.

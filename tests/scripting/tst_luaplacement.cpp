@@ -12,15 +12,20 @@
 #include "widgetscript.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <functional>
 
@@ -43,6 +48,17 @@ public:
     }
 };
 
+// Lua: once(f) is a handler that runs f once, keeping its error in `err`.
+const char* const once = "ran = false err = nil\n"
+                         "function once(f)\n"
+                         "  return function(...)\n"
+                         "    if ran then return end\n"
+                         "    ran = true\n"
+                         "    local ok, e = pcall(f, ...)\n"
+                         "    if not ok then err = tostring(e) end\n"
+                         "  end\n"
+                         "end\n";
+
 // Runs `code` on every event of the objects it watches, before they get it.
 class FunctionFilter : public QObject
 {
@@ -58,6 +74,45 @@ protected:
 private:
     std::function<bool(QObject*, QEvent*)> m_code;
 };
+
+// Does what `action` names to the widgets of `s`, each as the window
+// system delivers it where it can: "click X" clicks the widget X, "type X"
+// gives X the focus and types into it, "return X" presses Return in it,
+// "focus out X" takes the focus from X as a window losing it does, "close
+// button X" closes the window X as its title bar's button does, "repaint X"
+// repaints X's viewport; anything else is run as Lua. Empty when done, else
+// why not.
+QString act(Host& s, const QString& action)
+{
+    const QString name = action.section(' ', -1);
+    if (action.startsWith("click ")) {
+        QTest::mouseClick(s.widget(name), Qt::LeftButton);
+    } else if (action.startsWith("type ")) {
+        QWidget* field = s.widget(name);
+        field->activateWindow();
+        if (!QTest::qWaitForWindowActive(field, tq::hangMs))
+            return "the window never became active";
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(field, "5");
+    } else if (action.startsWith("return ")) {
+        QTest::keyClick(s.widget(name), Qt::Key_Return);
+    } else if (action.startsWith("focus out ")) {
+        // Delivered as the test library delivers the window system's input.
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QSpontaneKeyEvent::setSpontaneous(&out);
+        QCoreApplication::instance()->notify(s.widget(name), &out);
+    } else if (action.startsWith("close button ")) {
+        // What the window system's close of the platform window sends it.
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QCoreApplication::instance()->notify(s.widget(name)->windowHandle(), &close);
+    } else if (action.startsWith("repaint ")) {
+        qobject_cast<QAbstractScrollArea*>(s.widget(name))->viewport()->repaint();
+    } else {
+        return s.run(action);
+    }
+    return QString();
+}
 
 // Empty when the filter's change was refused (`refused`) or went through as
 // asked; else what went wrong.
@@ -92,6 +147,8 @@ private slots:
     void inputAndTimersStillRearrangeWindows();
     void handlersInsideTheToolkitsWorkKeepItsWindow_data();
     void handlersInsideTheToolkitsWorkKeepItsWindow();
+    void handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data();
+    void handlersKeepTheirWindowOnlyInsideTheToolkitsWorks();
     void windowDeletedDuringItsWorkIsNotReadAgain();
 };
 
@@ -438,6 +495,125 @@ void TestLuaPlacement::handlersInsideTheToolkitsWorkKeepItsWindow()
     QCoreApplication::processEvents();
     QCOMPARE(s.run("assert(" + check + ") w:resize(260, 900) w:resize(150, 100)"), QString());
     QCoreApplication::processEvents();
+    s.close();
+}
+
+void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data()
+{
+    QTest::addColumn<QString>("setUp"); // connects the handler, once(...)
+    QTest::addColumn<QStringList>("actions"); // see act(): the last one sends the signal
+    QTest::addColumn<QString>("work"); // named by the refusal; empty: the handler is free
+    QTest::addColumn<QString>("check"); // true once the events are processed
+    const QString free;
+    // Outside the toolkit's works: a focus change, a close, a key, a page
+    // shown as the switch tells of it last.
+    const QString fields = "w = Widget() w.layout = FormLayout() f1 = LineEdit() f2 = LineEdit()\n"
+                           "w.layout:addRow('a', f1) w.layout:addRow('b', f2) w:show()\n"
+                           "f1.editingFinished = once(function()\n"
+                           "  added = LineEdit() w.layout:addRow('c', added)\n"
+                           "end)";
+    const QString added = "added ~= nil and added.parent == w";
+    QTest::newRow("a field left for another with a click")
+        << fields << QStringList { "type f1", "click f2" } << free << added;
+    QTest::newRow("a field left as the window system takes the focus")
+        << fields << QStringList { "type f1", "focus out f1" } << free << added;
+    QTest::newRow("a field ended with Return")
+        << fields << QStringList { "type f1", "return f1" } << free << added;
+    const QString dialog = "d = Dialog() st = StackedLayout() d.layout = st\n"
+                           "st:addWidget(Widget()) d:show()\n"
+                           "d.finished = once(function()\n"
+                           "  fresh = Widget() st:addWidget(fresh) st.currentWidget = fresh\n"
+                           "end)";
+    const QString fresh = "fresh ~= nil and fresh.parent == d and st.currentWidget == fresh";
+    QTest::newRow("a dialog's end after close()")
+        << dialog << QStringList { "d:close()" } << free << fresh;
+    QTest::newRow("a dialog's end after its close button")
+        << dialog << QStringList { "close button d" } << free << fresh;
+    // A switch of pages tells of the new page last: its handler fills the page.
+    const QString fill = "once(function() filled = Label('x') p2.layout:addWidget(filled) end)";
+    const QString filled = "filled ~= nil and filled.parent == p2";
+    QTest::newRow("a stacked layout's new page filled as it tells of it")
+        << "w = Widget() st = StackedLayout() w.layout = st p1 = Widget() p2 = Widget()\n"
+           "p2.layout = VBoxLayout() st:addWidget(p1) st:addWidget(p2) w:show()\n"
+           "st.currentChanged = "
+            + fill
+        << QStringList { "st.currentIndex = 1" } << free << filled;
+    QTest::newRow("a wizard's new page filled as it tells of it")
+        << "wz = Wizard() wz:addPage(WizardPage()) wz:addPage(WizardPage())\n"
+           "p2 = wz:page(1) p2.layout = VBoxLayout() wz:show()\n"
+           "wz.currentIdChanged = "
+            + fill
+        << QStringList { "wz:next()" } << free << filled;
+
+    // Inside them: the work goes on with the window once the handler returns.
+    // `t`'s text is longer than it shows.
+    const QString text = "local lines = {} for i = 1, 80 do lines[i] = 'line ' .. i end\n"
+                         "t.plainText = table.concat(lines, '\\n')\n";
+    const auto onRange = [](const QString& code) {
+        return "connect(t.verticalScrollBar, 'rangeChanged(int,int)',\n"
+               "  once(function() "
+            + code + " end))";
+    };
+    const QString layOut = "w = Widget() c = PushButton('c') w.layout = VBoxLayout()\n";
+    QTest::newRow("a layout's pass: a text field's range")
+        << layOut + "t = TextEdit() w.layout:addWidget(t) w.layout:addWidget(c)\n" + text
+            + "w:resize(200, 120) w:show()\n" + onRange("c.parent = nil")
+        << QStringList { "w:resize(300, 700)" } << "a layout places its items"
+        << "c.parent == w";
+    QTest::newRow("a window resized: its text field's range")
+        << "t = TextEdit() t:resize(200, 120) t:show() other = Widget()\n" + text
+            + onRange("t.parent = other")
+        << QStringList { "t:resize(300, 700)" } << "resizes or moves a window"
+        << "t.parent == nil and t.isWindow";
+    // A view lays its items out anew when it comes to paint them, if that
+    // waits, and gives an item's widget its new size from inside the paint.
+    QTest::newRow("a paint: an item's widget resized")
+        << layOut
+            + "v = ListWidget() it = ListWidgetItem('a') v:addItem(it)\n"
+              "t = TextEdit() v:setItemWidget(it, t) w.layout:addWidget(v)\n"
+              "w.layout:addWidget(c) w:resize(300, 300) w:show()\n"
+            + text
+        << QStringList { "v.font = Font('Sans', 40)\n" + onRange("c.parent = nil"), "repaint v" }
+        << "paints a window"
+        << "c.parent == w";
+    // A spin box that tells of a typed value only once it is done tells of
+    // it as it is hidden, from inside the hide of the panel it is on.
+    QTest::newRow("a hide: a typed value told")
+        << layOut
+            + "p = Widget() sp = IntEdit() sp.keyboardTracking = false\n"
+              "p.layout = VBoxLayout() p.layout:addWidget(sp) w.layout:addWidget(p)\n"
+              "w.layout:addWidget(c) w:show()\n"
+              "sp.valueChanged = once(function() c.parent = nil end)"
+        << QStringList { "type sp", "p:hide()" } << "shows or hides"
+        << "c.parent == w";
+}
+
+// A handler of a signal the toolkit sends in the middle of a work that
+// holds plain pointers into a window (a layout's pass, a paint, a show or
+// hide, a switch of pages, a window resized) keeps that window: a move there
+// raises, naming the work and telling the handler to use a timer. Sent
+// anywhere else (a focus change, a close, a key, a page shown), the handler
+// runs as in any program and may rearrange its window.
+void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QStringList, actions);
+    QFETCH(QString, work);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run(once + setUp), QString());
+    QCoreApplication::processEvents();
+    for (const QString& action : actions)
+        QCOMPARE(act(s, action), QString());
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    const QString err = s.shown("err");
+    if (work.isEmpty())
+        QCOMPARE(err, QString("nil:"));
+    else
+        QVERIFY2(err.contains(refusal) && err.contains(work) && err.contains("do it from a timer"),
+            qPrintable(err));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(" + check + ")"), QString());
     s.close();
 }
 
