@@ -253,7 +253,10 @@ void lqwizard_removePage(QWizard* wizard, int id)
     QWizardPage* page = wizard->page(id);
     if (page)
         lq_check_placement(wizard, "removePage");
-    wizard->removePage(id);
+    {
+        const lq_toolkit_work switching(lq_work::switching_pages, wizard);
+        wizard->removePage(id);
+    }
     if (page && !wizard->pageIds().contains(id))
         lq_give_back(page);
 }
@@ -281,21 +284,30 @@ void lqwizard_setField(QWizard* wizard, const QString& name, const QVariant& val
 void lqwizard_next(QWizard* wizard, lua_State* L)
 {
     lq_check_placement(wizard, "next");
-    wizard->next();
+    {
+        const lq_toolkit_work switching(lq_work::switching_pages, wizard, "currentIdChanged(int)");
+        wizard->next();
+    }
     lq_raise_pending(L);
 }
 
 void lqwizard_back(QWizard* wizard, lua_State* L)
 {
     lq_check_placement(wizard, "back");
-    wizard->back();
+    {
+        const lq_toolkit_work switching(lq_work::switching_pages, wizard, "currentIdChanged(int)");
+        wizard->back();
+    }
     lq_raise_pending(L);
 }
 
 void lqwizard_restart(QWizard* wizard, lua_State* L)
 {
     lq_check_placement(wizard, "restart");
-    wizard->restart();
+    {
+        const lq_toolkit_work switching(lq_work::switching_pages, wizard);
+        wizard->restart();
+    }
     lq_raise_pending(L);
 }
 

@@ -764,6 +764,7 @@ void stackShow(QStackedLayout* s, int index)
 {
     if (index != s->currentIndex())
         lq_check_placement(s, "currentIndex");
+    const lq_toolkit_work switching(lq_work::switching_pages, s, "currentChanged(int)");
     s->setCurrentIndex(index);
 }
 
@@ -776,7 +777,10 @@ void lqstacklayout_setCurrentWidget(lua_State* L, QStackedLayout* s, QWidget* w)
 {
     if (w != s->currentWidget())
         lq_check_placement(s, "currentWidget");
-    raisingAfter(L, [&] { s->setCurrentWidget(w); });
+    raisingAfter(L, [&] {
+        const lq_toolkit_work switching(lq_work::switching_pages, s, "currentChanged(int)");
+        s->setCurrentWidget(w);
+    });
 }
 
 } // namespace

@@ -565,6 +565,30 @@ void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data()
             + onRange("t.parent = other")
         << QStringList { "t:resize(300, 700)" } << "resizes or moves a window"
         << "t.parent == nil and t.isWindow";
+    const QString stack = "w = Widget() st = StackedLayout() w.layout = st\n"
+                          "p1 = Widget() p1.layout = VBoxLayout() f = LineEdit()\n"
+                          "p1.layout:addWidget(f) p2 = Widget() p3 = Widget()\n"
+                          "st:addWidget(p1) st:addWidget(p2) st:addWidget(p3) w:show()\n";
+    QTest::newRow("a stacked layout's switch: a field on the page it hides")
+        << stack + "f.editingFinished = once(function() p3.parent = nil end)"
+        << QStringList { "type f", "st.currentIndex = 2" } << "shows another page"
+        << "st.currentWidget == p3 and p3.parent == w";
+    QTest::newRow("a stacked layout's switch: switched again")
+        << stack + "f.editingFinished = once(function() st.currentIndex = 1 end)"
+        << QStringList { "type f", "st.currentIndex = 2" } << "shows another page"
+        << "st.currentWidget == p3 and not p2.visible";
+    const QString wizard = "wz = Wizard() p1 = WizardPage() p1.layout = VBoxLayout()\n"
+                           "f = LineEdit() p1.layout:addWidget(f) p2 = WizardPage()\n"
+                           "p3 = WizardPage() wz:addPage(p1) wz:addPage(p2) wz:addPage(p3)\n"
+                           "wz:show()\n";
+    QTest::newRow("a wizard's switch: on again from the page it hides")
+        << wizard + "f.editingFinished = once(function() wz:next() end)"
+        << QStringList { "type f", "wz:next()" } << "shows another page"
+        << "wz.currentPage == p2 and not p3.visible";
+    QTest::newRow("a wizard's switch: the next page moved out")
+        << wizard + "f.editingFinished = once(function() p2.parent = nil end)"
+        << QStringList { "type f", "wz:next()" } << "shows another page"
+        << "wz.currentPage == p2 and p2.visible";
     // A view lays its items out anew when it comes to paint them, if that
     // waits, and gives an item's widget its new size from inside the paint.
     QTest::newRow("a paint: an item's widget resized")
