@@ -270,12 +270,6 @@ void lq_check_not_hollow(lua_State* L, int index);
 // ---------------------------------------------------------------------------
 // 2. Script calls, the items' guard and the finalisers
 
-// Marks a call from the toolkit into Lua for its lifetime: while one runs,
-// no deletion a script causes happens at once (lq_delete_owned), nor the
-// deferred deletion of an object a script made (lq_made), which is asked
-// again when the last one ends. Every
-// entry from the toolkit into Lua runs inside one, those through
-// lq_call_from_toolkit included.
 // A signal's handler: the signal `signal` (a method index; -1: none known)
 // of `sender` (null: none).
 struct lq_signal_handler_t {
@@ -283,6 +277,13 @@ struct lq_signal_handler_t {
     int signal;
 };
 
+// Marks a call from the toolkit into Lua for its lifetime: while one runs,
+// no deletion a script causes happens at once (lq_delete_owned), nor the
+// deferred deletion of an object a script made (lq_made), which is asked
+// again when the last one ends. Every
+// entry from the toolkit into Lua runs inside one, those through
+// lq_call_from_toolkit included. It keeps the windows of the toolkit's works
+// in progress as it begins (part 3).
 class lq_script_call
 {
 public:
