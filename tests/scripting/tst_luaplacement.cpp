@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QWizard>
 #include <QtTest/qtestspontaneevent.h>
 
 #include <functional>
@@ -76,17 +77,20 @@ private:
 };
 
 // Does what `action` names to the widgets of `s`, each as the window
-// system delivers it where it can: "click X" clicks the widget X, "type X"
-// gives X the focus and types into it, "return X" presses Return in it,
-// "focus out X" takes the focus from X as a window losing it does, "close
-// button X" closes the window X as its title bar's button does, "repaint X"
-// repaints X's viewport; anything else is run as Lua. Empty when done, else
-// why not.
+// system delivers it where it can: "click X" clicks the widget X, "next X"
+// clicks the Next button of the wizard X, "type X" gives X the focus and
+// types into it, "return X" presses Return in it, "focus out X" takes the
+// focus from X as a window losing it does, "close button X" closes the
+// window X as its title bar's button does, "repaint X" repaints X's
+// viewport; anything else is run as Lua. Empty when done, else why not.
 QString act(Host& s, const QString& action)
 {
     const QString name = action.section(' ', -1);
     if (action.startsWith("click ")) {
         QTest::mouseClick(s.widget(name), Qt::LeftButton);
+    } else if (action.startsWith("next ")) {
+        auto* wizard = qobject_cast<QWizard*>(s.widget(name));
+        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
     } else if (action.startsWith("type ")) {
         QWidget* field = s.widget(name);
         field->activateWindow();
@@ -538,12 +542,14 @@ void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data()
            "st.currentChanged = "
             + fill
         << QStringList { "st.currentIndex = 1" } << free << filled;
+    const QString pages = "wz = Wizard() wz:addPage(WizardPage()) wz:addPage(WizardPage())\n"
+                          "p2 = wz:page(1) p2.layout = VBoxLayout() wz:show()\n"
+                          "wz.currentIdChanged = "
+        + fill;
     QTest::newRow("a wizard's new page filled as it tells of it")
-        << "wz = Wizard() wz:addPage(WizardPage()) wz:addPage(WizardPage())\n"
-           "p2 = wz:page(1) p2.layout = VBoxLayout() wz:show()\n"
-           "wz.currentIdChanged = "
-            + fill
-        << QStringList { "wz:next()" } << free << filled;
+        << pages << QStringList { "wz:next()" } << free << filled;
+    QTest::newRow("a wizard's new page filled as its Next button shows it")
+        << pages << QStringList { "next wz" } << free << filled;
 
     // Inside them: the work goes on with the window once the handler returns.
     // `t`'s text is longer than it shows.
