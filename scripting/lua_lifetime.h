@@ -168,7 +168,9 @@
 //    before it hands the change to the toolkit; lq_replace_image_data
 //    refuses to replace the data of an image the toolkit renders into. The
 //    text edits' members that change their text wait for a clear of it
-//    (lua_qtextedit.cpp).
+//    (lua_qtextedit.cpp), also when setProperty sets the text or a
+//    script's connection calls such a slot (lq_set_text_property,
+//    lq_connect_text_slot).
 // 4. Dying objects: lq_made marks what scripts made from the start of its
 //    destruction, and from then on lets no deferred deletion reach it
 //    (lq_detail::made_dying); lq_dying, lq_dying_scope and

@@ -7,16 +7,19 @@
 #include <QColor>
 #include <QFont>
 #include <QMenu>
+#include <QMetaProperty>
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSize>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtCore/private/qobject_p.h>
 
 #include <cmath>
 #include <functional>
 #include <luabind/return_reference_to_policy.hpp>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -250,6 +253,92 @@ template<auto F, class E, class... A> struct TextCall {
     }
 };
 
+// A text set to nothing clears the document.
+bool clearsText(const QMetaMethod& slot, void** args)
+{
+    const QByteArray name = slot.name();
+    if (name == "clear")
+        return true;
+    const bool sets
+        = name == "setPlainText" || name == "setHtml" || name == "setText" || name == "setMarkdown";
+    return sets && slot.parameterCount() == 1
+        && slot.parameterMetaType(0) == QMetaType::fromType<QString>()
+        && static_cast<const QString*>(args[1])->isEmpty();
+}
+
+// A script's connection of a signal to a slot of a text edit that changes its
+// text: the slot runs as the bound members do, at once or once a clear of
+// that text is over, with its arguments copied for it meanwhile.
+class TextSlotCall : public QtPrivate::QSlotObjectBase
+{
+public:
+    TextSlotCall(QObject* edit, const QMetaMethod& slot)
+        : QSlotObjectBase(&impl)
+        , m_edit(edit)
+        , m_slot(slot)
+    {
+    }
+
+private:
+    static void impl(int which, QSlotObjectBase* self, QObject*, void** args, bool* ret)
+    {
+        auto* call = static_cast<TextSlotCall*>(self);
+        switch (which) {
+        case Destroy:
+            delete call;
+            break;
+        case Call:
+            call->call(args);
+            break;
+        case Compare:
+            if (ret)
+                *ret = false;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void call(void** args)
+    {
+        if (!m_edit)
+            return;
+        auto values = std::make_shared<std::vector<QVariant>>();
+        for (int i = 0; i < m_slot.parameterCount(); ++i)
+            values->emplace_back(m_slot.parameterMetaType(i), args[i + 1]);
+        auto invoke = [edit = m_edit, index = m_slot.methodIndex(), values] {
+            if (!edit)
+                return;
+            std::vector<void*> argv { nullptr };
+            for (QVariant& value : *values)
+                argv.push_back(value.data());
+            QMetaObject::metacall(edit, QMetaObject::InvokeMetaMethod, index, argv.data());
+        };
+        if (clearsText(m_slot, args))
+            clearText(m_edit, std::move(invoke));
+        else
+            changeText(m_edit, std::move(invoke));
+    }
+
+    QPointer<QObject> m_edit;
+    QMetaMethod m_slot;
+};
+
+// Whether `slot` of `receiver` changes a text edit's text or moves its
+// cursor: every public slot the text edits declare, except the ones that
+// read it or change how it looks.
+bool changesText(const QObject* receiver, const QMetaMethod& slot)
+{
+    const QMetaObject* declared = slot.enclosingMetaObject();
+    if ((declared != &QTextEdit::staticMetaObject && declared != &QPlainTextEdit::staticMetaObject)
+        || !receiver->metaObject()->inherits(declared) || slot.methodType() != QMetaMethod::Slot
+        || slot.access() != QMetaMethod::Public)
+        return false;
+    const QByteArray name = slot.name();
+    return name != "copy" && name != "scrollToAnchor" && name != "zoomIn" && name != "zoomOut"
+        && name != "centerCursor";
+}
+
 template<auto F> struct TextMember;
 template<class E, class... A, void (E::*F)(A...)> struct TextMember<F> : TextCall<F, E, A...> {
 };
@@ -392,6 +481,48 @@ void QLineEdit_setEchoMode(QLineEdit* edit, int mode)
 }
 
 } // namespace
+
+std::optional<bool> lq_set_text_property(
+    QObject* object, const QByteArray& name, const QVariant& value)
+{
+    const bool rich = qobject_cast<QTextEdit*>(object)
+        && (name == "plainText" || name == "html" || name == "markdown");
+    const bool plain = qobject_cast<QPlainTextEdit*>(object) && name == "plainText";
+    if (!rich && !plain)
+        return std::nullopt;
+    const QMetaProperty property
+        = object->metaObject()->property(object->metaObject()->indexOfProperty(name));
+    QVariant text = value;
+    if (!text.convert(property.metaType()))
+        return false;
+    const auto set = [object, property, text] { property.write(object, text); };
+    if (text.toString().isEmpty())
+        clearText(object, set);
+    else
+        changeText(object, set);
+    return true;
+}
+
+std::optional<bool> lq_connect_text_slot(
+    QObject* sender, const QByteArray& signal, QObject* receiver, int slot)
+{
+    const QMetaMethod method = receiver->metaObject()->method(slot);
+    if (!changesText(receiver, method))
+        return std::nullopt;
+    for (int i = 0; i < method.parameterCount(); ++i) {
+        if (!method.parameterMetaType(i).isValid())
+            return std::nullopt;
+    }
+    const int index = sender->metaObject()->indexOfSignal(
+        QMetaObject::normalizedSignature(signal.constData() + 1).constData());
+    if (index < 0)
+        return false;
+    const QMetaMethod from = sender->metaObject()->method(index);
+    if (!QMetaObject::checkConnectArgs(from, method))
+        return false;
+    return bool(QObjectPrivate::connect(
+        sender, index, receiver, new TextSlotCall(receiver, method), Qt::AutoConnection));
+}
 
 QLabel* lqlabel_init(QLabel* label, const luabind::object& table)
 {

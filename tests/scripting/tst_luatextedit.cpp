@@ -8,6 +8,7 @@
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_qslider.h"
+#include "scripting/lua_qslot.h"
 #include "scripting/lua_qtextedit.h"
 #include "scripting/script.h"
 #include "waits.h"
@@ -48,6 +49,7 @@ public:
         add(lqtextedit());
         add(lqplaintextedit());
         add(lqlineedit());
+        add(lqslot_globals());
     }
     // Makes `object` the global `name` as a value that does not own it.
     void setGlobal(const char* name, QObject* object)
@@ -442,6 +444,22 @@ void TestLuaTextEdit::textChangedWhileTheToolkitClearsIt_data()
                 << "e:clear()" << m.text;
         }
     }
+    QTest::newRow("plain, emptied through setProperty")
+        << "e = PlainTextEdit{ plainText = 'a' } e:appendPlainText('b') "
+            + emptied.arg("e:setProperty('plainText', 'page')")
+        << "e:setProperty('plainText', '')"
+        << "page";
+    const QString line = "f = LineEdit('x') connect(f, 'textChanged(QString)', e, '%1') ";
+    QTest::newRow("plain, emptied through a connection")
+        << "e = PlainTextEdit{ plainText = 'a' } e:appendPlainText('b') "
+            + emptied.arg("e:setPlainText('page')") + line.arg("clear()")
+        << "f.text = 'y'"
+        << "page";
+    QTest::newRow("plain, a connection's text set while it is emptied")
+        << "e = PlainTextEdit{ plainText = 'a' } e:appendPlainText('b') "
+            + emptied.arg("f.text = 'page'") + line.arg("setPlainText(QString)")
+        << "e:clear()"
+        << "page";
     QTest::newRow("plain, emptied by its text set to nothing")
         << "e = PlainTextEdit{ plainText = 'a' } e:appendPlainText('b') "
             + emptied.arg("e.plainText = 'page'")
@@ -468,6 +486,12 @@ void TestLuaTextEdit::textChangedWhileTheToolkitClearsIt_data()
             << "e = TextEdit('abc') e:selectAll() " + hint.arg("copyAvailable", r.call)
             << "e.html = ''" << r.text;
     }
+    QTest::newRow("rich, emptied through a connection")
+        << "e = TextEdit('abc') e:selectAll() "
+            + hint.arg("selectionChanged", "e:setPlainText('hint')")
+            + line.arg("setHtml(QString)")
+        << "f.text = ''"
+        << "hint";
     const QString longEdit = "e = %1() e.plainText = string.rep('line\\n', 200) "
                              "e:resize(200, 100) e:show() e.verticalScrollBar.value = 50 "
                              "e.verticalScrollBar.rangeChanged = function() "
