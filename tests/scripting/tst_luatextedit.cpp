@@ -89,6 +89,7 @@ private slots:
     void textEditSignals();
     void textChangedWhileTheToolkitClearsIt_data();
     void textChangedWhileTheToolkitClearsIt();
+    void handlerReadsItsOwnChange();
 
     void richAndPlainText();
     void findIgnoresCaseAndStopsAtTheEnd();
@@ -527,6 +528,36 @@ void TestLuaTextEdit::textChangedWhileTheToolkitClearsIt()
         QCOMPARE(s.run(act), QString());
     }
     QCOMPARE(s.shown("e.plainText"), text);
+    s.close();
+}
+
+// A handler's change of the text is made at once, a key's edit around it
+// included, so its next lines read it; only inside the toolkit's clear does
+// it wait, and the script reads it once the clear returns.
+void TestLuaTextEdit::handlerReadsItsOwnChange()
+{
+    Script s;
+    QCOMPARE(s.run("e = PlainTextEdit() seen = {}\n"
+                   "e.textChanged = function()\n"
+                   "  if e.plainText == 'x' then\n"
+                   "    e.plainText = 'typed' seen[#seen + 1] = e.plainText\n"
+                   "  end\n"
+                   "end\n"
+                   "e.blockCountChanged = function(n)\n"
+                   "  if n == 1 and e.plainText == '' then\n"
+                   "    e.plainText = 'empty' seen[#seen + 1] = e.plainText\n"
+                   "  end\n"
+                   "end"),
+        QString());
+    auto* edit = s.widget("e");
+    edit->show();
+    QVERIFY(QTest::qWaitForWindowExposed(edit, tq::hangMs));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_X);
+    QCOMPARE(s.shown("table.concat(seen, ';')"), QStringLiteral("typed"));
+    QCOMPARE(s.run("e.plainText = 'a\\nb' e:clear() after = e.plainText"), QString());
+    QCOMPARE(s.shown("table.concat(seen, ';')"), QStringLiteral("typed;"));
+    QCOMPARE(s.shown("after"), QStringLiteral("empty"));
     s.close();
 }
 
