@@ -81,6 +81,16 @@
 //    asked for) stays free. A mark holds for the whole run of that code,
 //    event loops it runs included: a handler called from such a loop finds
 //    the window kept.
+//    A text edit's text has a work of its own: the toolkit clears a text
+//    edit's document (its clear, its text set to nothing) with the list of
+//    the document's cursors set aside, and sends signals in the middle of it
+//    (the block count, the selection, its scroll bars' range and value). A
+//    change of that edit's text, or a move of its cursor, asked by any code
+//    meanwhile waits until the clear is over and is made, in the order asked,
+//    before the member that cleared returns: made at once, it would leave the
+//    edit's cursor out of the list, or a freed one in it. Reads and how the
+//    edit looks stay free. A key, an insertion, a paste or an undo sends its
+//    signals once its edit is whole, and holds nothing a handler could change.
 // 4. An object being destroyed is dead to scripts: a use of it, or of
 //    anything in it, raises as a use of a deleted object does, so a handler
 //    called then (a filter seeing its Hide, FocusOut or Close, a child's
@@ -156,7 +166,11 @@
 //    binding that moves a widget calls lq_before_move, and every one that
 //    changes a layout's items or a holder's parts lq_check_placement,
 //    before it hands the change to the toolkit; lq_replace_image_data
-//    refuses to replace the data of an image the toolkit renders into.
+//    refuses to replace the data of an image the toolkit renders into. The
+//    text edits' members that change their text wait for a clear of it
+//    (lua_qtextedit.cpp), also when setProperty sets the text or a
+//    script's connection calls such a slot (lq_set_text_property,
+//    lq_connect_text_slot).
 // 4. Dying objects: lq_made marks what scripts made from the start of its
 //    destruction, and from then on lets no deferred deletion reach it
 //    (lq_detail::made_dying); lq_dying, lq_dying_scope and

@@ -5,6 +5,7 @@
 #include "lua_qlayout.h"
 #include "lua_qpainter.h"
 #include "lua_qrect.h"
+#include "lua_qtextedit.h"
 
 #include <QtGui/private/qguiapplication_p.h>
 
@@ -1107,6 +1108,8 @@ bool lqobject_setProperty(QObject* object, const luabind::object& name, const QV
     // Whether a combo box is editable decides whether it has a line edit.
     if (auto* combo = qobject_cast<QComboBox*>(object); combo && key == "editable")
         return lq_set_editable_property(combo, value);
+    if (const std::optional<bool> set = lq_set_text_property(object, key, value))
+        return *set;
     if (changesParts(object, key, value))
         lq_check_placement(object, "setProperty");
     return object->setProperty(key.constData(), declaredValue(object, key, value));

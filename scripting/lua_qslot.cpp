@@ -1,6 +1,7 @@
 #include "lua_qslot.h"
 
 #include "lua_qlist.h"
+#include "lua_qtextedit.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -559,6 +560,9 @@ bool sigslot_connect(const luabind::object& senderValue, const QString& signalTe
         QLuaSlot* r = get_slot(receiver, receiverValue, slot.constData());
         to = r;
         toText = r->slot();
+    } else if (const std::optional<bool> made
+        = lq_connect_text_slot(from, fromText, receiver, slotIndex)) {
+        return *made;
     }
     return connected(QObject::connect(from, fromText.constData(), to, toText.constData()));
 }
