@@ -422,7 +422,9 @@ void lq_check_view_settled(const QObject* view, const char* what);
 // the classes' __finalize are the script's: the files' metatable is read and
 // written through a stand-in, as a proxy's is, and their finaliser stays the
 // io library's. What the close keeps track of is the state's own, so that
-// states closing inside each other's finalisers keep apart.
+// states closing inside each other's finalisers keep apart. luabind's own
+// operators of its instances (a value printed or compared) fail as the
+// members do: a value whose object is gone raises the members' text.
 void lq_open_state(lua_State* L, void (*openLibraries)(lua_State*));
 // The host begins to close `L`: from now on nothing new may start in it
 // (lq_check_open raises) and the collector stays stopped to the end of
@@ -544,7 +546,8 @@ bool lq_toolkit_renders_into(const QPaintDevice* device);
 // 4. Dying objects
 
 // Thrown (and raised in the calling script) by any use of a value whose
-// toolkit object was deleted, or is being deleted.
+// toolkit object was deleted, or is being deleted, printing or comparing it
+// included (lq_open_state).
 [[noreturn]] void lq_deleted_object();
 
 // Whether `object`, or one of its parents, is being destroyed: its
