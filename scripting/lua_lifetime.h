@@ -201,6 +201,11 @@ void lq_check_movable(const QObject* object, const char* what);
 // counts as made by it.
 void lq_made_for_script(QObject* object);
 
+// Records that a script was given a value of `object` (every value of a
+// toolkit object that a constructor did not make, lq_detail::push_object):
+// the script may change its sizes as it may those of what it made.
+void lq_lent_to_script(QObject* object);
+
 // Raises a Lua error (thrown, `what` naming the member) when `object` may not
 // move to `parent`: the toolkit made it (lq_check_movable), or it is a widget
 // that stays in its holder.
@@ -492,9 +497,11 @@ private:
 void lq_keep_activation_switches();
 
 // The largest width and height a window takes, and what makes every window
-// keep to it from then on (called as a state gets the bindings): a size past
-// it asks the toolkit for a drawing buffer of gigabytes and shows nothing
-// more on any screen.
+// that scripts have a hand in keep to it from then on (called as a state gets
+// the bindings): a window a script made, or one holding anything a script made
+// or was given (lq_lent_to_script), or belonging to what a script made. A size
+// past it asks the toolkit for a drawing buffer of gigabytes and shows
+// nothing more on any screen. The program's own windows keep their sizes.
 inline constexpr int lq_window_size_cap = 8192;
 void lq_cap_window_sizes();
 
