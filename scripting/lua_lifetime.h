@@ -215,6 +215,11 @@ void lq_check_movable(const QObject* object, const char* what);
 // counts as made by it.
 void lq_made_for_script(QObject* object);
 
+// Records that a script was given a value of `object` (every value of a
+// toolkit object that a constructor did not make, lq_detail::push_object):
+// the script may change its sizes as it may those of what it made.
+void lq_lent_to_script(QObject* object);
+
 // Raises a Lua error (thrown, `what` naming the member) when `object` may not
 // move to `parent`: the toolkit made it (lq_check_movable), or it is a widget
 // that stays in its holder.
@@ -436,7 +441,9 @@ void lq_check_view_settled(const QObject* view, const char* what);
 // the classes' __finalize are the script's: the files' metatable is read and
 // written through a stand-in, as a proxy's is, and their finaliser stays the
 // io library's. What the close keeps track of is the state's own, so that
-// states closing inside each other's finalisers keep apart.
+// states closing inside each other's finalisers keep apart. luabind's own
+// operators of its instances (a value printed or compared) fail as the
+// members do: a value whose object is gone raises the members' text.
 void lq_open_state(lua_State* L, void (*openLibraries)(lua_State*));
 // The host begins to close `L`: from now on nothing new may start in it
 // (lq_check_open raises) and the collector stays stopped to the end of
@@ -504,9 +511,11 @@ private:
 void lq_keep_activation_switches();
 
 // The largest width and height a window takes, and what makes every window
-// keep to it from then on (called as a state gets the bindings): a size past
-// it asks the toolkit for a drawing buffer of gigabytes and shows nothing
-// more on any screen.
+// that scripts have a hand in keep to it from then on (called as a state gets
+// the bindings): a window a script made, or one holding anything a script made
+// or was given (lq_lent_to_script), or belonging to what a script made. A size
+// past it asks the toolkit for a drawing buffer of gigabytes and shows
+// nothing more on any screen. The program's own windows keep their sizes.
 inline constexpr int lq_window_size_cap = 8192;
 void lq_cap_window_sizes();
 
@@ -558,7 +567,8 @@ bool lq_toolkit_renders_into(const QPaintDevice* device);
 // 4. Dying objects
 
 // Thrown (and raised in the calling script) by any use of a value whose
-// toolkit object was deleted, or is being deleted.
+// toolkit object was deleted, or is being deleted, printing or comparing it
+// included (lq_open_state).
 [[noreturn]] void lq_deleted_object();
 
 // Whether `object`, or one of its parents, is being destroyed: its

@@ -483,27 +483,47 @@ void deleteStateObjects(lua_State* main)
 
 namespace {
 
-// Every object a script made through a constructor, while it lives: the
-// guard tells a dead entry from a new object at the same address.
-struct MadeObjects {
-    QHash<const QObject*, QPointer<QObject>> objects;
-    qsizetype pruneAt = 256;
+// Objects by address while they live: the guard tells a dead entry from a
+// new object at the same address.
+class ObjectSet
+{
+public:
+    void insert(QObject* object)
+    {
+        if (m_objects.size() >= m_pruneAt) {
+            m_objects.removeIf([](const auto& entry) { return entry.value().isNull(); });
+            m_pruneAt = std::max<qsizetype>(256, 2 * m_objects.size());
+        }
+        m_objects.insert(object, object);
+    }
+    bool contains(const QObject* object) const
+    {
+        const auto it = m_objects.find(object);
+        return it != m_objects.end() && it.value().data() == object;
+    }
+
+private:
+    QHash<const QObject*, QPointer<QObject>> m_objects;
+    qsizetype m_pruneAt = 256;
 };
 
-MadeObjects& madeObjects()
+// Every object a script made through a constructor.
+ObjectSet& madeObjects()
 {
-    static MadeObjects made;
+    static ObjectSet made;
     return made;
+}
+
+// Every other object a script was given a value of.
+ObjectSet& lentObjects()
+{
+    static ObjectSet lent;
+    return lent;
 }
 
 void rememberMade(QObject* object)
 {
-    MadeObjects& made = madeObjects();
-    if (made.objects.size() >= made.pruneAt) {
-        made.objects.removeIf([](const auto& entry) { return entry.value().isNull(); });
-        made.pruneAt = std::max<qsizetype>(256, 2 * made.objects.size());
-    }
-    made.objects.insert(object, object);
+    madeObjects().insert(object);
 }
 
 // The Lua names of the toolkit's classes, by the toolkit's name.
@@ -557,9 +577,17 @@ void lq_made_for_script(QObject* object)
 
 bool lq_made_by_script(const QObject* object)
 {
-    const MadeObjects& made = madeObjects();
-    const auto it = made.objects.find(object);
-    return it != made.objects.end() && it.value().data() == object;
+    return madeObjects().contains(object);
+}
+
+void lq_lent_to_script(QObject* object)
+{
+    // An object whose QObject destructor runs has let its guards go: a
+    // guard made now would never learn of its end.
+    if (ObjectData::of(object)->wasDeleted)
+        return;
+    if (!lentObjects().contains(object) && !madeObjects().contains(object))
+        lentObjects().insert(object);
 }
 
 void lq_check_movable(const QObject* object, const char* what)
@@ -848,12 +876,6 @@ private:
 
 } // namespace
 
-// Caps every window's size once a state has the bindings. A window larger
-// than any screen shows nothing more, while the buffer it is drawn into
-// grows with it: a script's minimum height of 2^31 pixels (or a layout whose
-// spacing asks as much) would have the toolkit allocate gigabytes as it
-// paints. A window resized past the cap is resized to it at once, its
-// minimum and maximum sizes lowered to it, before anything paints it.
 // An application event filter, installed once a state has the bindings.
 class ApplicationWatch : public QObject
 {
@@ -871,6 +893,50 @@ private:
     bool m_watching = false;
 };
 
+namespace {
+
+// Whether a script made `object` or was given a value of it.
+bool scriptsObject(const QObject* object)
+{
+    return lq_made_by_script(object) || lentObjects().contains(object);
+}
+
+// Whether something inside `object`'s window, short of the windows within
+// it, is a script's.
+bool holdsScriptsObjects(const QObject* object)
+{
+    for (const QObject* child : object->children()) {
+        if (child->isWidgetType() && static_cast<const QWidget*>(child)->isWindow())
+            continue;
+        if (scriptsObject(child) || holdsScriptsObjects(child))
+            return true;
+    }
+    return false;
+}
+
+// Whether scripts have a hand in the size of `window`: a script made it or
+// what it belongs to (a combo box's popup), or made or was given anything in
+// it. Every member of such a thing may set a size, one way or another (a
+// size, a minimum, a text, a font, a spacing, a layout written in Lua).
+bool sizedByScripts(const QWidget* window)
+{
+    for (const QObject* owner = window->parent(); owner; owner = owner->parent()) {
+        if (lq_made_by_script(owner))
+            return true;
+    }
+    return scriptsObject(window) || holdsScriptsObjects(window);
+}
+
+} // namespace
+
+// Caps the size of the windows scripts have a hand in, once a state has the
+// bindings. A window larger than any screen shows nothing more, while the
+// buffer it is drawn into grows with it: a script's minimum height of 2^31
+// pixels (or a layout whose spacing asks as much) would have the toolkit
+// allocate gigabytes as it paints. Such a window resized past the cap is
+// resized to it at once, its minimum and maximum sizes lowered to it, before
+// anything paints it. The program's own windows keep the sizes the program
+// gives them.
 class WindowSizes : public ApplicationWatch
 {
 protected:
@@ -881,7 +947,8 @@ protected:
         auto* window = static_cast<QWidget*>(watched);
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         if (!window->isWindow()
-            || (size.width() <= lq_window_size_cap && size.height() <= lq_window_size_cap))
+            || (size.width() <= lq_window_size_cap && size.height() <= lq_window_size_cap)
+            || !sizedByScripts(window))
             return false;
         const auto capped = [](int n) { return std::min(n, lq_window_size_cap); };
         window->setMinimumSize(capped(window->minimumWidth()), capped(window->minimumHeight()));
