@@ -6,6 +6,7 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QHash>
 #include <QIcon>
@@ -15,6 +16,7 @@
 #include <QTableWidgetSelectionRange>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/object_rep.hpp>
@@ -1035,7 +1037,10 @@ template<> QList<QString> list_cast<QString>(const luabind::object& value)
 // first sixteen, an item less than every one of them, and the insertion sort
 // walks off the front of the array. (std::stable_sort's insertion sort
 // needs only the same answer for the same pair twice; std::lower_bound counts
-// its steps and stays in bounds whatever it is told.)
+// its steps and stays in bounds whatever it is told.) The toolkit's own order
+// is no strict weak order either once a view's values differ in type: it
+// compares two numbers as numbers and a number with a text as two texts, so
+// 10 comes before "2", "2" before 3, and 3 before 10.
 //
 // So the toolkit never gets the script's answers themselves. In each run of
 // comparisons (below), the items compared are placed among ranks: classes of
@@ -1077,6 +1082,14 @@ template<> QList<QString> list_cast<QString>(const luabind::object& value)
 // it did when the toolkit asked the script directly. A tree sorts each
 // parent's children apart and by one column, so its items are placed by
 // parent, and a run is one column's.
+//
+// A view whose items all answer with the toolkit's order (no scriptable item
+// in it, as in a list of texts a script added) needs no ranks: no script code
+// runs in its sort, and the toolkit's order, made strict across types
+// (values of different kinds come in the order of their kinds), is the
+// answer itself, at the cost of the toolkit's own comparison. A run is of
+// one kind or the other from its first comparison on: the items of the view
+// do not change while it lasts.
 //
 // A run must last at least as long as one of the toolkit's sorting calls,
 // and should end before the script's order could change: the items change,
@@ -1243,6 +1256,9 @@ struct ItemOrder {
 
     const QObject* view;
     int column;
+    // No item of the view answers in script code: the toolkit's order holds,
+    // made strict, and nothing is placed.
+    bool plain = false;
     // Comparisons of the run under way.
     int comparing = 0;
     // Items placed so far.
@@ -1344,15 +1360,32 @@ void watch(ItemOrder& order)
     w.push_back(QObject::connect(model, &QObject::destroyed, [key] { dropOrders(key); }));
 }
 
-// The run of comparisons of `view` by `column` under way, or a new one. The
-// reference holds only until the runs change.
-const std::shared_ptr<ItemOrder>& orderOf(const QObject* view, int column)
+// Whether a scriptable item of a live script is an item of `view`, whose
+// items are I's.
+template<class I> bool holdsScriptItems(const QObject* view)
+{
+    for (const auto& [state, items] : scriptItems()) {
+        for (lq_item_script* script : items) {
+            const auto* item = dynamic_cast<const I*>(script);
+            if (item && lq_item_view(item) == view)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The run of comparisons of `view` by `column` under way, or a new one that
+// starts with the comparison of `a` and `b`. The reference holds only until
+// the runs change.
+template<class I>
+const std::shared_ptr<ItemOrder>& orderOf(const QObject* view, int column, const I& a, const I& b)
 {
     auto& orders = itemOrders();
     for (const std::shared_ptr<ItemOrder>& o : orders)
         if (o->view == view && o->column == column)
             return o;
     auto order = std::make_shared<ItemOrder>(view, column);
+    order->plain = !scriptOf(&a) && !scriptOf(&b) && !holdsScriptItems<I>(view);
     watch(*order);
     orders.push_back(std::move(order));
     return orders.back();
@@ -1387,6 +1420,118 @@ const void* parentOf(const QTableWidgetItem&)
     return nullptr;
 }
 
+// What the toolkit's operator< compares: the text of the item, of a tree's
+// item in its tree's sort column.
+QVariant shownValue(const QListWidgetItem& item)
+{
+    return item.data(Qt::DisplayRole);
+}
+QVariant shownValue(const QTreeWidgetItem& item)
+{
+    const QTreeWidget* tree = item.treeWidget();
+    return item.data(tree ? tree->sortColumn() : 0, Qt::DisplayRole);
+}
+QVariant shownValue(const QTableWidgetItem& item)
+{
+    return item.data(Qt::DisplayRole);
+}
+
+// The kinds of values the toolkit compares as such, in the order values of
+// different kinds come in; it compares every other value as text, and puts
+// a value of none last.
+enum class ValueKind { Number, Character, Date, Time, DateAndTime, Text, None };
+
+ValueKind kindOf(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+        return ValueKind::None;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return ValueKind::Number;
+    case QMetaType::QChar:
+        return ValueKind::Character;
+    case QMetaType::QDate:
+        return ValueKind::Date;
+    case QMetaType::QTime:
+        return ValueKind::Time;
+    case QMetaType::QDateTime:
+        return ValueKind::DateAndTime;
+    default:
+        return ValueKind::Text;
+    }
+}
+
+// A number as the toolkit compares two of one type; every 64-bit integer
+// whole. Not a number comes after every number.
+long double numberOf(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::LongLong:
+        return static_cast<long double>(value.toLongLong());
+    case QMetaType::ULongLong:
+        return static_cast<long double>(value.toULongLong());
+    case QMetaType::Int:
+        return value.toInt();
+    case QMetaType::UInt:
+        return value.toUInt();
+    default:
+        return value.toDouble();
+    }
+}
+
+bool textLess(const QVariant& a, const QVariant& b)
+{
+    if (a.userType() == QMetaType::QString && b.userType() == QMetaType::QString)
+        return static_cast<const QString*>(a.constData())
+                   ->compare(*static_cast<const QString*>(b.constData()))
+            < 0;
+    return a.toString().compare(b.toString()) < 0;
+}
+
+// The toolkit's order of two values of one kind, and a strict weak order
+// across kinds: by kind first (the toolkit compares a number with a text as
+// texts), numbers by their value whatever their type.
+bool shownLess(const QVariant& a, const QVariant& b)
+{
+    const ValueKind ka = kindOf(a);
+    const ValueKind kb = kindOf(b);
+    if (ka != kb)
+        return ka < kb;
+    switch (ka) {
+    case ValueKind::Number: {
+        const long double x = numberOf(a);
+        const long double y = numberOf(b);
+        if (std::isnan(x) || std::isnan(y))
+            return !std::isnan(x);
+        return x < y;
+    }
+    case ValueKind::Character:
+        return a.toChar() < b.toChar();
+    case ValueKind::Date:
+        return a.toDate() < b.toDate();
+    case ValueKind::Time:
+        return a.toTime() < b.toTime();
+    case ValueKind::DateAndTime:
+        return a.toDateTime() < b.toDateTime();
+    case ValueKind::Text:
+        return textLess(a, b);
+    case ValueKind::None:
+        break;
+    }
+    return false;
+}
+
+// The toolkit's order of two items, made strict.
+template<class I> bool toolkitLess(const I& a, const I& b)
+{
+    return shownLess(shownValue(a), shownValue(b));
+}
+
 template<class I> struct PlainItem;
 template<> struct PlainItem<QListWidgetItem> {
     using type = lq_list_item;
@@ -1415,7 +1560,7 @@ template<class I> bool askedLess(const lq_item_script* script, const I& a, const
         if (answer >= 0)
             return answer != 0;
     }
-    return a.I::operator<(b);
+    return toolkitLess(a, b);
 }
 
 // Where `item` is in the run: placed before, or new, anywhere among its
@@ -1553,7 +1698,9 @@ template<class I> bool orderedLess(const I& a, const I& b)
         view = lq_item_view(&b);
     if (!view)
         return askedLess(scriptOf(&a), a, b);
-    const std::shared_ptr<ItemOrder>& run = orderOf(view, sortColumnOf(view, a));
+    const std::shared_ptr<ItemOrder>& run = orderOf(view, sortColumnOf(view, a), a, b);
+    if (run->plain)
+        return toolkitLess(a, b);
     // Placing asks the script, whose code may end runs (the run stays for
     // this comparison) but not change the view (lq_view_sorting).
     const std::shared_ptr<ItemOrder> order = run;

@@ -52,7 +52,8 @@ class BenchLuaQList : public QObject
 private slots:
     void tenThousandAddedTexts();
     void sortTenThousandByLuaLess();
-    void sortHundredThousandTexts();
+    void sortTexts_data();
+    void sortTexts();
     void insertIntoSortedList_data();
     void insertIntoSortedList();
     void repaintHundredScriptableRows();
@@ -82,19 +83,29 @@ void BenchLuaQList::sortTenThousandByLuaLess()
     QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
 }
 
-// A script's view sorts by the toolkit's own order too through the ranks its
-// sorts are answered from (lua_qlist.cpp): what that costs a large list.
-void BenchLuaQList::sortHundredThousandTexts()
+void BenchLuaQList::sortTexts_data()
 {
+    QTest::addColumn<int>("count");
+    for (const int count : { 10000, 30000, 100000 })
+        QTest::addRow("%d", count) << count;
+}
+
+// A script's list of texts sorts by the toolkit's own order: what that costs
+// a large list.
+void BenchLuaQList::sortTexts()
+{
+    QFETCH(int, count);
     Script s;
     QCOMPARE(s.run("lw = ListWidget()\n"
                    "math.randomseed(7)\n"
                    "local texts = {}\n"
-                   "for i = 1, 100000 do texts[i] = string.format('%08d', math.random(1, 1e8)) end\n"
+                   "for i = 1, "
+                 + QString::number(count)
+                 + " do texts[i] = string.format('%08d', math.random(1, 1e8)) end\n"
                    "lw:addItems(texts)"),
         QString());
     const double ms = runTimed(s, "lw:sortItems()");
-    qInfo("sorting 100,000 texts: %.1f ms (goal 1000 ms)", ms);
+    qInfo("sorting %d texts: %.1f ms (goal 1000 ms for 100,000)", count, ms);
     QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
 }
 

@@ -468,6 +468,8 @@ private slots:
     void manyItemsSortAsTheToolkitSortsThem();
     void sortedViewAsksLittlePerInsertion_data();
     void sortedViewAsksLittlePerInsertion();
+    void valuesOfEveryTypeSortByKind_data();
+    void valuesOfEveryTypeSortByKind();
     void treeMethodsTakeOnlyItsOwnItems_data();
     void treeMethodsTakeOnlyItsOwnItems();
     void heldWidgetCycleIsRefused_data();
@@ -1603,6 +1605,88 @@ void TestLuaQList::sortedViewAsksLittlePerInsertion()
         qPrintable(QString("asked %1 times, the toolkit %2").arg(asked).arg(toolkitAsked)));
     if (order)
         QCOMPARE(sortedKeys(view), sortedKeys(plain.get()));
+    s.close();
+}
+
+void TestLuaQList::valuesOfEveryTypeSortByKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("add"); // adds a plain item of value `x` and number `i`
+    QTest::addColumn<QString>("sort");
+    QTest::newRow("list") << int(ViewKind::List)
+                          << "v:addItem('') local it = v:item(i) it:setData(0, x) it:setData(32, i)"
+                          << "v:sortItems()";
+    QTest::newRow("tree") << int(ViewKind::Tree)
+                          << "local it = TreeWidgetItem(true) it:setData(0, 0, x)"
+                             " it:setData(0, 32, i) v:addTopLevelItem(it)"
+                          << "v:sortItems(0, 0)";
+    QTest::newRow("table") << int(ViewKind::Table)
+                           << "local it = TableWidgetItem{} it:setData(0, x) it:setData(32, i)"
+                              " v:setItem(i, 0, it)"
+                           << "v:sortItems(0, 0)";
+}
+
+// The toolkit compares two numbers as numbers and a number with a text as
+// two texts, which is no order: 10 comes before "2", "2" before 3 and 3
+// before 10. A script's items of the toolkit's order whose values differ in
+// type (whole and other numbers, texts) sort all the same: numbers first and
+// in their order, then texts in theirs.
+void TestLuaQList::valuesOfEveryTypeSortByKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, add);
+    QFETCH(QString, sort);
+    constexpr int count = 90;
+    Script s;
+    QString script = "function value(i)\n"
+                     "  local k = i % 3\n"
+                     "  if k == 0 then return (i * 37) % 101 end\n"
+                     "  if k == 1 then return tostring((i * 53) % 97) end\n"
+                     "  return (i * 29) % 89 + 0.5\n"
+                     "end\n";
+    switch (ViewKind(kind)) {
+    case ViewKind::List:
+        script += "v = ListWidget()\n";
+        break;
+    case ViewKind::Tree:
+        script += "v = TreeWidget()\n";
+        break;
+    case ViewKind::Table:
+        script += "v = TableWidget(" + QString::number(count) + ", 1)\n";
+        break;
+    }
+    script += "for i = 0, " + QString::number(count - 1) + " do local x = value(i) " + add
+        + " end\n" + sort;
+    QCOMPARE(s.run(script), QString());
+    auto* view = s.object<QAbstractItemView>("v");
+    QVERIFY(view);
+    QList<int> ids = sortedIds(view);
+    std::sort(ids.begin(), ids.end());
+    QList<int> all(count);
+    std::iota(all.begin(), all.end(), 0);
+    QCOMPARE(ids, all);
+    QList<QVariant> values;
+    if (auto* list = qobject_cast<QListWidget*>(view)) {
+        for (int i = 0; i < list->count(); ++i)
+            values << list->item(i)->data(Qt::DisplayRole);
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(view)) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            values << tree->topLevelItem(i)->data(0, Qt::DisplayRole);
+    } else if (auto* table = qobject_cast<QTableWidget*>(view)) {
+        for (int r = 0; r < table->rowCount(); ++r)
+            values << table->item(r, 0)->data(Qt::DisplayRole);
+    }
+    // Ascending: numbers, then texts.
+    const auto isText = [](const QVariant& v) { return v.userType() == QMetaType::QString; };
+    const auto firstText = std::find_if(values.begin(), values.end(), isText);
+    QVERIFY(std::all_of(firstText, values.end(), isText));
+    for (auto at = values.begin(); at != firstText && at + 1 != firstText; ++at) {
+        const double x = at->toDouble();
+        const double y = (at + 1)->toDouble();
+        QVERIFY2(x <= y, qPrintable(QString("%1 before %2").arg(x).arg(y)));
+    }
+    for (auto at = firstText; at != values.end() && at + 1 != values.end(); ++at)
+        QVERIFY(at->toString() <= (at + 1)->toString());
     s.close();
 }
 
