@@ -92,57 +92,55 @@ quint64 keys = 0;
 // none under way (see "The order a view's sort is given").
 void endOrders(const QObject* view);
 
+// A change of `item`'s data (`change`, given the item's view): a view that
+// sorts its items sorts them again inside it, in a run of comparisons of
+// its own.
+template<class I, class F> void changeSorted(const I* item, F&& change)
+{
+    const QObject* view = lq_item_view(item);
+    endOrders(view);
+    change(view);
+    endOrders(view);
+}
+
 // Items the bindings make themselves: the table forms, the list's texts,
 // copies and clones. They never call Lua themselves, but a view that holds
 // them may hold scriptable items too, so they compare and change as those
 // do: through the order of the view's sort.
-class lq_list_item : public QListWidgetItem, public lq_item_tracked
+class lq_list_item : public lq_sorted_item<QListWidgetItem>, public lq_item_tracked
 {
 public:
     explicit lq_list_item(const QString& text = QString())
-        : QListWidgetItem(text)
+        : lq_sorted_item(text)
     {
     }
     explicit lq_list_item(const QListWidgetItem& other)
-        : QListWidgetItem(other)
+        : lq_sorted_item(other)
     {
     }
     QListWidgetItem* clone() const override
     {
         return new lq_list_item(static_cast<const QListWidgetItem&>(*this));
     }
-    bool operator<(const QListWidgetItem& other) const override
-    {
-        return lq_item_less(*this, other);
-    }
     void setData(int role, const QVariant& value) override
     {
-        const QObject* view = listWidget();
-        endOrders(view);
-        QListWidgetItem::setData(role, value);
-        endOrders(view);
+        changeSorted(this, [&](const QObject*) { QListWidgetItem::setData(role, value); });
     }
 };
 
-class lq_tree_item : public QTreeWidgetItem, public lq_item_tracked
+class lq_tree_item : public lq_sorted_item<QTreeWidgetItem>, public lq_item_tracked
 {
 public:
     lq_tree_item() = default;
     explicit lq_tree_item(const QTreeWidgetItem& other)
-        : QTreeWidgetItem(other)
+        : lq_sorted_item(other)
     {
     }
     QTreeWidgetItem* clone() const override;
-    bool operator<(const QTreeWidgetItem& other) const override
-    {
-        return lq_item_less(*this, other);
-    }
     void setData(int column, int role, const QVariant& value) override
     {
-        const QObject* view = treeWidget();
-        endOrders(view);
-        QTreeWidgetItem::setData(column, role, value);
-        endOrders(view);
+        changeSorted(
+            this, [&](const QObject*) { QTreeWidgetItem::setData(column, role, value); });
     }
 };
 
@@ -160,28 +158,21 @@ QTreeWidgetItem* lq_tree_item::clone() const
     return cloneTree(*this);
 }
 
-class lq_table_item : public QTableWidgetItem, public lq_item_tracked
+class lq_table_item : public lq_sorted_item<QTableWidgetItem>, public lq_item_tracked
 {
 public:
     lq_table_item() = default;
     explicit lq_table_item(const QTableWidgetItem& other)
-        : QTableWidgetItem(other)
+        : lq_sorted_item(other)
     {
     }
     QTableWidgetItem* clone() const override
     {
         return new lq_table_item(static_cast<const QTableWidgetItem&>(*this));
     }
-    bool operator<(const QTableWidgetItem& other) const override
-    {
-        return lq_item_less(*this, other);
-    }
     void setData(int role, const QVariant& value) override
     {
-        const QObject* view = tableWidget();
-        endOrders(view);
-        QTableWidgetItem::setData(role, value);
-        endOrders(view);
+        changeSorted(this, [&](const QObject*) { QTableWidgetItem::setData(role, value); });
     }
     // The prototype every table of a script starts with, so that the cells
     // the table makes itself are tracked too; Lua sees none.
@@ -1763,16 +1754,10 @@ QVariant QListWidgetItem_wrap::data(int role) const
 
 void QListWidgetItem_wrap::setData(int role, const QVariant& value)
 {
-    const QObject* view = listWidget();
-    endOrders(view);
-    if (!scriptSetData(view, { role }, value))
-        QListWidgetItem::setData(role, value);
-    endOrders(view);
-}
-
-bool QListWidgetItem_wrap::operator<(const QListWidgetItem& other) const
-{
-    return lq_item_less(static_cast<const QListWidgetItem&>(*this), other);
+    changeSorted(this, [&](const QObject* view) {
+        if (!scriptSetData(view, { role }, value))
+            QListWidgetItem::setData(role, value);
+    });
 }
 
 QVariant QListWidgetItem_wrap::def_data(QListWidgetItem* item, int role)
@@ -1801,16 +1786,10 @@ QVariant QTreeWidgetItem_wrap::data(int column, int role) const
 
 void QTreeWidgetItem_wrap::setData(int column, int role, const QVariant& value)
 {
-    const QObject* view = treeWidget();
-    endOrders(view);
-    if (!scriptSetData(view, { column, role }, value))
-        QTreeWidgetItem::setData(column, role, value);
-    endOrders(view);
-}
-
-bool QTreeWidgetItem_wrap::operator<(const QTreeWidgetItem& other) const
-{
-    return lq_item_less(static_cast<const QTreeWidgetItem&>(*this), other);
+    changeSorted(this, [&](const QObject* view) {
+        if (!scriptSetData(view, { column, role }, value))
+            QTreeWidgetItem::setData(column, role, value);
+    });
 }
 
 QVariant QTreeWidgetItem_wrap::def_data(QTreeWidgetItem* item, int column, int role)
@@ -1839,16 +1818,10 @@ QVariant QTableWidgetItem_wrap::data(int role) const
 
 void QTableWidgetItem_wrap::setData(int role, const QVariant& value)
 {
-    const QObject* view = tableWidget();
-    endOrders(view);
-    if (!scriptSetData(view, { role }, value))
-        QTableWidgetItem::setData(role, value);
-    endOrders(view);
-}
-
-bool QTableWidgetItem_wrap::operator<(const QTableWidgetItem& other) const
-{
-    return lq_item_less(static_cast<const QTableWidgetItem&>(*this), other);
+    changeSorted(this, [&](const QObject* view) {
+        if (!scriptSetData(view, { role }, value))
+            QTableWidgetItem::setData(role, value);
+    });
 }
 
 QVariant QTableWidgetItem_wrap::def_data(QTableWidgetItem* item, int role)
