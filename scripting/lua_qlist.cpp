@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSet>
 #include <QTableWidgetSelectionRange>
 
 #include <algorithm>
@@ -1237,13 +1238,6 @@ struct ItemOrder {
         , column(column)
     {
     }
-    ~ItemOrder()
-    {
-        for (const QMetaObject::Connection& c : watching)
-            QObject::disconnect(c);
-    }
-    ItemOrder(const ItemOrder&) = delete;
-    ItemOrder& operator=(const ItemOrder&) = delete;
 
     const QObject* view;
     int column;
@@ -1256,7 +1250,6 @@ struct ItemOrder {
     QHash<const void*, Placed> placed;
     QHash<const void*, int> parents;
     std::vector<Ranks> ranks;
-    std::vector<QMetaObject::Connection> watching;
 };
 
 int lowPoint(const Ranks& ranks, Bound b)
@@ -1323,32 +1316,40 @@ void watchEvents()
     app->installEventFilter(filter);
 }
 
-void watch(ItemOrder& order)
+// Makes the changes the model of `view` tells of end its runs, from the
+// first run of the view on, for as long as the model lives: a sorting view
+// starts a run at every insertion.
+void watch(const QObject* view)
 {
     watchEvents();
-    const auto* view = qobject_cast<const QAbstractItemView*>(order.view);
-    QAbstractItemModel* model = view ? view->model() : nullptr;
+    static QSet<const QObject*> watched;
+    if (watched.contains(view))
+        return;
+    const auto* itemView = qobject_cast<const QAbstractItemView*>(view);
+    QAbstractItemModel* model = itemView ? itemView->model() : nullptr;
     if (!model)
         return;
-    const QObject* key = order.view;
-    const auto end = [key] { endOrders(key); };
+    watched.insert(view);
+    const auto end = [view] { endOrders(view); };
     using M = QAbstractItemModel;
-    auto& w = order.watching;
-    w.push_back(QObject::connect(model, &M::dataChanged, model, end));
-    w.push_back(QObject::connect(model, &M::layoutAboutToBeChanged, model, end));
-    w.push_back(QObject::connect(model, &M::layoutChanged, model, end));
-    w.push_back(QObject::connect(model, &M::rowsAboutToBeInserted, model, end));
-    w.push_back(QObject::connect(model, &M::rowsInserted, model, end));
-    w.push_back(QObject::connect(model, &M::rowsAboutToBeRemoved, model, end));
-    w.push_back(QObject::connect(model, &M::rowsRemoved, model, end));
-    w.push_back(QObject::connect(model, &M::rowsAboutToBeMoved, model, end));
-    w.push_back(QObject::connect(model, &M::rowsMoved, model, end));
-    w.push_back(QObject::connect(model, &M::columnsInserted, model, end));
-    w.push_back(QObject::connect(model, &M::columnsRemoved, model, end));
-    w.push_back(QObject::connect(model, &M::columnsMoved, model, end));
-    w.push_back(QObject::connect(model, &M::modelAboutToBeReset, model, end));
-    w.push_back(QObject::connect(model, &M::modelReset, model, end));
-    w.push_back(QObject::connect(model, &QObject::destroyed, [key] { dropOrders(key); }));
+    QObject::connect(model, &M::dataChanged, model, end);
+    QObject::connect(model, &M::layoutAboutToBeChanged, model, end);
+    QObject::connect(model, &M::layoutChanged, model, end);
+    QObject::connect(model, &M::rowsAboutToBeInserted, model, end);
+    QObject::connect(model, &M::rowsInserted, model, end);
+    QObject::connect(model, &M::rowsAboutToBeRemoved, model, end);
+    QObject::connect(model, &M::rowsRemoved, model, end);
+    QObject::connect(model, &M::rowsAboutToBeMoved, model, end);
+    QObject::connect(model, &M::rowsMoved, model, end);
+    QObject::connect(model, &M::columnsInserted, model, end);
+    QObject::connect(model, &M::columnsRemoved, model, end);
+    QObject::connect(model, &M::columnsMoved, model, end);
+    QObject::connect(model, &M::modelAboutToBeReset, model, end);
+    QObject::connect(model, &M::modelReset, model, end);
+    QObject::connect(model, &QObject::destroyed, [view] {
+        dropOrders(view);
+        watched.remove(view);
+    });
 }
 
 // Whether a scriptable item of a live script is an item of `view`, whose
@@ -1377,7 +1378,7 @@ const std::shared_ptr<ItemOrder>& orderOf(const QObject* view, int column, const
             return o;
     auto order = std::make_shared<ItemOrder>(view, column);
     order->plain = !scriptOf(&a) && !scriptOf(&b) && !holdsScriptItems<I>(view);
-    watch(*order);
+    watch(view);
     orders.push_back(std::move(order));
     return orders.back();
 }
