@@ -1046,8 +1046,9 @@ template<> QList<QString> list_cast<QString>(const luabind::object& value)
 // - an item whose bounds hold one gap and no rank takes a new rank there,
 //   unasked: nothing it was compared with lies in that gap;
 // - when one of the two is in a rank that lies within the other's bounds,
-//   the toolkit's own question is asked (a's __lt against b), and its answer
-//   puts the other before or after that rank, or at it or on the far side;
+//   the toolkit's own question is asked (a's __lt against b): its answer
+//   puts the other strictly on one side of that rank, or at it or on the
+//   other side;
 // - when neither is in a rank, one is asked against the first of a rank that
 //   lies within both their bounds (or next to the one gap they share).
 // A script that says "both" or changes its mind is taken at its first
