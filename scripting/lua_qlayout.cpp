@@ -128,6 +128,14 @@ void forgetWhenDeleted(QLayout* layout, QWidget* widget)
         });
 }
 
+// Whether a layout of `widget`'s parent lays it out: the toolkit takes it
+// out of there as another layout takes it.
+bool laidOutInItsParent(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    return parent && parent->layout() && widget->testAttribute(Qt::WA_LaidOut);
+}
+
 } // namespace
 
 void lq_check_widget_into(QLayout* layout, QWidget* widget)
@@ -143,7 +151,12 @@ void lq_check_widget_into(QLayout* layout, QWidget* widget)
         lq_check_stays(widget, "a layout");
     if (owner && isSelfOrAncestor(widget, owner))
         fail("a widget cannot be laid out by a layout of its own or of a widget inside it");
-    // A layout no widget holds yet moves nothing now: its widget moves them.
+    // The toolkit takes the widget out of the layout that lays it out at
+    // once, whatever layout it joins: a move out of its window's layout.
+    if (laidOutInItsParent(widget))
+        lq_check_placement(widget, "a layout");
+    // A layout no widget holds yet moves it nowhere else now: its widget
+    // moves what it holds.
     if (owner)
         lq_before_move(widget, owner, "a layout");
 }

@@ -59,6 +59,8 @@ class TestLuaPlacement : public QObject
 private slots:
     void layoutPassKeepsItsItems_data();
     void layoutPassKeepsItsItems();
+    void luaLayoutsSizeKeepsItsWindowsItems_data();
+    void luaLayoutsSizeKeepsItsWindowsItems();
     void stackKeepsItsPagesWhileItSwitches_data();
     void stackKeepsItsPagesWhileItSwitches();
     void wizardKeepsItsPagesWhileItSwitches_data();
@@ -99,7 +101,18 @@ void TestLuaPlacement::layoutPassKeepsItsItems_data()
         << form << resized << "c.parent = keep" << "c.parent == w";
     QTest::newRow("form: a field set in another row")
         << form << resized << "w.layout:setItem(3, 1, c)" << "c.parent == w";
+    // A new layout takes the widget out of the one that lays it out at once,
+    // whether a widget holds the new one yet or not.
+    QTest::newRow("box: a later item in a new box's table")
+        << box << resized << "VBoxLayout{ c }" << "c.parent == w";
+    QTest::newRow("box: a later item added to a new box")
+        << box << resized << "HBoxLayout():addWidget(c)" << "c.parent == w";
+    QTest::newRow("box: a later item in a new form's row")
+        << box << resized << "FormLayout{ { 'x', c } }" << "c.parent == w";
+    QTest::newRow("form: a later field in a new box's table")
+        << form << resized << "HBoxLayout{ c }" << "c.parent == w";
 }
+
 
 // A layout places its items one by one, and a filter of one item's move or
 // resize runs in the middle: the layout would go on with an item it no
@@ -123,6 +136,68 @@ void TestLuaPlacement::layoutPassKeepsItsItems()
     QCoreApplication::processEvents();
     QCOMPARE(s.run("assert(" + check + ")"), QString());
     QCOMPARE(s.run("w:resize(300, 500) w:resize(120, 90)"), QString());
+    s.close();
+}
+
+// A layout written in Lua answering every member with an empty layout; its
+// size hint, once `armed`, runs DURING once.
+const char* const hintedLayout = R"(
+class 'Hinted' (Layout)
+function Hinted:__init(p) Layout.__init(self, p) end
+function Hinted:invalidate() end
+function Hinted:addItem(item) end
+function Hinted:minimumSize() return Size(20, 20) end
+function Hinted:maximumSize() return Size(1000, 1000) end
+function Hinted:itemAt(i) return nil end
+function Hinted:takeAt(i) return nil end
+function Hinted:indexOf(w) return -1 end
+function Hinted:count() return 0 end
+function Hinted:isEmpty() return true end
+function Hinted:layout() return nil end
+function Hinted:hasHeightForWidth() return false end
+function Hinted:heightForWidth(w) return 0 end
+function Hinted:minimumHeightForWidth(w) return 0 end
+function Hinted:widget() return nil end
+function Hinted:spacerItem() return nil end
+function Hinted:sizeHint()
+  if armed and not ran then
+    ran = true
+    local ok, x = pcall(function() DURING end)
+    if not ok then err = tostring(x) end
+  end
+  return Size(60, 30)
+end
+)";
+
+void TestLuaPlacement::luaLayoutsSizeKeepsItsWindowsItems_data()
+{
+    QTest::addColumn<QString>("during"); // the size hint's code, `c` laid out after it
+    QTest::newRow("a later item given a parent") << "c.parent = nil";
+    QTest::newRow("a later item in a new box's table") << "VBoxLayout{ c }";
+    QTest::newRow("a later item added to a new box") << "HBoxLayout():addWidget(c)";
+    QTest::newRow("a later item in a new form's row") << "FormLayout{ { 'x', c } }";
+}
+
+// The window's box layout measures its items one by one, and asks a layout
+// written in Lua for the size of the widget it is set on in the middle: the
+// box would go on with an item it no longer has.
+void TestLuaPlacement::luaLayoutsSizeKeepsItsWindowsItems()
+{
+    QFETCH(QString, during);
+    Host s;
+    QCOMPARE(s.run(QString(hintedLayout).replace("DURING", during)
+                   + "w = Widget() w.layout = VBoxLayout() a = PushButton('a')\n"
+                     "inner = Widget() Hinted(inner) b = PushButton('b') c = PushButton('c')\n"
+                     "for _, x in ipairs({ a, inner, b, c }) do w.layout:addWidget(x) end\n"
+                     "ran = false err = nil w:resize(300, 300) w:show()"),
+        QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("armed = true inner:updateGeometry() w:resize(200, 150)"), QString());
+    QCoreApplication::processEvents();
+    const QString mismatch = answerMismatch(s, true);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(s.run("assert(c.parent == w) inner:updateGeometry() w:resize(320, 500)"), QString());
+    QCoreApplication::processEvents();
     s.close();
 }
 
