@@ -307,7 +307,12 @@ bool partOfAHolder(const QWidget* widget)
 
 void lq_check_held(QWidget* holder, QWidget* widget, const char* what)
 {
-    if (!holder || !widget)
+    if (!holder)
+        return;
+    // Taking a widget or dropping one (which the holder then deletes), the
+    // holder changes its parts.
+    lq_check_placement(holder, what);
+    if (!widget)
         return;
     if (widget == holder || widget->isAncestorOf(holder))
         throw std::runtime_error(
@@ -317,7 +322,6 @@ void lq_check_held(QWidget* holder, QWidget* widget, const char* what)
         throw std::runtime_error(
             std::string(what) + ": the widget belongs to a view, scroll area or combo box already");
     lq_check_movable(widget, what);
-    lq_check_placement(holder, what);
     lq_before_move(widget, holder, what);
 }
 

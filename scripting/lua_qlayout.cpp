@@ -510,6 +510,9 @@ luabind::scope lqlayout()
 {
     using namespace luabind;
     return myclass_<QLayout, QLayoutWarp, lq_ptr<QLayout>>("Layout", &lqlayout_set_map)
+        .kinds(lq_kind::looks, { "setContentsMargins", "contentsMargins", "spacing" })
+        // Its items, and the places it gives them.
+        .kinds(lq_kind::places, { "addWidget", "geometry" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__call", &lqlayout_init, return_reference_to(_1))
@@ -659,6 +662,9 @@ luabind::scope lqboxlayout()
     using namespace luabind;
     using B = QBoxLayout;
     return myclass_<B, bases<QLayout>, lq_ptr<B>>("BoxLayout", nullptr)
+        .kinds(lq_kind::reads, { "stretch" })
+        .kinds(lq_kind::looks, { "setStretch", "layoutStrech" })
+        .kinds(lq_kind::places, { "addLayout", "addWidget" })
         .def("__init", &lqboxlayout_init_general)
         .def(constructor<B::Direction>())
         .def(constructor<B::Direction, QWidget*>())
@@ -824,6 +830,13 @@ luabind::scope lqstatckedlayout()
     using namespace luabind;
     using S = QStackedLayout;
     return myclass_<S, bases<QLayout>, lq_ptr<S>>("StackedLayout", &lqstacklayout_set_map)
+        .kinds(lq_kind::reads, { "widget" })
+        .kinds(lq_kind::handlers, { "currentChanged", "widgetRemoved" })
+        // Its pages, and the one it shows; in the mode that shows them all,
+        // it shows and raises each one.
+        .kinds(lq_kind::places,
+            { "addWidget", "insertWidget", "setCurrentIndex", "setCurrentWidget", "currentIndex",
+                "currentWidget", "stackingMode" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &lqstacklayout_make_in)
@@ -1001,6 +1014,13 @@ luabind::scope lqgridlayout()
     using G = QGridLayout;
     using A = Qt::Alignment;
     return myclass_<G, bases<QLayout>, lq_ptr<G>>("GridLayout", &lqgridlayout_set_map)
+        .kinds(lq_kind::reads,
+            { "cellRect", "columnMinimumWidth", "rowMinimumHeight", "columnStretch", "rowStretch",
+                "columnCount", "rowCount", "count" })
+        .kinds(lq_kind::looks,
+            { "setColumnMinimumWidth", "setRowMinimumHeight", "setColumnStretch", "setRowStretch",
+                "spacing", "horizontalSpacing", "hSpacing", "verticalSpacing", "vSpacing" })
+        .kinds(lq_kind::places, { "addWidget", "addLayout" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &table_init_general<G, &lqgridlayout_init>)
@@ -1290,6 +1310,9 @@ luabind::scope lqformlayout()
     using namespace luabind;
     using F = QFormLayout;
     return myclass_<F, bases<QLayout>, lq_ptr<F>>("FormLayout", &lqformlayout_set_map)
+        .kinds(lq_kind::reads, { "labelForField", "rowCount" })
+        .kinds(lq_kind::looks, { "rowWrapPolicy", "labelAlignment", "spacing", "verticalSpacing" })
+        .kinds(lq_kind::places, { "addRow", "insertRow", "setItem" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &table_init_general<F, &lqformlayout_init>)

@@ -1176,8 +1176,16 @@ void lqobject_removeEventFilter(QObject* object, QObject* filter)
 luabind::scope lqobject()
 {
     using namespace luabind;
-    lq_name_class(&QObject::staticMetaObject, "Object");
-    return class_<QObject, lq_ptr<QObject>>("Object")
+    return myclass_<QObject, lq_ptr<QObject>>("Object", nullptr)
+        .kinds(lq_kind::reads, { "property", "dynamicPropertyNames" })
+        // A style sheet selects a widget by its name.
+        .kinds(lq_kind::looks, { "objectName" })
+        .kinds(lq_kind::handlers, { "installEventFilter", "removeEventFilter", "eventFilter",
+                                      "startTimer", "killTimer" })
+        // A new parent moves the object out of one window into another,
+        // both checked (lq_check_move).
+        .kinds(lq_kind::checks, { "setProperty", "setParent", "parent" })
+        .kinds(lq_kind::deletes, { "deleteLater" })
         .def(constructor<>())
         .def(constructor<QObject*>())
         .def("installEventFilter", &installEventFilter_x)
@@ -1748,6 +1756,37 @@ luabind::scope lqwidget()
     // (below) raises what a layout written in Lua kept while installed.
     lqwidget_set_map[QStringLiteral("layout")] = ValueSetter<W>(&W::setLayout);
     return myclass_<W, bases<QObject>, lq_ptr<W>>("Widget", &lqwidget_set_map)
+        .kinds(lq_kind::reads,
+            { "__eq", "childAt", "childrenRect", "mapFrom", "mapTo", "mapFromGlobal", "mapToGlobal",
+                "mapFromParent", "mapToParent", "testAttribute", "isAncestorOf", "isEnabledTo",
+                "isVisible", "saveGeometry", "frameSize", "sizeHint", "rect", "frameGeometry",
+                "contentsRect", "contentsMargins", "parentWidget", "window", "nativeParentWidget",
+                "focusWidget", "nextInFocusChain", "previousInFocusChain", "focus",
+                "isActiveWindow", "isFullScreen", "isMaximized", "isMinimized", "isModal",
+                "isWindow", "underMouse", "windowType" })
+        // The toolkit's property "size" is written as resize is.
+        .kinds(lq_kind::looks,
+            { "show", "hide", "showMaximized", "showMinimized", "showFullScreen", "showNormal",
+                "update", "repaint", "scroll", "adjustSize", "updateGeometry", "render",
+                "setGeometry", "move", "resize", "setBaseSize", "setSizeIncrement",
+                "setSizePolicy", "setFocus", "clearFocus", "unsetLayoutDirection", "unsetLocale",
+                "unsetCursor", "clearMask", "restoreGeometry", "size", "windowTitle", "title",
+                "windowIconText", "windowFilePath", "windowRole", "styleSheet", "toolTip",
+                "enabled", "visible", "hidden", "windowModified", "modified", "mouseTracking",
+                "updatesEnabled", "acceptDrops", "windowState", "backgroundRole",
+                "foregroundRole", "focusPolicy", "layoutDirection", "x", "y", "width", "w",
+                "height", "h", "maximumWidth", "maxWidth", "maxW", "maximumHeight", "maxHeight",
+                "maxH", "minimumWidth", "minWidth", "minW", "minimumHeight", "minHeight", "minH",
+                "windowOpacity", "geometry", "baseSize", "font", "pos", "sizeIncrement" })
+        .kinds(lq_kind::closes, { "close" })
+        .kinds(lq_kind::checks, { "setAttribute" })
+        // The order of its parent's children, which the toolkit walks as it
+        // paints; the active window and the input grabs; shortcuts; the
+        // focus chain; the list of modal windows.
+        .kinds(lq_kind::places,
+            { "raise", "lower", "activateWindow", "grabKeyboard", "releaseKeyboard", "grabMouse",
+                "releaseMouse", "grabShortcut", "releaseShortcut", "windowFlags", "windowModality",
+                "layout", "focusProxy", "setTabOrder" })
         .def(constructor<>())
         .def(constructor<W*>())
         .def("__call", &lqwidget_init, return_reference_to(_1))

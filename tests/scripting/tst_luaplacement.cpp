@@ -7,6 +7,8 @@
 // editor (under ASan with freed memory filled) before the rule held.
 #include "editormain.h"
 #include "luafixture.h"
+#include "scripting/lua_binding.h"
+#include "scripting/lua_qobject.h"
 #include "scripting/lua_register.h"
 #include "waits.h"
 #include "widgetscript.h"
@@ -74,6 +76,9 @@ private slots:
     void inputAndTimersStillRearrangeWindows();
     void handlersInsideTheToolkitsWorkKeepItsWindow_data();
     void handlersInsideTheToolkitsWorkKeepItsWindow();
+    void paintChangesOnlyHowWidgetsLook_data();
+    void paintChangesOnlyHowWidgetsLook();
+    void memberBoundWithoutAKindIsRefused();
 };
 
 void TestLuaPlacement::layoutPassKeepsItsItems_data()
@@ -112,7 +117,6 @@ void TestLuaPlacement::layoutPassKeepsItsItems_data()
     QTest::newRow("form: a later field in a new box's table")
         << form << resized << "HBoxLayout{ c }" << "c.parent == w";
 }
-
 
 // A layout places its items one by one, and a filter of one item's move or
 // resize runs in the middle: the layout would go on with an item it no
@@ -222,6 +226,10 @@ void TestLuaPlacement::wizardKeepsItsPagesWhileItSwitches_data()
     QTest::newRow("back again") << "wz:back()";
     QTest::newRow("restarted") << "wz:restart()";
     QTest::newRow("next page moved out") << "p2.parent = nil";
+    // A page's title and subtitle make the wizard build its layout anew.
+    QTest::newRow("next page's title set") << "p2.title = 'two'";
+    QTest::newRow("last page's subtitle set") << "p3.subTitle = 'three'";
+    QTest::newRow("next page's title set in its table") << "p2{ title = 'two' }";
 }
 
 // A wizard hides its current page and shows the next one, and goes on
@@ -492,6 +500,112 @@ void TestLuaPlacement::handlersInsideTheToolkitsWorkKeepItsWindow()
     QCoreApplication::processEvents();
     QCOMPARE(s.run("assert(" + check + ") w:resize(260, 900) w:resize(150, 100)"), QString());
     QCoreApplication::processEvents();
+    s.close();
+}
+
+void TestLuaPlacement::paintChangesOnlyHowWidgetsLook_data()
+{
+    QTest::addColumn<QString>("setUp"); // made inside the shown window `w`, beside `k`
+    QTest::addColumn<QString>("during"); // run from `k`'s Paint filter
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("check"); // true once the window is painted again
+    const QString table = "t = TableWidget(w) t.rowCount = 2 t.columnCount = 2\n"
+                          "cw = PushButton('cell') t:setCellWidget(0, 0, cw)";
+    const QString tree = "tr = TreeWidget(w) it = TreeWidgetItem({ 'a' }) tr:addTopLevelItem(it)\n"
+                         "iw = PushButton('item') tr:setItemWidget(it, 0, iw)";
+    const QString list = "l = ListWidget(w) li = ListWidgetItem('a') l:addItem(li)\n"
+                         "lw = PushButton('item') l:setItemWidget(li, lw)";
+    const QString area = "ar = TextEdit('', w) corner = PushButton('c') ar.cornerWidget = corner";
+    QTest::newRow("a table's cell widget removed")
+        << table << "t:removeCellWidget(0, 0)" << true << "t:cellWidget(0, 0) == cw";
+    QTest::newRow("a table's cell widget set to nil")
+        << table << "t:setCellWidget(0, 0, nil)" << true << "t:cellWidget(0, 0) == cw";
+    QTest::newRow("a tree's item widget removed")
+        << tree << "tr:removeItemWidget(it, 0)" << true << "tr:itemWidget(it, 0) == iw";
+    QTest::newRow("a tree's item widget set to nil")
+        << tree << "tr:setItemWidget(it, 0, nil)" << true << "tr:itemWidget(it, 0) == iw";
+    QTest::newRow("a list's item widget set to nil")
+        << list << "l:setItemWidget(li, nil)" << true << "l:itemWidget(li) == lw";
+    QTest::newRow("an area's corner widget set to nil")
+        << area << "ar.cornerWidget = nil" << true << "ar.cornerWidget == corner";
+    // How widgets look stays free.
+    QTest::newRow("a cell made current, a text and colours set")
+        << table + "\n" + area
+        << "t:setCurrentCell(1, 1) ar.plainText = 'painted' k.styleSheet = 'color: red'\n"
+           "k.toolTip = 'tip' k.enabled = false k:resize(30, 30)"
+        << false << "t.currentRow == 1 and ar.plainText == 'painted' and k.width == 30";
+}
+
+// Paint code may change how the window's widgets look, nothing else: every
+// member that changes where its widgets live raises, whatever the member,
+// and whatever its arguments.
+void TestLuaPlacement::paintChangesOnlyHowWidgetsLook()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, during);
+    QFETCH(bool, refused);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run("w = Widget() w:resize(300, 300) ran = false err = nil\n" + setUp
+                   + "\nk = Frame(w) k:resize(20, 20) w:show()"),
+        QString());
+    QVERIFY(QTest::qWaitForWindowExposed(s.widget("w"), tq::hangMs));
+    QCOMPARE(s.run(filterOnce("k", 12, during)), QString());
+    s.widget("w")->repaint();
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    const QString mismatch = answerMismatch(s, refused);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
+    s.widget("w")->repaint();
+    QCOMPARE(s.run("assert(" + check + ")"), QString());
+    s.close();
+}
+
+namespace {
+
+// A widget class bound with a member whose kind it does not declare.
+class Poked : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void poke() { ++pokes; }
+    int pokes = 0;
+};
+
+int pokesOf(const Poked* p)
+{
+    return p->pokes;
+}
+
+luabind::scope pokedClass()
+{
+    using namespace luabind;
+    return myclass_<Poked, bases<QWidget>, lq_ptr<Poked>>("Poked", nullptr)
+        .kinds(lq_kind::reads, { "pokes" })
+        .def(constructor<QWidget*>())
+        .def("poke", &Poked::poke)
+        .property("pokes", &pokesOf);
+}
+
+} // namespace
+
+// A member bound with no kind is refused from code the toolkit runs in the
+// middle of its work, and runs everywhere else.
+void TestLuaPlacement::memberBoundWithoutAKindIsRefused()
+{
+    Host s;
+    s.add(pokedClass());
+    QCOMPARE(s.run("w = Widget() w:resize(100, 100) p = Poked(w) p:resize(30, 30)\n"
+                   "ran = false err = nil w:show()\n"
+                   + filterOnce("p", 12, "p:poke()")),
+        QString());
+    QVERIFY(QTest::qWaitForWindowExposed(s.widget("w"), tq::hangMs));
+    s.widget("w")->repaint();
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    const QString mismatch = answerMismatch(s, true);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(s.run("assert(p.pokes == 0) p:poke() assert(p.pokes == 1)"), QString());
     s.close();
 }
 
