@@ -122,7 +122,9 @@
 // The last is refused from such code, and so is every member a class binds
 // with no kind: a check stands in front of each such member of a widget, a
 // layout, a holder or a wizard, whatever calls it. A table's keys follow the
-// kinds of their members. Items, the painter, files, timers and
+// kinds of their members; setProperty follows the declared property's kind,
+// and only one that changes how widgets look is free (a dynamic property
+// moves nothing and stays free). Items, the painter, files, timers and
 // the project keep their own rules: their members are not held to kinds.
 //
 // Toolkit objects reach Lua through a guarded holder: a value made by a

@@ -499,16 +499,23 @@ void lq_set_editable(QComboBox* combo, bool editable)
     combo->setEditable(editable);
 }
 
-bool lq_bool_property_changes(const QObject* object, const char* name, const QVariant& value)
+namespace {
+
+// Whether `value` written to the boolean property `name` of `object` changes
+// it, read as the toolkit writes it: no value is false, and a value it
+// cannot convert changes nothing.
+bool boolPropertyChanges(const QObject* object, const char* name, const QVariant& value)
 {
     QVariant wanted = value.isValid() ? value : QVariant(false);
     return wanted.convert(QMetaType::fromType<bool>())
         && wanted.toBool() != object->property(name).toBool();
 }
 
+} // namespace
+
 bool lq_set_editable_property(QComboBox* combo, const QVariant& value)
 {
-    if (!lq_bool_property_changes(combo, "editable", value))
+    if (!boolPropertyChanges(combo, "editable", value))
         return combo->setProperty("editable", value);
     lq_check_part_settled(combo, "setProperty");
     lq_check_placement(combo, "setProperty");

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFont>
@@ -18,7 +17,6 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPalette>
@@ -26,7 +24,6 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QWindow>
-#include <QWizard>
 
 #include <algorithm>
 #include <array>
@@ -1081,24 +1078,10 @@ QVariant declaredValue(const QObject* object, const QByteArray& name, const QVar
     }
 }
 
-// Whether setting a declared property makes or drops widgets the object
-// holds, which the toolkit lays into its window (a dialog's size grip, a
-// line edit's clear button, a wizard's buttons, laid out anew for a style):
-// a change of where widgets live.
-bool changesParts(const QObject* object, const QByteArray& key, const QVariant& value)
-{
-    const bool flag = (qobject_cast<const QDialog*>(object) && key == "sizeGripEnabled")
-        || (qobject_cast<const QLineEdit*>(object) && key == "clearButtonEnabled");
-    if (flag)
-        return lq_bool_property_changes(object, key.constData(), value);
-    if (qobject_cast<const QWizard*>(object) && (key == "options" || key == "wizardStyle")) {
-        bool ok = false;
-        const qlonglong wanted = value.toLongLong(&ok);
-        return !ok || wanted != object->property(key.constData()).toLongLong();
-    }
-    return false;
-}
-
+// A declared property follows its kind (lq_check_property): one that makes
+// or drops widgets the object holds (a dialog's size grip, a line edit's
+// clear button, a wizard's buttons), or switches a wizard's page, changes
+// where widgets live.
 bool lqobject_setProperty(QObject* object, const luabind::object& name, const QVariant& value)
 {
     if (luabind::type(name) != LUA_TSTRING)
@@ -1107,8 +1090,7 @@ bool lqobject_setProperty(QObject* object, const luabind::object& name, const QV
     // Whether a combo box is editable decides whether it has a line edit.
     if (auto* combo = qobject_cast<QComboBox*>(object); combo && key == "editable")
         return lq_set_editable_property(combo, value);
-    if (changesParts(object, key, value))
-        lq_check_placement(object, "setProperty");
+    lq_check_property(object, key.constData());
     return object->setProperty(key.constData(), declaredValue(object, key, value));
 }
 

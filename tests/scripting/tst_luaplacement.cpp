@@ -226,10 +226,12 @@ void TestLuaPlacement::wizardKeepsItsPagesWhileItSwitches_data()
     QTest::newRow("back again") << "wz:back()";
     QTest::newRow("restarted") << "wz:restart()";
     QTest::newRow("next page moved out") << "p2.parent = nil";
+    QTest::newRow("current id set through setProperty") << "wz:setProperty('currentId', 2)";
     // A page's title and subtitle make the wizard build its layout anew.
     QTest::newRow("next page's title set") << "p2.title = 'two'";
     QTest::newRow("last page's subtitle set") << "p3.subTitle = 'three'";
     QTest::newRow("next page's title set in its table") << "p2{ title = 'two' }";
+    QTest::newRow("next page's title set through setProperty") << "p2:setProperty('title', 'two')";
 }
 
 // A wizard hides its current page and shows the next one, and goes on
@@ -534,6 +536,9 @@ void TestLuaPlacement::paintChangesOnlyHowWidgetsLook_data()
         << "t:setCurrentCell(1, 1) ar.plainText = 'painted' k.styleSheet = 'color: red'\n"
            "k.toolTip = 'tip' k.enabled = false k:resize(30, 30)"
         << false << "t.currentRow == 1 and ar.plainText == 'painted' and k.width == 30";
+    QTest::newRow("a property of how it looks set through setProperty")
+        << "" << "k:setProperty('toolTip', 'tip') k:setProperty('tag', 'kept')" << false
+        << "k.toolTip == 'tip' and k:property('tag') == 'kept'";
 }
 
 // Paint code may change how the window's widgets look, nothing else: every
