@@ -107,7 +107,7 @@
 // Constructors build only into a new instance of their class, as its
 // nearest bound class (lq_constructing), and an instance whose base was never built is taken for
 // no object (lq_check_not_hollow). A connection whose slot deletes or closes
-// its receiver follows part 1.
+// its receiver (by the slot's kind, below) follows part 1.
 //
 // The kinds of members. Which members code the toolkit runs in the middle
 // of its work (part 3) may call is said where each class is bound, in one
@@ -124,7 +124,9 @@
 // layout, a holder or a wizard, whatever calls it. A table's keys follow the
 // kinds of their members; setProperty follows the declared property's kind,
 // and only one that changes how widgets look is free (a dynamic property
-// moves nothing and stays free). Items, the painter, files, timers and
+// moves nothing and stays free); a script's connection to a toolkit slot
+// that neither reads, changes how widgets look, closes nor deletes runs
+// through a check as the signal fires. Items, the painter, files, timers and
 // the project keep their own rules: their members are not held to kinds.
 //
 // Toolkit objects reach Lua through a guarded holder: a value made by a

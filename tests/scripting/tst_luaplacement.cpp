@@ -67,6 +67,7 @@ private slots:
     void stackKeepsItsPagesWhileItSwitches();
     void wizardKeepsItsPagesWhileItSwitches_data();
     void wizardKeepsItsPagesWhileItSwitches();
+    void connectedPageSwitchRunsOutsideTheSwitch();
     void layingOutWindowsIntoEachOtherIsRefused();
     void windowFlagsMoveAWidgetAsAParentDoes_data();
     void windowFlagsMoveAWidgetAsAParentDoes();
@@ -227,6 +228,13 @@ void TestLuaPlacement::wizardKeepsItsPagesWhileItSwitches_data()
     QTest::newRow("restarted") << "wz:restart()";
     QTest::newRow("next page moved out") << "p2.parent = nil";
     QTest::newRow("current id set through setProperty") << "wz:setProperty('currentId', 2)";
+    QTest::newRow("a line edit's text connected to next")
+        << "local le = LineEdit() connect(le, 'textChanged(QString)', wz, 'next()') le.text = 'on'";
+    QTest::newRow("a line edit's text connected to back")
+        << "local le = LineEdit() connect(le, 'textChanged(QString)', wz, 'back()') le.text = 'on'";
+    QTest::newRow("a line edit's text connected to the current id")
+        << "local sp = IntEdit() sp.maximum = 5\n"
+           "connect(sp, 'valueChanged(int)', wz, 'setCurrentId(int)') sp.value = 2";
     // A page's title and subtitle make the wizard build its layout anew.
     QTest::newRow("next page's title set") << "p2.title = 'two'";
     QTest::newRow("last page's subtitle set") << "p3.subTitle = 'three'";
@@ -250,6 +258,23 @@ void TestLuaPlacement::wizardKeepsItsPagesWhileItSwitches()
     QCoreApplication::processEvents();
     QCOMPARE(s.run("assert(wz.currentPage == p2 and wz:page(1) == p2)\n"
                    "wz:next() wz:back() wz:restart() wz:resize(300, 200)"),
+        QString());
+    s.close();
+}
+
+// A connection to a toolkit slot that switches pages runs as the signal
+// fires anywhere but in the middle of the toolkit's work, and takes only
+// what the signal gives.
+void TestLuaPlacement::connectedPageSwitchRunsOutsideTheSwitch()
+{
+    Host s;
+    QCOMPARE(s.run("wz = Wizard() for i = 1, 3 do wz:addPage(WizardPage()) end wz:show()\n"
+                   "le = LineEdit() sp = IntEdit() sp.maximum = 5\n"
+                   "assert(connect(le, 'textChanged(QString)', wz, 'next()'))\n"
+                   "assert(connect(sp, 'valueChanged(int)', wz, 'setCurrentId(int)'))\n"
+                   "assert(not connect(le, 'textChanged(QString)', wz, 'setCurrentId(int)'))\n"
+                   "le.text = 'on' assert(wz.currentId == 1, wz.currentId)\n"
+                   "sp.value = 2 assert(wz.currentId == 2, wz.currentId)"),
         QString());
     s.close();
 }
