@@ -1413,12 +1413,52 @@ QPalette::ColorRole roleOf(int n)
     return QPalette::ColorRole(n);
 }
 
-// Delete-on-close deletes: only what the script made may take it.
+// The attributes a widget's author sets for how it paints or takes input.
+// Every other one is the toolkit's own state of the widget (shown, hidden,
+// created, laid out, its size pending), a native window of its own, or a
+// hint to the window system about the window.
+bool onlyLooks(Qt::WidgetAttribute a)
+{
+    switch (a) {
+    case Qt::WA_OpaquePaintEvent:
+    case Qt::WA_StaticContents:
+    case Qt::WA_NoSystemBackground:
+    case Qt::WA_StyledBackground:
+    case Qt::WA_TransparentForMouseEvents:
+    case Qt::WA_NoMousePropagation:
+    case Qt::WA_Hover:
+    case Qt::WA_MouseTracking:
+    case Qt::WA_TabletTracking:
+    case Qt::WA_AlwaysShowToolTips:
+    case Qt::WA_KeyCompression:
+    case Qt::WA_AcceptTouchEvents:
+    case Qt::WA_InputMethodTransparent:
+    case Qt::WA_NoChildEventsForParent:
+    case Qt::WA_NoChildEventsFromChildren:
+    case Qt::WA_NoMouseReplay:
+    case Qt::WA_CustomWhatsThis:
+    case Qt::WA_MacShowFocusRect:
+    case Qt::WA_LayoutUsesWidgetRect:
+    case Qt::WA_ContentsMarginsRespectsSafeArea:
+    case Qt::WA_ShowWithoutActivating:
+    case Qt::WA_QuitOnClose:
+    case Qt::WA_DeleteOnClose:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Delete-on-close deletes: only what the script made may take it. An
+// attribute that is not the author's to set changes where the widget lives
+// as far as code the toolkit runs in the middle of its work can tell.
 void QWidget_setAttribute(QWidget* w, int attribute, bool on)
 {
     const Qt::WidgetAttribute a = attributeOf(attribute);
     if (a == Qt::WA_DeleteOnClose && on)
         lq_check_movable(w, "setAttribute");
+    if (!onlyLooks(a))
+        lq_check_placement(w, "setAttribute");
     w->setAttribute(a, on);
 }
 

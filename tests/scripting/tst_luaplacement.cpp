@@ -543,6 +543,8 @@ void TestLuaPlacement::paintChangesOnlyHowWidgetsLook_data()
     const QString list = "l = ListWidget(w) li = ListWidgetItem('a') l:addItem(li)\n"
                          "lw = PushButton('item') l:setItemWidget(li, lw)";
     const QString area = "ar = TextEdit('', w) corner = PushButton('c') ar.cornerWidget = corner";
+    const QString attribute = "k:setAttribute(%1, true)";
+    const QString unset = "not k:testAttribute(%1)";
     QTest::newRow("a table's cell widget removed")
         << table << "t:removeCellWidget(0, 0)" << true << "t:cellWidget(0, 0) == cw";
     QTest::newRow("a table's cell widget set to nil")
@@ -555,12 +557,21 @@ void TestLuaPlacement::paintChangesOnlyHowWidgetsLook_data()
         << list << "l:setItemWidget(li, nil)" << true << "l:itemWidget(li) == lw";
     QTest::newRow("an area's corner widget set to nil")
         << area << "ar.cornerWidget = nil" << true << "ar.cornerWidget == corner";
+    QTest::newRow("the toolkit's own state attribute set")
+        << "" << attribute.arg(int(Qt::WA_WState_Hidden)) << true
+        << unset.arg(int(Qt::WA_WState_Hidden));
+    QTest::newRow("a native window asked for")
+        << "" << attribute.arg(int(Qt::WA_NativeWindow)) << true
+        << unset.arg(int(Qt::WA_NativeWindow));
     // How widgets look stays free.
     QTest::newRow("a cell made current, a text and colours set")
         << table + "\n" + area
         << "t:setCurrentCell(1, 1) ar.plainText = 'painted' k.styleSheet = 'color: red'\n"
            "k.toolTip = 'tip' k.enabled = false k:resize(30, 30)"
         << false << "t.currentRow == 1 and ar.plainText == 'painted' and k.width == 30";
+    QTest::newRow("an attribute of how it paints set")
+        << "" << attribute.arg(int(Qt::WA_OpaquePaintEvent)) << false
+        << "k:testAttribute(" + QString::number(int(Qt::WA_OpaquePaintEvent)) + ")";
     QTest::newRow("a property of how it looks set through setProperty")
         << "" << "k:setProperty('toolTip', 'tip') k:setProperty('tag', 'kept')" << false
         << "k.toolTip == 'tip' and k:property('tag') == 'kept'";
