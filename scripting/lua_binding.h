@@ -333,8 +333,8 @@ namespace lq_detail {
 // The classes whose objects live in windows, and every object's own: their
 // members are held to their kinds (lua_kinds.h).
 template<class T>
-inline constexpr bool held_to_kinds = std::is_same_v<T, QObject> || std::is_base_of_v<QWidget, T>
-    || std::is_base_of_v<QLayout, T>;
+inline constexpr bool held_to_kinds
+    = std::is_same_v<T, QObject> || std::is_base_of_v<QWidget, T> || std::is_base_of_v<QLayout, T>;
 } // namespace lq_detail
 
 // A luabind class registration whose properties also record their setters

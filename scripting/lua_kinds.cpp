@@ -127,7 +127,8 @@ bool isBound(lua_State* L, int index)
 
 // Whether the entry `key` = `value` of one of the class's tables (its
 // members, or its defaults) came from a base class.
-bool inherited(lua_State* L, const luabind::detail::class_rep* crep, bool defaults, int key, int value)
+bool inherited(
+    lua_State* L, const luabind::detail::class_rep* crep, bool defaults, int key, int value)
 {
     for (const luabind::detail::class_rep* base : crep->bases()) {
         if (defaults)
@@ -186,7 +187,8 @@ protected:
             lua_pushnil(L);
             while (lua_next(L, table)) {
                 const int key = lua_gettop(L) - 1;
-                if (lua_type(L, key) == LUA_TSTRING && !inherited(L, crep, defaults, key, key + 1)) {
+                if (lua_type(L, key) == LUA_TSTRING
+                    && !inherited(L, crep, defaults, key, key + 1)) {
                     const std::string name = lua_tostring(L, key);
                     own.insert(name);
                     if (!freeAtTheMember(ownKind(declared, name)))
@@ -271,7 +273,8 @@ void declare_class(const std::type_info& type, const QMetaObject* meta, const ch
         byMeta().insert(meta, &declared);
 }
 
-void declare_kinds(const std::type_info& type, lq_kind kind, std::initializer_list<const char*> names)
+void declare_kinds(
+    const std::type_info& type, lq_kind kind, std::initializer_list<const char*> names)
 {
     ClassKinds& declared = classes()[std::type_index(type)];
     for (const char* name : names)

@@ -402,7 +402,8 @@ luabind::scope lqwizard()
     using W = QWizard;
     return myclass_<W, bases<QDialog>, lq_ptr<W>>("Wizard", &lqwizard_set_map)
         .kinds(lq_kind::reads,
-            { "page", "pageIds", "visitedPages", "hasVisitedPage", "field", "nextId", "currentPage" })
+            { "page", "pageIds", "visitedPages", "hasVisitedPage", "field", "nextId",
+                "currentPage" })
         .kinds(lq_kind::looks, { "setField", "startId" })
         .kinds(lq_kind::handlers, { "currentIdChanged", "pageAdded", "pageRemoved" })
         // Its pages, the page it shows (the toolkit's property "currentId"

@@ -608,9 +608,10 @@ bool sigslot_connect(const luabind::object& senderValue, const QString& signalTe
         : lq_kind::places;
     if (slotFound)
         checkDeletingSlot(receiver, slotKind);
-    // A toolkit slot that code in the middle of the toolkit's work may not
+    // A widget's slot that code in the middle of the toolkit's work may not
     // call is checked as the signal fires.
-    if (signalFound && slotFound && !lq_slot_free_while_held(slotKind))
+    if (signalFound && slotFound && receiver->isWidgetType()
+        && !lq_slot_free_while_held(slotKind))
         return connectHeld(sender, signalIndex, receiver, slotIndex, receiverValue.interpreter());
 
     QObject* from = sender;
