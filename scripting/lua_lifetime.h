@@ -117,7 +117,27 @@
 // Constructors build only into a new instance of their class, as its
 // nearest bound class (lq_constructing), and an instance whose base was never built is taken for
 // no object (lq_check_not_hollow). A connection whose slot deletes or closes
-// its receiver follows part 1.
+// its receiver (by the slot's kind, below) follows part 1.
+//
+// The kinds of members. Which members code the toolkit runs in the middle
+// of its work (part 3) may call is said where each class is bound, in one
+// declaration of the kind of every member it binds (myclass_::kinds,
+// lua_kinds.h): it reads; it changes how widgets look (text, value, range,
+// geometry and sizes, visibility, colours, fonts, styles, icons, tool tips,
+// enabled, the focus, a repaint asked for); it sets the script code a
+// signal or an event calls; it changes a view's items, which the views'
+// guard keeps; it closes or deletes, which waits (parts 2 and 3); its
+// binding checks by its arguments (a constructor's table key by key,
+// setProperty, an attribute, a parent); or it changes where widgets live.
+// The last is refused from such code, and so is every member a class binds
+// with no kind: a check stands in front of each such member of a widget, a
+// layout, a holder or a wizard, whatever calls it. A table's keys follow the
+// kinds of their members; setProperty follows the declared property's kind,
+// and only one that changes how widgets look is free (a dynamic property
+// moves nothing and stays free); a script's connection to a toolkit slot
+// that neither reads, changes how widgets look, closes nor deletes runs
+// through a check as the signal fires. Items, the painter, files, timers and
+// the project keep their own rules: their members are not held to kinds.
 //
 // Toolkit objects reach Lua through a guarded holder: a value made by a
 // constructor owns its object, every other value only refers to it, and all
@@ -229,9 +249,10 @@ void lq_check_move(QObject* object, QObject* parent, const char* what);
 void lq_check_stays(QObject* object, const char* what);
 
 // Raises a Lua error (thrown, `what` naming the member) when `holder` may
-// not take `widget`: it is the holder or one of its parents, or another
-// holder keeps it (a view, a scroll area, a combo box, the scroll bars and
-// viewport a scroll area has of its own).
+// not take `widget` (null: drop the widget it has): a mark keeps the
+// holder's window (lq_check_placement), or `widget` is the holder or one of
+// its parents, or another holder keeps it (a view, a scroll area, a combo
+// box, the scroll bars and viewport a scroll area has of its own).
 void lq_check_held(QWidget* holder, QWidget* widget, const char* what);
 
 // Records `name` as the Lua class of the toolkit class `meta`, for the

@@ -1997,6 +1997,11 @@ void lqtablewidget_setCellWidget(QTableWidget* table, int row, int column, QWidg
     lq_set_index_widget(table, table->model()->index(row, column), widget, "setCellWidget");
 }
 
+void lqtablewidget_removeCellWidget(QTableWidget* table, int row, int column)
+{
+    lq_set_index_widget(table, table->model()->index(row, column), nullptr, "removeCellWidget");
+}
+
 void lq_set_tree_item_widget(QTreeWidget* tree, QTreeWidgetItem* item, int column, QWidget* widget)
 {
     lq_set_index_widget(tree, TreeIndex::of(tree, item, column), widget, "setItemWidget");
@@ -2009,6 +2014,18 @@ luabind::scope lqcombobox()
     using namespace luabind;
     using C = QComboBox;
     return myclass_<C, bases<QWidget>, lq_ptr<C>>("ComboBox", &lqcombobox_set_map)
+        .kinds(lq_kind::reads, { "count", "itemText", "itemData", "findText", "findData" })
+        // Its choices and the one it shows.
+        .kinds(lq_kind::looks,
+            { "currentIndex", "currentText", "setCurrentIndex", "setEditText", "clearEditText",
+                "setItemData", "addItem", "addItems", "insertItem", "insertItems", "clear" })
+        .kinds(lq_kind::handlers,
+            { "activated", "activatedString", "currentIndexChanged", "currentIndexChangedString",
+                "highlighted", "highlightedString", "editTextChanged" })
+        // Editable or not, it holds a line edit or lets it go: the binding
+        // refuses a replacement while another one runs, then a change of
+        // where widgets live.
+        .kinds(lq_kind::checks, { "editable", "lineEdit", "setLineEdit" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &table_init_general<C, &lqcombobox_init>)
@@ -2308,6 +2325,17 @@ luabind::scope lqlistwidget()
     using namespace luabind;
     using L = QListWidget;
     return myclass_<L, bases<QFrame>, lq_ptr<L>>("ListWidget", &lqlistwidget_set_map)
+        .kinds(lq_kind::reads,
+            { "count", "row", "item", "itemAt", "itemWidget", "findItems", "selectedItems" })
+        .kinds(lq_kind::looks, { "currentRow", "scrollToItem" })
+        .kinds(lq_kind::handlers,
+            { "currentItemChanged", "currentRowChanged", "currentTextChanged", "itemActivated",
+                "itemChanged", "itemClicked", "itemDoubleClicked", "itemEntered", "itemPressed",
+                "itemSelectionChanged" })
+        .kinds(lq_kind::items,
+            { "sortingEnabled", "addItem", "addItems", "insertItem", "insertItems", "sortItems",
+                "takeItem", "clear" })
+        .kinds(lq_kind::places, { "setItemWidget" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &table_init_general<L, &lqlistwidget_init>)
@@ -2722,7 +2750,7 @@ QWidget* lqtreewidget_itemWidget(QTreeWidget* tree, QTreeWidgetItem* item, int c
 void lqtreewidget_removeItemWidget(QTreeWidget* tree, QTreeWidgetItem* item, int column)
 {
     checkInTree(tree, item);
-    tree->removeItemWidget(item, column);
+    lq_set_index_widget(tree, TreeIndex::of(tree, item, column), nullptr, "removeItemWidget");
 }
 void lqtreewidget_sortItems(lua_State* L, QTreeWidget* tree, int column, int order)
 {
@@ -3096,6 +3124,21 @@ luabind::scope lqtreewidget()
     using namespace luabind;
     using T = QTreeWidget;
     return myclass_<T, bases<QFrame>, lq_ptr<T>>("TreeWidget", &lqtreewidget_set_map)
+        .kinds(lq_kind::reads,
+            { "currentColumn", "invisibleRootItem", "topLevelItem", "topLevelItemCount",
+                "indexOfTopLevelItem", "itemAbove", "itemBelow", "itemAt", "selectedItems",
+                "itemWidget", "sortColumn", "visualItemRect", "findItems" })
+        .kinds(lq_kind::looks,
+            { "currentItem", "setCurrentItem", "expandItem", "collapseItem", "scrollToItem" })
+        .kinds(lq_kind::handlers,
+            { "currentItemChanged", "itemActivated", "itemChanged", "itemClicked", "itemCollapsed",
+                "itemDoubleClicked", "itemEntered", "itemExpanded", "itemPressed",
+                "itemSelectionChanged" })
+        .kinds(lq_kind::items,
+            { "columnCount", "headerItem", "header", "addTopLevelItem", "insertTopLevelItem",
+                "addTopLevelItems", "insertTopLevelItems", "takeTopLevelItem", "clear",
+                "setHeaderItem", "setHeaderLabel", "setHeaderLabels", "sortItems" })
+        .kinds(lq_kind::places, { "setItemWidget", "removeItemWidget" })
         .def("__init", &tree_new)
         .def("__init", &tree_newParent)
         .def("__init", &tree_table)
@@ -3684,6 +3727,27 @@ luabind::scope lqtablewidget()
     using namespace luabind;
     using T = QTableWidget;
     return myclass_<T, bases<QFrame>, lq_ptr<T>>("TableWidget", &lqtablewidget_set_map)
+        .kinds(lq_kind::reads,
+            { "currentColumn", "item", "itemAt", "currentItem", "row", "column", "cellWidget",
+                "horizontalHeaderItem", "verticalHeaderItem", "selectedItems", "findItems",
+                "selectedRanges", "visualRow", "visualColumn" })
+        // The toolkit's property "currentRow" moves the current cell.
+        .kinds(lq_kind::looks,
+            { "currentRow", "setCurrentItem", "setCurrentCell", "setRangeSelected",
+                "scrollToItem" })
+        .kinds(lq_kind::handlers,
+            { "itemSelectionChanged", "itemPressed", "itemEntered", "itemDoubleClicked",
+                "itemClicked", "itemChanged", "itemActivated", "currentItemChanged",
+                "currentCellChanged", "cellPressed", "cellEntered", "cellDoubleClicked",
+                "cellClicked", "cellChanged", "cellActivated", "currentTextChanged",
+                "currentRowChanged" })
+        .kinds(lq_kind::items,
+            { "columnCount", "rowCount", "itemPrototype", "horizontalHeader", "hHeader",
+                "verticalHeader", "vHeader", "setItem", "takeItem", "setHorizontalHeaderItem",
+                "setVerticalHeaderItem", "takeHorizontalHeaderItem", "takeVerticalHeaderItem",
+                "setHorizontalHeaderLabels", "setVerticalHeaderLabels", "clear", "clearContents",
+                "insertRow", "insertColumn", "removeRow", "removeColumn", "sortItems" })
+        .kinds(lq_kind::places, { "setCellWidget", "removeCellWidget" })
         .def("__init", &table_new)
         .def("__init", &table_newParent)
         .def("__init", &table_newSize)
@@ -3737,7 +3801,7 @@ luabind::scope lqtablewidget()
         .def("setCurrentCell", &lqtablewidget_setCurrentCell2)
         .def("cellWidget", &T::cellWidget)
         .def("setCellWidget", &lqtablewidget_setCellWidget)
-        .def("removeCellWidget", &T::removeCellWidget)
+        .def("removeCellWidget", &lqtablewidget_removeCellWidget)
         .def("horizontalHeaderItem", &T::horizontalHeaderItem)
         .def("verticalHeaderItem", &T::verticalHeaderItem)
         .def("setHorizontalHeaderItem", &lqtablewidget_setHorizontalHeaderItem)

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFont>
@@ -19,7 +18,6 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPalette>
@@ -27,7 +25,6 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QWindow>
-#include <QWizard>
 
 #include <algorithm>
 #include <array>
@@ -1149,24 +1146,10 @@ QVariant declaredValue(const QObject* object, const QByteArray& name, const QVar
     }
 }
 
-// Whether setting a declared property makes or drops widgets the object
-// holds, which the toolkit lays into its window (a dialog's size grip, a
-// line edit's clear button, a wizard's buttons, laid out anew for a style):
-// a change of where widgets live.
-bool changesParts(const QObject* object, const QByteArray& key, const QVariant& value)
-{
-    const bool flag = (qobject_cast<const QDialog*>(object) && key == "sizeGripEnabled")
-        || (qobject_cast<const QLineEdit*>(object) && key == "clearButtonEnabled");
-    if (flag)
-        return lq_bool_property_changes(object, key.constData(), value);
-    if (qobject_cast<const QWizard*>(object) && (key == "options" || key == "wizardStyle")) {
-        bool ok = false;
-        const qlonglong wanted = value.toLongLong(&ok);
-        return !ok || wanted != object->property(key.constData()).toLongLong();
-    }
-    return false;
-}
-
+// A declared property follows its kind (lq_check_property): one that makes
+// or drops widgets the object holds (a dialog's size grip, a line edit's
+// clear button, a wizard's buttons), or switches a wizard's page, changes
+// where widgets live.
 bool lqobject_setProperty(QObject* object, const luabind::object& name, const QVariant& value)
 {
     if (luabind::type(name) != LUA_TSTRING)
@@ -1175,10 +1158,9 @@ bool lqobject_setProperty(QObject* object, const luabind::object& name, const QV
     // Whether a combo box is editable decides whether it has a line edit.
     if (auto* combo = qobject_cast<QComboBox*>(object); combo && key == "editable")
         return lq_set_editable_property(combo, value);
+    lq_check_property(object, key.constData());
     if (const std::optional<bool> set = lq_set_text_property(object, key, value))
         return *set;
-    if (changesParts(object, key, value))
-        lq_check_placement(object, "setProperty");
     return object->setProperty(key.constData(), declaredValue(object, key, value));
 }
 
@@ -1246,8 +1228,16 @@ void lqobject_removeEventFilter(QObject* object, QObject* filter)
 luabind::scope lqobject()
 {
     using namespace luabind;
-    lq_name_class(&QObject::staticMetaObject, "Object");
-    return class_<QObject, lq_ptr<QObject>>("Object")
+    return myclass_<QObject, lq_ptr<QObject>>("Object", nullptr)
+        .kinds(lq_kind::reads, { "property", "dynamicPropertyNames" })
+        // A style sheet selects a widget by its name.
+        .kinds(lq_kind::looks, { "objectName" })
+        .kinds(lq_kind::handlers, { "installEventFilter", "removeEventFilter", "eventFilter",
+                                      "startTimer", "killTimer" })
+        // A new parent moves the object out of one window into another,
+        // both checked (lq_check_move).
+        .kinds(lq_kind::checks, { "setProperty", "setParent", "parent" })
+        .kinds(lq_kind::deletes, { "deleteLater" })
         .def(constructor<>())
         .def(constructor<QObject*>())
         .def("installEventFilter", &installEventFilter_x)
@@ -1493,12 +1483,52 @@ QPalette::ColorRole roleOf(int n)
     return QPalette::ColorRole(n);
 }
 
-// Delete-on-close deletes: only what the script made may take it.
+// The attributes a widget's author sets for how it paints or takes input.
+// Every other one is the toolkit's own state of the widget (shown, hidden,
+// created, laid out, its size pending), a native window of its own, or a
+// hint to the window system about the window.
+bool onlyLooks(Qt::WidgetAttribute a)
+{
+    switch (a) {
+    case Qt::WA_OpaquePaintEvent:
+    case Qt::WA_StaticContents:
+    case Qt::WA_NoSystemBackground:
+    case Qt::WA_StyledBackground:
+    case Qt::WA_TransparentForMouseEvents:
+    case Qt::WA_NoMousePropagation:
+    case Qt::WA_Hover:
+    case Qt::WA_MouseTracking:
+    case Qt::WA_TabletTracking:
+    case Qt::WA_AlwaysShowToolTips:
+    case Qt::WA_KeyCompression:
+    case Qt::WA_AcceptTouchEvents:
+    case Qt::WA_InputMethodTransparent:
+    case Qt::WA_NoChildEventsForParent:
+    case Qt::WA_NoChildEventsFromChildren:
+    case Qt::WA_NoMouseReplay:
+    case Qt::WA_CustomWhatsThis:
+    case Qt::WA_MacShowFocusRect:
+    case Qt::WA_LayoutUsesWidgetRect:
+    case Qt::WA_ContentsMarginsRespectsSafeArea:
+    case Qt::WA_ShowWithoutActivating:
+    case Qt::WA_QuitOnClose:
+    case Qt::WA_DeleteOnClose:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Delete-on-close deletes: only what the script made may take it. An
+// attribute that is not the author's to set changes where the widget lives
+// as far as code the toolkit runs in the middle of its work can tell.
 void QWidget_setAttribute(QWidget* w, int attribute, bool on)
 {
     const Qt::WidgetAttribute a = attributeOf(attribute);
     if (a == Qt::WA_DeleteOnClose && on)
         lq_check_movable(w, "setAttribute");
+    if (!onlyLooks(a))
+        lq_check_placement(w, "setAttribute");
     w->setAttribute(a, on);
 }
 
@@ -1818,6 +1848,37 @@ luabind::scope lqwidget()
     // (below) raises what a layout written in Lua kept while installed.
     lqwidget_set_map[QStringLiteral("layout")] = ValueSetter<W>(&W::setLayout);
     return myclass_<W, bases<QObject>, lq_ptr<W>>("Widget", &lqwidget_set_map)
+        .kinds(lq_kind::reads,
+            { "__eq", "childAt", "childrenRect", "mapFrom", "mapTo", "mapFromGlobal", "mapToGlobal",
+                "mapFromParent", "mapToParent", "testAttribute", "isAncestorOf", "isEnabledTo",
+                "isVisible", "saveGeometry", "frameSize", "sizeHint", "rect", "frameGeometry",
+                "contentsRect", "contentsMargins", "parentWidget", "window", "nativeParentWidget",
+                "focusWidget", "nextInFocusChain", "previousInFocusChain", "focus",
+                "isActiveWindow", "isFullScreen", "isMaximized", "isMinimized", "isModal",
+                "isWindow", "underMouse", "windowType" })
+        // The toolkit's property "size" is written as resize is.
+        .kinds(lq_kind::looks,
+            { "show", "hide", "showMaximized", "showMinimized", "showFullScreen", "showNormal",
+                "update", "repaint", "scroll", "adjustSize", "updateGeometry", "render",
+                "setGeometry", "move", "resize", "setBaseSize", "setSizeIncrement",
+                "setSizePolicy", "setFocus", "clearFocus", "unsetLayoutDirection", "unsetLocale",
+                "unsetCursor", "clearMask", "restoreGeometry", "size", "windowTitle", "title",
+                "windowIconText", "windowFilePath", "windowRole", "styleSheet", "toolTip",
+                "enabled", "visible", "hidden", "windowModified", "modified", "mouseTracking",
+                "updatesEnabled", "acceptDrops", "windowState", "backgroundRole",
+                "foregroundRole", "focusPolicy", "layoutDirection", "x", "y", "width", "w",
+                "height", "h", "maximumWidth", "maxWidth", "maxW", "maximumHeight", "maxHeight",
+                "maxH", "minimumWidth", "minWidth", "minW", "minimumHeight", "minHeight", "minH",
+                "windowOpacity", "geometry", "baseSize", "font", "pos", "sizeIncrement" })
+        .kinds(lq_kind::closes, { "close" })
+        .kinds(lq_kind::checks, { "setAttribute" })
+        // The order of its parent's children, which the toolkit walks as it
+        // paints; the active window and the input grabs; shortcuts; the
+        // focus chain; the list of modal windows.
+        .kinds(lq_kind::places,
+            { "raise", "lower", "activateWindow", "grabKeyboard", "releaseKeyboard", "grabMouse",
+                "releaseMouse", "grabShortcut", "releaseShortcut", "windowFlags", "windowModality",
+                "layout", "focusProxy", "setTabOrder" })
         .def(constructor<>())
         .def(constructor<W*>())
         .def("__call", &lqwidget_init, return_reference_to(_1))

@@ -576,6 +576,12 @@ luabind::scope lqlabel()
     using L = QLabel;
     using keyless = class_<L, bases<QFrame>, lq_ptr<L>>;
     return myclass_<L, bases<QFrame>, lq_ptr<L>>("Label", &lqlabel_set_map)
+        .kinds(lq_kind::looks,
+            { "setText", "clear", "setPixmap", "setNum", "text", "indent", "margin", "textFormat",
+                "scaledContents", "wordWrap", "openExternalLinks", "pixmap" })
+        .kinds(lq_kind::handlers, { "linkActivated", "linkHovered" })
+        // The toolkit's map of shortcuts.
+        .kinds(lq_kind::places, { "buddy" })
         .def(constructor<>())
         .def(constructor<const QString&>())
         .def(constructor<const QString&, QWidget*>())
@@ -603,7 +609,13 @@ luabind::scope lqabstractscrollarea()
 {
     using namespace luabind;
     using A = QAbstractScrollArea;
-    return class_<A, bases<QFrame>, lq_ptr<A>>("AbstractScrollArea")
+    return myclass_<A, bases<QFrame>, lq_ptr<A>>("AbstractScrollArea", nullptr)
+        .kinds(lq_kind::reads, { "maximumViewportSize" })
+        .kinds(lq_kind::looks, { "verticalScrollBarPolicy", "horizontalScrollBarPolicy" })
+        // Its bars, corner widget and viewport, and the widgets beside its bars.
+        .kinds(lq_kind::places,
+            { "addScrollBarWidget", "verticalScrollBar", "horizontalScrollBar", "cornerWidget",
+                "viewport" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("addScrollBarWidget", &A::addScrollBarWidget)
@@ -623,6 +635,19 @@ luabind::scope lqtextedit()
     using namespace luabind;
     using E = QTextEdit;
     return myclass_<E, bases<QAbstractScrollArea>, lq_ptr<E>>("TextEdit", &lqtextedit_set_map)
+        // Copying writes the clipboard only.
+        .kinds(lq_kind::reads, { "copy", "lookColor", "selectedText" })
+        .kinds(lq_kind::looks,
+            { "clear", "append", "cut", "find", "insertHtml", "insertPlainText", "paste", "redo",
+                "scrollToAnchor", "selectAll", "setAlignment", "setCurrentFont", "setFontFamily",
+                "setFontItalic", "setFontPointSize", "setFontUnderline", "setFontWeight",
+                "setHtml", "setPlainText", "setText", "setTextBackgroundColor", "setTextColor",
+                "undo", "zoomIn", "zoomOut", "ensureCursorVisible", "text", "plainText", "html",
+                "readOnly", "undoRedoEnabled", "lineWrapMode", "documentTitle", "overwriteMode",
+                "cursorWidth", "tabChangesFocus", "tabStopWidth", "wordWrapMode" })
+        .kinds(lq_kind::handlers,
+            { "textChanged", "copyAvailable", "cursorPositionChanged", "redoAvailable",
+                "undoAvailable", "selectionChanged" })
         .def(constructor<>())
         .def(constructor<const QString&>())
         .def(constructor<const QString&, QWidget*>())
@@ -688,6 +713,19 @@ luabind::scope lqplaintextedit()
     using E = QPlainTextEdit;
     return myclass_<E, bases<QAbstractScrollArea>, lq_ptr<E>>(
         "PlainTextEdit", &lqplaintextedit_set_map)
+        // The context menu is made and dropped at once; copying writes the
+        // clipboard only.
+        .kinds(lq_kind::reads,
+            { "createStandardContextMenu", "copy", "selectedText", "blockCount", "canPaste" })
+        .kinds(lq_kind::looks,
+            { "ensureCursorVisible", "appendHtml", "appendPlainText", "append", "centerCursor",
+                "clear", "cut", "insertPlainText", "paste", "redo", "selectAll", "setPlainText",
+                "undo", "find", "backgroundVisible", "centerOnScroll", "documentTitle", "readOnly",
+                "undoRedoEnabled", "lineWrapMode", "maximumBlockCount", "overwriteMode",
+                "cursorWidth", "tabChangesFocus", "tabStopWidth", "wordWrapMode", "plainText" })
+        .kinds(lq_kind::handlers,
+            { "textChanged", "copyAvailable", "cursorPositionChanged", "redoAvailable",
+                "undoAvailable", "selectionChanged", "blockCountChanged" })
         .def(constructor<>())
         .def(constructor<const QString&>())
         .def(constructor<const QString&, QWidget*>())
@@ -746,6 +784,15 @@ luabind::scope lqlineedit()
     using namespace luabind;
     using E = QLineEdit;
     return myclass_<E, bases<QWidget>, lq_ptr<E>>("LineEdit", &lqlineedit_set_map)
+        .kinds(lq_kind::reads, { "copy", "hasSelectedText", "selectedText" })
+        .kinds(lq_kind::looks,
+            { "clear", "cut", "paste", "undo", "redo", "selectAll", "setText", "text", "inputMask",
+                "modified", "readOnly", "echoMode", "placeholderText" })
+        .kinds(lq_kind::handlers,
+            { "textChanged", "textEdited", "cursorPositionChanged", "editingFinished",
+                "returnPressed", "selectionChanged" })
+        // The clear button is a widget the line edit makes or drops.
+        .kinds(lq_kind::places, { "clearButtonEnabled" })
         .def(constructor<>())
         .def(constructor<const QString&>())
         .def(constructor<const QString&, QWidget*>())
