@@ -118,6 +118,16 @@
 //    asked for) stays free. A mark holds for the whole run of that code,
 //    event loops it runs included: a handler called from such a loop finds
 //    the window kept.
+//    A text edit's text has a work of its own: the toolkit clears a text
+//    edit's document (its clear, its text set to nothing) with the list of
+//    the document's cursors set aside, and sends signals in the middle of it
+//    (the block count, the selection, its scroll bars' range and value). A
+//    change of that edit's text, or a move of its cursor, asked by any code
+//    meanwhile waits until the clear is over and is made, in the order asked,
+//    before the member that cleared returns: made at once, it would leave the
+//    edit's cursor out of the list, or a freed one in it. Reads and how the
+//    edit looks stay free. A key, an insertion, a paste or an undo sends its
+//    signals once its edit is whole, and holds nothing a handler could change.
 // 4. An object being destroyed is dead to scripts: a use of it, or of
 //    anything in it, raises as a use of a deleted object does, so a handler
 //    called then (a filter seeing its Hide, FocusOut or Close, a child's
@@ -144,7 +154,27 @@
 // Constructors build only into a new instance of their class, as its
 // nearest bound class (lq_constructing), and an instance whose base was never built is taken for
 // no object (lq_check_not_hollow). A connection whose slot deletes or closes
-// its receiver follows part 1.
+// its receiver (by the slot's kind, below) follows part 1.
+//
+// The kinds of members. Which members code the toolkit runs in the middle
+// of its work (part 3) may call is said where each class is bound, in one
+// declaration of the kind of every member it binds (myclass_::kinds,
+// lua_kinds.h): it reads; it changes how widgets look (text, value, range,
+// geometry and sizes, visibility, colours, fonts, styles, icons, tool tips,
+// enabled, the focus, a repaint asked for); it sets the script code a
+// signal or an event calls; it changes a view's items, which the views'
+// guard keeps; it closes or deletes, which waits (parts 2 and 3); its
+// binding checks by its arguments (a constructor's table key by key,
+// setProperty, an attribute, a parent); or it changes where widgets live.
+// The last is refused from such code, and so is every member a class binds
+// with no kind: a check stands in front of each such member of a widget, a
+// layout, a holder or a wizard, whatever calls it. A table's keys follow the
+// kinds of their members; setProperty follows the declared property's kind,
+// and only one that changes how widgets look is free (a dynamic property
+// moves nothing and stays free); a script's connection to a toolkit slot
+// that neither reads, changes how widgets look, closes nor deletes runs
+// through a check as the signal fires. Items, the painter, files, timers and
+// the project keep their own rules: their members are not held to kinds.
 //
 // Toolkit objects reach Lua through a guarded holder: a value made by a
 // constructor owns its object, every other value only refers to it, and all
@@ -198,7 +228,10 @@
 //    and every one that changes a layout's items or a holder's parts
 //    lq_check_placement, before it hands the change to the toolkit;
 //    lq_replace_image_data refuses to replace the data of an image the
-//    toolkit renders into.
+//    toolkit renders into. The text edits' members that change their text
+//    wait for a clear of it (lua_qtextedit.cpp), also when setProperty sets
+//    the text or a script's connection calls such a slot
+//    (lq_set_text_property, lq_connect_text_slot).
 // 4. Dying objects: lq_made marks what scripts made from the start of its
 //    destruction, and from then on lets no deferred deletion reach it
 //    (lq_detail::made_dying); lq_dying, lq_dying_scope and
@@ -244,6 +277,11 @@ void lq_check_movable(const QObject* object, const char* what);
 // counts as made by it.
 void lq_made_for_script(QObject* object);
 
+// Records that a script was given a value of `object` (every value of a
+// toolkit object that a constructor did not make, lq_detail::push_object):
+// the script may change its sizes as it may those of what it made.
+void lq_lent_to_script(QObject* object);
+
 // Raises a Lua error (thrown, `what` naming the member) when `object` may not
 // move to `parent`: the toolkit made it (lq_check_movable), or it is a widget
 // that stays in its holder.
@@ -253,9 +291,10 @@ void lq_check_move(QObject* object, QObject* parent, const char* what);
 void lq_check_stays(QObject* object, const char* what);
 
 // Raises a Lua error (thrown, `what` naming the member) when `holder` may
-// not take `widget`: it is the holder or one of its parents, or another
-// holder keeps it (a view, a scroll area, a combo box, the scroll bars and
-// viewport a scroll area has of its own).
+// not take `widget` (null: drop the widget it has): a mark keeps the
+// holder's window (lq_check_placement), or `widget` is the holder or one of
+// its parents, or another holder keeps it (a view, a scroll area, a combo
+// box, the scroll bars and viewport a scroll area has of its own).
 void lq_check_held(QWidget* holder, QWidget* widget, const char* what);
 
 // Records `name` as the Lua class of the toolkit class `meta`, for the
@@ -461,7 +500,9 @@ void lq_check_view_settled(const QObject* view, const char* what);
 // the classes' __finalize are the script's: the files' metatable is read and
 // written through a stand-in, as a proxy's is, and their finaliser stays the
 // io library's. What the close keeps track of is the state's own, so that
-// states closing inside each other's finalisers keep apart.
+// states closing inside each other's finalisers keep apart. luabind's own
+// operators of its instances (a value printed or compared) fail as the
+// members do: a value whose object is gone raises the members' text.
 void lq_open_state(lua_State* L, void (*openLibraries)(lua_State*));
 // The host begins to close `L`: from now on nothing new may start in it
 // (lq_check_open raises) and the collector stays stopped to the end of
@@ -616,9 +657,11 @@ bool in_signal_handler();
 void lq_keep_activation_switches();
 
 // The largest width and height a window takes, and what makes every window
-// keep to it from then on (called as a state gets the bindings): a size past
-// it asks the toolkit for a drawing buffer of gigabytes and shows nothing
-// more on any screen.
+// that scripts have a hand in keep to it from then on (called as a state gets
+// the bindings): a window a script made, or one holding anything a script made
+// or was given (lq_lent_to_script), or belonging to what a script made. A size
+// past it asks the toolkit for a drawing buffer of gigabytes and shows
+// nothing more on any screen. The program's own windows keep their sizes.
 inline constexpr int lq_window_size_cap = 8192;
 void lq_cap_window_sizes();
 
@@ -670,7 +713,8 @@ bool lq_toolkit_renders_into(const QPaintDevice* device);
 // 4. Dying objects
 
 // Thrown (and raised in the calling script) by any use of a value whose
-// toolkit object was deleted, or is being deleted.
+// toolkit object was deleted, or is being deleted, printing or comparing it
+// included (lq_open_state).
 [[noreturn]] void lq_deleted_object();
 
 // Whether `object`, or one of its parents, is being destroyed: its

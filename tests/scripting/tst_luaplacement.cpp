@@ -7,6 +7,8 @@
 // editor (under ASan with freed memory filled) before the rule held.
 #include "editormain.h"
 #include "luafixture.h"
+#include "scripting/lua_binding.h"
+#include "scripting/lua_qobject.h"
 #include "scripting/lua_register.h"
 #include "waits.h"
 #include "widgetscript.h"
@@ -138,10 +140,13 @@ class TestLuaPlacement : public QObject
 private slots:
     void layoutPassKeepsItsItems_data();
     void layoutPassKeepsItsItems();
+    void luaLayoutsSizeKeepsItsWindowsItems_data();
+    void luaLayoutsSizeKeepsItsWindowsItems();
     void stackKeepsItsPagesWhileItSwitches_data();
     void stackKeepsItsPagesWhileItSwitches();
     void wizardKeepsItsPagesWhileItSwitches_data();
     void wizardKeepsItsPagesWhileItSwitches();
+    void connectedPageSwitchRunsOutsideTheSwitch();
     void layingOutWindowsIntoEachOtherIsRefused();
     void windowFlagsMoveAWidgetAsAParentDoes_data();
     void windowFlagsMoveAWidgetAsAParentDoes();
@@ -154,6 +159,9 @@ private slots:
     void handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data();
     void handlersKeepTheirWindowOnlyInsideTheToolkitsWorks();
     void windowDeletedDuringItsWorkIsNotReadAgain();
+    void paintChangesOnlyHowWidgetsLook_data();
+    void paintChangesOnlyHowWidgetsLook();
+    void memberBoundWithoutAKindIsRefused();
 };
 
 void TestLuaPlacement::layoutPassKeepsItsItems_data()
@@ -181,6 +189,16 @@ void TestLuaPlacement::layoutPassKeepsItsItems_data()
         << form << resized << "c.parent = keep" << "c.parent == w";
     QTest::newRow("form: a field set in another row")
         << form << resized << "w.layout:setItem(3, 1, c)" << "c.parent == w";
+    // A new layout takes the widget out of the one that lays it out at once,
+    // whether a widget holds the new one yet or not.
+    QTest::newRow("box: a later item in a new box's table")
+        << box << resized << "VBoxLayout{ c }" << "c.parent == w";
+    QTest::newRow("box: a later item added to a new box")
+        << box << resized << "HBoxLayout():addWidget(c)" << "c.parent == w";
+    QTest::newRow("box: a later item in a new form's row")
+        << box << resized << "FormLayout{ { 'x', c } }" << "c.parent == w";
+    QTest::newRow("form: a later field in a new box's table")
+        << form << resized << "HBoxLayout{ c }" << "c.parent == w";
 }
 
 // A layout places its items one by one, and a filter of one item's move or
@@ -208,6 +226,68 @@ void TestLuaPlacement::layoutPassKeepsItsItems()
     s.close();
 }
 
+// A layout written in Lua answering every member with an empty layout; its
+// size hint, once `armed`, runs DURING once.
+const char* const hintedLayout = R"(
+class 'Hinted' (Layout)
+function Hinted:__init(p) Layout.__init(self, p) end
+function Hinted:invalidate() end
+function Hinted:addItem(item) end
+function Hinted:minimumSize() return Size(20, 20) end
+function Hinted:maximumSize() return Size(1000, 1000) end
+function Hinted:itemAt(i) return nil end
+function Hinted:takeAt(i) return nil end
+function Hinted:indexOf(w) return -1 end
+function Hinted:count() return 0 end
+function Hinted:isEmpty() return true end
+function Hinted:layout() return nil end
+function Hinted:hasHeightForWidth() return false end
+function Hinted:heightForWidth(w) return 0 end
+function Hinted:minimumHeightForWidth(w) return 0 end
+function Hinted:widget() return nil end
+function Hinted:spacerItem() return nil end
+function Hinted:sizeHint()
+  if armed and not ran then
+    ran = true
+    local ok, x = pcall(function() DURING end)
+    if not ok then err = tostring(x) end
+  end
+  return Size(60, 30)
+end
+)";
+
+void TestLuaPlacement::luaLayoutsSizeKeepsItsWindowsItems_data()
+{
+    QTest::addColumn<QString>("during"); // the size hint's code, `c` laid out after it
+    QTest::newRow("a later item given a parent") << "c.parent = nil";
+    QTest::newRow("a later item in a new box's table") << "VBoxLayout{ c }";
+    QTest::newRow("a later item added to a new box") << "HBoxLayout():addWidget(c)";
+    QTest::newRow("a later item in a new form's row") << "FormLayout{ { 'x', c } }";
+}
+
+// The window's box layout measures its items one by one, and asks a layout
+// written in Lua for the size of the widget it is set on in the middle: the
+// box would go on with an item it no longer has.
+void TestLuaPlacement::luaLayoutsSizeKeepsItsWindowsItems()
+{
+    QFETCH(QString, during);
+    Host s;
+    QCOMPARE(s.run(QString(hintedLayout).replace("DURING", during)
+                   + "w = Widget() w.layout = VBoxLayout() a = PushButton('a')\n"
+                     "inner = Widget() Hinted(inner) b = PushButton('b') c = PushButton('c')\n"
+                     "for _, x in ipairs({ a, inner, b, c }) do w.layout:addWidget(x) end\n"
+                     "ran = false err = nil w:resize(300, 300) w:show()"),
+        QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("armed = true inner:updateGeometry() w:resize(200, 150)"), QString());
+    QCoreApplication::processEvents();
+    const QString mismatch = answerMismatch(s, true);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(s.run("assert(c.parent == w) inner:updateGeometry() w:resize(320, 500)"), QString());
+    QCoreApplication::processEvents();
+    s.close();
+}
+
 void TestLuaPlacement::stackKeepsItsPagesWhileItSwitches_data()
 {
     QTest::addColumn<QString>("switchPage"); // shows the second page
@@ -229,6 +309,19 @@ void TestLuaPlacement::wizardKeepsItsPagesWhileItSwitches_data()
     QTest::newRow("back again") << "wz:back()";
     QTest::newRow("restarted") << "wz:restart()";
     QTest::newRow("next page moved out") << "p2.parent = nil";
+    QTest::newRow("current id set through setProperty") << "wz:setProperty('currentId', 2)";
+    QTest::newRow("a line edit's text connected to next")
+        << "local le = LineEdit() connect(le, 'textChanged(QString)', wz, 'next()') le.text = 'on'";
+    QTest::newRow("a line edit's text connected to back")
+        << "local le = LineEdit() connect(le, 'textChanged(QString)', wz, 'back()') le.text = 'on'";
+    QTest::newRow("a line edit's text connected to the current id")
+        << "local sp = IntEdit() sp.maximum = 5\n"
+           "connect(sp, 'valueChanged(int)', wz, 'setCurrentId(int)') sp.value = 2";
+    // A page's title and subtitle make the wizard build its layout anew.
+    QTest::newRow("next page's title set") << "p2.title = 'two'";
+    QTest::newRow("last page's subtitle set") << "p3.subTitle = 'three'";
+    QTest::newRow("next page's title set in its table") << "p2{ title = 'two' }";
+    QTest::newRow("next page's title set through setProperty") << "p2:setProperty('title', 'two')";
 }
 
 // A wizard hides its current page and shows the next one, and goes on
@@ -247,6 +340,23 @@ void TestLuaPlacement::wizardKeepsItsPagesWhileItSwitches()
     QCoreApplication::processEvents();
     QCOMPARE(s.run("assert(wz.currentPage == p2 and wz:page(1) == p2)\n"
                    "wz:next() wz:back() wz:restart() wz:resize(300, 200)"),
+        QString());
+    s.close();
+}
+
+// A connection to a toolkit slot that switches pages runs as the signal
+// fires anywhere but in the middle of the toolkit's work, and takes only
+// what the signal gives.
+void TestLuaPlacement::connectedPageSwitchRunsOutsideTheSwitch()
+{
+    Host s;
+    QCOMPARE(s.run("wz = Wizard() for i = 1, 3 do wz:addPage(WizardPage()) end wz:show()\n"
+                   "le = LineEdit() sp = IntEdit() sp.maximum = 5\n"
+                   "assert(connect(le, 'textChanged(QString)', wz, 'next()'))\n"
+                   "assert(connect(sp, 'valueChanged(int)', wz, 'setCurrentId(int)'))\n"
+                   "assert(not connect(le, 'textChanged(QString)', wz, 'setCurrentId(int)'))\n"
+                   "le.text = 'on' assert(wz.currentId == 1, wz.currentId)\n"
+                   "sp.value = 2 assert(wz.currentId == 2, wz.currentId)"),
         QString());
     s.close();
 }
@@ -647,6 +757,78 @@ void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks()
     s.close();
 }
 
+void TestLuaPlacement::paintChangesOnlyHowWidgetsLook_data()
+{
+    QTest::addColumn<QString>("setUp"); // made inside the shown window `w`, beside `k`
+    QTest::addColumn<QString>("during"); // run from `k`'s Paint filter
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("check"); // true once the window is painted again
+    const QString table = "t = TableWidget(w) t.rowCount = 2 t.columnCount = 2\n"
+                          "cw = PushButton('cell') t:setCellWidget(0, 0, cw)";
+    const QString tree = "tr = TreeWidget(w) it = TreeWidgetItem({ 'a' }) tr:addTopLevelItem(it)\n"
+                         "iw = PushButton('item') tr:setItemWidget(it, 0, iw)";
+    const QString list = "l = ListWidget(w) li = ListWidgetItem('a') l:addItem(li)\n"
+                         "lw = PushButton('item') l:setItemWidget(li, lw)";
+    const QString area = "ar = TextEdit('', w) corner = PushButton('c') ar.cornerWidget = corner";
+    const QString attribute = "k:setAttribute(%1, true)";
+    const QString unset = "not k:testAttribute(%1)";
+    QTest::newRow("a table's cell widget removed")
+        << table << "t:removeCellWidget(0, 0)" << true << "t:cellWidget(0, 0) == cw";
+    QTest::newRow("a table's cell widget set to nil")
+        << table << "t:setCellWidget(0, 0, nil)" << true << "t:cellWidget(0, 0) == cw";
+    QTest::newRow("a tree's item widget removed")
+        << tree << "tr:removeItemWidget(it, 0)" << true << "tr:itemWidget(it, 0) == iw";
+    QTest::newRow("a tree's item widget set to nil")
+        << tree << "tr:setItemWidget(it, 0, nil)" << true << "tr:itemWidget(it, 0) == iw";
+    QTest::newRow("a list's item widget set to nil")
+        << list << "l:setItemWidget(li, nil)" << true << "l:itemWidget(li) == lw";
+    QTest::newRow("an area's corner widget set to nil")
+        << area << "ar.cornerWidget = nil" << true << "ar.cornerWidget == corner";
+    QTest::newRow("the toolkit's own state attribute set")
+        << "" << attribute.arg(int(Qt::WA_WState_Hidden)) << true
+        << unset.arg(int(Qt::WA_WState_Hidden));
+    QTest::newRow("a native window asked for")
+        << "" << attribute.arg(int(Qt::WA_NativeWindow)) << true
+        << unset.arg(int(Qt::WA_NativeWindow));
+    // How widgets look stays free.
+    QTest::newRow("a cell made current, a text and colours set")
+        << table + "\n" + area
+        << "t:setCurrentCell(1, 1) ar.plainText = 'painted' k.styleSheet = 'color: red'\n"
+           "k.toolTip = 'tip' k.enabled = false k:resize(30, 30)"
+        << false << "t.currentRow == 1 and ar.plainText == 'painted' and k.width == 30";
+    QTest::newRow("an attribute of how it paints set")
+        << "" << attribute.arg(int(Qt::WA_OpaquePaintEvent)) << false
+        << "k:testAttribute(" + QString::number(int(Qt::WA_OpaquePaintEvent)) + ")";
+    QTest::newRow("a property of how it looks set through setProperty")
+        << "" << "k:setProperty('toolTip', 'tip') k:setProperty('tag', 'kept')" << false
+        << "k.toolTip == 'tip' and k:property('tag') == 'kept'";
+}
+
+// Paint code may change how the window's widgets look, nothing else: every
+// member that changes where its widgets live raises, whatever the member,
+// and whatever its arguments.
+void TestLuaPlacement::paintChangesOnlyHowWidgetsLook()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, during);
+    QFETCH(bool, refused);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run("w = Widget() w:resize(300, 300) ran = false err = nil\n" + setUp
+                   + "\nk = Frame(w) k:resize(20, 20) w:show()"),
+        QString());
+    QVERIFY(QTest::qWaitForWindowExposed(s.widget("w"), tq::hangMs));
+    QCOMPARE(s.run(filterOnce("k", 12, during)), QString());
+    s.widget("w")->repaint();
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    const QString mismatch = answerMismatch(s, refused);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
+    s.widget("w")->repaint();
+    QCOMPARE(s.run("assert(" + check + ")"), QString());
+    s.close();
+}
+
 // A delivery's work keeps its window as the code it runs may delete it:
 // a script call made after the deletion finds the work's window gone.
 void TestLuaPlacement::windowDeletedDuringItsWorkIsNotReadAgain()
@@ -672,6 +854,54 @@ void TestLuaPlacement::windowDeletedDuringItsWorkIsNotReadAgain()
     QCoreApplication::sendEvent(window, &resize);
     QVERIFY(window.isNull());
     QCOMPARE(s.number("clicks"), 1);
+    s.close();
+}
+
+namespace {
+
+// A widget class bound with a member whose kind it does not declare.
+class Poked : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void poke() { ++pokes; }
+    int pokes = 0;
+};
+
+int pokesOf(const Poked* p)
+{
+    return p->pokes;
+}
+
+luabind::scope pokedClass()
+{
+    using namespace luabind;
+    return myclass_<Poked, bases<QWidget>, lq_ptr<Poked>>("Poked", nullptr)
+        .kinds(lq_kind::reads, { "pokes" })
+        .def(constructor<QWidget*>())
+        .def("poke", &Poked::poke)
+        .property("pokes", &pokesOf);
+}
+
+} // namespace
+
+// A member bound with no kind is refused from code the toolkit runs in the
+// middle of its work, and runs everywhere else.
+void TestLuaPlacement::memberBoundWithoutAKindIsRefused()
+{
+    Host s;
+    s.add(pokedClass());
+    QCOMPARE(s.run("w = Widget() w:resize(100, 100) p = Poked(w) p:resize(30, 30)\n"
+                   "ran = false err = nil w:show()\n"
+                   + filterOnce("p", 12, "p:poke()")),
+        QString());
+    QVERIFY(QTest::qWaitForWindowExposed(s.widget("w"), tq::hangMs));
+    s.widget("w")->repaint();
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    const QString mismatch = answerMismatch(s, true);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(s.run("assert(p.pokes == 0) p:poke() assert(p.pokes == 1)"), QString());
     s.close();
 }
 
