@@ -68,8 +68,8 @@
 //                                                        (lq_view_sorting)
 //      the walk over the modal      its list of windows  the delivery of a
 //      windows                                           window's blocking
-//      a text edit inside its own   its cursor and       the text edit's
-//      edit                         document             bindings
+//      a text edit clearing its     the list of its      its text's members,
+//      document                     document's cursors   which wait (below)
 //      the active window's switch   both windows         the switch's events
 //                                                        (ActivationSwitches)
 //      a widget moved to another    both windows         the binding's move
@@ -101,7 +101,8 @@
 //    program. The refusal names the innermost work on the window, and tells
 //    a handler to use a timer.
 //    Which members change where a widget lives, and which only how it
-//    looks, is the members' own kind, declared where each class is bound.
+//    looks, is the members' own kind, declared where each class is bound
+//    (the kinds of members, below).
 //    Where a widget lives: its parent, its being a window (window flags),
 //    the layout items it and its window's layouts hold (a widget, a layout
 //    or a stretch added, a form row set, the page a stacked layout shows),
@@ -541,7 +542,6 @@ enum class lq_work {
     painting, // a widget or a window is painted
     showing, // a widget is shown or hidden, a window's surface built or taken down
     walking_modal, // the toolkit tells its windows of a modal one
-    editing_text, // a text edit makes its own edit
     activating, // the toolkit switches the active window
     moving, // the toolkit moves a widget to another parent
 };

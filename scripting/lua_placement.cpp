@@ -327,8 +327,6 @@ const char* lq_work_text(lq_work work)
         return "the toolkit shows or hides a widget";
     case lq_work::walking_modal:
         return "the toolkit tells its windows of a modal one";
-    case lq_work::editing_text:
-        return "a text edit makes its own edit";
     case lq_work::activating:
         return "the toolkit switches the active window";
     case lq_work::moving:
