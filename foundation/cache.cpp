@@ -378,6 +378,33 @@ void QStreamCache::deleteItem(QStreamCacheItem* item)
     items.removeAt(at);
 }
 
+namespace {
+
+// Moves `length` bytes of the file from `from` down to `to` (to < from), one
+// bounded chunk at a time; returns how many arrived.
+qint64 moveDown(QFile& file, qint64 from, qint64 to, qint64 length, QByteArray& buffer)
+{
+    qint64 moved = 0;
+    if (length <= 0)
+        return 0;
+    if (buffer.size() < std::min(length, MoveChunk))
+        buffer.resize(int(std::min(length, MoveChunk)));
+    while (moved < length) {
+        const qint64 want = std::min(qint64(buffer.size()), length - moved);
+        if (!file.seek(from + moved))
+            break;
+        const qint64 got = file.read(buffer.data(), want);
+        if (got <= 0)
+            break;
+        if (!file.seek(to + moved) || file.write(buffer.constData(), got) != got)
+            break;
+        moved += got;
+    }
+    return moved;
+}
+
+} // namespace
+
 void QStreamCache::removeData(QStreamCacheItem* item)
 {
     if (type != QStreamCacheFile || !item)
@@ -387,25 +414,16 @@ void QStreamCache::removeData(QStreamCacheItem* item)
     if (start >= fileSize)
         return; // nothing of this item is in the file
     const qint64 tailFrom = std::min(fileSize, start + qint64(item->size));
-    const qint64 tail = fileSize - tailFrom;
-
-    // Move the rest of the file down over the item, one bounded chunk at a
-    // time (the destination always lies before the source).
-    qint64 moved = 0;
-    if (tail > 0) {
-        QByteArray buffer(int(std::min(tail, MoveChunk)), Qt::Uninitialized);
-        while (moved < tail) {
-            const qint64 want = std::min(qint64(buffer.size()), tail - moved);
-            if (!file.seek(tailFrom + moved))
-                break;
-            const qint64 got = file.read(buffer.data(), want);
-            if (got <= 0)
-                break;
-            if (!file.seek(start + moved) || file.write(buffer.constData(), got) != got)
-                break;
-            moved += got;
-        }
+    if (compactionHold > 0) {
+        if (tailFrom > start)
+            freed.append({ quint64(start), quint64(tailFrom - start) });
+        return;
     }
+
+    // Move the rest of the file down over the item (the destination always
+    // lies before the source).
+    QByteArray buffer;
+    const qint64 moved = moveDown(file, tailFrom, start, fileSize - tailFrom, buffer);
     file.flush();
     file.resize(start + moved);
 
@@ -417,12 +435,72 @@ void QStreamCache::removeData(QStreamCacheItem* item)
     }
 }
 
+void QStreamCache::holdCompaction()
+{
+    ++compactionHold;
+}
+
+void QStreamCache::releaseCompaction()
+{
+    if (compactionHold > 0 && --compactionHold == 0)
+        compact();
+}
+
+void QStreamCache::compact()
+{
+    if (freed.isEmpty())
+        return;
+    // The spans in file order, overlapping or touching ones joined.
+    std::sort(freed.begin(), freed.end());
+    QList<QPair<quint64, quint64>> spans;
+    for (const auto& [offset, size] : std::as_const(freed)) {
+        if (!spans.isEmpty() && offset <= spans.last().first + spans.last().second) {
+            auto& last = spans.last();
+            last.second = std::max(last.first + last.second, offset + size) - last.first;
+        } else {
+            spans.append({ offset, size });
+        }
+    }
+    freed.clear();
+
+    // Each stretch of kept bytes moves down by what was freed before it.
+    const qint64 fileSize = file.size();
+    QByteArray buffer;
+    qint64 cut = 0;
+    qint64 end = fileSize;
+    QList<qint64> cutBefore; // bytes freed up to the end of each span
+    for (qsizetype k = 0; k < spans.size() && qint64(spans.at(k).first) < fileSize; ++k) {
+        const qint64 from = qint64(spans.at(k).first);
+        const qint64 spanEnd = std::min(fileSize, from + qint64(spans.at(k).second));
+        cut += spanEnd - from;
+        cutBefore.append(cut);
+        const qint64 to
+            = k + 1 < spans.size() ? std::min(qint64(spans.at(k + 1).first), fileSize) : fileSize;
+        end = spanEnd - cut + moveDown(file, spanEnd, spanEnd - cut, to - spanEnd, buffer);
+    }
+    file.flush();
+    file.resize(end);
+
+    // An item's bytes lie after every span that starts before them.
+    for (QStreamCacheItem* item : std::as_const(items)) {
+        const auto first = spans.cbegin();
+        const qsizetype n = std::lower_bound(first, first + cutBefore.size(), item->offset,
+                                [](const QPair<quint64, quint64>& span, quint64 offset) {
+                                    return span.first < offset;
+                                })
+            - first;
+        if (n > 0)
+            item->offset -= quint64(cutBefore.at(n - 1));
+    }
+}
+
 void QStreamCache::clear()
 {
     for (QStreamCacheItem* item : std::as_const(items))
         recycle(item);
     items.clear();
     unpacked.clear();
+    freed.clear();
     if (type == QStreamCacheFile)
         file.resize(0);
 }
@@ -459,6 +537,7 @@ void QStreamCache::release()
     for (QStreamCache* cache : std::as_const(liveCaches())) {
         cache->items.clear();
         cache->unpacked.clear();
+        cache->freed.clear();
         if (cache->type == QStreamCacheFile)
             cache->file.resize(0);
     }
