@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
+#include <QVarLengthArray>
 #include <QWaitCondition>
 
 #include <algorithm>
@@ -137,6 +138,7 @@ QStreamCacheItem* QStreamCache::addItem(
     QStreamCacheItem* item = cacheAlloc().alloc();
     adopt();
     store(item, data, filter, param, key);
+    item->serial = ++lastSerial;
     items.append(item);
     return item;
 }
@@ -150,6 +152,7 @@ void QStreamCache::setItemData(QStreamCacheItem* item, const QByteArray& data,
     forget(item);
     if (type == QStreamCacheFile)
         removeData(item);
+    unlistKey(item);
     store(item, data, filter, param, key);
 }
 
@@ -166,6 +169,7 @@ void QStreamCache::store(QStreamCacheItem* item, const QByteArray& data,
         QStreamCacheFilter* f = registeredFilter(filter);
         item->key = crc64(f ? f->process(data, param) : QByteArray());
     }
+    byKey.insert(item->key, item);
 
     // Encoded payloads are never compressed again. A memory cache stores the
     // payload as it is and compresses it on the side: loading a file does not
@@ -343,25 +347,50 @@ void QStreamCache::ensureKey(QStreamCacheItem* item, QByteArray& decoded)
     if (item->key != 0)
         return;
     decoded = itemData(item);
-    item->key = crc64(decoded);
+    const quint64 key = crc64(decoded);
+    if (key == 0)
+        return;
+    unlistKey(item);
+    item->key = key;
+    byKey.insert(key, item);
+}
+
+void QStreamCache::unlistKey(QStreamCacheItem* item)
+{
+    if (byKey.remove(item->key, item) > 0)
+        return;
+    // Its key was changed from outside since it was listed.
+    for (auto it = byKey.begin(); it != byKey.end();)
+        it = *it == item ? byKey.erase(it) : std::next(it);
 }
 
 QStreamCacheItem* QStreamCache::find(const QByteArray& data, QStreamCacheItem* except)
 {
     const quint64 key = crc64(data);
-    for (QStreamCacheItem* item : std::as_const(items)) {
-        if (item == except)
-            continue;
-        QByteArray decoded;
-        const bool known = item->key != 0;
-        ensureKey(item, decoded);
-        if (item->key != key)
-            continue;
-        if (known)
-            decoded = itemData(item);
-        if (decoded.isEmpty())
-            continue;
-        if (decoded == data)
+    // The items whose key is not known yet get it first: any may match.
+    if (key != 0 && byKey.contains(0)) {
+        const QList<QStreamCacheItem*> unknown = byKey.values(0);
+        for (QStreamCacheItem* item : unknown) {
+            QByteArray decoded;
+            ensureKey(item, decoded);
+        }
+    }
+    // The first added of the items that hold the same bytes.
+    QVarLengthArray<QStreamCacheItem*, 4> candidates;
+    for (auto it = byKey.constFind(key); it != byKey.cend() && it.key() == key; ++it)
+        if (*it != except)
+            candidates.append(*it);
+    std::sort(candidates.begin(), candidates.end(),
+        [](const QStreamCacheItem* a, const QStreamCacheItem* b) { return a->serial < b->serial; });
+    for (QStreamCacheItem* item : candidates) {
+        const QByteArray decoded = itemData(item);
+        if (item->key != key) {
+            // Its key was dropped since it was listed: worked out again.
+            byKey.remove(key, item);
+            item->key = crc64(decoded);
+            byKey.insert(item->key, item);
+        }
+        if (!decoded.isEmpty() && decoded == data)
             return item;
     }
     return nullptr;
@@ -374,6 +403,7 @@ void QStreamCache::deleteItem(QStreamCacheItem* item)
         return; // not an item of this cache
     if (type == QStreamCacheFile)
         removeData(item);
+    unlistKey(item);
     recycle(item);
     items.removeAt(at);
 }
@@ -501,6 +531,7 @@ void QStreamCache::clear()
     items.clear();
     unpacked.clear();
     freed.clear();
+    byKey.clear();
     if (type == QStreamCacheFile)
         file.resize(0);
 }
@@ -538,6 +569,7 @@ void QStreamCache::release()
         cache->items.clear();
         cache->unpacked.clear();
         cache->freed.clear();
+        cache->byKey.clear();
         if (cache->type == QStreamCacheFile)
             cache->file.resize(0);
     }

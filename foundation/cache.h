@@ -118,6 +118,7 @@ struct QStreamCacheItem {
     quint32 dataSize = 0; // length of the payload as given (before compression)
     bool packed = false; // the stored bytes are compressed
     quint64 stamp = 0; // tells this store of the item from earlier ones
+    quint64 serial = 0; // order of addition to its cache
 };
 
 // The pool every stream cache takes its items from. It is made on first use
@@ -227,6 +228,12 @@ private:
     // Computes the item's key from its decoded payload when it has none yet;
     // `decoded` receives that payload (left untouched when the key was known).
     void ensureKey(QStreamCacheItem* item, QByteArray& decoded);
+    // The items by key, so that find() looks only at the items whose key
+    // matches (an archive adding thousands of sprites asks once for each);
+    // those whose key is not worked out yet are under 0.
+    QMultiHash<quint64, QStreamCacheItem*> byKey;
+    quint64 lastSerial = 0;
+    void unlistKey(QStreamCacheItem* item);
     void store(QStreamCacheItem* item, const QByteArray& data, QStreamCacheFilterType filter,
         void* param, quint64 key);
     void recycle(QStreamCacheItem* item);

@@ -76,6 +76,7 @@ private slots:
     void keyIsCrcOfDecodedPayload();
     void isEqualComparesContent();
     void findMatchesDecodedPayload();
+    void findFollowsReplacementsAndDeletions();
     void deletedItemIsReused();
     void clearEmptiesCacheAndFile();
     void temporaryFileLivesWithCache();
@@ -457,6 +458,50 @@ void TestCache::findMatchesDecodedPayload()
     a->key = 0;
     QCOMPARE(cache.find(payload(64, 1)), a);
     QCOMPARE(a->key, crc64(payload(64, 1)));
+}
+
+// find() looks only at the items listed under the payload's key; the list
+// follows every store, replacement, deletion and emptying, and of several
+// items holding the same bytes the first added still wins.
+void TestCache::findFollowsReplacementsAndDeletions()
+{
+    QStreamCache cache(QStreamCacheFile, "find", false, -1);
+    QStreamCache other(QStreamCacheMemory, "other", false, -1);
+    QList<QStreamCacheItem*> items;
+    for (int i = 0; i < 6; ++i)
+        items << cache.addItem(payload(40, i % 3), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(cache.find(payload(40, 1)), items[1]);
+    QCOMPARE(cache.find(payload(40, 1), items[1]), items[4]);
+
+    // The first one now holds other bytes, then the second holds them too.
+    cache.setItemData(items[1], payload(40, 7), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(cache.find(payload(40, 1)), items[4]);
+    QCOMPARE(cache.find(payload(40, 7)), items[1]);
+    cache.setItemData(items[4], payload(40, 7), QStreamCacheFilterNone, nullptr);
+    QVERIFY(!cache.find(payload(40, 1)));
+    QCOMPARE(cache.find(payload(40, 7)), items[1]);
+    QCOMPARE(cache.find(payload(40, 7), items[1]), items[4]);
+
+    // A deleted item is not found, here or once reused by another cache.
+    cache.deleteItem(items[1]);
+    QCOMPARE(cache.find(payload(40, 7)), items[4]);
+    QStreamCacheItem* reused = other.addItem(payload(40, 7), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(reused, items[1]);
+    QCOMPARE(cache.find(payload(40, 7)), items[4]);
+    QCOMPARE(other.find(payload(40, 7)), reused);
+    // An item added after a deletion comes after the older ones.
+    QStreamCacheItem* late = cache.addItem(payload(40, 0), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(cache.find(payload(40, 0)), items[0]);
+    cache.deleteItem(items[0]);
+    QCOMPARE(cache.find(payload(40, 0)), items[3]);
+    cache.deleteItem(items[3]);
+    QCOMPARE(cache.find(payload(40, 0)), late);
+
+    cache.clear();
+    QVERIFY(!cache.find(payload(40, 0)));
+    QVERIFY(!cache.find(payload(40, 2)));
+    QStreamCacheItem* fresh = cache.addItem(payload(40, 2), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(cache.find(payload(40, 2)), fresh);
 }
 
 void TestCache::deletedItemIsReused()
