@@ -53,11 +53,8 @@ private slots:
                 }
             }
             e.show({ e.project.get(), &source });
-            SprImportInfo info {};
-            info.source = &source;
-            info.paletteMode = Ignore;
             Answers dlg;
-            dlg.sprImportInfo = info;
+            dlg.importEverySprite(&source);
             PromptRecorder prompts;
             QElapsedTimer t;
             t.start();

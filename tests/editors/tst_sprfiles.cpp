@@ -523,11 +523,8 @@ private slots:
             theirs << QSubItem(5 + i / 10, i % 10);
         fill(source.sprites(), theirs);
         e.show({ e.project.get(), &source });
-        SprImportInfo info {};
-        info.source = &source;
-        info.paletteMode = Ignore;
         Answers dlg;
-        dlg.sprImportInfo = info;
+        dlg.importEverySprite(&source);
         PromptRecorder prompts;
         QList<uint> positions;
         QStringList windows;

@@ -89,19 +89,7 @@ void BenchSprChecks::checkOneNumberForAll()
     for (const int n : { 1000, 2000, 4000 }) {
         QProject project;
         QSprites s(&project, QStreamCacheMemory, false, -1);
-        {
-            QSprites::BusyGuard guard(&s);
-            QSprites::ChangeBracket once(&s);
-            const QList<QSpritePalette*> pals = addBenchPalettes(s);
-            QImage img(8, 8, QImage::Format_Indexed8);
-            img.setColorCount(256);
-            for (int i = 0; i < n; ++i) {
-                QSprite* sp = s.add();
-                img.fill(uint(i & 0xff));
-                sp->setImage(img, NoShare, false, Ignore, QSubItem());
-                sp->setProperties(QSubItem(0, 0), QPoint(), pals.at(0), 0);
-            }
-        }
+        addBenchSprites(s, n, [](int, QSubItem& item, QPoint&, int&) { item = QSubItem(0, 0); });
         std::vector<qint64> ns;
         for (int run = 0; run < 5; ++run) {
             QElapsedTimer timer;
