@@ -19,7 +19,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_TESTS=OFF \
 # The first build compiles the whole editor; later ones only what changed.
 if [ ! -f "$build/.ninja_log" ]; then
   echo "run: first build of the editor (Release) in $build on $(nproc) core(s):" \
-       "several minutes; later runs only rebuild what changed" >&2
+       "10 to 40 minutes on four cores, the more the busier they are; later runs only rebuild what changed" >&2
 fi
 cmake --build "$build" --parallel "$(nproc)" --target tarvaloom
 

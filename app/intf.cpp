@@ -1570,38 +1570,42 @@ bool QInterface::openPendingFiles()
 
     const QStringList lines = QString::fromLocal8Bit(text).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
-        if (line.isEmpty())
-            continue;
-        const QFileInfo info(line);
-        const QString file = info.absoluteFilePath();
-        const QString suffix = info.suffix().toLower();
-        if (suffix == QLatin1String("def")) {
-            openProject(file);
-            continue;
-        }
-        static const QStringList kinds { QStringLiteral("sff"), QStringLiteral("air"),
-            QStringLiteral("cmd"), QStringLiteral("cns"), QStringLiteral("snd") };
-        if (!kinds.contains(suffix))
-            continue;
-        if (projects.isEmpty() || holds(projects.last(), suffix))
-            newProject(false);
-        QProject* p = projects.last();
-        const unsigned int codepage = setting("default_codepage").toUInt();
-        if (suffix == QLatin1String("sff")) {
-            p->sprites()->fromFile(file, true);
-        } else if (suffix == QLatin1String("air")) {
-            p->animations()->fromFile(file, codepage, false);
-        } else if (suffix == QLatin1String("cmd")) {
-            p->commands()->fromFile(file, codepage, false);
-        } else if (suffix == QLatin1String("cns")) {
-            QSyntaxTextEditor* states = p->addStates(QString());
-            states->setObjectName(file);
-            states->fromFile(file, codepage, false);
-        } else {
-            p->sounds()->fromFile(file, false);
-        }
+        if (!line.isEmpty())
+            openGivenFile(line);
     }
     return true;
+}
+
+void QInterface::openGivenFile(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QString file = info.absoluteFilePath();
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("def")) {
+        openProject(file);
+        return;
+    }
+    static const QStringList kinds { QStringLiteral("sff"), QStringLiteral("air"),
+        QStringLiteral("cmd"), QStringLiteral("cns"), QStringLiteral("snd") };
+    if (!kinds.contains(suffix))
+        return;
+    if (projects.isEmpty() || holds(projects.last(), suffix))
+        newProject(false);
+    QProject* p = projects.last();
+    const unsigned int codepage = setting("default_codepage").toUInt();
+    if (suffix == QLatin1String("sff")) {
+        p->sprites()->fromFile(file, true);
+    } else if (suffix == QLatin1String("air")) {
+        p->animations()->fromFile(file, codepage, false);
+    } else if (suffix == QLatin1String("cmd")) {
+        p->commands()->fromFile(file, codepage, false);
+    } else if (suffix == QLatin1String("cns")) {
+        QSyntaxTextEditor* states = p->addStates(QString());
+        states->setObjectName(file);
+        states->fromFile(file, codepage, false);
+    } else {
+        p->sounds()->fromFile(file, false);
+    }
 }
 
 void QInterface::fileChanged(const QString&)

@@ -172,6 +172,11 @@ public slots:
     void newProject(bool fromTemplate);
     void newProject() { newProject(true); }
     void openProject(const QString& fileName);
+    // Opens a file as a handed-over one opens: a definitions file as a
+    // project, a sprites, animations, commands, states or sounds file into
+    // the last project (a new one when that already holds its kind); any
+    // other kind is ignored. A start whose file no hand-off took opens it so.
+    void openGivenFile(const QString& fileName);
     void projTabsChanged(int index);
     void projTabsMoved(int from, int to);
     void projTabsClosed(int index);

@@ -434,7 +434,10 @@ void QAnimationsEditor::selPosChanged(int value)
     renderer->setIndex(uint(value));
     QAnimation* a = renderer->currentAnimation();
     if (anims && value >= 0 && uint(value) < anims->count() && a) {
-        txtWindow->setText(a->text());
+        // Every edit of the text comes here: a hidden window takes no copy
+        // of the action (whose text may run to thousands of lines), and is
+        // filled when shown.
+        animChanged();
         uint frame;
         {
             Guard g(guard);

@@ -21,7 +21,9 @@
 #include <QFileInfo>
 #include <QMainWindow>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -332,10 +334,12 @@ void QSpritesEditor::projImport()
     };
     // A renumbering past what the archive holds imports nothing: the numbers
     // would wrap round when saved.
+    uint toImport = 0;
     for (int i = 0; i < source->count(); ++i) {
         const QSprite* from = source->at(uint(i));
         if (!taken(from))
             continue;
+        ++toImport;
         const int group = newGroup(from->itemGroup());
         if (group < 0 || group > sffNumberMax || from->itemIndex() < 0
             || from->itemIndex() > sffNumberMax) {
@@ -353,17 +357,32 @@ void QSpritesEditor::projImport()
     uint pos = first;
     int imported = 0;
     {
-        QSprites::ChangeBracket bracket(sprites, tr("Import sprites"));
-        for (int i = 0; i < source->count(); ++i) {
+        // Thousands of sprites take a while: Cancel stops after the sprite
+        // being imported, and what came in stays, as one step to undo. Both
+        // projects stay open while the window runs the event loop.
+        const QInterface::ProjectJob job(intf, project);
+        const QInterface::ProjectJob reading(intf, info->source);
+        QProgress progress(parent, true, tr("Importing sprites..."));
+        connect(sprites, &QSprites::progress, &progress, &QProgress::onProgress);
+        bool go = sprites->reportProgress(0, toImport);
+        // A report runs the event loop: one per hundredth of the job.
+        const uint step = std::max(1u, toImport / 100);
+        // Opened with the first sprite: nothing imported leaves no step.
+        std::optional<QSprites::ChangeBracket> bracket;
+        for (int i = 0; go && i < source->count(); ++i) {
             const QSprite* from = source->at(uint(i));
             if (!taken(from))
                 continue;
+            if (!bracket)
+                bracket.emplace(sprites, tr("Import sprites"));
             QSprite* s = sprites->insert(pos++);
             s->setImage(from->image(Default), Share, false, QSpritePaletteMode(info->paletteMode),
                 QSubItem(info->paletteGroup, info->paletteIndex));
             s->setProperties(QSubItem(newGroup(from->itemGroup()), from->itemIndex()),
                 from->offset(), s->palette(), from->flags());
             ++imported;
+            if (uint(imported) % step == 0 || uint(imported) == toImport)
+                go = sprites->reportProgress(uint(imported), toImport);
         }
     }
     const QString title = QTranslationUnit::trText(87);

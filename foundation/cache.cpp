@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
+#include <QVarLengthArray>
 #include <QWaitCondition>
 
 #include <algorithm>
@@ -137,6 +138,7 @@ QStreamCacheItem* QStreamCache::addItem(
     QStreamCacheItem* item = cacheAlloc().alloc();
     adopt();
     store(item, data, filter, param, key);
+    item->serial = ++lastSerial;
     items.append(item);
     return item;
 }
@@ -150,6 +152,7 @@ void QStreamCache::setItemData(QStreamCacheItem* item, const QByteArray& data,
     forget(item);
     if (type == QStreamCacheFile)
         removeData(item);
+    unlistKey(item);
     store(item, data, filter, param, key);
 }
 
@@ -166,6 +169,7 @@ void QStreamCache::store(QStreamCacheItem* item, const QByteArray& data,
         QStreamCacheFilter* f = registeredFilter(filter);
         item->key = crc64(f ? f->process(data, param) : QByteArray());
     }
+    byKey.insert(item->key, item);
 
     // Encoded payloads are never compressed again. A memory cache stores the
     // payload as it is and compresses it on the side: loading a file does not
@@ -343,25 +347,50 @@ void QStreamCache::ensureKey(QStreamCacheItem* item, QByteArray& decoded)
     if (item->key != 0)
         return;
     decoded = itemData(item);
-    item->key = crc64(decoded);
+    const quint64 key = crc64(decoded);
+    if (key == 0)
+        return;
+    unlistKey(item);
+    item->key = key;
+    byKey.insert(key, item);
+}
+
+void QStreamCache::unlistKey(QStreamCacheItem* item)
+{
+    if (byKey.remove(item->key, item) > 0)
+        return;
+    // Its key was changed from outside since it was listed.
+    for (auto it = byKey.begin(); it != byKey.end();)
+        it = *it == item ? byKey.erase(it) : std::next(it);
 }
 
 QStreamCacheItem* QStreamCache::find(const QByteArray& data, QStreamCacheItem* except)
 {
     const quint64 key = crc64(data);
-    for (QStreamCacheItem* item : std::as_const(items)) {
-        if (item == except)
-            continue;
-        QByteArray decoded;
-        const bool known = item->key != 0;
-        ensureKey(item, decoded);
-        if (item->key != key)
-            continue;
-        if (known)
-            decoded = itemData(item);
-        if (decoded.isEmpty())
-            continue;
-        if (decoded == data)
+    // The items whose key is not known yet get it first: any may match.
+    if (key != 0 && byKey.contains(0)) {
+        const QList<QStreamCacheItem*> unknown = byKey.values(0);
+        for (QStreamCacheItem* item : unknown) {
+            QByteArray decoded;
+            ensureKey(item, decoded);
+        }
+    }
+    // The first added of the items that hold the same bytes.
+    QVarLengthArray<QStreamCacheItem*, 4> candidates;
+    for (auto it = byKey.constFind(key); it != byKey.cend() && it.key() == key; ++it)
+        if (*it != except)
+            candidates.append(*it);
+    std::sort(candidates.begin(), candidates.end(),
+        [](const QStreamCacheItem* a, const QStreamCacheItem* b) { return a->serial < b->serial; });
+    for (QStreamCacheItem* item : candidates) {
+        const QByteArray decoded = itemData(item);
+        if (item->key != key) {
+            // Its key was dropped since it was listed: worked out again.
+            byKey.remove(key, item);
+            item->key = crc64(decoded);
+            byKey.insert(item->key, item);
+        }
+        if (!decoded.isEmpty() && decoded == data)
             return item;
     }
     return nullptr;
@@ -374,9 +403,37 @@ void QStreamCache::deleteItem(QStreamCacheItem* item)
         return; // not an item of this cache
     if (type == QStreamCacheFile)
         removeData(item);
+    unlistKey(item);
     recycle(item);
     items.removeAt(at);
 }
+
+namespace {
+
+// Moves `length` bytes of the file from `from` down to `to` (to < from), one
+// bounded chunk at a time; returns how many arrived.
+qint64 moveDown(QFile& file, qint64 from, qint64 to, qint64 length, QByteArray& buffer)
+{
+    qint64 moved = 0;
+    if (length <= 0)
+        return 0;
+    if (buffer.size() < std::min(length, MoveChunk))
+        buffer.resize(int(std::min(length, MoveChunk)));
+    while (moved < length) {
+        const qint64 want = std::min(qint64(buffer.size()), length - moved);
+        if (!file.seek(from + moved))
+            break;
+        const qint64 got = file.read(buffer.data(), want);
+        if (got <= 0)
+            break;
+        if (!file.seek(to + moved) || file.write(buffer.constData(), got) != got)
+            break;
+        moved += got;
+    }
+    return moved;
+}
+
+} // namespace
 
 void QStreamCache::removeData(QStreamCacheItem* item)
 {
@@ -387,25 +444,16 @@ void QStreamCache::removeData(QStreamCacheItem* item)
     if (start >= fileSize)
         return; // nothing of this item is in the file
     const qint64 tailFrom = std::min(fileSize, start + qint64(item->size));
-    const qint64 tail = fileSize - tailFrom;
-
-    // Move the rest of the file down over the item, one bounded chunk at a
-    // time (the destination always lies before the source).
-    qint64 moved = 0;
-    if (tail > 0) {
-        QByteArray buffer(int(std::min(tail, MoveChunk)), Qt::Uninitialized);
-        while (moved < tail) {
-            const qint64 want = std::min(qint64(buffer.size()), tail - moved);
-            if (!file.seek(tailFrom + moved))
-                break;
-            const qint64 got = file.read(buffer.data(), want);
-            if (got <= 0)
-                break;
-            if (!file.seek(start + moved) || file.write(buffer.constData(), got) != got)
-                break;
-            moved += got;
-        }
+    if (compactionHold > 0) {
+        if (tailFrom > start)
+            freed.append({ quint64(start), quint64(tailFrom - start) });
+        return;
     }
+
+    // Move the rest of the file down over the item (the destination always
+    // lies before the source).
+    QByteArray buffer;
+    const qint64 moved = moveDown(file, tailFrom, start, fileSize - tailFrom, buffer);
     file.flush();
     file.resize(start + moved);
 
@@ -417,12 +465,73 @@ void QStreamCache::removeData(QStreamCacheItem* item)
     }
 }
 
+void QStreamCache::holdCompaction()
+{
+    ++compactionHold;
+}
+
+void QStreamCache::releaseCompaction()
+{
+    if (compactionHold > 0 && --compactionHold == 0)
+        compact();
+}
+
+void QStreamCache::compact()
+{
+    if (freed.isEmpty())
+        return;
+    // The spans in file order, overlapping or touching ones joined.
+    std::sort(freed.begin(), freed.end());
+    QList<QPair<quint64, quint64>> spans;
+    for (const auto& [offset, size] : std::as_const(freed)) {
+        if (!spans.isEmpty() && offset <= spans.last().first + spans.last().second) {
+            auto& last = spans.last();
+            last.second = std::max(last.first + last.second, offset + size) - last.first;
+        } else {
+            spans.append({ offset, size });
+        }
+    }
+    freed.clear();
+
+    // Each stretch of kept bytes moves down by what was freed before it.
+    const qint64 fileSize = file.size();
+    QByteArray buffer;
+    qint64 cut = 0;
+    qint64 end = fileSize;
+    QList<qint64> cutBefore; // bytes freed up to the end of each span
+    for (qsizetype k = 0; k < spans.size() && qint64(spans.at(k).first) < fileSize; ++k) {
+        const qint64 from = qint64(spans.at(k).first);
+        const qint64 spanEnd = std::min(fileSize, from + qint64(spans.at(k).second));
+        cut += spanEnd - from;
+        cutBefore.append(cut);
+        const qint64 to
+            = k + 1 < spans.size() ? std::min(qint64(spans.at(k + 1).first), fileSize) : fileSize;
+        end = spanEnd - cut + moveDown(file, spanEnd, spanEnd - cut, to - spanEnd, buffer);
+    }
+    file.flush();
+    file.resize(end);
+
+    // An item's bytes lie after every span that starts before them.
+    for (QStreamCacheItem* item : std::as_const(items)) {
+        const auto first = spans.cbegin();
+        const qsizetype n = std::lower_bound(first, first + cutBefore.size(), item->offset,
+                                [](const QPair<quint64, quint64>& span, quint64 offset) {
+                                    return span.first < offset;
+                                })
+            - first;
+        if (n > 0)
+            item->offset -= quint64(cutBefore.at(n - 1));
+    }
+}
+
 void QStreamCache::clear()
 {
     for (QStreamCacheItem* item : std::as_const(items))
         recycle(item);
     items.clear();
     unpacked.clear();
+    freed.clear();
+    byKey.clear();
     if (type == QStreamCacheFile)
         file.resize(0);
 }
@@ -459,6 +568,8 @@ void QStreamCache::release()
     for (QStreamCache* cache : std::as_const(liveCaches())) {
         cache->items.clear();
         cache->unpacked.clear();
+        cache->freed.clear();
+        cache->byKey.clear();
         if (cache->type == QStreamCacheFile)
             cache->file.resize(0);
     }

@@ -118,6 +118,7 @@ struct QStreamCacheItem {
     quint32 dataSize = 0; // length of the payload as given (before compression)
     bool packed = false; // the stored bytes are compressed
     quint64 stamp = 0; // tells this store of the item from earlier ones
+    quint64 serial = 0; // order of addition to its cache
 };
 
 // The pool every stream cache takes its items from. It is made on first use
@@ -165,7 +166,8 @@ public:
 
     void deleteItem(QStreamCacheItem* item);
     // Cuts the item's bytes out of the temporary file and moves later items
-    // down; the item's own fields stay as they were.
+    // down; the item's own fields stay as they were. While compaction is
+    // held the bytes are only marked as free, and cut out at the release.
     void removeData(QStreamCacheItem* item);
     void clear();
 
@@ -185,6 +187,12 @@ public:
     void releaseCompression();
     // Payloads still waiting for their compressed bytes.
     int pendingCount() const { return int(unpacked.size()); }
+    // Bytes replaced or deleted between the two calls stay in the file until
+    // the outermost release, which cuts them all out in one pass: replacing
+    // every payload of a file cache (a save storing its new encodings) then
+    // moves the file once, not once per payload.
+    void holdCompaction();
+    void releaseCompaction();
 
     // Frees the unused items of the pool (a project tab closed).
     static void flush();
@@ -211,10 +219,21 @@ private:
     QHash<quint64, QStreamCacheItem*> unpacked; // by stamp
     quint64 lastStamp = 0;
     int hold = 0;
+    // Compaction held, and the file's spans freed meanwhile (offset, size).
+    int compactionHold = 0;
+    QList<QPair<quint64, quint64>> freed;
+    // Cuts the freed spans out of the file and moves the items down.
+    void compact();
 
     // Computes the item's key from its decoded payload when it has none yet;
     // `decoded` receives that payload (left untouched when the key was known).
     void ensureKey(QStreamCacheItem* item, QByteArray& decoded);
+    // The items by key, so that find() looks only at the items whose key
+    // matches (an archive adding thousands of sprites asks once for each);
+    // those whose key is not worked out yet are under 0.
+    QMultiHash<quint64, QStreamCacheItem*> byKey;
+    quint64 lastSerial = 0;
+    void unlistKey(QStreamCacheItem* item);
     void store(QStreamCacheItem* item, const QByteArray& data, QStreamCacheFilterType filter,
         void* param, quint64 key);
     void recycle(QStreamCacheItem* item);
@@ -232,6 +251,22 @@ public:
     }
     ~QStreamCacheHold() { m_cache.releaseCompression(); }
     Q_DISABLE_COPY(QStreamCacheHold)
+
+private:
+    QStreamCache& m_cache;
+};
+
+// Holds a cache's compaction for as long as it lives.
+class QStreamCacheCompactionHold
+{
+public:
+    explicit QStreamCacheCompactionHold(QStreamCache& cache)
+        : m_cache(cache)
+    {
+        m_cache.holdCompaction();
+    }
+    ~QStreamCacheCompactionHold() { m_cache.releaseCompaction(); }
+    Q_DISABLE_COPY(QStreamCacheCompactionHold)
 
 private:
     QStreamCache& m_cache;

@@ -1,16 +1,13 @@
 #pragma once
 
 // The application the editor runs in. Beside delivering events as any
-// QApplication does, it knows which windows the toolkit is in the middle of
-// work on: code the toolkit runs from there (a script's handler of a signal
-// the toolkit emits as it lays a window out, shows or resizes it) must not
-// change where that window's widgets live, since the toolkit goes on with
-// what it held once that code returns.
+// QApplication does, it lets one watcher, set by a layer above, see every
+// delivery from its start to its end: an application event filter sees
+// where a delivery begins, never where it ends. The scripts' rule is that
+// watcher (what script code may change depends on the toolkit's work it
+// runs in the middle of); this class knows nothing of it.
 
 #include <QApplication>
-#include <QList>
-
-#include <vector>
 
 class QDeliveringApplication : public QApplication
 {
@@ -19,21 +16,13 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // The windows of the receivers of the events being delivered now, each
-    // once, but for events the event loop delivers to run code (a timer, a
-    // posted call, a deferred deletion, the user's input from the window
-    // system): the toolkit works on the others' windows as it handles them.
-    // Empty under any other application.
-    static QList<const QWidget*> windowsWorkedOn();
-
-    // The user's input as the window system delivers it (mouse, keys,
-    // wheel, touch, tablet, drag and drop, context menu): code it runs
-    // rearranges windows as a tool's button does.
-    static bool isUserInput(const QEvent* event);
-    // Delivered by the event loop to run code (a timer, a posted call, a
-    // deferred deletion) or the user's input: not the toolkit's own work on
-    // the receiver.
-    static bool runsCode(const QEvent* event);
+    // The watcher of every delivery: `enter` runs before `event` reaches
+    // the filters of `receiver` and answers whether `leave` must run once
+    // the delivery is over (also when it unwinds). Null (the default):
+    // none. Under any other application nothing is watched.
+    using Enter = bool (*)(QObject* receiver, QEvent* event);
+    using Leave = void (*)();
+    static void watchDeliveries(Enter enter, Leave leave);
 
     // Asks again for the deferred deletion of `object`, whose earlier one
     // was held back when it came due (a script ran). The toolkit drops a
@@ -44,11 +33,4 @@ public:
 
 protected:
     bool compressEvent(QEvent* event, QObject* receiver, QPostEventList* posted) override;
-
-private:
-    struct Delivery {
-        const QWidget* window;
-        const QObject* surface; // a platform window's, matched to its widget when asked
-    };
-    static std::vector<Delivery>& deliveries();
 };

@@ -9,9 +9,22 @@
 
 #include <QHash>
 
+#include <type_traits>
+
+template<class Kind> class QScopedMark;
+
+// A mark is no kind: a kind named by a mark's alias would count apart from
+// the marks of that alias.
+template<class T> struct QIsScopedMark : std::false_type {
+};
+template<class K> struct QIsScopedMark<QScopedMark<K>> : std::true_type {
+};
+
 // A count of marks of one kind.
 template<class Kind> class QScopedMark
 {
+    static_assert(!QIsScopedMark<Kind>::value, "use the mark's alias itself, not as a kind");
+
 public:
     QScopedMark() { ++s_count; }
     ~QScopedMark() { release(); }

@@ -52,6 +52,39 @@ double magnification(const QImage& image, QSize size)
     return qMax(double(size.height()) / image.height(), double(size.width()) / image.width());
 }
 
+// The palette entry nearest to a colour, remembered for the colours seen
+// last: an interpolated picture repeats its colours, and each search goes
+// over the 256 entries (four seconds for a two-layer 1024 x 1024 rotation).
+class NearestEntries
+{
+public:
+    explicit NearestEntries(const QRGBPalette& palette)
+        : m_palette(palette)
+    {
+    }
+
+    uchar index(const QRGBA& c)
+    {
+        const quint32 key = quint32(c.r) | quint32(c.g) << 8 | quint32(c.b) << 16
+            | quint32(c.a) << 24;
+        Slot& slot = m_slots[(key * 2654435761u) >> (32 - Bits)];
+        if (slot.index < 0 || slot.key != key) {
+            slot.key = key;
+            slot.index = m_palette.index(c);
+        }
+        return uchar(slot.index);
+    }
+
+private:
+    static constexpr int Bits = 12;
+    struct Slot {
+        quint32 key = 0;
+        int index = -1;
+    };
+    const QRGBPalette& m_palette;
+    std::vector<Slot> m_slots = std::vector<Slot>(size_t(1) << Bits);
+};
+
 } // namespace
 
 QImage resizeImage(QImage image, QSize size, QRGBA (&palette)[256], QImageResizeFilter filter)
@@ -119,6 +152,7 @@ QImage resizeImageBilinear(QImage image, QSize size, QRGBA (&palette)[256])
     if (result.isNull())
         return result;
     QRGBPalette pal(&palette);
+    NearestEntries nearest(pal);
     const float sx = float(sw) / float(dw);
     const float sy = float(sh) / float(dh);
 
@@ -154,7 +188,7 @@ QImage resizeImageBilinear(QImage image, QSize size, QRGBA (&palette)[256])
             c.b = mix(c00.b, c10.b, c01.b, c11.b, dx, dy);
             c.a = mix(c00.a, c10.a, c01.a, c11.a, dx, dy);
             if (indexed)
-                dst[x] = pal.index(c);
+                dst[x] = nearest.index(c);
             else
                 reinterpret_cast<uint*>(dst)[x] = c.toQRgb();
         }

@@ -452,6 +452,10 @@ public:
     bool paste();
     void crop(bool all, int group, bool allIndexes, int from, int to);
 
+    // Emits progress and returns whether its receivers let the work go on;
+    // for a long job an editor runs over the archive.
+    bool reportProgress(uint pos, uint max);
+
 signals:
     void changed();
     void progress(uint pos, uint max, bool& allow);
@@ -471,8 +475,6 @@ private:
         const QList<QSprite*>& chosen, const QList<QSpritePalette*>& palettes, const QString& path);
 
     void pushCommand(QUndoCommand* cmd) { m_undoStack.push(cmd); }
-    // Emits progress and returns whether its receivers let the work go on.
-    bool reportProgress(uint pos, uint max);
     QSpritePalette* makePalette(
         int pos, QRGBA* colors, QSpritePaletteShareMode mode, int group, int index);
     void takePalette(int pos);

@@ -5,7 +5,6 @@
 #include "mugen/spr.h"
 
 #include <QHash>
-#include <QVarLengthArray>
 
 namespace {
 
@@ -57,19 +56,20 @@ bool hasCharacterPalette(const QSprite* s)
     return s->palette() && s->palette()->itemGroup() == 1;
 }
 
-// Positions seen so far under one (group, index), in rising order. Most
-// numbers are used once, so the first position lives inline.
-using Positions = QVarLengthArray<int, 2>;
-
-// Warns, for the item at position i, about every earlier item with the same
-// numbers, nearest first, and remembers i under them.
+// Warns, for the item at position i, about the nearest earlier item with the
+// same numbers, and remembers i as the latest under them. One warning per
+// later user, not one per earlier user: k users of a number would otherwise
+// give k * (k - 1) / 2 messages at every check.
 template<typename Add>
-void reportDuplicates(QHash<quint64, Positions>& seen, quint64 key, int i, Add&& add)
+void reportDuplicate(QHash<quint64, int>& latest, quint64 key, int i, Add&& add)
 {
-    Positions& before = seen[key];
-    for (int k = int(before.size()) - 1; k >= 0; --k)
-        add(before[k]);
-    before.append(i);
+    const auto it = latest.find(key);
+    if (it == latest.end()) {
+        latest.insert(key, i);
+        return;
+    }
+    add(*it);
+    *it = i;
 }
 
 } // namespace
@@ -104,7 +104,7 @@ void QSprites::checkErrors()
     const QString spriteInUse = tr("The group %2, index %3 is already in use by sprite #%4!");
 
     bool found[requiredCount] = {};
-    QHash<quint64, Positions> seen;
+    QHash<quint64, int> seen;
     seen.reserve(sprites.size());
 
     for (int i = 0; i < sprites.size(); ++i) {
@@ -123,7 +123,7 @@ void QSprites::checkErrors()
             if (!isSpecial(prev) && !hasCharacterPalette(prev))
                 msgs.add(QMsgWarning, charPalette, i, 0);
         }
-        reportDuplicates(seen, numberKey(s->m_group, s->m_index), i, [&](int j) {
+        reportDuplicate(seen, numberKey(s->m_group, s->m_index), i, [&](int j) {
             msgs.add(QMsgWarning, spriteInUse.arg(s->m_group).arg(s->m_index).arg(j + 1), i, 0);
         });
         if (character && s->m_group >= 5000 && s->m_group <= 5072) {
@@ -151,7 +151,7 @@ void QSprites::checkErrors()
         const QSpritePalette* p = pals.at(i);
         if (!p->m_colors)
             msgs.add(QMsgError, emptyPalette, i, 1);
-        reportDuplicates(seen, numberKey(p->m_group, p->m_index), i, [&](int j) {
+        reportDuplicate(seen, numberKey(p->m_group, p->m_index), i, [&](int j) {
             msgs.add(QMsgWarning, paletteInUse.arg(p->m_group).arg(p->m_index).arg(j + 1), i, 1);
         });
     }

@@ -600,6 +600,9 @@ bool QSffSaver::writeV2()
     const QList<QSpritePalette*>& palettes = o->paletteList.palettes;
     const uint version = o->version;
     QStreamCache& cache = o->cache;
+    // The new encodings are stored back sprite by sprite: a file cache cuts
+    // the replaced bytes out once, when the save is done.
+    const QStreamCacheCompactionHold compactOnce(cache);
     QByteArray ldata, tdata;
     QDataStream lstream(&ldata, QIODevice::WriteOnly);
     QDataStream tstream(&tdata, QIODevice::WriteOnly);

@@ -6,21 +6,25 @@
 // apply the keys of a table through the same setters.
 
 #include "luabind_tq.h"
+#include "lua_kinds.h"
 #include "lua_lifetime.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QLayout>
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QWidget>
 
 #include <cctype>
 #include <functional>
+#include <initializer_list>
 #include <luabind/class.hpp>
 #include <luabind/detail/constructor.hpp>
 #include <luabind/detail/object_rep.hpp>
@@ -28,9 +32,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
-
-class QLayout;
 
 // Property names are one key whatever their letter case.
 struct my_les {
@@ -142,6 +145,24 @@ inline key_stage stage_of(const QString& key)
     return key_stage::rest;
 }
 
+// Raises when a key of the table at `t` that `map` applies names a member
+// of `obj` that code the toolkit runs in the middle of its work may not call
+// (lq_check_member).
+template<class T> void check_keys(const T* obj, lua_State* L, int t, const setter_map<T>& map)
+{
+    lua_pushnil(L);
+    while (lua_next(L, t)) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            const auto it = map.find(text_at(L, -2));
+            if (it != map.end() && it->second.mode == 2) {
+                const QByteArray name = it->first.toLatin1();
+                lq_check_member(obj, name.constData(), name.constData());
+            }
+        }
+        lua_pop(L, 1);
+    }
+}
+
 template<class T> bool has_limit_keys(const setter_map<T>& map)
 {
     for (const char* name : { "decimals", "minimum", "maximum", "min", "max", "range" }) {
@@ -168,6 +189,18 @@ template<class T> T* lq_general_init(T* obj, const luabind::object& table, sette
     const int top = lua_gettop(L);
     table.push(L);
     const int t = lua_gettop(L);
+    if constexpr (std::is_base_of_v<QObject, T>) {
+        // Held code may set only the keys of members it may call, and the
+        // table is refused before any key applies.
+        if (lq_toolkit_keeps(obj)) {
+            try {
+                lq_detail::check_keys(obj, L, t, map);
+            } catch (...) {
+                lua_settop(L, top);
+                throw;
+            }
+        }
+    }
     const bool staged = lq_detail::has_limit_keys(map);
     for (const key_stage stage : { key_stage::decimals, key_stage::limits, key_stage::rest }) {
         if (!staged && stage != key_stage::rest)
@@ -296,9 +329,20 @@ template<class F> F plain(F f)
 
 } // namespace lq_detail
 
+namespace lq_detail {
+// The classes whose objects live in windows, and every object's own: their
+// members are held to their kinds (lua_kinds.h).
+template<class T>
+inline constexpr bool held_to_kinds
+    = std::is_same_v<T, QObject> || std::is_base_of_v<QWidget, T> || std::is_base_of_v<QLayout, T>;
+} // namespace lq_detail
+
 // A luabind class registration whose properties also record their setters
 // in `map` (when given). Every member returns the registration itself, so
-// a class is one chained expression.
+// a class is one chained expression. A class whose objects live in windows
+// declares the kind of each of its own members (kinds, first in the chain):
+// a member it binds with no kind is refused from code the toolkit runs in
+// the middle of its work (lua_kinds.h).
 template<class T, class X1 = luabind::detail::unspecified, class X2 = luabind::detail::unspecified,
     class X3 = luabind::detail::unspecified>
 class myclass_ : public luabind::class_<T, X1, X2, X3>
@@ -312,6 +356,18 @@ public:
     {
         if constexpr (std::is_base_of_v<QObject, T>)
             lq_name_class(&T::staticMetaObject, name);
+        if constexpr (lq_detail::held_to_kinds<T>) {
+            lq_detail::declare_class(typeid(T), &T::staticMetaObject, name);
+            // Registered once the class is, with every member in its table.
+            static_cast<luabind::scope&>(*this).operator,(lq_detail::held_members(typeid(T)));
+        }
+    }
+
+    // The kind of the members (or toolkit properties and slots) `names`.
+    myclass_& kinds(lq_kind kind, std::initializer_list<const char*> names)
+    {
+        lq_detail::declare_kinds(typeid(T), kind, names);
+        return *this;
     }
 
     template<class... A> myclass_& def(A&&... args)

@@ -39,32 +39,70 @@
 //    installs, so a replacement made meanwhile would leave it with a part
 //    that is freed or gone; such a replacement raises.
 // 3. Code the toolkit runs in the middle of its own work changes no
-//    widget's place there. The toolkit keeps plain pointers and indexes
-//    into what it works on (a layout's items as it places them one by one,
-//    a stacked layout's pages as it switches, a window's surface and
-//    repaint manager as it builds, shows, paints or activates it, both
-//    windows of a widget it moves) and goes on with them once the script's
-//    code returns. One rule per kind of entry, for the window of the object
-//    the code runs for:
+//    widget's place there. Some of the toolkit's works keep plain pointers
+//    and indexes into a window across the code they call, and go on with
+//    them once that code returns. They are a closed list (lq_work), each
+//    with what it goes on with and what marks it:
+//
+//      work                         goes on with         marked by
+//      a layout places its items    the items, one by    the delivery of a
+//                                   one                  resize or a layout
+//                                                        request to a widget
+//                                                        with a layout
+//      a window resized or moved    its platform window  the delivery of the
+//                                                        resize or move
+//      a stacked layout or a        the page it hides,   the binding that
+//      wizard shows another page    the one it shows,    switches, until the
+//                                   their index          switch tells of the
+//                                                        new page
+//      a paint                      the window's buffer  the delivery of a
+//                                   and repaint manager  paint, update or
+//                                                        expose; a render
+//      a show or hide               the children it      the delivery of a
+//                                   walks, the surface   show, a hide, a
+//                                   it builds or takes   surface built or
+//                                   down                 taken down
+//      a destruction                the object and what  part 4 (lq_made,
+//                                   is in it             lq_dying_scope)
+//      a sort                       the rows it orders   the views' guard
+//                                                        (lq_view_sorting)
+//      the walk over the modal      its list of windows  the delivery of a
+//      windows                                           window's blocking
+//      a text edit clearing its     the list of its      its text's members,
+//      document                     document's cursors   which wait (below)
+//      the active window's switch   both windows         the switch's events
+//                                                        (ActivationSwitches)
+//      a widget moved to another    both windows         the binding's move
+//      parent
+//
+//    Nothing else is the toolkit's work on a window: a focus change, a
+//    close, a key, a click, a value the user sets, a timer. One rule per
+//    kind of entry, for the window of the object the code runs for:
 //
 //      entry                                     how widgets   where widgets
 //                                                look          live
 //      a signal's handler, a timer, the          yes           yes
-//      script's top level, a filter of a timer
-//      or of the user's input (mouse, keys,
-//      wheel, touch, drag and drop) that the
-//      window system delivers
+//      script's top level, a filter of what the
+//      event loop delivers to run code (a timer,
+//      a posted call, a deferred deletion) or
+//      of the user's input (mouse, keys, wheel,
+//      touch, drag and drop) that the window
+//      system delivers
 //      any other event filter, a script class's  yes           no, in that
 //      overridden event, an item's data,                       window
 //      setData and __lt, a layout's members
 //      a finaliser, the state's close            yes           no, in any
 //                                                              window
 //
-//    Any entry, a handler or a timer too, also keeps every window the
-//    application is delivering an event of the toolkit's work to as the
-//    code is called (QDeliveringApplication::windowsWorkedOn): a signal the
-//    toolkit emits as it lays out, shows, resizes or paints a window is
-//    handled in the middle of that work.
+//    Any entry, a handler or a timer too, made inside one of the works
+//    above is in the middle of it: the work's window is kept for it, as for
+//    the second row (a handler of a signal the work sends, a filter of an
+//    event it sends). Outside every work a handler is free, as in any
+//    program. The refusal names the innermost work on the window, and tells
+//    a handler to use a timer.
+//    Which members change where a widget lives, and which only how it
+//    looks, is the members' own kind, declared where each class is bound
+//    (the kinds of members, below).
 //    Where a widget lives: its parent, its being a window (window flags),
 //    the layout items it and its window's layouts hold (a widget, a layout
 //    or a stretch added, a form row set, the page a stacked layout shows),
@@ -81,6 +119,16 @@
 //    asked for) stays free. A mark holds for the whole run of that code,
 //    event loops it runs included: a handler called from such a loop finds
 //    the window kept.
+//    A text edit's text has a work of its own: the toolkit clears a text
+//    edit's document (its clear, its text set to nothing) with the list of
+//    the document's cursors set aside, and sends signals in the middle of it
+//    (the block count, the selection, its scroll bars' range and value). A
+//    change of that edit's text, or a move of its cursor, asked by any code
+//    meanwhile waits until the clear is over and is made, in the order asked,
+//    before the member that cleared returns: made at once, it would leave the
+//    edit's cursor out of the list, or a freed one in it. Reads and how the
+//    edit looks stay free. A key, an insertion, a paste or an undo sends its
+//    signals once its edit is whole, and holds nothing a handler could change.
 // 4. An object being destroyed is dead to scripts: a use of it, or of
 //    anything in it, raises as a use of a deleted object does, so a handler
 //    called then (a filter seeing its Hide, FocusOut or Close, a child's
@@ -107,7 +155,27 @@
 // Constructors build only into a new instance of their class, as its
 // nearest bound class (lq_constructing), and an instance whose base was never built is taken for
 // no object (lq_check_not_hollow). A connection whose slot deletes or closes
-// its receiver follows part 1.
+// its receiver (by the slot's kind, below) follows part 1.
+//
+// The kinds of members. Which members code the toolkit runs in the middle
+// of its work (part 3) may call is said where each class is bound, in one
+// declaration of the kind of every member it binds (myclass_::kinds,
+// lua_kinds.h): it reads; it changes how widgets look (text, value, range,
+// geometry and sizes, visibility, colours, fonts, styles, icons, tool tips,
+// enabled, the focus, a repaint asked for); it sets the script code a
+// signal or an event calls; it changes a view's items, which the views'
+// guard keeps; it closes or deletes, which waits (parts 2 and 3); its
+// binding checks by its arguments (a constructor's table key by key,
+// setProperty, an attribute, a parent); or it changes where widgets live.
+// The last is refused from such code, and so is every member a class binds
+// with no kind: a check stands in front of each such member of a widget, a
+// layout, a holder or a wizard, whatever calls it. A table's keys follow the
+// kinds of their members; setProperty follows the declared property's kind,
+// and only one that changes how widgets look is free (a dynamic property
+// moves nothing and stays free); a script's connection to a toolkit slot
+// that neither reads, changes how widgets look, closes nor deletes runs
+// through a check as the signal fires. Items, the painter, files, timers and
+// the project keep their own rules: their members are not held to kinds.
 //
 // Toolkit objects reach Lua through a guarded holder: a value made by a
 // constructor owns its object, every other value only refers to it, and all
@@ -149,14 +217,22 @@
 //    through lq_at_close, luabind_tq.h). Pending errors and finalisers belong
 //    to the state's main thread (lq_main_thread). All of the state's life
 //    is in lua_state.cpp.
-// 3. The toolkit's work: every entry of the table's second and third rows
-//    runs under lq_toolkit_working (lua_placement.cpp), which keeps the
-//    window, or every window; the windows of an activation switch are kept
-//    for every script call inside it (lq_keep_activation_switches). Every
-//    binding that moves a widget calls lq_before_move, and every one that
-//    changes a layout's items or a holder's parts lq_check_placement,
-//    before it hands the change to the toolkit; lq_replace_image_data
-//    refuses to replace the data of an image the toolkit renders into.
+// 3. The toolkit's work: the application tells of the works its deliveries
+//    are (lq_watch_deliveries, lq_delivery_work), a binding that starts one
+//    marks it (lq_toolkit_work), and every script call keeps the windows of
+//    the works in progress as it begins (lq_detail::keep_works), the two
+//    windows of an activation switch among them
+//    (lq_keep_activation_switches). Every entry of the table's second and
+//    third rows runs under lq_toolkit_working (lua_placement.cpp), which
+//    keeps the window, or every window; lq_runs_code tells the filters of
+//    the first row. Every binding that moves a widget calls lq_before_move,
+//    and every one that changes a layout's items or a holder's parts
+//    lq_check_placement, before it hands the change to the toolkit;
+//    lq_replace_image_data refuses to replace the data of an image the
+//    toolkit renders into. The text edits' members that change their text
+//    wait for a clear of it (lua_qtextedit.cpp), also when setProperty sets
+//    the text or a script's connection calls such a slot
+//    (lq_set_text_property, lq_connect_text_slot).
 // 4. Dying objects: lq_made marks what scripts made from the start of its
 //    destruction, and from then on lets no deferred deletion reach it
 //    (lq_detail::made_dying); lq_dying, lq_dying_scope and
@@ -165,6 +241,7 @@
 
 #include "foundation/scopedmark.h"
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -201,6 +278,11 @@ void lq_check_movable(const QObject* object, const char* what);
 // counts as made by it.
 void lq_made_for_script(QObject* object);
 
+// Records that a script was given a value of `object` (every value of a
+// toolkit object that a constructor did not make, lq_detail::push_object):
+// the script may change its sizes as it may those of what it made.
+void lq_lent_to_script(QObject* object);
+
 // Raises a Lua error (thrown, `what` naming the member) when `object` may not
 // move to `parent`: the toolkit made it (lq_check_movable), or it is a widget
 // that stays in its holder.
@@ -210,9 +292,10 @@ void lq_check_move(QObject* object, QObject* parent, const char* what);
 void lq_check_stays(QObject* object, const char* what);
 
 // Raises a Lua error (thrown, `what` naming the member) when `holder` may
-// not take `widget`: it is the holder or one of its parents, or another
-// holder keeps it (a view, a scroll area, a combo box, the scroll bars and
-// viewport a scroll area has of its own).
+// not take `widget` (null: drop the widget it has): a mark keeps the
+// holder's window (lq_check_placement), or `widget` is the holder or one of
+// its parents, or another holder keeps it (a view, a scroll area, a combo
+// box, the scroll bars and viewport a scroll area has of its own).
 void lq_check_held(QWidget* holder, QWidget* widget, const char* what);
 
 // Records `name` as the Lua class of the toolkit class `meta`, for the
@@ -227,26 +310,38 @@ void lq_check_not_hollow(lua_State* L, int index);
 // ---------------------------------------------------------------------------
 // 2. Script calls, the items' guard and the finalisers
 
+// A signal's handler: the signal `signal` (a method index; -1: none known)
+// of `sender` (null: none).
+struct lq_signal_handler_t {
+    const QObject* sender;
+    int signal;
+};
+
 // Marks a call from the toolkit into Lua for its lifetime: while one runs,
 // no deletion a script causes happens at once (lq_delete_owned), nor the
 // deferred deletion of an object a script made (lq_made), which is asked
 // again when the last one ends. Every
 // entry from the toolkit into Lua runs inside one, those through
-// lq_call_from_toolkit included.
+// lq_call_from_toolkit included. It keeps the windows of the toolkit's works
+// in progress as it begins (part 3).
 class lq_script_call
 {
 public:
     lq_script_call();
+    // A call of a signal's handler: what a refusal inside it tells the
+    // script to do instead names no handler, and a work that is over once
+    // it sends that signal no longer keeps its window (lq_toolkit_work).
+    explicit lq_script_call(lq_signal_handler_t handler);
     ~lq_script_call();
     lq_script_call(const lq_script_call&) = delete;
     lq_script_call& operator=(const lq_script_call&) = delete;
 
 private:
     QScopedMark<lq_script_call> m_mark;
-    // The windows the toolkit switches the activation between, when the
-    // call runs inside that switch (lq_keep_activation_switches), and those
-    // it is in the middle of work on as the call begins.
+    // The windows of the toolkit's works in progress as the call begins
+    // (lq_detail::keep_works).
     std::unique_ptr<struct lq_windows_kept> m_kept;
+    bool m_outerHandler;
 };
 
 // Marks a run of a state's code from its top level (a script's chunk) for
@@ -376,32 +471,16 @@ void lq_check_part_settled(const QObject* object, const char* what);
 // the bindings hold is held as the toolkit's is. Every view is marked
 // whole, so no item is deleted, taken or removed; objects wait for the
 // event loop as in any script call.
-class lq_finaliser_running
-{
-public:
-    lq_finaliser_running() = default;
-    lq_finaliser_running(const lq_finaliser_running&) = delete;
-    lq_finaliser_running& operator=(const lq_finaliser_running&) = delete;
-
-private:
-    QScopedMark<lq_finaliser_running> m_mark;
-};
+struct lq_finaliser_running_kind;
+using lq_finaliser_running = QScopedMark<lq_finaliser_running_kind>;
 
 // The collector finalises a value at an allocation a binding made in the
 // middle of its work (pushing a list's items one by one, making the value of
 // an object it answers): an object the value owned waits for the event loop
 // as in a script call, since the binding may still hold plain pointers into
 // it. One collected while the script's own code runs goes at once.
-class lq_collected_in_binding
-{
-public:
-    lq_collected_in_binding() = default;
-    lq_collected_in_binding(const lq_collected_in_binding&) = delete;
-    lq_collected_in_binding& operator=(const lq_collected_in_binding&) = delete;
-
-private:
-    QScopedMark<lq_collected_in_binding> m_mark;
-};
+struct lq_collected_in_binding_kind;
+using lq_collected_in_binding = QScopedMark<lq_collected_in_binding_kind>;
 
 // Raises when `view` (null: none) may not lose all its items now: it is
 // sorting them, or the toolkit works on it or any of its items as above.
@@ -422,7 +501,9 @@ void lq_check_view_settled(const QObject* view, const char* what);
 // the classes' __finalize are the script's: the files' metatable is read and
 // written through a stand-in, as a proxy's is, and their finaliser stays the
 // io library's. What the close keeps track of is the state's own, so that
-// states closing inside each other's finalisers keep apart.
+// states closing inside each other's finalisers keep apart. luabind's own
+// operators of its instances (a value printed or compared) fail as the
+// members do: a value whose object is gone raises the members' text.
 void lq_open_state(lua_State* L, void (*openLibraries)(lua_State*));
 // The host begins to close `L`: from now on nothing new may start in it
 // (lq_check_open raises) and the collector stays stopped to the end of
@@ -450,14 +531,77 @@ void lq_only_while_open(lua_State* L, const char* name);
 // ---------------------------------------------------------------------------
 // 3. The toolkit's work
 
+// The toolkit's works that hold plain pointers or indexes into a window
+// across the code they call (the table of the rule's third part). A handler
+// of a signal emitted inside one, and every other script call made there,
+// keeps that work's window.
+enum class lq_work {
+    placing, // a layout places its items
+    resizing, // the toolkit resizes or moves a window
+    switching_pages, // a stacked layout or a wizard shows another page
+    painting, // a widget or a window is painted
+    showing, // a widget is shown or hidden, a window's surface built or taken down
+    walking_modal, // the toolkit tells its windows of a modal one
+    activating, // the toolkit switches the active window
+    moving, // the toolkit moves a widget to another parent
+};
+
+// What the refusals say of `work`: "a layout places its items".
+const char* lq_work_text(lq_work work);
+
+// The work the toolkit does as it handles the delivery of `event` to
+// `receiver` when it is one of the table's (a layout's pass, a paint, a show
+// or hide, a window resized, the walk over the modal windows); none for
+// every other delivery (a focus change, a close, a key, a click, a value).
+std::optional<lq_work> lq_delivery_work(const QObject* receiver, const QEvent* event);
+
+// Whether the event loop delivers `event` on its own, outside any work of
+// the toolkit on the receiver: a timer, a posted call, a deferred deletion,
+// the end of the loop, a socket's activity, or the user's input as the
+// window system sends it (mouse, keys, wheel, touch, tablet, drag and drop,
+// context menu). The toolkit makes input events of its own too, inside its
+// work (the mouse entering a widget shown under it): those are not the
+// window system's. A filter of such an event runs free (the table's first
+// row); a filter of any other runs in the middle of the toolkit's work.
+bool lq_runs_code(const QEvent* event);
+
+// Marks, for its lifetime, the toolkit's work `kind` on the window of `on`
+// (a widget, or a layout: the widget it is set on; null marks nothing),
+// where a binding starts that work itself (a stacked layout's page set, a
+// wizard's next page): every script call made meanwhile keeps that window,
+// as it keeps the window of a work the application delivers
+// (lq_delivery_work). Marks hold their window through a guarded pointer:
+// code a work runs may delete it. A work that tells of its end with the
+// signal `over` of `on` (a normalised signature; null: none), the last
+// thing it does, is over from then on: the handlers of that signal, and
+// what they run, are free (a page shown fills itself from its handler).
+class lq_toolkit_work
+{
+public:
+    lq_toolkit_work(lq_work kind, const QObject* on, const char* over = nullptr);
+    ~lq_toolkit_work();
+    lq_toolkit_work(const lq_toolkit_work&) = delete;
+    lq_toolkit_work& operator=(const lq_toolkit_work&) = delete;
+
+private:
+    bool m_marked;
+};
+
+// Makes the application tell the works of its deliveries (lq_delivery_work)
+// to every script call made inside them, when it is the editor's
+// (QDeliveringApplication). Called as a state gets the bindings; it
+// watches from then on.
+void lq_watch_deliveries();
+
 struct lq_every_window_t {
 };
 inline constexpr lq_every_window_t lq_every_window {};
 
 // Marks, for its lifetime, script code the toolkit runs in the middle of its
 // work on `on` (a widget, or a layout: the widget it is set on; null marks
-// nothing): an event filter of anything but a timer or the user's input, a
-// script class's overridden event, an item's members, a layout's members.
+// nothing): an event filter of anything lq_runs_code does not list, a
+// script class's overridden event, an item's members, a layout's members;
+// made with `work`, the code a script call runs inside that work.
 // Its window keeps where its widgets live (lq_check_placement,
 // lq_before_move), and `device` (null: none), which the toolkit renders
 // into, keeps its data (lq_replace_image_data, lua_qpainter.h). A close of
@@ -472,16 +616,39 @@ class lq_toolkit_working
 {
 public:
     explicit lq_toolkit_working(const QObject* on, const QPaintDevice* device = nullptr);
+    lq_toolkit_working(lq_work work, const QObject* on);
     explicit lq_toolkit_working(lq_every_window_t);
     ~lq_toolkit_working();
     lq_toolkit_working(const lq_toolkit_working&) = delete;
     lq_toolkit_working& operator=(const lq_toolkit_working&) = delete;
 
+    // The work this mark keeps its window for (none: the code's own entry).
+    std::optional<lq_work> work() const { return m_work; }
+    const QWidget* window() const { return m_window.key(); }
+
 private:
     QScopedKeyMark<lq_toolkit_working, const QWidget*> m_window;
     QScopedKeyMark<lq_toolkit_working, const QPaintDevice*> m_device;
     std::optional<QScopedMark<lq_toolkit_working>> m_every;
+    std::optional<lq_work> m_work;
 };
+
+// What a script call keeps: the windows of the works in progress as it
+// begins (lq_toolkit_work, lq_delivery_work, an activation switch).
+struct lq_windows_kept {
+    std::vector<std::unique_ptr<lq_toolkit_working>> windows;
+};
+
+namespace lq_detail {
+// The windows a script call beginning now keeps (null: none): those of the
+// works in progress, and `switching`, the windows of an activation switch
+// under way (nulls are skipped). `handler` is the signal the call handles,
+// if any: a work it tells the end of is over.
+std::unique_ptr<lq_windows_kept> keep_works(
+    const std::array<QWidget*, 3>& switching, const lq_signal_handler_t* handler);
+// Whether the innermost script call running is a signal's handler.
+bool in_signal_handler();
+} // namespace lq_detail
 
 // Makes every script call (lq_script_call) made while the toolkit switches
 // the active window, and tells the widgets of both windows of it, keep both
@@ -490,9 +657,11 @@ private:
 void lq_keep_activation_switches();
 
 // The largest width and height a window takes, and what makes every window
-// keep to it from then on (called as a state gets the bindings): a size past
-// it asks the toolkit for a drawing buffer of gigabytes and shows nothing
-// more on any screen.
+// that scripts have a hand in keep to it from then on (called as a state gets
+// the bindings): a window a script made, or one holding anything a script made
+// or was given (lq_lent_to_script), or belonging to what a script made. A size
+// past it asks the toolkit for a drawing buffer of gigabytes and shows
+// nothing more on any screen. The program's own windows keep their sizes.
 inline constexpr int lq_window_size_cap = 8192;
 void lq_cap_window_sizes();
 
@@ -544,7 +713,8 @@ bool lq_toolkit_renders_into(const QPaintDevice* device);
 // 4. Dying objects
 
 // Thrown (and raised in the calling script) by any use of a value whose
-// toolkit object was deleted, or is being deleted.
+// toolkit object was deleted, or is being deleted, printing or comparing it
+// included (lq_open_state).
 [[noreturn]] void lq_deleted_object();
 
 // Whether `object`, or one of its parents, is being destroyed: its

@@ -3,6 +3,7 @@
 // that moves a widget, or changes a layout's items, makes first.
 #include "lua_lifetime.h"
 
+#include "foundation/deliveries.h"
 #include "lua_qheld.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -30,6 +32,14 @@ using RenderedDevices = QScopedKeyMark<lq_toolkit_working, const QPaintDevice*>;
 // allocation starts a collection, also in the middle of a binding's own
 // work on any widget.
 using EveryWindow = QScopedMark<lq_toolkit_working>;
+
+// The marks that keep a window for a work, in the order they were made:
+// the innermost work on a window names it in a refusal.
+std::vector<const lq_toolkit_working*>& workMarks()
+{
+    static std::vector<const lq_toolkit_working*> marks;
+    return marks;
+}
 
 bool kept(const QWidget* window)
 {
@@ -54,6 +64,16 @@ const QWidget* windowOf(const QObject* object)
             return owner->window();
     }
     return nullptr;
+}
+
+// The top-level widget whose platform window is `surface` (null: none).
+QWidget* widgetWithSurface(const QObject* surface)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto found = std::find_if(windows.cbegin(), windows.cend(), [surface](const QWidget* w) {
+        return static_cast<const QObject*>(w->windowHandle()) == surface;
+    });
+    return found == windows.cend() ? nullptr : *found;
 }
 
 // A window closed for good gives up its platform surface, and a show
@@ -162,7 +182,7 @@ protected:
             const bool held = std::any_of(m_exposes.cbegin(), m_exposes.cend(),
                 [surface](const HeldExpose& e) { return e.surface == surface; });
             if (!held)
-                m_exposes.append({ surface, windowWithSurface(surface) });
+                m_exposes.append({ surface, widgetWithSurface(surface) });
             return true;
         }
         if ((type != QEvent::Close && type != QEvent::UpdateRequest) || !watched->isWidgetType())
@@ -200,14 +220,6 @@ private:
             [surface](const QWidget* w) { return w->windowHandle() == surface; });
     }
 
-    static QWidget* windowWithSurface(const QWindow* surface)
-    {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        const auto found = std::find_if(windows.cbegin(), windows.cend(),
-            [surface](const QWidget* w) { return w->windowHandle() == surface; });
-        return found == windows.cend() ? nullptr : *found;
-    }
-
     static bool keptExpose(const HeldExpose& held)
     {
         if (EveryWindow::any())
@@ -231,6 +243,15 @@ lq_toolkit_working::lq_toolkit_working(const QObject* on, const QPaintDevice* de
         HeldAfterWork::instance().watch(true);
 }
 
+lq_toolkit_working::lq_toolkit_working(lq_work work, const QObject* on)
+    : lq_toolkit_working(on)
+{
+    if (!m_window.key())
+        return;
+    m_work = work;
+    workMarks().push_back(this);
+}
+
 lq_toolkit_working::lq_toolkit_working(lq_every_window_t)
     : m_window(nullptr)
     , m_device(nullptr)
@@ -241,6 +262,12 @@ lq_toolkit_working::lq_toolkit_working(lq_every_window_t)
 
 lq_toolkit_working::~lq_toolkit_working()
 {
+    if (m_work) {
+        auto& marks = workMarks();
+        const auto it = std::find(marks.rbegin(), marks.rend(), this);
+        if (it != marks.rend())
+            marks.erase(std::next(it).base());
+    }
     m_device.release();
     if (!m_window.key() && !m_every)
         return;
@@ -264,11 +291,233 @@ bool lq_toolkit_keeps(const QObject* in)
 
 void lq_check_placement(const QObject* in, const char* what)
 {
-    if (lq_toolkit_keeps(in))
-        throw std::runtime_error(std::string(what)
-            + ": code the toolkit runs in the middle of its work (an event filter, a paint,"
-              " an item's or a layout's member, a finaliser) cannot change where widgets live;"
-              " do it from a signal's handler or a timer");
+    if (!lq_toolkit_keeps(in))
+        return;
+    const QWidget* window = windowOf(in);
+    const auto& marks = workMarks();
+    const auto innermost = std::find_if(marks.rbegin(), marks.rend(),
+        [window](const lq_toolkit_working* mark) { return mark->window() == window; });
+    const bool handler = lq_detail::in_signal_handler();
+    std::string text = std::string(what) + ": ";
+    if (innermost != marks.rend())
+        text += std::string(handler ? "a handler of a signal the toolkit sends while "
+                                    : "code the toolkit runs while ")
+            + lq_work_text(*(*innermost)->work());
+    else
+        text += "code the toolkit runs in the middle of its work (an event filter, a paint,"
+                " an item's or a layout's member, a finaliser)";
+    // A handler is one already: only a timer runs after the work.
+    text += handler ? " cannot change where widgets live; do it from a timer"
+                    : " cannot change where widgets live; do it from a signal's handler or a timer";
+    throw std::runtime_error(text);
+}
+
+const char* lq_work_text(lq_work work)
+{
+    switch (work) {
+    case lq_work::placing:
+        return "a layout places its items";
+    case lq_work::resizing:
+        return "the toolkit resizes or moves a window";
+    case lq_work::switching_pages:
+        return "a stacked layout or a wizard shows another page";
+    case lq_work::painting:
+        return "the toolkit paints a window";
+    case lq_work::showing:
+        return "the toolkit shows or hides a widget";
+    case lq_work::walking_modal:
+        return "the toolkit tells its windows of a modal one";
+    case lq_work::activating:
+        return "the toolkit switches the active window";
+    case lq_work::moving:
+        return "the toolkit moves a widget to another parent";
+    }
+    return "the toolkit works on the window";
+}
+
+bool lq_runs_code(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Timer:
+    case QEvent::MetaCall:
+    case QEvent::DeferredDelete:
+    case QEvent::Quit:
+    case QEvent::SockAct:
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return event->spontaneous();
+    default:
+        return false;
+    }
+}
+
+std::optional<lq_work> lq_delivery_work(const QObject* receiver, const QEvent* event)
+{
+    if (!receiver)
+        return std::nullopt;
+    const bool widget = receiver->isWidgetType();
+    if (!widget && !receiver->isWindowType())
+        return std::nullopt;
+    const auto* w = widget ? static_cast<const QWidget*>(receiver) : nullptr;
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+        // The widget's layout places its items one by one, each told of its
+        // new geometry from inside the pass.
+        if (w && w->layout())
+            return lq_work::placing;
+        return std::nullopt;
+    case QEvent::Resize:
+        if (w && w->layout())
+            return lq_work::placing;
+        [[fallthrough]];
+    case QEvent::Move:
+        // A window's platform window is resized or moved, and the toolkit
+        // goes on with it.
+        if (!w || w->isWindow())
+            return lq_work::resizing;
+        return std::nullopt;
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Expose:
+        return lq_work::painting;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::PlatformSurface:
+        // A show or hide walks the widget's children; a window's surface is
+        // built or taken down.
+        return lq_work::showing;
+    case QEvent::WindowBlocked:
+    case QEvent::WindowUnblocked:
+        return lq_work::walking_modal;
+    default:
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+// A work in progress: the window it is on, or the platform window whose
+// widget is looked up once a script call asks. Both guarded: code the work
+// runs may delete them.
+struct WorkInProgress {
+    lq_work kind;
+    QPointer<const QWidget> window;
+    QPointer<const QObject> surface;
+    // The signal that tells the work is over (-1: none), of `teller`.
+    const QObject* teller = nullptr;
+    int over = -1;
+};
+
+std::vector<WorkInProgress>& worksInProgress()
+{
+    static std::vector<WorkInProgress> works;
+    return works;
+}
+
+bool enterDelivery(QObject* receiver, QEvent* event)
+{
+    const std::optional<lq_work> work = lq_delivery_work(receiver, event);
+    if (!work)
+        return false;
+    WorkInProgress entry { *work, nullptr, nullptr };
+    if (receiver->isWidgetType())
+        entry.window = static_cast<QWidget*>(receiver)->window();
+    else
+        entry.surface = receiver;
+    worksInProgress().push_back(std::move(entry));
+    return true;
+}
+
+void leaveDelivery()
+{
+    worksInProgress().pop_back();
+}
+
+} // namespace
+
+lq_toolkit_work::lq_toolkit_work(lq_work kind, const QObject* on, const char* over)
+    : m_marked(false)
+{
+    const QWidget* window = windowOf(on);
+    if (!window)
+        return;
+    worksInProgress().push_back(
+        { kind, window, nullptr, on, over ? on->metaObject()->indexOfSignal(over) : -1 });
+    m_marked = true;
+}
+
+lq_toolkit_work::~lq_toolkit_work()
+{
+    if (m_marked)
+        worksInProgress().pop_back();
+}
+
+void lq_watch_deliveries()
+{
+    QDeliveringApplication::watchDeliveries(&enterDelivery, &leaveDelivery);
+}
+
+std::unique_ptr<lq_windows_kept> lq_detail::keep_works(
+    const std::array<QWidget*, 3>& switching, const lq_signal_handler_t* handler)
+{
+    auto& works = worksInProgress();
+    if (handler && handler->sender && handler->signal >= 0) {
+        for (WorkInProgress& work : works) {
+            if (work.teller == handler->sender && work.over == handler->signal)
+                work.window = nullptr;
+        }
+    }
+    const bool switches
+        = std::any_of(switching.begin(), switching.end(), [](const QWidget* w) { return w; });
+    if (works.empty() && !switches)
+        return nullptr;
+    // Each window once, for its innermost work; marked from the outermost
+    // on, so that the innermost names the work in a refusal.
+    std::vector<std::pair<const QWidget*, lq_work>> windows;
+    for (auto it = works.rbegin(); it != works.rend(); ++it) {
+        // A platform window's widget is looked up once per work, not at
+        // every script call made during it (an item's data for each row a
+        // view paints on an expose).
+        if (!it->window && it->surface) {
+            it->window = widgetWithSurface(it->surface);
+            it->surface = nullptr;
+        }
+        const QWidget* window = it->window;
+        const bool seen = std::any_of(windows.cbegin(), windows.cend(),
+            [window](const auto& w) { return w.first == window; });
+        if (window && !seen)
+            windows.emplace_back(window, it->kind);
+    }
+    for (const QWidget* window : switching) {
+        if (window)
+            windows.emplace_back(window, lq_work::activating);
+    }
+    if (windows.empty())
+        return nullptr;
+    auto kept = std::make_unique<lq_windows_kept>();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        kept->windows.push_back(std::make_unique<lq_toolkit_working>(it->second, it->first));
+    return kept;
 }
 
 namespace {

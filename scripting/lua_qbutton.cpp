@@ -197,6 +197,10 @@ luabind::scope lqabstractbutton()
     // Widget's and applies the Widget keys only.
     return myclass_<B, bases<QWidget>, QAbstractButtonWrap, lq_ptr<B>>(
         "AbstractButton", &lqab_set_map)
+        .kinds(lq_kind::looks, { "autoExclusive", "checkable", "checked", "down", "text" })
+        .kinds(lq_kind::handlers, { "clicked", "pressed", "released", "toggled" })
+        // The toolkit's map of shortcuts.
+        .kinds(lq_kind::places, { "shortcut" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         ._property("autoExclusive", &B::autoExclusive, &B::setAutoExclusive)
@@ -219,6 +223,7 @@ luabind::scope lqcheckbox()
     using namespace luabind;
     using C = QCheckBox;
     return myclass_<C, bases<QAbstractButton>, lq_ptr<C>>("CheckBox", &lqcb_set_map)
+        .kinds(lq_kind::looks, { "tristate", "checkState" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def(constructor<const QString&>())
@@ -235,6 +240,8 @@ luabind::scope lqpushbutton()
     using namespace luabind;
     using P = QPushButton;
     return myclass_<P, bases<QAbstractButton>, lq_ptr<P>>("PushButton", &lqpb_set_map)
+        .kinds(lq_kind::looks, { "default", "flat", "autoDefault" })
+        .kinds(lq_kind::places, { "menu" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def(constructor<const QString&>())

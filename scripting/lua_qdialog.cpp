@@ -253,7 +253,10 @@ void lqwizard_removePage(QWizard* wizard, int id)
     QWizardPage* page = wizard->page(id);
     if (page)
         lq_check_placement(wizard, "removePage");
-    wizard->removePage(id);
+    {
+        const lq_toolkit_work switching(lq_work::switching_pages, wizard);
+        wizard->removePage(id);
+    }
     if (page && !wizard->pageIds().contains(id))
         lq_give_back(page);
 }
@@ -280,22 +283,28 @@ void lqwizard_setField(QWizard* wizard, const QString& name, const QVariant& val
 
 void lqwizard_next(QWizard* wizard, lua_State* L)
 {
-    lq_check_placement(wizard, "next");
-    wizard->next();
+    {
+        const lq_toolkit_work switching(lq_work::switching_pages, wizard, "currentIdChanged(int)");
+        wizard->next();
+    }
     lq_raise_pending(L);
 }
 
 void lqwizard_back(QWizard* wizard, lua_State* L)
 {
-    lq_check_placement(wizard, "back");
-    wizard->back();
+    {
+        const lq_toolkit_work switching(lq_work::switching_pages, wizard, "currentIdChanged(int)");
+        wizard->back();
+    }
     lq_raise_pending(L);
 }
 
 void lqwizard_restart(QWizard* wizard, lua_State* L)
 {
-    lq_check_placement(wizard, "restart");
-    wizard->restart();
+    {
+        const lq_toolkit_work switching(lq_work::switching_pages, wizard);
+        wizard->restart();
+    }
     lq_raise_pending(L);
 }
 
@@ -316,7 +325,7 @@ luabind::scope lqframe()
     using namespace luabind;
     // The window-flags form stays registered as the toolkit offers it, but no
     // Lua value converts to flags, so it never matches.
-    return class_<QFrame, bases<QWidget>, lq_ptr<QFrame>>("Frame")
+    return myclass_<QFrame, bases<QWidget>, lq_ptr<QFrame>>("Frame", nullptr)
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def(constructor<QWidget*, Qt::WindowFlags>())
@@ -329,6 +338,15 @@ luabind::scope lqdialog()
     using namespace luabind;
     using D = QDialog;
     return myclass_<D, bases<QWidget>, lq_ptr<D>>("Dialog", &lqdialog_set_map)
+        .kinds(lq_kind::looks, { "open", "result" })
+        .kinds(lq_kind::closes, { "accept", "reject", "done" })
+        .kinds(lq_kind::handlers, { "accepted", "finished", "rejected" })
+        // Its loop answers code the toolkit runs in the middle of its work
+        // at once.
+        .kinds(lq_kind::checks, { "exec" })
+        // The size grip is a widget the dialog makes or drops; a modal
+        // dialog joins the toolkit's list of modal windows.
+        .kinds(lq_kind::places, { "sizeGripEnabled", "modal" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def(constructor<QWidget*, Qt::WindowFlags>())
@@ -354,6 +372,8 @@ luabind::scope lqgroupbox()
     // A single string is the title; any other single value but a widget or
     // nil goes to the table constructor.
     return myclass_<G, bases<QWidget>, lq_ptr<G>>("GroupBox", &lqgroupbox_set_map)
+        .kinds(lq_kind::looks, { "flat", "checkable", "checked", "title" })
+        .kinds(lq_kind::handlers, { "clicked", "toggled" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def(constructor<const QString&>())
@@ -373,6 +393,10 @@ luabind::scope lqwizardpage()
     using namespace luabind;
     using P = QWizardPage;
     return myclass_<P, bases<QWidget>, lq_ptr<P>>("WizardPage", &lqwizardpage_set_map)
+        .kinds(lq_kind::reads, { "nextId" })
+        .kinds(lq_kind::handlers, { "completeChanged" })
+        // The wizard builds its layout anew for a page's title and subtitle.
+        .kinds(lq_kind::places, { "title", "subTitle" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__call", &lqwizardpage_init, return_reference_to(_1))
@@ -389,6 +413,17 @@ luabind::scope lqwizard()
     using namespace luabind;
     using W = QWizard;
     return myclass_<W, bases<QDialog>, lq_ptr<W>>("Wizard", &lqwizard_set_map)
+        .kinds(lq_kind::reads,
+            { "page", "pageIds", "visitedPages", "hasVisitedPage", "field", "nextId",
+                "currentPage" })
+        .kinds(lq_kind::looks, { "setField", "startId" })
+        .kinds(lq_kind::handlers, { "currentIdChanged", "pageAdded", "pageRemoved" })
+        // Its pages, the page it shows (the toolkit's property "currentId"
+        // switches too), and its buttons, laid out anew for its options and
+        // style.
+        .kinds(lq_kind::places,
+            { "addPage", "setPage", "removePage", "back", "next", "restart", "currentId",
+                "options", "wizardStyle" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def(constructor<QWidget*, Qt::WindowFlags>())

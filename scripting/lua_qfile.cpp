@@ -10,24 +10,61 @@ namespace {
 // ---------------------------------------------------------------------------
 // Reading: a script's size is a wish, not an allocation. The toolkit makes
 // room for `maxSize` bytes before it reads, so read(1e12) of a small file
-// would ask for a terabyte; no read returns more than the file has left.
+// would ask for a terabyte. The bounded reads go in steps instead, and stop
+// where the toolkit's own read stops: at `maxSize` bytes, or at a step that
+// comes back short (the end, or all a pipe has). A file that tells no size,
+// or too small a one (a pipe, the system's files under /proc, which say 0),
+// is thus read to its end as the toolkit reads it.
 
-qint64 bytesLeft(QIODevice* device)
+constexpr qint64 smallestStep = 64 * 1024;
+constexpr qint64 largestStep = 16 * 1024 * 1024;
+
+// Up to `maxSize` bytes from `device`, `read(n)` giving up to n bytes a step;
+// with `toLineEnd`, no step after the one that ends a line.
+template<class Read>
+QByteArray readInSteps(QIODevice* device, qint64 maxSize, bool toLineEnd, Read read)
 {
-    // A pipe or terminal has no size: what is buffered and one chunk more.
-    if (device->isSequential())
-        return device->bytesAvailable() + 65536;
-    return qMax<qint64>(0, device->size() - device->pos());
+    // The first step of a read takes all the file says it holds, so that an
+    // ordinary file comes in one; a line is seldom long, and every other step
+    // grows from the smallest.
+    const qint64 told = toLineEnd || device->isSequential() ? 0 : device->size() - device->pos();
+    qint64 step = qMin(maxSize, qMax(smallestStep, told));
+    qint64 next = smallestStep;
+    QByteArray bytes;
+    while (step > 0) {
+        const QByteArray piece = read(step);
+        bytes.append(piece);
+        if (piece.size() < step || (toLineEnd && piece.endsWith('\n')))
+            break;
+        step = qMin(maxSize - bytes.size(), next);
+        next = qMin(2 * next, largestStep);
+    }
+    return bytes;
+}
+
+QByteArray readSteps(QFile* f, qint64 maxSize)
+{
+    return readInSteps(f, maxSize, false, [f](qint64 n) { return f->read(n); });
 }
 
 QByteArray lqfile_read(QFile* f, qint64 maxSize)
 {
-    return f->read(qMin(maxSize, bytesLeft(f)));
+    // No size, or a negative one: the toolkit's answer, and its warning.
+    if (maxSize <= 0)
+        return f->read(maxSize);
+    return readSteps(f, maxSize);
 }
 
 QByteArray lqfile_peek(QFile* f, qint64 maxSize)
 {
-    return f->peek(qMin(maxSize, bytesLeft(f)));
+    // A transaction gives back what its steps read, from a pipe as well;
+    // a device in one already (never a script's) peeks once, a step's worth.
+    if (maxSize <= 0 || !f->isReadable() || f->isTransactionStarted())
+        return f->peek(qMin(maxSize, smallestStep));
+    f->startTransaction();
+    QByteArray bytes = readSteps(f, maxSize);
+    f->rollbackTransaction();
+    return bytes;
 }
 
 QByteArray lqfile_readAll(QFile* f)
@@ -41,13 +78,14 @@ QByteArray lqfile_readLine(QFile* f)
     return f->readLine(0);
 }
 
-// 0 is the toolkit's "no limit", which reads the line in steps; a limit that
-// counts its terminating zero needs one byte more than the bytes left.
+// 0 is the toolkit's "no limit", which reads the line in steps itself; a
+// limit counts the toolkit's terminating zero, so a step of n bytes asks for
+// n + 1.
 QByteArray lqfile_readLine_max(QFile* f, qint64 maxSize)
 {
-    if (maxSize > 0)
-        maxSize = qMin(maxSize, bytesLeft(f) + 1);
-    return f->readLine(maxSize);
+    if (maxSize <= 1)
+        return f->readLine(maxSize);
+    return readInSteps(f, maxSize - 1, true, [f](qint64 n) { return f->readLine(n + 1); });
 }
 
 // Reading and writing, mode 3.

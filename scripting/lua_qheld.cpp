@@ -307,7 +307,12 @@ bool partOfAHolder(const QWidget* widget)
 
 void lq_check_held(QWidget* holder, QWidget* widget, const char* what)
 {
-    if (!holder || !widget)
+    if (!holder)
+        return;
+    // Taking a widget or dropping one (which the holder then deletes), the
+    // holder changes its parts.
+    lq_check_placement(holder, what);
+    if (!widget)
         return;
     if (widget == holder || widget->isAncestorOf(holder))
         throw std::runtime_error(
@@ -317,7 +322,6 @@ void lq_check_held(QWidget* holder, QWidget* widget, const char* what)
         throw std::runtime_error(
             std::string(what) + ": the widget belongs to a view, scroll area or combo box already");
     lq_check_movable(widget, what);
-    lq_check_placement(holder, what);
     lq_before_move(widget, holder, what);
 }
 
@@ -495,16 +499,23 @@ void lq_set_editable(QComboBox* combo, bool editable)
     combo->setEditable(editable);
 }
 
-bool lq_bool_property_changes(const QObject* object, const char* name, const QVariant& value)
+namespace {
+
+// Whether `value` written to the boolean property `name` of `object` changes
+// it, read as the toolkit writes it: no value is false, and a value it
+// cannot convert changes nothing.
+bool boolPropertyChanges(const QObject* object, const char* name, const QVariant& value)
 {
     QVariant wanted = value.isValid() ? value : QVariant(false);
     return wanted.convert(QMetaType::fromType<bool>())
         && wanted.toBool() != object->property(name).toBool();
 }
 
+} // namespace
+
 bool lq_set_editable_property(QComboBox* combo, const QVariant& value)
 {
-    if (!lq_bool_property_changes(combo, "editable", value))
+    if (!boolPropertyChanges(combo, "editable", value))
         return combo->setProperty("editable", value);
     lq_check_part_settled(combo, "setProperty");
     lq_check_placement(combo, "setProperty");

@@ -90,8 +90,3 @@ void lq_set_editable(QComboBox* combo, bool editable);
 // The same through the toolkit's property "editable" (setProperty), which
 // takes `value` as the toolkit takes it; true when the toolkit took it.
 bool lq_set_editable_property(QComboBox* combo, const QVariant& value);
-
-// Whether `value` written to the boolean property `name` of `object` changes
-// it, read as the toolkit writes it: no value is false, and a value it
-// cannot convert changes nothing.
-bool lq_bool_property_changes(const QObject* object, const char* name, const QVariant& value);

@@ -128,6 +128,14 @@ void forgetWhenDeleted(QLayout* layout, QWidget* widget)
         });
 }
 
+// Whether a layout of `widget`'s parent lays it out: the toolkit takes it
+// out of there as another layout takes it.
+bool laidOutInItsParent(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    return parent && parent->layout() && widget->testAttribute(Qt::WA_LaidOut);
+}
+
 } // namespace
 
 void lq_check_widget_into(QLayout* layout, QWidget* widget)
@@ -143,7 +151,12 @@ void lq_check_widget_into(QLayout* layout, QWidget* widget)
         lq_check_stays(widget, "a layout");
     if (owner && isSelfOrAncestor(widget, owner))
         fail("a widget cannot be laid out by a layout of its own or of a widget inside it");
-    // A layout no widget holds yet moves nothing now: its widget moves them.
+    // The toolkit takes the widget out of the layout that lays it out at
+    // once, whatever layout it joins: a move out of its window's layout.
+    if (laidOutInItsParent(widget))
+        lq_check_placement(widget, "a layout");
+    // A layout no widget holds yet moves it nowhere else now: its widget
+    // moves what it holds.
     if (owner)
         lq_before_move(widget, owner, "a layout");
 }
@@ -497,6 +510,9 @@ luabind::scope lqlayout()
 {
     using namespace luabind;
     return myclass_<QLayout, QLayoutWarp, lq_ptr<QLayout>>("Layout", &lqlayout_set_map)
+        .kinds(lq_kind::looks, { "setContentsMargins", "contentsMargins", "spacing" })
+        // Its items, and the places it gives them.
+        .kinds(lq_kind::places, { "addWidget", "geometry" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__call", &lqlayout_init, return_reference_to(_1))
@@ -646,6 +662,9 @@ luabind::scope lqboxlayout()
     using namespace luabind;
     using B = QBoxLayout;
     return myclass_<B, bases<QLayout>, lq_ptr<B>>("BoxLayout", nullptr)
+        .kinds(lq_kind::reads, { "stretch" })
+        .kinds(lq_kind::looks, { "setStretch", "layoutStrech" })
+        .kinds(lq_kind::places, { "addLayout", "addWidget" })
         .def("__init", &lqboxlayout_init_general)
         .def(constructor<B::Direction>())
         .def(constructor<B::Direction, QWidget*>())
@@ -764,6 +783,7 @@ void stackShow(QStackedLayout* s, int index)
 {
     if (index != s->currentIndex())
         lq_check_placement(s, "currentIndex");
+    const lq_toolkit_work switching(lq_work::switching_pages, s, "currentChanged(int)");
     s->setCurrentIndex(index);
 }
 
@@ -776,7 +796,10 @@ void lqstacklayout_setCurrentWidget(lua_State* L, QStackedLayout* s, QWidget* w)
 {
     if (w != s->currentWidget())
         lq_check_placement(s, "currentWidget");
-    raisingAfter(L, [&] { s->setCurrentWidget(w); });
+    raisingAfter(L, [&] {
+        const lq_toolkit_work switching(lq_work::switching_pages, s, "currentChanged(int)");
+        s->setCurrentWidget(w);
+    });
 }
 
 } // namespace
@@ -811,6 +834,13 @@ luabind::scope lqstatckedlayout()
     using namespace luabind;
     using S = QStackedLayout;
     return myclass_<S, bases<QLayout>, lq_ptr<S>>("StackedLayout", &lqstacklayout_set_map)
+        .kinds(lq_kind::reads, { "widget" })
+        .kinds(lq_kind::handlers, { "currentChanged", "widgetRemoved" })
+        // Its pages, and the one it shows; in the mode that shows them all,
+        // it shows and raises each one.
+        .kinds(lq_kind::places,
+            { "addWidget", "insertWidget", "setCurrentIndex", "setCurrentWidget", "currentIndex",
+                "currentWidget", "stackingMode" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &lqstacklayout_make_in)
@@ -988,6 +1018,13 @@ luabind::scope lqgridlayout()
     using G = QGridLayout;
     using A = Qt::Alignment;
     return myclass_<G, bases<QLayout>, lq_ptr<G>>("GridLayout", &lqgridlayout_set_map)
+        .kinds(lq_kind::reads,
+            { "cellRect", "columnMinimumWidth", "rowMinimumHeight", "columnStretch", "rowStretch",
+                "columnCount", "rowCount", "count" })
+        .kinds(lq_kind::looks,
+            { "setColumnMinimumWidth", "setRowMinimumHeight", "setColumnStretch", "setRowStretch",
+                "spacing", "horizontalSpacing", "hSpacing", "verticalSpacing", "vSpacing" })
+        .kinds(lq_kind::places, { "addWidget", "addLayout" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &table_init_general<G, &lqgridlayout_init>)
@@ -1277,6 +1314,9 @@ luabind::scope lqformlayout()
     using namespace luabind;
     using F = QFormLayout;
     return myclass_<F, bases<QLayout>, lq_ptr<F>>("FormLayout", &lqformlayout_set_map)
+        .kinds(lq_kind::reads, { "labelForField", "rowCount" })
+        .kinds(lq_kind::looks, { "rowWrapPolicy", "labelAlignment", "spacing", "verticalSpacing" })
+        .kinds(lq_kind::places, { "addRow", "insertRow", "setItem" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &table_init_general<F, &lqformlayout_init>)

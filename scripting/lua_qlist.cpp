@@ -6,15 +6,18 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QHash>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSet>
 #include <QTableWidgetSelectionRange>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/object_rep.hpp>
@@ -90,57 +93,55 @@ quint64 keys = 0;
 // none under way (see "The order a view's sort is given").
 void endOrders(const QObject* view);
 
+// A change of `item`'s data (`change`, given the item's view): a view that
+// sorts its items sorts them again inside it, in a run of comparisons of
+// its own.
+template<class I, class F> void changeSorted(const I* item, F&& change)
+{
+    const QObject* view = lq_item_view(item);
+    endOrders(view);
+    change(view);
+    endOrders(view);
+}
+
 // Items the bindings make themselves: the table forms, the list's texts,
 // copies and clones. They never call Lua themselves, but a view that holds
 // them may hold scriptable items too, so they compare and change as those
 // do: through the order of the view's sort.
-class lq_list_item : public QListWidgetItem, public lq_item_tracked
+class lq_list_item : public lq_sorted_item<QListWidgetItem>, public lq_item_tracked
 {
 public:
     explicit lq_list_item(const QString& text = QString())
-        : QListWidgetItem(text)
+        : lq_sorted_item(text)
     {
     }
     explicit lq_list_item(const QListWidgetItem& other)
-        : QListWidgetItem(other)
+        : lq_sorted_item(other)
     {
     }
     QListWidgetItem* clone() const override
     {
         return new lq_list_item(static_cast<const QListWidgetItem&>(*this));
     }
-    bool operator<(const QListWidgetItem& other) const override
-    {
-        return lq_item_less(*this, other);
-    }
     void setData(int role, const QVariant& value) override
     {
-        const QObject* view = listWidget();
-        endOrders(view);
-        QListWidgetItem::setData(role, value);
-        endOrders(view);
+        changeSorted(this, [&](const QObject*) { QListWidgetItem::setData(role, value); });
     }
 };
 
-class lq_tree_item : public QTreeWidgetItem, public lq_item_tracked
+class lq_tree_item : public lq_sorted_item<QTreeWidgetItem>, public lq_item_tracked
 {
 public:
     lq_tree_item() = default;
     explicit lq_tree_item(const QTreeWidgetItem& other)
-        : QTreeWidgetItem(other)
+        : lq_sorted_item(other)
     {
     }
     QTreeWidgetItem* clone() const override;
-    bool operator<(const QTreeWidgetItem& other) const override
-    {
-        return lq_item_less(*this, other);
-    }
     void setData(int column, int role, const QVariant& value) override
     {
-        const QObject* view = treeWidget();
-        endOrders(view);
-        QTreeWidgetItem::setData(column, role, value);
-        endOrders(view);
+        changeSorted(
+            this, [&](const QObject*) { QTreeWidgetItem::setData(column, role, value); });
     }
 };
 
@@ -158,28 +159,21 @@ QTreeWidgetItem* lq_tree_item::clone() const
     return cloneTree(*this);
 }
 
-class lq_table_item : public QTableWidgetItem, public lq_item_tracked
+class lq_table_item : public lq_sorted_item<QTableWidgetItem>, public lq_item_tracked
 {
 public:
     lq_table_item() = default;
     explicit lq_table_item(const QTableWidgetItem& other)
-        : QTableWidgetItem(other)
+        : lq_sorted_item(other)
     {
     }
     QTableWidgetItem* clone() const override
     {
         return new lq_table_item(static_cast<const QTableWidgetItem&>(*this));
     }
-    bool operator<(const QTableWidgetItem& other) const override
-    {
-        return lq_item_less(*this, other);
-    }
     void setData(int role, const QVariant& value) override
     {
-        const QObject* view = tableWidget();
-        endOrders(view);
-        QTableWidgetItem::setData(role, value);
-        endOrders(view);
+        changeSorted(this, [&](const QObject*) { QTableWidgetItem::setData(role, value); });
     }
     // The prototype every table of a script starts with, so that the cells
     // the table makes itself are tracked too; Lua sees none.
@@ -320,7 +314,7 @@ using SortingViews = QScopedKeyMark<lq_view_sorting, const QObject*>;
 using WorkingViews = QScopedKeyMark<lq_view_working, const QObject*>;
 using WholeViews = QScopedKeyMark<lq_view_working::whole_view, const QObject*>;
 // Finalisers running now (lq_finaliser_running).
-using RunningFinalisers = QScopedMark<lq_finaliser_running>;
+using RunningFinalisers = lq_finaliser_running;
 
 // The items the toolkit holds of each marked view (one entry per mark that
 // holds the item).
@@ -1035,36 +1029,60 @@ template<> QList<QString> list_cast<QString>(const luabind::object& value)
 // first sixteen, an item less than every one of them, and the insertion sort
 // walks off the front of the array. (std::stable_sort's insertion sort
 // needs only the same answer for the same pair twice; std::lower_bound counts
-// its steps and stays in bounds whatever it is told.)
+// its steps and stays in bounds whatever it is told.) The toolkit's own order
+// is no strict weak order either once a view's values differ in type: it
+// compares two numbers as numbers and a number with a text as two texts, so
+// 10 comes before "2", "2" before 3, and 3 before 10.
 //
 // So the toolkit never gets the script's answers themselves. In each run of
-// comparisons (below), every item compared is put in a rank by a binary
-// insertion into the ranks so far: it is compared with the item the middle
-// rank was made for and goes before that rank when it is less; else the
-// other one is asked, and the item goes after the rank when the other one
-// is less, into the rank when neither is. A script that would say "both"
-// (`<=` of equal items, `return true`) is taken at its first answer, and the
-// item ranked now comes first; a proper order never says both, so it loses
-// nothing by the question not asked. A failure of __lt (an error, a yield)
-// answers "not less". The search keeps its bounds as ranks, never as places,
-// so script code that ranks items meanwhile (a sort of the view in a modal
-// loop the script runs) cannot send it outside the ranks there are. The
-// toolkit is answered from the ranks: an item comes first when
-// its rank does, and never before itself. That is a strict weak order
-// whatever the script said, and one order for the whole run: ranks are only
-// ever added, never merged or moved past each other, so every answer given
-// in the run holds in the last ranking. Each pair is asked at most once each
-// way in a run, at most twice per step of the search and one and a half
-// times on average: about as often as the toolkit's sorts ask by themselves
-// (10,000 items in random order: some 177,000 questions, where std::sort
-// asks 164,000 and std::stable_sort 128,000).
+// comparisons (below), the items compared are placed among ranks: classes of
+// items taken as equal, in their order, each made for one item (its first).
+// An item in no rank yet is known only to lie between two bounds, each the
+// place of a rank or of a gap between two ranks; at first the two ends. The
+// toolkit is answered from the bounds once they tell: a comes before b when
+// a's upper bound lies before b's lower one; not before, when b's upper bound
+// lies before a's lower one or both items are in one rank. Until then, one
+// question at a time narrows one item's bounds:
+// - an item whose bounds hold one gap and no rank takes a new rank there,
+//   unasked: nothing it was compared with lies in that gap;
+// - when one of the two is in a rank that lies within the other's bounds,
+//   the toolkit's own question is asked (a's __lt against b): its answer
+//   puts the other strictly on one side of that rank, or at it or on the
+//   other side;
+// - when neither is in a rank, one is asked against the first of a rank that
+//   lies within both their bounds (or next to the one gap they share).
+// A script that says "both" or changes its mind is taken at its first
+// answer: an answer the bounds already settle is not asked again. A failure
+// of __lt (an error, a yield) answers "not less". Bounds only ever shrink,
+// and ranks are only ever added, never moved past each other, so every answer
+// given in a run holds however the run places its items from then on: the
+// toolkit gets a strict weak order whatever the script says, one order for
+// the whole run. The bounds are kept as ranks, never as places, so script
+// code that places items meanwhile (a sort of the view in a modal loop the
+// script runs) cannot make them point outside the ranks there are.
 //
-// When the script's __lt is a strict weak order, the binary search finds an
-// item's class of equal items (by transitivity), the ranks are those classes
-// in the script's order, and every answer the toolkit gets is the script's
-// own: the sort comes out as it did when the toolkit asked the script
-// directly. A tree sorts each parent's children apart and by one column, so
-// its items are ranked by parent, and a run is one column's.
+// One question answers each of the toolkit's questions that has a ranked
+// item in it, which is every question of a binary search (the item placed
+// takes a rank at its first question and is asked against one item after
+// the other) and of a partition (each item against the pivot): placing an
+// item into a sorted view asks __lt the log n times the toolkit asks, not
+// again for every item the search meets. A sort asks about as often as the
+// toolkit does (10,000 items in random order: some 156,000 questions where
+// std::sort asks 161,000, and 141,000 where std::stable_sort asks 128,000).
+//
+// When the script's __lt is a strict weak order, every answer the bounds give
+// follows from the script's own by transitivity, and the sort comes out as
+// it did when the toolkit asked the script directly. A tree sorts each
+// parent's children apart and by one column, so its items are placed by
+// parent, and a run is one column's.
+//
+// A view whose items all answer with the toolkit's order (no scriptable item
+// in it, as in a list of texts a script added) needs no ranks: no script code
+// runs in its sort, and the toolkit's order, made strict across types
+// (values of different kinds come in the order of their kinds), is the
+// answer itself, at the cost of the toolkit's own comparison. A run is of
+// one kind or the other from its first comparison on: the items of the view
+// do not change while it lasts.
 //
 // A run must last at least as long as one of the toolkit's sorting calls,
 // and should end before the script's order could change: the items change,
@@ -1196,9 +1214,23 @@ private:
     std::vector<First> m_first;
 };
 
-struct Ranked {
+// One end of the places an item may have among the ranks of its parent: a
+// rank and its side, for a lower end `At` it or `Past` it (after it), for an
+// upper end `At` it or `Past` it (before it); no rank: the first or the last
+// place there is. Places are counted in points: the rank in place k is at
+// point 2k + 1, the gaps around it at 2k and 2k + 2.
+struct Bound {
+    enum Side { At, Past };
+    int rank = -1;
+    Side side = At;
+};
+
+// Where an item of a run may be: among the ranks of its parent (by number),
+// between its two ends. An item whose two ends are one rank is in it.
+struct Placed {
     int parent;
-    int rank;
+    Bound low;
+    Bound high;
 };
 
 struct ItemOrder {
@@ -1207,24 +1239,44 @@ struct ItemOrder {
         , column(column)
     {
     }
-    ~ItemOrder()
-    {
-        for (const QMetaObject::Connection& c : watching)
-            QObject::disconnect(c);
-    }
-    ItemOrder(const ItemOrder&) = delete;
-    ItemOrder& operator=(const ItemOrder&) = delete;
 
     const QObject* view;
     int column;
+    // No item of the view answers in script code: the toolkit's order holds,
+    // made strict, and nothing is placed.
+    bool plain = false;
     // Comparisons of the run under way.
     int comparing = 0;
-    // Items ranked so far.
-    QHash<const void*, Ranked> ranked;
+    // Items placed so far.
+    QHash<const void*, Placed> placed;
     QHash<const void*, int> parents;
     std::vector<Ranks> ranks;
-    std::vector<QMetaObject::Connection> watching;
 };
+
+int lowPoint(const Ranks& ranks, Bound b)
+{
+    return b.rank < 0 ? 0 : 2 * ranks.placeOf(b.rank) + (b.side == Bound::At ? 1 : 2);
+}
+
+int highPoint(const Ranks& ranks, Bound b)
+{
+    return b.rank < 0 ? 2 * ranks.size() : 2 * ranks.placeOf(b.rank) + (b.side == Bound::At ? 1 : 0);
+}
+
+// The lower end that starts at `point`, the upper end that ends there.
+Bound lowAt(const Ranks& ranks, int point)
+{
+    if (point % 2)
+        return { ranks.rankAt(point / 2), Bound::At };
+    return point == 0 ? Bound {} : Bound { ranks.rankAt(point / 2 - 1), Bound::Past };
+}
+
+Bound highAt(const Ranks& ranks, int point)
+{
+    if (point % 2)
+        return { ranks.rankAt(point / 2), Bound::At };
+    return point == 2 * ranks.size() ? Bound {} : Bound { ranks.rankAt(point / 2), Bound::Past };
+}
 
 std::vector<std::shared_ptr<ItemOrder>>& itemOrders()
 {
@@ -1265,44 +1317,69 @@ void watchEvents()
     app->installEventFilter(filter);
 }
 
-void watch(ItemOrder& order)
+// Makes the changes the model of `view` tells of end its runs, from the
+// first run of the view on, for as long as the model lives: a sorting view
+// starts a run at every insertion.
+void watch(const QObject* view)
 {
     watchEvents();
-    const auto* view = qobject_cast<const QAbstractItemView*>(order.view);
-    QAbstractItemModel* model = view ? view->model() : nullptr;
+    static QSet<const QObject*> watched;
+    if (watched.contains(view))
+        return;
+    const auto* itemView = qobject_cast<const QAbstractItemView*>(view);
+    QAbstractItemModel* model = itemView ? itemView->model() : nullptr;
     if (!model)
         return;
-    const QObject* key = order.view;
-    const auto end = [key] { endOrders(key); };
+    watched.insert(view);
+    const auto end = [view] { endOrders(view); };
     using M = QAbstractItemModel;
-    auto& w = order.watching;
-    w.push_back(QObject::connect(model, &M::dataChanged, model, end));
-    w.push_back(QObject::connect(model, &M::layoutAboutToBeChanged, model, end));
-    w.push_back(QObject::connect(model, &M::layoutChanged, model, end));
-    w.push_back(QObject::connect(model, &M::rowsAboutToBeInserted, model, end));
-    w.push_back(QObject::connect(model, &M::rowsInserted, model, end));
-    w.push_back(QObject::connect(model, &M::rowsAboutToBeRemoved, model, end));
-    w.push_back(QObject::connect(model, &M::rowsRemoved, model, end));
-    w.push_back(QObject::connect(model, &M::rowsAboutToBeMoved, model, end));
-    w.push_back(QObject::connect(model, &M::rowsMoved, model, end));
-    w.push_back(QObject::connect(model, &M::columnsInserted, model, end));
-    w.push_back(QObject::connect(model, &M::columnsRemoved, model, end));
-    w.push_back(QObject::connect(model, &M::columnsMoved, model, end));
-    w.push_back(QObject::connect(model, &M::modelAboutToBeReset, model, end));
-    w.push_back(QObject::connect(model, &M::modelReset, model, end));
-    w.push_back(QObject::connect(model, &QObject::destroyed, [key] { dropOrders(key); }));
+    QObject::connect(model, &M::dataChanged, model, end);
+    QObject::connect(model, &M::layoutAboutToBeChanged, model, end);
+    QObject::connect(model, &M::layoutChanged, model, end);
+    QObject::connect(model, &M::rowsAboutToBeInserted, model, end);
+    QObject::connect(model, &M::rowsInserted, model, end);
+    QObject::connect(model, &M::rowsAboutToBeRemoved, model, end);
+    QObject::connect(model, &M::rowsRemoved, model, end);
+    QObject::connect(model, &M::rowsAboutToBeMoved, model, end);
+    QObject::connect(model, &M::rowsMoved, model, end);
+    QObject::connect(model, &M::columnsInserted, model, end);
+    QObject::connect(model, &M::columnsRemoved, model, end);
+    QObject::connect(model, &M::columnsMoved, model, end);
+    QObject::connect(model, &M::modelAboutToBeReset, model, end);
+    QObject::connect(model, &M::modelReset, model, end);
+    QObject::connect(model, &QObject::destroyed, [view] {
+        dropOrders(view);
+        watched.remove(view);
+    });
 }
 
-// The run of comparisons of `view` by `column` under way, or a new one. The
-// reference holds only until the runs change.
-const std::shared_ptr<ItemOrder>& orderOf(const QObject* view, int column)
+// Whether a scriptable item of a live script is an item of `view`, whose
+// items are I's.
+template<class I> bool holdsScriptItems(const QObject* view)
+{
+    for (const auto& [state, items] : scriptItems()) {
+        for (lq_item_script* script : items) {
+            const auto* item = dynamic_cast<const I*>(script);
+            if (item && lq_item_view(item) == view)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The run of comparisons of `view` by `column` under way, or a new one that
+// starts with the comparison of `a` and `b`. The reference holds only until
+// the runs change.
+template<class I>
+const std::shared_ptr<ItemOrder>& orderOf(const QObject* view, int column, const I& a, const I& b)
 {
     auto& orders = itemOrders();
     for (const std::shared_ptr<ItemOrder>& o : orders)
         if (o->view == view && o->column == column)
             return o;
     auto order = std::make_shared<ItemOrder>(view, column);
-    watch(*order);
+    order->plain = !scriptOf(&a) && !scriptOf(&b) && !holdsScriptItems<I>(view);
+    watch(view);
     orders.push_back(std::move(order));
     return orders.back();
 }
@@ -1336,6 +1413,118 @@ const void* parentOf(const QTableWidgetItem&)
     return nullptr;
 }
 
+// What the toolkit's operator< compares: the text of the item, of a tree's
+// item in its tree's sort column.
+QVariant shownValue(const QListWidgetItem& item)
+{
+    return item.data(Qt::DisplayRole);
+}
+QVariant shownValue(const QTreeWidgetItem& item)
+{
+    const QTreeWidget* tree = item.treeWidget();
+    return item.data(tree ? tree->sortColumn() : 0, Qt::DisplayRole);
+}
+QVariant shownValue(const QTableWidgetItem& item)
+{
+    return item.data(Qt::DisplayRole);
+}
+
+// The kinds of values the toolkit compares as such, in the order values of
+// different kinds come in; it compares every other value as text, and puts
+// a value of none last.
+enum class ValueKind { Number, Character, Date, Time, DateAndTime, Text, None };
+
+ValueKind kindOf(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+        return ValueKind::None;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return ValueKind::Number;
+    case QMetaType::QChar:
+        return ValueKind::Character;
+    case QMetaType::QDate:
+        return ValueKind::Date;
+    case QMetaType::QTime:
+        return ValueKind::Time;
+    case QMetaType::QDateTime:
+        return ValueKind::DateAndTime;
+    default:
+        return ValueKind::Text;
+    }
+}
+
+// A number as the toolkit compares two of one type; every 64-bit integer
+// whole. Not a number comes after every number.
+long double numberOf(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::LongLong:
+        return static_cast<long double>(value.toLongLong());
+    case QMetaType::ULongLong:
+        return static_cast<long double>(value.toULongLong());
+    case QMetaType::Int:
+        return value.toInt();
+    case QMetaType::UInt:
+        return value.toUInt();
+    default:
+        return value.toDouble();
+    }
+}
+
+bool textLess(const QVariant& a, const QVariant& b)
+{
+    if (a.userType() == QMetaType::QString && b.userType() == QMetaType::QString)
+        return static_cast<const QString*>(a.constData())
+                   ->compare(*static_cast<const QString*>(b.constData()))
+            < 0;
+    return a.toString().compare(b.toString()) < 0;
+}
+
+// The toolkit's order of two values of one kind, and a strict weak order
+// across kinds: by kind first (the toolkit compares a number with a text as
+// texts), numbers by their value whatever their type.
+bool shownLess(const QVariant& a, const QVariant& b)
+{
+    const ValueKind ka = kindOf(a);
+    const ValueKind kb = kindOf(b);
+    if (ka != kb)
+        return ka < kb;
+    switch (ka) {
+    case ValueKind::Number: {
+        const long double x = numberOf(a);
+        const long double y = numberOf(b);
+        if (std::isnan(x) || std::isnan(y))
+            return !std::isnan(x);
+        return x < y;
+    }
+    case ValueKind::Character:
+        return a.toChar() < b.toChar();
+    case ValueKind::Date:
+        return a.toDate() < b.toDate();
+    case ValueKind::Time:
+        return a.toTime() < b.toTime();
+    case ValueKind::DateAndTime:
+        return a.toDateTime() < b.toDateTime();
+    case ValueKind::Text:
+        return textLess(a, b);
+    case ValueKind::None:
+        break;
+    }
+    return false;
+}
+
+// The toolkit's order of two items, made strict.
+template<class I> bool toolkitLess(const I& a, const I& b)
+{
+    return shownLess(shownValue(a), shownValue(b));
+}
+
 template<class I> struct PlainItem;
 template<> struct PlainItem<QListWidgetItem> {
     using type = lq_list_item;
@@ -1364,13 +1553,14 @@ template<class I> bool askedLess(const lq_item_script* script, const I& a, const
         if (answer >= 0)
             return answer != 0;
     }
-    return a.I::operator<(b);
+    return toolkitLess(a, b);
 }
 
-// The rank of `item` in the run, found by a binary insertion as above.
-template<class I> Ranked rankOf(ItemOrder& order, const I& item)
+// Where `item` is in the run: placed before, or new, anywhere among its
+// parent's ranks.
+template<class I> Placed placedOf(ItemOrder& order, const I& item)
 {
-    if (const auto found = order.ranked.constFind(&item); found != order.ranked.constEnd())
+    if (const auto found = order.placed.constFind(&item); found != order.placed.constEnd())
         return *found;
     const void* parent = parentOf(item);
     int p = order.parents.value(parent, -1);
@@ -1379,45 +1569,117 @@ template<class I> Ranked rankOf(ItemOrder& order, const I& item)
         order.ranks.emplace_back();
         order.parents.insert(parent, p);
     }
-    const lq_item_script* script = scriptOf(&item);
-    // The ranks the item comes after and before; -1: none.
-    int after = -1;
-    int before = -1;
-    for (;;) {
-        // Read again at every step: the script's code may have added ranks.
-        Ranks& ranks = order.ranks[std::size_t(p)];
-        const int from = after < 0 ? 0 : ranks.placeOf(after) + 1;
-        const int to = before < 0 ? ranks.size() : ranks.placeOf(before);
-        if (from >= to) {
-            const Ranked r { p, ranks.insert(from, &item, script) };
-            order.ranked.insert(&item, r);
-            return r;
-        }
-        const int rank = ranks.rankAt(from + (to - from) / 2);
-        const I& other = *static_cast<const I*>(ranks.first(rank));
-        const lq_item_script* otherScript = ranks.script(rank);
-        const qsizetype rankedBefore = order.ranked.size();
-        const bool itemFirst = askedLess(script, item, other);
-        const bool otherFirst = !itemFirst && askedLess(otherScript, other, item);
-        if (order.ranked.size() != rankedBefore) {
-            if (const auto found = order.ranked.constFind(&item); found != order.ranked.constEnd())
-                return *found;
-        }
-        if (!itemFirst && !otherFirst) {
-            const Ranked r { p, rank };
-            order.ranked.insert(&item, r);
-            return r;
-        }
-        (itemFirst ? before : after) = rank;
+    const Placed placed { p, {}, {} };
+    order.placed.insert(&item, placed);
+    return placed;
+}
+
+// `item`, whose ends hold the one gap at `point`, takes a new rank there.
+template<class I> void rankInGap(ItemOrder& order, const I& item, int point)
+{
+    Placed& placed = order.placed[&item];
+    Ranks& ranks = order.ranks[std::size_t(placed.parent)];
+    const int rank = ranks.insert(point / 2, &item, scriptOf(&item));
+    placed.low = { rank, Bound::At };
+    placed.high = placed.low;
+}
+
+// Narrows `item` to what lies after `rank` (`past`) or at it and after, or
+// to what lies before it (`past`) or at it and before (`below`), unless the
+// item's ends exclude that already: the script's code may have placed the
+// item meanwhile, and its first answers hold.
+template<class I> void narrow(ItemOrder& order, const I& item, int rank, bool below, bool past)
+{
+    Placed& placed = order.placed[&item];
+    const Ranks& ranks = order.ranks[std::size_t(placed.parent)];
+    const int at = 2 * ranks.placeOf(rank) + 1;
+    const int low = lowPoint(ranks, placed.low);
+    const int high = highPoint(ranks, placed.high);
+    if (below) {
+        const int to = past ? at - 1 : at;
+        if (to < high && to >= low)
+            placed.high = highAt(ranks, to);
+    } else {
+        const int from = past ? at + 1 : at;
+        if (from > low && from <= high)
+            placed.low = lowAt(ranks, from);
     }
 }
 
-bool rankedFirst(const ItemOrder& order, Ranked a, Ranked b)
+// Whether `a` comes before `b` in the run, placing them as far as that
+// takes (see above).
+template<class I> bool placedLess(ItemOrder& order, const I& a, const I& b)
 {
-    if (a.parent != b.parent)
-        return a.parent < b.parent;
-    const Ranks& ranks = order.ranks[std::size_t(a.parent)];
-    return ranks.placeOf(a.rank) < ranks.placeOf(b.rank);
+    for (;;) {
+        const Placed pa = placedOf(order, a);
+        const Placed pb = placedOf(order, b);
+        if (pa.parent != pb.parent)
+            return pa.parent < pb.parent;
+        const Ranks& ranks = order.ranks[std::size_t(pa.parent)];
+        const int lowA = lowPoint(ranks, pa.low);
+        const int highA = highPoint(ranks, pa.high);
+        const int lowB = lowPoint(ranks, pb.low);
+        const int highB = highPoint(ranks, pb.high);
+        if (highA < lowB)
+            return true;
+        if (highB < lowA || (highB == lowA && lowA % 2))
+            return false;
+        // An item whose ends hold one gap takes a rank there: the item on
+        // its way in first, which a binary search asks about every time.
+        if (lowB == highB && lowB % 2 == 0) {
+            rankInGap(order, b, lowB);
+            continue;
+        }
+        if (lowA == highA && lowA % 2 == 0) {
+            rankInGap(order, a, lowA);
+            continue;
+        }
+        // Each question is read from the ranks as they are before it: the
+        // script's code may place items meanwhile.
+        if (lowA == highA) {
+            // b's ends hold a's rank: b comes after it, or at it or before.
+            const int rank = pa.low.rank;
+            const bool less = askedLess(scriptOf(&a), a, b);
+            narrow(order, b, rank, !less, less);
+            continue;
+        }
+        if (lowB == highB) {
+            // a's ends hold b's rank: a comes before it, or at it or after.
+            const int rank = pb.low.rank;
+            const bool less = askedLess(scriptOf(&a), a, b);
+            narrow(order, a, rank, less, less);
+            continue;
+        }
+        // Neither is in a rank: the one with fewer places left is asked
+        // against the first of the middle rank within both their ends, or,
+        // where they share only a gap, of the rank next to it.
+        const bool askA = highA - lowA <= highB - lowB;
+        const I& item = askA ? a : b;
+        const int low = askA ? lowA : lowB;
+        const int high = askA ? highA : highB;
+        const int from = std::max(lowA, lowB);
+        const int to = std::min(highA, highB);
+        int at = from + (to - from) / 2;
+        if (at % 2 == 0) {
+            if (at + 1 <= to)
+                ++at;
+            else if (at - 1 >= from)
+                --at;
+            else
+                at = high > at ? at + 1 : at - 1;
+        }
+        const int rank = ranks.rankAt(at / 2);
+        const I& first = *static_cast<const I*>(ranks.first(rank));
+        const lq_item_script* firstScript = ranks.script(rank);
+        if (at == low) {
+            // The item lies at that rank or after it: whether after it.
+            const bool after = askedLess(firstScript, first, item);
+            narrow(order, item, rank, !after, after);
+        } else {
+            const bool before = askedLess(scriptOf(&item), item, first);
+            narrow(order, item, rank, before, before);
+        }
+    }
 }
 
 template<class I> bool orderedLess(const I& a, const I& b)
@@ -1429,12 +1691,10 @@ template<class I> bool orderedLess(const I& a, const I& b)
         view = lq_item_view(&b);
     if (!view)
         return askedLess(scriptOf(&a), a, b);
-    const std::shared_ptr<ItemOrder>& run = orderOf(view, sortColumnOf(view, a));
-    const auto rankedA = run->ranked.constFind(&a);
-    const auto rankedB = run->ranked.constFind(&b);
-    if (rankedA != run->ranked.constEnd() && rankedB != run->ranked.constEnd())
-        return rankedFirst(*run, *rankedA, *rankedB);
-    // Ranking asks the script, whose code may end runs (the run stays for
+    const std::shared_ptr<ItemOrder>& run = orderOf(view, sortColumnOf(view, a), a, b);
+    if (run->plain)
+        return toolkitLess(a, b);
+    // Placing asks the script, whose code may end runs (the run stays for
     // this comparison) but not change the view (lq_view_sorting).
     const std::shared_ptr<ItemOrder> order = run;
     const lq_view_sorting sorting(view);
@@ -1449,9 +1709,7 @@ template<class I> bool orderedLess(const I& a, const I& b)
         Comparing(const Comparing&) = delete;
         Comparing& operator=(const Comparing&) = delete;
     } comparing(*order);
-    const Ranked ra = rankOf(*order, a);
-    const Ranked rb = rankOf(*order, b);
-    return rankedFirst(*order, ra, rb);
+    return placedLess(*order, a, b);
 }
 
 void endOrders(const QObject* view)
@@ -1498,16 +1756,10 @@ QVariant QListWidgetItem_wrap::data(int role) const
 
 void QListWidgetItem_wrap::setData(int role, const QVariant& value)
 {
-    const QObject* view = listWidget();
-    endOrders(view);
-    if (!scriptSetData(view, { role }, value))
-        QListWidgetItem::setData(role, value);
-    endOrders(view);
-}
-
-bool QListWidgetItem_wrap::operator<(const QListWidgetItem& other) const
-{
-    return lq_item_less(static_cast<const QListWidgetItem&>(*this), other);
+    changeSorted(this, [&](const QObject* view) {
+        if (!scriptSetData(view, { role }, value))
+            QListWidgetItem::setData(role, value);
+    });
 }
 
 QVariant QListWidgetItem_wrap::def_data(QListWidgetItem* item, int role)
@@ -1536,16 +1788,10 @@ QVariant QTreeWidgetItem_wrap::data(int column, int role) const
 
 void QTreeWidgetItem_wrap::setData(int column, int role, const QVariant& value)
 {
-    const QObject* view = treeWidget();
-    endOrders(view);
-    if (!scriptSetData(view, { column, role }, value))
-        QTreeWidgetItem::setData(column, role, value);
-    endOrders(view);
-}
-
-bool QTreeWidgetItem_wrap::operator<(const QTreeWidgetItem& other) const
-{
-    return lq_item_less(static_cast<const QTreeWidgetItem&>(*this), other);
+    changeSorted(this, [&](const QObject* view) {
+        if (!scriptSetData(view, { column, role }, value))
+            QTreeWidgetItem::setData(column, role, value);
+    });
 }
 
 QVariant QTreeWidgetItem_wrap::def_data(QTreeWidgetItem* item, int column, int role)
@@ -1574,16 +1820,10 @@ QVariant QTableWidgetItem_wrap::data(int role) const
 
 void QTableWidgetItem_wrap::setData(int role, const QVariant& value)
 {
-    const QObject* view = tableWidget();
-    endOrders(view);
-    if (!scriptSetData(view, { role }, value))
-        QTableWidgetItem::setData(role, value);
-    endOrders(view);
-}
-
-bool QTableWidgetItem_wrap::operator<(const QTableWidgetItem& other) const
-{
-    return lq_item_less(static_cast<const QTableWidgetItem&>(*this), other);
+    changeSorted(this, [&](const QObject* view) {
+        if (!scriptSetData(view, { role }, value))
+            QTableWidgetItem::setData(role, value);
+    });
 }
 
 QVariant QTableWidgetItem_wrap::def_data(QTableWidgetItem* item, int role)
@@ -1757,6 +1997,11 @@ void lqtablewidget_setCellWidget(QTableWidget* table, int row, int column, QWidg
     lq_set_index_widget(table, table->model()->index(row, column), widget, "setCellWidget");
 }
 
+void lqtablewidget_removeCellWidget(QTableWidget* table, int row, int column)
+{
+    lq_set_index_widget(table, table->model()->index(row, column), nullptr, "removeCellWidget");
+}
+
 void lq_set_tree_item_widget(QTreeWidget* tree, QTreeWidgetItem* item, int column, QWidget* widget)
 {
     lq_set_index_widget(tree, TreeIndex::of(tree, item, column), widget, "setItemWidget");
@@ -1769,6 +2014,18 @@ luabind::scope lqcombobox()
     using namespace luabind;
     using C = QComboBox;
     return myclass_<C, bases<QWidget>, lq_ptr<C>>("ComboBox", &lqcombobox_set_map)
+        .kinds(lq_kind::reads, { "count", "itemText", "itemData", "findText", "findData" })
+        // Its choices and the one it shows.
+        .kinds(lq_kind::looks,
+            { "currentIndex", "currentText", "setCurrentIndex", "setEditText", "clearEditText",
+                "setItemData", "addItem", "addItems", "insertItem", "insertItems", "clear" })
+        .kinds(lq_kind::handlers,
+            { "activated", "activatedString", "currentIndexChanged", "currentIndexChangedString",
+                "highlighted", "highlightedString", "editTextChanged" })
+        // Editable or not, it holds a line edit or lets it go: the binding
+        // refuses a replacement while another one runs, then a change of
+        // where widgets live.
+        .kinds(lq_kind::checks, { "editable", "lineEdit", "setLineEdit" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &table_init_general<C, &lqcombobox_init>)
@@ -2068,6 +2325,17 @@ luabind::scope lqlistwidget()
     using namespace luabind;
     using L = QListWidget;
     return myclass_<L, bases<QFrame>, lq_ptr<L>>("ListWidget", &lqlistwidget_set_map)
+        .kinds(lq_kind::reads,
+            { "count", "row", "item", "itemAt", "itemWidget", "findItems", "selectedItems" })
+        .kinds(lq_kind::looks, { "currentRow", "scrollToItem" })
+        .kinds(lq_kind::handlers,
+            { "currentItemChanged", "currentRowChanged", "currentTextChanged", "itemActivated",
+                "itemChanged", "itemClicked", "itemDoubleClicked", "itemEntered", "itemPressed",
+                "itemSelectionChanged" })
+        .kinds(lq_kind::items,
+            { "sortingEnabled", "addItem", "addItems", "insertItem", "insertItems", "sortItems",
+                "takeItem", "clear" })
+        .kinds(lq_kind::places, { "setItemWidget" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &table_init_general<L, &lqlistwidget_init>)
@@ -2254,10 +2522,15 @@ void checkInTree(const QTreeWidget* tree, const QTreeWidgetItem* item)
         throw std::runtime_error("the item is not an item of this tree");
 }
 
-// After a placement: the item the toolkit now holds is the toolkit's.
+// After a placement: the item the toolkit now holds is the toolkit's. An
+// item of the tree with no parent is one of its top-level items unless it
+// is the header or the invisible root. (Asking the tree for the item's
+// index would sort a tree that sorts its items at once, where the toolkit
+// sorts once the event loop runs: at every insertion.)
 void handOverTopLevel(QTreeWidget* tree, QTreeWidgetItem* item)
 {
-    if (item && item->treeWidget() == tree && !item->parent() && tree->indexOfTopLevelItem(item) >= 0)
+    if (item && item->treeWidget() == tree && !item->parent() && item != tree->headerItem()
+        && item != tree->invisibleRootItem())
         handOver(item);
 }
 
@@ -2477,7 +2750,7 @@ QWidget* lqtreewidget_itemWidget(QTreeWidget* tree, QTreeWidgetItem* item, int c
 void lqtreewidget_removeItemWidget(QTreeWidget* tree, QTreeWidgetItem* item, int column)
 {
     checkInTree(tree, item);
-    tree->removeItemWidget(item, column);
+    lq_set_index_widget(tree, TreeIndex::of(tree, item, column), nullptr, "removeItemWidget");
 }
 void lqtreewidget_sortItems(lua_State* L, QTreeWidget* tree, int column, int order)
 {
@@ -2851,6 +3124,21 @@ luabind::scope lqtreewidget()
     using namespace luabind;
     using T = QTreeWidget;
     return myclass_<T, bases<QFrame>, lq_ptr<T>>("TreeWidget", &lqtreewidget_set_map)
+        .kinds(lq_kind::reads,
+            { "currentColumn", "invisibleRootItem", "topLevelItem", "topLevelItemCount",
+                "indexOfTopLevelItem", "itemAbove", "itemBelow", "itemAt", "selectedItems",
+                "itemWidget", "sortColumn", "visualItemRect", "findItems" })
+        .kinds(lq_kind::looks,
+            { "currentItem", "setCurrentItem", "expandItem", "collapseItem", "scrollToItem" })
+        .kinds(lq_kind::handlers,
+            { "currentItemChanged", "itemActivated", "itemChanged", "itemClicked", "itemCollapsed",
+                "itemDoubleClicked", "itemEntered", "itemExpanded", "itemPressed",
+                "itemSelectionChanged" })
+        .kinds(lq_kind::items,
+            { "columnCount", "headerItem", "header", "addTopLevelItem", "insertTopLevelItem",
+                "addTopLevelItems", "insertTopLevelItems", "takeTopLevelItem", "clear",
+                "setHeaderItem", "setHeaderLabel", "setHeaderLabels", "sortItems" })
+        .kinds(lq_kind::places, { "setItemWidget", "removeItemWidget" })
         .def("__init", &tree_new)
         .def("__init", &tree_newParent)
         .def("__init", &tree_table)
@@ -3439,6 +3727,27 @@ luabind::scope lqtablewidget()
     using namespace luabind;
     using T = QTableWidget;
     return myclass_<T, bases<QFrame>, lq_ptr<T>>("TableWidget", &lqtablewidget_set_map)
+        .kinds(lq_kind::reads,
+            { "currentColumn", "item", "itemAt", "currentItem", "row", "column", "cellWidget",
+                "horizontalHeaderItem", "verticalHeaderItem", "selectedItems", "findItems",
+                "selectedRanges", "visualRow", "visualColumn" })
+        // The toolkit's property "currentRow" moves the current cell.
+        .kinds(lq_kind::looks,
+            { "currentRow", "setCurrentItem", "setCurrentCell", "setRangeSelected",
+                "scrollToItem" })
+        .kinds(lq_kind::handlers,
+            { "itemSelectionChanged", "itemPressed", "itemEntered", "itemDoubleClicked",
+                "itemClicked", "itemChanged", "itemActivated", "currentItemChanged",
+                "currentCellChanged", "cellPressed", "cellEntered", "cellDoubleClicked",
+                "cellClicked", "cellChanged", "cellActivated", "currentTextChanged",
+                "currentRowChanged" })
+        .kinds(lq_kind::items,
+            { "columnCount", "rowCount", "itemPrototype", "horizontalHeader", "hHeader",
+                "verticalHeader", "vHeader", "setItem", "takeItem", "setHorizontalHeaderItem",
+                "setVerticalHeaderItem", "takeHorizontalHeaderItem", "takeVerticalHeaderItem",
+                "setHorizontalHeaderLabels", "setVerticalHeaderLabels", "clear", "clearContents",
+                "insertRow", "insertColumn", "removeRow", "removeColumn", "sortItems" })
+        .kinds(lq_kind::places, { "setCellWidget", "removeCellWidget" })
         .def("__init", &table_new)
         .def("__init", &table_newParent)
         .def("__init", &table_newSize)
@@ -3492,7 +3801,7 @@ luabind::scope lqtablewidget()
         .def("setCurrentCell", &lqtablewidget_setCurrentCell2)
         .def("cellWidget", &T::cellWidget)
         .def("setCellWidget", &lqtablewidget_setCellWidget)
-        .def("removeCellWidget", &T::removeCellWidget)
+        .def("removeCellWidget", &lqtablewidget_removeCellWidget)
         .def("horizontalHeaderItem", &T::horizontalHeaderItem)
         .def("verticalHeaderItem", &T::verticalHeaderItem)
         .def("setHorizontalHeaderItem", &lqtablewidget_setHorizontalHeaderItem)

@@ -129,6 +129,22 @@ bool lq_item_less(const QListWidgetItem& a, const QListWidgetItem& b);
 bool lq_item_less(const QTreeWidgetItem& a, const QTreeWidgetItem& b);
 bool lq_item_less(const QTableWidgetItem& a, const QTableWidgetItem& b);
 
+// The toolkit's item class I as every item class the bindings make extends
+// it: its operator< is lq_item_less.
+template<class I> class lq_sorted_item : public I
+{
+public:
+    using I::I;
+    explicit lq_sorted_item(const I& other)
+        : I(other)
+    {
+    }
+    bool operator<(const I& other) const override
+    {
+        return lq_item_less(static_cast<const I&>(*this), other);
+    }
+};
+
 // A new key for an owning Lua value.
 quint64 lq_item_new_key();
 
@@ -323,54 +339,39 @@ void lq_hold_for_signal(std::optional<lq_view_working>& working, const QObject* 
 // ---------------------------------------------------------------------------
 // Scriptable items
 
-class QListWidgetItem_wrap : public QListWidgetItem, public lq_item_script
+class QListWidgetItem_wrap : public lq_sorted_item<QListWidgetItem>, public lq_item_script
 {
 public:
-    using QListWidgetItem::QListWidgetItem;
-    explicit QListWidgetItem_wrap(const QListWidgetItem& other)
-        : QListWidgetItem(other)
-    {
-    }
+    using lq_sorted_item::lq_sorted_item;
     QListWidgetItem* clone() const override;
     QVariant data(int role) const override;
     void setData(int role, const QVariant& value) override;
-    bool operator<(const QListWidgetItem& other) const override;
 
     static QVariant def_data(QListWidgetItem* item, int role);
     static void def_setData(QListWidgetItem* item, int role, const QVariant& value);
     static bool def_lt(const QListWidgetItem& a, const QListWidgetItem& b);
 };
 
-class QTreeWidgetItem_wrap : public QTreeWidgetItem, public lq_item_script
+class QTreeWidgetItem_wrap : public lq_sorted_item<QTreeWidgetItem>, public lq_item_script
 {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    explicit QTreeWidgetItem_wrap(const QTreeWidgetItem& other)
-        : QTreeWidgetItem(other)
-    {
-    }
+    using lq_sorted_item::lq_sorted_item;
     QTreeWidgetItem* clone() const override;
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
-    bool operator<(const QTreeWidgetItem& other) const override;
 
     static QVariant def_data(QTreeWidgetItem* item, int column, int role);
     static void def_setData(QTreeWidgetItem* item, int column, int role, const QVariant& value);
     static bool def_lt(const QTreeWidgetItem& a, const QTreeWidgetItem& b);
 };
 
-class QTableWidgetItem_wrap : public QTableWidgetItem, public lq_item_script
+class QTableWidgetItem_wrap : public lq_sorted_item<QTableWidgetItem>, public lq_item_script
 {
 public:
-    using QTableWidgetItem::QTableWidgetItem;
-    explicit QTableWidgetItem_wrap(const QTableWidgetItem& other)
-        : QTableWidgetItem(other)
-    {
-    }
+    using lq_sorted_item::lq_sorted_item;
     QTableWidgetItem* clone() const override;
     QVariant data(int role) const override;
     void setData(int role, const QVariant& value) override;
-    bool operator<(const QTableWidgetItem& other) const override;
 
     static QVariant def_data(QTableWidgetItem* item, int role);
     static void def_setData(QTableWidgetItem* item, int role, const QVariant& value);

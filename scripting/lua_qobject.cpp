@@ -5,12 +5,12 @@
 #include "lua_qlayout.h"
 #include "lua_qpainter.h"
 #include "lua_qrect.h"
+#include "lua_qtextedit.h"
 
 #include <QtGui/private/qguiapplication_p.h>
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFont>
@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPalette>
@@ -26,7 +25,6 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QWindow>
-#include <QWizard>
 
 #include <algorithm>
 #include <array>
@@ -42,6 +40,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 setter_map<QWidget> lqwidget_set_map;
@@ -438,8 +437,7 @@ bool lq_detail::made_deletion_waits(QObject* object, const QEvent* event)
 
 void lq_delete_owned(QObject* object)
 {
-    if ((ScriptCalls::any() || QScopedMark<lq_collected_in_binding>::any())
-        && !DeletingOwned::any()) {
+    if ((ScriptCalls::any() || lq_collected_in_binding::any()) && !DeletingOwned::any()) {
         object->deleteLater();
         return;
     }
@@ -482,27 +480,47 @@ void deleteStateObjects(lua_State* main)
 
 namespace {
 
-// Every object a script made through a constructor, while it lives: the
-// guard tells a dead entry from a new object at the same address.
-struct MadeObjects {
-    QHash<const QObject*, QPointer<QObject>> objects;
-    qsizetype pruneAt = 256;
+// Objects by address while they live: the guard tells a dead entry from a
+// new object at the same address.
+class ObjectSet
+{
+public:
+    void insert(QObject* object)
+    {
+        if (m_objects.size() >= m_pruneAt) {
+            m_objects.removeIf([](const auto& entry) { return entry.value().isNull(); });
+            m_pruneAt = std::max<qsizetype>(256, 2 * m_objects.size());
+        }
+        m_objects.insert(object, object);
+    }
+    bool contains(const QObject* object) const
+    {
+        const auto it = m_objects.find(object);
+        return it != m_objects.end() && it.value().data() == object;
+    }
+
+private:
+    QHash<const QObject*, QPointer<QObject>> m_objects;
+    qsizetype m_pruneAt = 256;
 };
 
-MadeObjects& madeObjects()
+// Every object a script made through a constructor.
+ObjectSet& madeObjects()
 {
-    static MadeObjects made;
+    static ObjectSet made;
     return made;
+}
+
+// Every other object a script was given a value of.
+ObjectSet& lentObjects()
+{
+    static ObjectSet lent;
+    return lent;
 }
 
 void rememberMade(QObject* object)
 {
-    MadeObjects& made = madeObjects();
-    if (made.objects.size() >= made.pruneAt) {
-        made.objects.removeIf([](const auto& entry) { return entry.value().isNull(); });
-        made.pruneAt = std::max<qsizetype>(256, 2 * made.objects.size());
-    }
-    made.objects.insert(object, object);
+    madeObjects().insert(object);
 }
 
 // The Lua names of the toolkit's classes, by the toolkit's name.
@@ -556,9 +574,17 @@ void lq_made_for_script(QObject* object)
 
 bool lq_made_by_script(const QObject* object)
 {
-    const MadeObjects& made = madeObjects();
-    const auto it = made.objects.find(object);
-    return it != made.objects.end() && it.value().data() == object;
+    return madeObjects().contains(object);
+}
+
+void lq_lent_to_script(QObject* object)
+{
+    // An object whose QObject destructor runs has let its guards go: a
+    // guard made now would never learn of its end.
+    if (ObjectData::of(object)->wasDeleted)
+        return;
+    if (!lentObjects().contains(object) && !madeObjects().contains(object))
+        lentObjects().insert(object);
 }
 
 void lq_check_movable(const QObject* object, const char* what)
@@ -748,16 +774,6 @@ bool switchesActiveWindow(const QEvent* event)
     }
 }
 
-// Whether the event loop delivers `event` on its own, outside any work of
-// the toolkit on the receiver: a timer, or the user's input that the window
-// system sends. The toolkit makes input events of its own too, inside its
-// work (the mouse entering a widget shown under it): those are not the
-// window system's.
-bool fromTheEventLoop(const QEvent* event)
-{
-    return event->type() == QEvent::Timer || QDeliveringApplication::isUserInput(event);
-}
-
 // The top-level widget whose window is `window` (null: none).
 QWidget* widgetOfWindow(const QWindow* window)
 {
@@ -847,12 +863,6 @@ private:
 
 } // namespace
 
-// Caps every window's size once a state has the bindings. A window larger
-// than any screen shows nothing more, while the buffer it is drawn into
-// grows with it: a script's minimum height of 2^31 pixels (or a layout whose
-// spacing asks as much) would have the toolkit allocate gigabytes as it
-// paints. A window resized past the cap is resized to it at once, its
-// minimum and maximum sizes lowered to it, before anything paints it.
 // An application event filter, installed once a state has the bindings.
 class ApplicationWatch : public QObject
 {
@@ -870,6 +880,50 @@ private:
     bool m_watching = false;
 };
 
+namespace {
+
+// Whether a script made `object` or was given a value of it.
+bool scriptsObject(const QObject* object)
+{
+    return lq_made_by_script(object) || lentObjects().contains(object);
+}
+
+// Whether something inside `object`'s window, short of the windows within
+// it, is a script's.
+bool holdsScriptsObjects(const QObject* object)
+{
+    for (const QObject* child : object->children()) {
+        if (child->isWidgetType() && static_cast<const QWidget*>(child)->isWindow())
+            continue;
+        if (scriptsObject(child) || holdsScriptsObjects(child))
+            return true;
+    }
+    return false;
+}
+
+// Whether scripts have a hand in the size of `window`: a script made it or
+// what it belongs to (a combo box's popup), or made or was given anything in
+// it. Every member of such a thing may set a size, one way or another (a
+// size, a minimum, a text, a font, a spacing, a layout written in Lua).
+bool sizedByScripts(const QWidget* window)
+{
+    for (const QObject* owner = window->parent(); owner; owner = owner->parent()) {
+        if (lq_made_by_script(owner))
+            return true;
+    }
+    return scriptsObject(window) || holdsScriptsObjects(window);
+}
+
+} // namespace
+
+// Caps the size of the windows scripts have a hand in, once a state has the
+// bindings. A window larger than any screen shows nothing more, while the
+// buffer it is drawn into grows with it: a script's minimum height of 2^31
+// pixels (or a layout whose spacing asks as much) would have the toolkit
+// allocate gigabytes as it paints. Such a window resized past the cap is
+// resized to it at once, its minimum and maximum sizes lowered to it, before
+// anything paints it. The program's own windows keep the sizes the program
+// gives them.
 class WindowSizes : public ApplicationWatch
 {
 protected:
@@ -880,7 +934,8 @@ protected:
         auto* window = static_cast<QWidget*>(watched);
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         if (!window->isWindow()
-            || (size.width() <= lq_window_size_cap && size.height() <= lq_window_size_cap))
+            || (size.width() <= lq_window_size_cap && size.height() <= lq_window_size_cap)
+            || !sizedByScripts(window))
             return false;
         const auto capped = [](int n) { return std::min(n, lq_window_size_cap); };
         window->setMinimumSize(capped(window->minimumWidth()), capped(window->minimumHeight()));
@@ -921,33 +976,33 @@ protected:
     }
 };
 
-// What a script call keeps: both windows while the toolkit switches the
-// active window, and every window the application is in the middle of
-// delivering an event to (the toolkit lays it out, shows, resizes or paints
-// it, and emits signals as it does: their handlers run in the middle of that
-// work as a filter of it does).
-struct lq_windows_kept {
-    std::vector<std::unique_ptr<lq_toolkit_working>> windows;
-};
+namespace {
+
+// Whether the innermost script call running is a signal's handler.
+bool inSignalHandler = false;
+
+} // namespace
+
+bool lq_detail::in_signal_handler()
+{
+    return inSignalHandler;
+}
 
 lq_script_call::lq_script_call()
+    : m_kept(lq_detail::keep_works(ActivationSwitches::instance().switching(), nullptr))
+    , m_outerHandler(std::exchange(inSignalHandler, false))
 {
-    const std::array<QWidget*, 3> switching = ActivationSwitches::instance().switching();
-    const QList<const QWidget*> worked = QDeliveringApplication::windowsWorkedOn();
-    const bool switches = std::any_of(switching.begin(), switching.end(), [](QWidget* w) { return w; });
-    if (!switches && worked.isEmpty())
-        return;
-    m_kept = std::make_unique<lq_windows_kept>();
-    for (const QWidget* window : switching) {
-        if (window)
-            m_kept->windows.push_back(std::make_unique<lq_toolkit_working>(window));
-    }
-    for (const QWidget* window : worked)
-        m_kept->windows.push_back(std::make_unique<lq_toolkit_working>(window));
+}
+
+lq_script_call::lq_script_call(lq_signal_handler_t handler)
+    : m_kept(lq_detail::keep_works(ActivationSwitches::instance().switching(), &handler))
+    , m_outerHandler(std::exchange(inSignalHandler, true))
+{
 }
 
 lq_script_call::~lq_script_call()
 {
+    inSignalHandler = m_outerHandler;
     if (m_mark.release())
         askWaitingDeletionsAgain();
 }
@@ -977,7 +1032,7 @@ bool myFilter::callScript(QObject* watched, QEvent* event)
     // watched object's window (a paint, a layout pass, a show, a move, a
     // switch of pages or of the active window) and goes on with it
     // afterwards: the window is kept meanwhile.
-    const bool working = !fromTheEventLoop(event);
+    const bool working = !lq_runs_code(event);
     // As the toolkit switches the active window it goes on with both.
     const bool switching = working && switchesActiveWindow(event);
     std::optional<lq_toolkit_working> activeKept, focusKept;
@@ -1081,24 +1136,10 @@ QVariant declaredValue(const QObject* object, const QByteArray& name, const QVar
     }
 }
 
-// Whether setting a declared property makes or drops widgets the object
-// holds, which the toolkit lays into its window (a dialog's size grip, a
-// line edit's clear button, a wizard's buttons, laid out anew for a style):
-// a change of where widgets live.
-bool changesParts(const QObject* object, const QByteArray& key, const QVariant& value)
-{
-    const bool flag = (qobject_cast<const QDialog*>(object) && key == "sizeGripEnabled")
-        || (qobject_cast<const QLineEdit*>(object) && key == "clearButtonEnabled");
-    if (flag)
-        return lq_bool_property_changes(object, key.constData(), value);
-    if (qobject_cast<const QWizard*>(object) && (key == "options" || key == "wizardStyle")) {
-        bool ok = false;
-        const qlonglong wanted = value.toLongLong(&ok);
-        return !ok || wanted != object->property(key.constData()).toLongLong();
-    }
-    return false;
-}
-
+// A declared property follows its kind (lq_check_property): one that makes
+// or drops widgets the object holds (a dialog's size grip, a line edit's
+// clear button, a wizard's buttons), or switches a wizard's page, changes
+// where widgets live.
 bool lqobject_setProperty(QObject* object, const luabind::object& name, const QVariant& value)
 {
     if (luabind::type(name) != LUA_TSTRING)
@@ -1107,8 +1148,9 @@ bool lqobject_setProperty(QObject* object, const luabind::object& name, const QV
     // Whether a combo box is editable decides whether it has a line edit.
     if (auto* combo = qobject_cast<QComboBox*>(object); combo && key == "editable")
         return lq_set_editable_property(combo, value);
-    if (changesParts(object, key, value))
-        lq_check_placement(object, "setProperty");
+    lq_check_property(object, key.constData());
+    if (const std::optional<bool> set = lq_set_text_property(object, key, value))
+        return *set;
     return object->setProperty(key.constData(), declaredValue(object, key, value));
 }
 
@@ -1132,8 +1174,8 @@ void lqobject_setParent(QObject* object, QObject* parent)
         // on with the old window and the new one afterwards: both are kept
         // while whatever script code the move runs (a filter, a handler of
         // a signal the move sets off) runs.
-        const lq_toolkit_working from(widget);
-        const lq_toolkit_working to(into);
+        const lq_toolkit_working from(lq_work::moving, widget);
+        const lq_toolkit_working to(lq_work::moving, into);
         widget->setParent(into);
         return;
     }
@@ -1176,8 +1218,16 @@ void lqobject_removeEventFilter(QObject* object, QObject* filter)
 luabind::scope lqobject()
 {
     using namespace luabind;
-    lq_name_class(&QObject::staticMetaObject, "Object");
-    return class_<QObject, lq_ptr<QObject>>("Object")
+    return myclass_<QObject, lq_ptr<QObject>>("Object", nullptr)
+        .kinds(lq_kind::reads, { "property", "dynamicPropertyNames" })
+        // A style sheet selects a widget by its name.
+        .kinds(lq_kind::looks, { "objectName" })
+        .kinds(lq_kind::handlers, { "installEventFilter", "removeEventFilter", "eventFilter",
+                                      "startTimer", "killTimer" })
+        // A new parent moves the object out of one window into another,
+        // both checked (lq_check_move).
+        .kinds(lq_kind::checks, { "setProperty", "setParent", "parent" })
+        .kinds(lq_kind::deletes, { "deleteLater" })
         .def(constructor<>())
         .def(constructor<QObject*>())
         .def("installEventFilter", &installEventFilter_x)
@@ -1423,12 +1473,52 @@ QPalette::ColorRole roleOf(int n)
     return QPalette::ColorRole(n);
 }
 
-// Delete-on-close deletes: only what the script made may take it.
+// The attributes a widget's author sets for how it paints or takes input.
+// Every other one is the toolkit's own state of the widget (shown, hidden,
+// created, laid out, its size pending), a native window of its own, or a
+// hint to the window system about the window.
+bool onlyLooks(Qt::WidgetAttribute a)
+{
+    switch (a) {
+    case Qt::WA_OpaquePaintEvent:
+    case Qt::WA_StaticContents:
+    case Qt::WA_NoSystemBackground:
+    case Qt::WA_StyledBackground:
+    case Qt::WA_TransparentForMouseEvents:
+    case Qt::WA_NoMousePropagation:
+    case Qt::WA_Hover:
+    case Qt::WA_MouseTracking:
+    case Qt::WA_TabletTracking:
+    case Qt::WA_AlwaysShowToolTips:
+    case Qt::WA_KeyCompression:
+    case Qt::WA_AcceptTouchEvents:
+    case Qt::WA_InputMethodTransparent:
+    case Qt::WA_NoChildEventsForParent:
+    case Qt::WA_NoChildEventsFromChildren:
+    case Qt::WA_NoMouseReplay:
+    case Qt::WA_CustomWhatsThis:
+    case Qt::WA_MacShowFocusRect:
+    case Qt::WA_LayoutUsesWidgetRect:
+    case Qt::WA_ContentsMarginsRespectsSafeArea:
+    case Qt::WA_ShowWithoutActivating:
+    case Qt::WA_QuitOnClose:
+    case Qt::WA_DeleteOnClose:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Delete-on-close deletes: only what the script made may take it. An
+// attribute that is not the author's to set changes where the widget lives
+// as far as code the toolkit runs in the middle of its work can tell.
 void QWidget_setAttribute(QWidget* w, int attribute, bool on)
 {
     const Qt::WidgetAttribute a = attributeOf(attribute);
     if (a == Qt::WA_DeleteOnClose && on)
         lq_check_movable(w, "setAttribute");
+    if (!onlyLooks(a))
+        lq_check_placement(w, "setAttribute");
     w->setAttribute(a, on);
 }
 
@@ -1748,6 +1838,37 @@ luabind::scope lqwidget()
     // (below) raises what a layout written in Lua kept while installed.
     lqwidget_set_map[QStringLiteral("layout")] = ValueSetter<W>(&W::setLayout);
     return myclass_<W, bases<QObject>, lq_ptr<W>>("Widget", &lqwidget_set_map)
+        .kinds(lq_kind::reads,
+            { "__eq", "childAt", "childrenRect", "mapFrom", "mapTo", "mapFromGlobal", "mapToGlobal",
+                "mapFromParent", "mapToParent", "testAttribute", "isAncestorOf", "isEnabledTo",
+                "isVisible", "saveGeometry", "frameSize", "sizeHint", "rect", "frameGeometry",
+                "contentsRect", "contentsMargins", "parentWidget", "window", "nativeParentWidget",
+                "focusWidget", "nextInFocusChain", "previousInFocusChain", "focus",
+                "isActiveWindow", "isFullScreen", "isMaximized", "isMinimized", "isModal",
+                "isWindow", "underMouse", "windowType" })
+        // The toolkit's property "size" is written as resize is.
+        .kinds(lq_kind::looks,
+            { "show", "hide", "showMaximized", "showMinimized", "showFullScreen", "showNormal",
+                "update", "repaint", "scroll", "adjustSize", "updateGeometry", "render",
+                "setGeometry", "move", "resize", "setBaseSize", "setSizeIncrement",
+                "setSizePolicy", "setFocus", "clearFocus", "unsetLayoutDirection", "unsetLocale",
+                "unsetCursor", "clearMask", "restoreGeometry", "size", "windowTitle", "title",
+                "windowIconText", "windowFilePath", "windowRole", "styleSheet", "toolTip",
+                "enabled", "visible", "hidden", "windowModified", "modified", "mouseTracking",
+                "updatesEnabled", "acceptDrops", "windowState", "backgroundRole",
+                "foregroundRole", "focusPolicy", "layoutDirection", "x", "y", "width", "w",
+                "height", "h", "maximumWidth", "maxWidth", "maxW", "maximumHeight", "maxHeight",
+                "maxH", "minimumWidth", "minWidth", "minW", "minimumHeight", "minHeight", "minH",
+                "windowOpacity", "geometry", "baseSize", "font", "pos", "sizeIncrement" })
+        .kinds(lq_kind::closes, { "close" })
+        .kinds(lq_kind::checks, { "setAttribute" })
+        // The order of its parent's children, which the toolkit walks as it
+        // paints; the active window and the input grabs; shortcuts; the
+        // focus chain; the list of modal windows.
+        .kinds(lq_kind::places,
+            { "raise", "lower", "activateWindow", "grabKeyboard", "releaseKeyboard", "grabMouse",
+                "releaseMouse", "grabShortcut", "releaseShortcut", "windowFlags", "windowModality",
+                "layout", "focusProxy", "setTabOrder" })
         .def(constructor<>())
         .def(constructor<W*>())
         .def("__call", &lqwidget_init, return_reference_to(_1))

@@ -241,6 +241,7 @@ template<class T> void push_object(lua_State* L, T* object)
         lua_pop(L, 1);
     }
     push_scope pushing;
+    lq_lent_to_script(object);
     luabind::detail::make_instance(L, lq_ptr<T>::reference(object));
 }
 

@@ -105,6 +105,14 @@ luabind::scope lqabstractslider()
     using namespace luabind;
     using S = QAbstractSlider;
     return myclass_<S, bases<QWidget>, lq_ptr<S>>("AbstractSlider", &lqas_set_map)
+        .kinds(lq_kind::looks,
+            { "triggerAction", "setValue", "setOrientation", "setMaximum", "setMax", "setMinimum",
+                "setMin", "setRange", "invertedAppearance", "invertedControls", "maximum", "max",
+                "minimum", "min", "orientation", "pageStep", "singleStep", "sliderPosition",
+                "sliderDown", "tracking", "value" })
+        .kinds(lq_kind::handlers,
+            { "actionTriggered", "rangeChanged", "sliderMoved", "sliderPressed", "sliderReleased",
+                "valueChanged" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__call", &lqas_init, return_reference_to(_1))
@@ -149,6 +157,7 @@ luabind::scope lqslider()
     using namespace luabind;
     using S = QSlider;
     return myclass_<S, bases<QAbstractSlider>, lq_ptr<S>>("Slider", &lqslider_set_map)
+        .kinds(lq_kind::looks, { "tickInterval", "tickPosition" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def(constructor<Qt::Orientation, QWidget*>())
@@ -177,6 +186,12 @@ luabind::scope lqprogressbar()
     using namespace luabind;
     using B = QProgressBar;
     return myclass_<B, bases<QWidget>, lq_ptr<B>>("ProgressBar", &lqprogressbar_set_map)
+        .kinds(lq_kind::reads, { "text" })
+        .kinds(lq_kind::looks,
+            { "reset", "setMaximum", "setMax", "setMinimum", "setMin", "setOrientation",
+                "setRange", "setValue", "alignment", "format", "invertedAppearance", "maximum",
+                "max", "minimum", "min", "orientation", "textDirection", "textVisible", "value" })
+        .kinds(lq_kind::handlers, { "valueChanged" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__call", &lqprogressbar_init, return_reference_to(_1))
@@ -217,6 +232,11 @@ luabind::scope lqprogressdialog()
     // The window-flags forms stay as the toolkit offers them; no Lua value
     // converts to flags, so they never match.
     return myclass_<D, bases<QDialog>, lq_ptr<D>>("ProgressDialog", &lqprogressdlg_set_map)
+        .kinds(lq_kind::reads, { "wasCanceled" })
+        .kinds(lq_kind::looks,
+            { "autoClose", "autoReset", "labelText", "maximum", "max", "minimum", "min",
+                "minimumDuration", "minDuration", "value" })
+        .kinds(lq_kind::handlers, { "canceled" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def(constructor<QWidget*, Qt::WindowFlags>())

@@ -1,7 +1,9 @@
 #include "lua_qslot.h"
 
 #include "lua_qlist.h"
+#include "lua_qtextedit.h"
 
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -262,7 +264,7 @@ template<class... A> void QLuaSlot::invoke(const A&... args)
     QPointer<QLuaSlot> self(this);
     ++m_calls;
     {
-        lq_script_call inCall;
+        lq_script_call inCall(lq_signal_handler_t { sender(), senderSignalIndex() });
         // The toolkit is inside a call on the sender, holding what the
         // signal tells of.
         std::optional<lq_view_working> working;
@@ -513,19 +515,82 @@ bool lq_connect(const luabind::object& object, const QString& signal, const luab
 }
 
 // A slot that deletes its receiver when the signal fires, outside any script
-// call: deleteLater(), or one that closes a widget that deletes itself on
+// call: one that deletes, or one that closes a widget that deletes itself on
 // closing. Only what the script made may be deleted so, as close() and
 // delete-on-close say. A lent object cannot be given delete-on-close by a
 // script, so what it has now is what it has when the signal fires.
-void checkDeletingSlot(QObject* receiver, int slotIndex)
+void checkDeletingSlot(QObject* receiver, lq_kind kind)
 {
-    const QByteArray name = receiver->metaObject()->method(slotIndex).name();
-    bool deletes = name == "deleteLater";
-    if (!deletes && receiver->isWidgetType()
-        && static_cast<QWidget*>(receiver)->testAttribute(Qt::WA_DeleteOnClose))
-        deletes = name == "close" || name == "accept" || name == "reject" || name == "done";
-    if (deletes)
+    const bool closesDeleting = kind == lq_kind::closes && receiver->isWidgetType()
+        && static_cast<QWidget*>(receiver)->testAttribute(Qt::WA_DeleteOnClose);
+    if (kind == lq_kind::deletes || closesDeleting)
         lq_check_movable(receiver, "connect");
+}
+
+// Stands between a signal and a toolkit slot that code the toolkit runs in
+// the middle of its work may not call (lq_slot_free_while_held): the slot
+// runs as the signal fires unless a mark keeps the receiver's window then;
+// the call is then dropped, and the refusal raised in the script code that
+// made the signal fire, as a handler's failure is. A child of the receiver,
+// it goes with it.
+class HeldSlot : public QObject
+{
+public:
+    HeldSlot(QObject* receiver, int slot, lua_State* L)
+        : QObject(receiver)
+        , m_slot(slot)
+        , m_state(L)
+    {
+    }
+
+    // The index a connection gives to reach deliver().
+    static int entry() { return QObject::staticMetaObject.methodCount(); }
+
+    int qt_metacall(QMetaObject::Call call, int id, void** args) override
+    {
+        id = QObject::qt_metacall(call, id, args);
+        if (id < 0 || call != QMetaObject::InvokeMetaMethod)
+            return id;
+        if (id == 0)
+            deliver(args);
+        return id - 1;
+    }
+
+private:
+    void deliver(void** args)
+    {
+        QObject* receiver = parent();
+        if (!receiver)
+            return;
+        const QByteArray name = receiver->metaObject()->method(m_slot).name();
+        try {
+            lq_check_placement(receiver, name.constData());
+        } catch (...) {
+            if (m_state.callable())
+                lq_keep_error(m_state.state(), lq_failure_text(std::current_exception()));
+            return;
+        }
+        QMetaObject::metacall(receiver, QMetaObject::InvokeMetaMethod, m_slot, args);
+    }
+
+    int m_slot;
+    lq_state_token m_state;
+};
+
+// Connects the signal `signal` of `sender` to the toolkit slot `slot` of
+// `receiver` (method indexes) through a HeldSlot. False, as the toolkit's
+// own connection answers, when the slot takes what the signal does not give.
+bool connectHeld(QObject* sender, int signal, QObject* receiver, int slot, lua_State* L)
+{
+    const QMetaMethod from = sender->metaObject()->method(signal);
+    const QMetaMethod to = receiver->metaObject()->method(slot);
+    if (!QMetaObject::checkConnectArgs(from, to))
+        return false;
+    auto* held = new HeldSlot(receiver, slot, L);
+    if (connected(QMetaObject::connect(sender, signal, held, HeldSlot::entry())))
+        return true;
+    delete held;
+    return false;
 }
 
 bool sigslot_connect(const luabind::object& senderValue, const QString& signalText,
@@ -535,11 +600,20 @@ bool sigslot_connect(const luabind::object& senderValue, const QString& signalTe
     QObject* receiver = objectOf(receiverValue, 3);
     const QByteArray signal = bytesOf(signalText);
     const QByteArray slot = bytesOf(slotText);
-    const bool signalFound = sender->metaObject()->indexOfSignal(keyOf(signal).constData()) >= 0;
+    const int signalIndex = sender->metaObject()->indexOfSignal(keyOf(signal).constData());
+    const bool signalFound = signalIndex >= 0;
     const int slotIndex = receiver->metaObject()->indexOfSlot(keyOf(slot).constData());
     const bool slotFound = slotIndex >= 0;
+    const lq_kind slotKind = slotFound
+        ? lq_slot_kind(receiver, receiver->metaObject()->method(slotIndex).name())
+        : lq_kind::places;
     if (slotFound)
-        checkDeletingSlot(receiver, slotIndex);
+        checkDeletingSlot(receiver, slotKind);
+    // A widget's slot that code in the middle of the toolkit's work may not
+    // call is checked as the signal fires.
+    if (signalFound && slotFound && receiver->isWidgetType()
+        && !lq_slot_free_while_held(slotKind))
+        return connectHeld(sender, signalIndex, receiver, slotIndex, receiverValue.interpreter());
 
     QObject* from = sender;
     QByteArray fromText = "2" + signal;
@@ -559,6 +633,9 @@ bool sigslot_connect(const luabind::object& senderValue, const QString& signalTe
         QLuaSlot* r = get_slot(receiver, receiverValue, slot.constData());
         to = r;
         toText = r->slot();
+    } else if (const std::optional<bool> made
+        = lq_connect_text_slot(from, fromText, receiver, slotIndex)) {
+        return *made;
     }
     return connected(QObject::connect(from, fromText.constData(), to, toText.constData()));
 }

@@ -700,6 +700,12 @@ luabind::scope lqabstractspinbox()
     using namespace luabind;
     return myclass_<QAbstractSpinBox, bases<QWidget>, lq_ptr<QAbstractSpinBox>>(
         "AbstractSpinBox", &lqabstractspinbox_set_map)
+        .kinds(lq_kind::reads, { "text" })
+        .kinds(lq_kind::looks,
+            { "setSpecialValueText", "clear", "selectAll", "stepUp", "stepDown", "stepBy",
+                "alignment", "buttonSymbols", "correctionMode", "frame", "readOnly", "accelerated",
+                "keyboardTracking", "wrapping" })
+        .kinds(lq_kind::handlers, { "editingFinished" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__call", &lqabstractspinbox_init, return_reference_to(_1))
@@ -732,6 +738,11 @@ luabind::scope lqspinbox()
     using namespace luabind;
     return myclass_<QSpinBox, bases<QAbstractSpinBox>, lq_ptr<QSpinBox>>(
         "IntEdit", &lqspinbox_set_map)
+        .kinds(lq_kind::reads, { "cleanText" })
+        .kinds(lq_kind::looks,
+            { "setRange", "setValue", "maximum", "minimum", "max", "min", "prefix", "singleStep",
+                "suffix", "value" })
+        .kinds(lq_kind::handlers, { "valueChanged" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__call", &lqspinbox_init, return_reference_to(_1))
@@ -755,6 +766,11 @@ luabind::scope lqdoublespinbox()
     using namespace luabind;
     return myclass_<QDoubleSpinBox, bases<QAbstractSpinBox>, lq_ptr<QDoubleSpinBox>>(
         "FloatEdit", &lqdoublespinbox_set_map)
+        .kinds(lq_kind::reads, { "cleanText" })
+        .kinds(lq_kind::looks,
+            { "setRange", "setValue", "decimals", "maximum", "minimum", "max", "min", "prefix",
+                "singleStep", "suffix", "value" })
+        .kinds(lq_kind::handlers, { "valueChanged" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__call", &lqdoublespinbox_init, return_reference_to(_1))

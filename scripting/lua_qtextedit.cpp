@@ -7,16 +7,21 @@
 #include <QColor>
 #include <QFont>
 #include <QMenu>
+#include <QMetaProperty>
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSize>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtCore/private/qobject_p.h>
 
 #include <cmath>
+#include <functional>
 #include <luabind/return_reference_to_policy.hpp>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 setter_map<QLabel> lqlabel_set_map;
 setter_map<QTextEdit> lqtextedit_set_map;
@@ -150,6 +155,195 @@ void lqarea_setViewport(QAbstractScrollArea* area, const luabind::object& value)
 {
     lq_set_viewport(area, widgetOf<QWidget>(value, "viewport"));
 }
+
+// ---------------------------------------------------------------------------
+// A text edit's text while the toolkit clears it
+
+// The toolkit clears a text edit's document (its clear, or its text set to
+// nothing) by building the document anew with the list of the document's
+// cursors set aside, and it sends signals in the middle of that: the block
+// count, the selection, the scroll bars' range and value, and the events of
+// the viewport and bars as they follow. A cursor that code run then makes
+// (the edit's own, made anew as its text is set, or copied as it is written
+// to while something else shares it) is missing from the list once the
+// toolkit puts the list back, and one it frees stays listed: the document's
+// end, or its next clear, then uses freed memory. So every member that
+// changes the text or moves the edit's cursor, asked of an edit while such a
+// clear runs, waits until the clear is over and is made then, in the order
+// asked, before the member that cleared returns; its script sees the text
+// then as any other code would. Reads and how the edit looks (its font,
+// zoom, size, the bars' values) stay free. A find moves the cursor only when
+// it finds something, and the cleared document holds nothing until the
+// changes that wait are made.
+struct TextCleared;
+using Clearing = QScopedKeyMark<TextCleared, const QObject*>;
+
+struct WaitingChange {
+    QPointer<QObject> edit;
+    std::function<void()> change;
+};
+
+std::vector<WaitingChange>& waitingChanges()
+{
+    static std::vector<WaitingChange> waiting;
+    return waiting;
+}
+
+// Makes `change` of the text of `edit` now, or once its clear is over.
+void changeText(QObject* edit, std::function<void()> change)
+{
+    if (Clearing::marked(edit)) {
+        waitingChanges().push_back({ edit, std::move(change) });
+        return;
+    }
+    change();
+}
+
+// Makes `clear` of the text of `edit` under the mark, then the changes that
+// waited for it.
+void clearText(QObject* edit, std::function<void()> clear)
+{
+    if (Clearing::marked(edit)) {
+        waitingChanges().push_back({ edit, std::move(clear) });
+        return;
+    }
+    {
+        const Clearing clearing(edit);
+        clear();
+    }
+    std::vector<WaitingChange> mine;
+    std::vector<WaitingChange>& waiting = waitingChanges();
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (it->edit == edit) {
+            mine.push_back(std::move(*it));
+            it = waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const WaitingChange& w : mine) {
+        if (w.edit)
+            w.change();
+    }
+}
+
+bool emptyText(const QString& text)
+{
+    return text.isEmpty();
+}
+
+// The bound forms of `F`, a member of the edit or a function of it.
+template<auto F, class E, class... A> struct TextCall {
+    // Changes the text or moves the cursor.
+    static void change(E* edit, A... args)
+    {
+        changeText(edit, [edit, args...] { std::invoke(F, edit, args...); });
+    }
+    static void clear(E* edit, A... args)
+    {
+        clearText(edit, [edit, args...] { std::invoke(F, edit, args...); });
+    }
+    // Sets the text: the toolkit clears the document when it is empty.
+    static void set(E* edit, A... args)
+    {
+        if (emptyText(args...))
+            clear(edit, args...);
+        else
+            change(edit, args...);
+    }
+};
+
+// A text set to nothing clears the document.
+bool clearsText(const QMetaMethod& slot, void** args)
+{
+    const QByteArray name = slot.name();
+    if (name == "clear")
+        return true;
+    const bool sets
+        = name == "setPlainText" || name == "setHtml" || name == "setText" || name == "setMarkdown";
+    return sets && slot.parameterCount() == 1
+        && slot.parameterMetaType(0) == QMetaType::fromType<QString>()
+        && static_cast<const QString*>(args[1])->isEmpty();
+}
+
+// A script's connection of a signal to a slot of a text edit that changes its
+// text: the slot runs as the bound members do, at once or once a clear of
+// that text is over, with its arguments copied for it meanwhile.
+class TextSlotCall : public QtPrivate::QSlotObjectBase
+{
+public:
+    TextSlotCall(QObject* edit, const QMetaMethod& slot)
+        : QSlotObjectBase(&impl)
+        , m_edit(edit)
+        , m_slot(slot)
+    {
+    }
+
+private:
+    static void impl(int which, QSlotObjectBase* self, QObject*, void** args, bool* ret)
+    {
+        auto* call = static_cast<TextSlotCall*>(self);
+        switch (which) {
+        case Destroy:
+            delete call;
+            break;
+        case Call:
+            call->call(args);
+            break;
+        case Compare:
+            if (ret)
+                *ret = false;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void call(void** args)
+    {
+        if (!m_edit)
+            return;
+        auto values = std::make_shared<std::vector<QVariant>>();
+        for (int i = 0; i < m_slot.parameterCount(); ++i)
+            values->emplace_back(m_slot.parameterMetaType(i), args[i + 1]);
+        auto invoke = [edit = m_edit, index = m_slot.methodIndex(), values] {
+            if (!edit)
+                return;
+            std::vector<void*> argv { nullptr };
+            for (QVariant& value : *values)
+                argv.push_back(value.data());
+            QMetaObject::metacall(edit, QMetaObject::InvokeMetaMethod, index, argv.data());
+        };
+        if (clearsText(m_slot, args))
+            clearText(m_edit, std::move(invoke));
+        else
+            changeText(m_edit, std::move(invoke));
+    }
+
+    QPointer<QObject> m_edit;
+    QMetaMethod m_slot;
+};
+
+// Whether `slot` of `receiver` changes a text edit's text or moves its
+// cursor: every public slot the text edits declare, except the ones that
+// read it or change how it looks.
+bool changesText(const QObject* receiver, const QMetaMethod& slot)
+{
+    const QMetaObject* declared = slot.enclosingMetaObject();
+    if ((declared != &QTextEdit::staticMetaObject && declared != &QPlainTextEdit::staticMetaObject)
+        || !receiver->metaObject()->inherits(declared) || slot.methodType() != QMetaMethod::Slot
+        || slot.access() != QMetaMethod::Public)
+        return false;
+    const QByteArray name = slot.name();
+    return name != "copy" && name != "scrollToAnchor" && name != "zoomIn" && name != "zoomOut"
+        && name != "centerCursor";
+}
+
+template<auto F> struct TextMember;
+template<class E, class... A, void (E::*F)(A...)> struct TextMember<F> : TextCall<F, E, A...> {
+};
+template<class E, class... A, void (*F)(E*, A...)> struct TextMember<F> : TextCall<F, E, A...> {
+};
 
 // ---------------------------------------------------------------------------
 // TextEdit and PlainTextEdit
@@ -288,6 +482,48 @@ void QLineEdit_setEchoMode(QLineEdit* edit, int mode)
 
 } // namespace
 
+std::optional<bool> lq_set_text_property(
+    QObject* object, const QByteArray& name, const QVariant& value)
+{
+    const bool rich = qobject_cast<QTextEdit*>(object)
+        && (name == "plainText" || name == "html" || name == "markdown");
+    const bool plain = qobject_cast<QPlainTextEdit*>(object) && name == "plainText";
+    if (!rich && !plain)
+        return std::nullopt;
+    const QMetaProperty property
+        = object->metaObject()->property(object->metaObject()->indexOfProperty(name));
+    QVariant text = value;
+    if (!text.convert(property.metaType()))
+        return false;
+    const auto set = [object, property, text] { property.write(object, text); };
+    if (text.toString().isEmpty())
+        clearText(object, set);
+    else
+        changeText(object, set);
+    return true;
+}
+
+std::optional<bool> lq_connect_text_slot(
+    QObject* sender, const QByteArray& signal, QObject* receiver, int slot)
+{
+    const QMetaMethod method = receiver->metaObject()->method(slot);
+    if (!changesText(receiver, method))
+        return std::nullopt;
+    for (int i = 0; i < method.parameterCount(); ++i) {
+        if (!method.parameterMetaType(i).isValid())
+            return std::nullopt;
+    }
+    const int index = sender->metaObject()->indexOfSignal(
+        QMetaObject::normalizedSignature(signal.constData() + 1).constData());
+    if (index < 0)
+        return false;
+    const QMetaMethod from = sender->metaObject()->method(index);
+    if (!QMetaObject::checkConnectArgs(from, method))
+        return false;
+    return bool(QObjectPrivate::connect(
+        sender, index, receiver, new TextSlotCall(receiver, method), Qt::AutoConnection));
+}
+
 QLabel* lqlabel_init(QLabel* label, const luabind::object& table)
 {
     lqwidget_init(label, table);
@@ -340,6 +576,12 @@ luabind::scope lqlabel()
     using L = QLabel;
     using keyless = class_<L, bases<QFrame>, lq_ptr<L>>;
     return myclass_<L, bases<QFrame>, lq_ptr<L>>("Label", &lqlabel_set_map)
+        .kinds(lq_kind::looks,
+            { "setText", "clear", "setPixmap", "setNum", "text", "indent", "margin", "textFormat",
+                "scaledContents", "wordWrap", "openExternalLinks", "pixmap" })
+        .kinds(lq_kind::handlers, { "linkActivated", "linkHovered" })
+        // The toolkit's map of shortcuts.
+        .kinds(lq_kind::places, { "buddy" })
         .def(constructor<>())
         .def(constructor<const QString&>())
         .def(constructor<const QString&, QWidget*>())
@@ -367,7 +609,13 @@ luabind::scope lqabstractscrollarea()
 {
     using namespace luabind;
     using A = QAbstractScrollArea;
-    return class_<A, bases<QFrame>, lq_ptr<A>>("AbstractScrollArea")
+    return myclass_<A, bases<QFrame>, lq_ptr<A>>("AbstractScrollArea", nullptr)
+        .kinds(lq_kind::reads, { "maximumViewportSize" })
+        .kinds(lq_kind::looks, { "verticalScrollBarPolicy", "horizontalScrollBarPolicy" })
+        // Its bars, corner widget and viewport, and the widgets beside its bars.
+        .kinds(lq_kind::places,
+            { "addScrollBarWidget", "verticalScrollBar", "horizontalScrollBar", "cornerWidget",
+                "viewport" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("addScrollBarWidget", &A::addScrollBarWidget)
@@ -387,36 +635,49 @@ luabind::scope lqtextedit()
     using namespace luabind;
     using E = QTextEdit;
     return myclass_<E, bases<QAbstractScrollArea>, lq_ptr<E>>("TextEdit", &lqtextedit_set_map)
+        // Copying writes the clipboard only.
+        .kinds(lq_kind::reads, { "copy", "lookColor", "selectedText" })
+        .kinds(lq_kind::looks,
+            { "clear", "append", "cut", "find", "insertHtml", "insertPlainText", "paste", "redo",
+                "scrollToAnchor", "selectAll", "setAlignment", "setCurrentFont", "setFontFamily",
+                "setFontItalic", "setFontPointSize", "setFontUnderline", "setFontWeight",
+                "setHtml", "setPlainText", "setText", "setTextBackgroundColor", "setTextColor",
+                "undo", "zoomIn", "zoomOut", "ensureCursorVisible", "text", "plainText", "html",
+                "readOnly", "undoRedoEnabled", "lineWrapMode", "documentTitle", "overwriteMode",
+                "cursorWidth", "tabChangesFocus", "tabStopWidth", "wordWrapMode" })
+        .kinds(lq_kind::handlers,
+            { "textChanged", "copyAvailable", "cursorPositionChanged", "redoAvailable",
+                "undoAvailable", "selectionChanged" })
         .def(constructor<>())
         .def(constructor<const QString&>())
         .def(constructor<const QString&, QWidget*>())
         .def("__call", &lqtextedit_init, return_reference_to(_1))
         .def("__init", &table_init_general<E, &lqtextedit_init>)
-        .def("clear", &E::clear)
-        .def("append", &E::append)
+        .def("clear", &TextMember<&E::clear>::clear)
+        .def("append", &TextMember<&E::append>::change)
         .def("copy", &E::copy)
-        .def("cut", &E::cut)
+        .def("cut", &TextMember<&E::cut>::change)
         .def("find", static_cast<bool (E::*)(const QString&, QTextDocument::FindFlags)>(&E::find))
         .def("find", &lqtextedit_find)
-        .def("insertHtml", &E::insertHtml)
-        .def("insertPlainText", &E::insertPlainText)
-        .def("paste", &pasteChecked<E>)
-        .def("redo", &E::redo)
+        .def("insertHtml", &TextMember<&E::insertHtml>::change)
+        .def("insertPlainText", &TextMember<&E::insertPlainText>::change)
+        .def("paste", &TextMember<&pasteChecked<E>>::change)
+        .def("redo", &TextMember<&E::redo>::change)
         .def("scrollToAnchor", &E::scrollToAnchor)
-        .def("selectAll", &E::selectAll)
-        .def("setAlignment", &E::setAlignment)
-        .def("setCurrentFont", &E::setCurrentFont)
-        .def("setFontFamily", &E::setFontFamily)
-        .def("setFontItalic", &E::setFontItalic)
-        .def("setFontPointSize", &QTextEdit_setFontPointSize)
-        .def("setFontUnderline", &E::setFontUnderline)
-        .def("setFontWeight", &QTextEdit_setFontWeight)
-        .def("setHtml", &E::setHtml)
-        .def("setPlainText", &E::setPlainText)
-        .def("setText", &E::setText)
-        .def("setTextBackgroundColor", &E::setTextBackgroundColor)
-        .def("setTextColor", &E::setTextColor)
-        .def("undo", &E::undo)
+        .def("selectAll", &TextMember<&E::selectAll>::change)
+        .def("setAlignment", &TextMember<&E::setAlignment>::change)
+        .def("setCurrentFont", &TextMember<&E::setCurrentFont>::change)
+        .def("setFontFamily", &TextMember<&E::setFontFamily>::change)
+        .def("setFontItalic", &TextMember<&E::setFontItalic>::change)
+        .def("setFontPointSize", &TextMember<&QTextEdit_setFontPointSize>::change)
+        .def("setFontUnderline", &TextMember<&E::setFontUnderline>::change)
+        .def("setFontWeight", &TextMember<&QTextEdit_setFontWeight>::change)
+        .def("setHtml", &TextMember<&E::setHtml>::set)
+        .def("setPlainText", &TextMember<&E::setPlainText>::set)
+        .def("setText", &TextMember<&E::setText>::set)
+        .def("setTextBackgroundColor", &TextMember<&E::setTextBackgroundColor>::change)
+        .def("setTextColor", &TextMember<&E::setTextColor>::change)
+        .def("undo", &TextMember<&E::undo>::change)
         .def("zoomIn", &E::zoomIn)
         .def("zoomOut", &E::zoomOut)
         .def("zoomIn", &QTextEdit_zoomIn)
@@ -424,9 +685,9 @@ luabind::scope lqtextedit()
         .def("lookColor", &look_text_corlor)
         .def("ensureCursorVisible", &E::ensureCursorVisible)
         .property("selectedText", &lqtextedit_selected_text)
-        .property("text", &E::toPlainText, &E::setPlainText)
-        .property("plainText", &E::toPlainText, &E::setPlainText)
-        .property("html", &E::toHtml, &E::setHtml)
+        .property("text", &E::toPlainText, &TextMember<&E::setPlainText>::set)
+        .property("plainText", &E::toPlainText, &TextMember<&E::setPlainText>::set)
+        .property("html", &E::toHtml, &TextMember<&E::setHtml>::set)
         .property("readOnly", &E::isReadOnly, &E::setReadOnly)
         .property("undoRedoEnabled", &E::isUndoRedoEnabled, &E::setUndoRedoEnabled)
         .property("lineWrapMode", &QTextEdit_lineWrapMode, &QTextEdit_setLineWrapMode)
@@ -452,6 +713,19 @@ luabind::scope lqplaintextedit()
     using E = QPlainTextEdit;
     return myclass_<E, bases<QAbstractScrollArea>, lq_ptr<E>>(
         "PlainTextEdit", &lqplaintextedit_set_map)
+        // The context menu is made and dropped at once; copying writes the
+        // clipboard only.
+        .kinds(lq_kind::reads,
+            { "createStandardContextMenu", "copy", "selectedText", "blockCount", "canPaste" })
+        .kinds(lq_kind::looks,
+            { "ensureCursorVisible", "appendHtml", "appendPlainText", "append", "centerCursor",
+                "clear", "cut", "insertPlainText", "paste", "redo", "selectAll", "setPlainText",
+                "undo", "find", "backgroundVisible", "centerOnScroll", "documentTitle", "readOnly",
+                "undoRedoEnabled", "lineWrapMode", "maximumBlockCount", "overwriteMode",
+                "cursorWidth", "tabChangesFocus", "tabStopWidth", "wordWrapMode", "plainText" })
+        .kinds(lq_kind::handlers,
+            { "textChanged", "copyAvailable", "cursorPositionChanged", "redoAvailable",
+                "undoAvailable", "selectionChanged", "blockCountChanged" })
         .def(constructor<>())
         .def(constructor<const QString&>())
         .def(constructor<const QString&, QWidget*>())
@@ -459,19 +733,19 @@ luabind::scope lqplaintextedit()
         .def("__init", &table_init_general<E, &lqplaintextedit_init>)
         .def("createStandardContextMenu", &lqplaintextedit_createStandardContextMenu)
         .def("ensureCursorVisible", &E::ensureCursorVisible)
-        .def("appendHtml", &E::appendHtml)
-        .def("appendPlainText", &E::appendPlainText)
-        .def("append", &QPlainTextEdit_append)
+        .def("appendHtml", &TextMember<&E::appendHtml>::change)
+        .def("appendPlainText", &TextMember<&E::appendPlainText>::change)
+        .def("append", &TextMember<&QPlainTextEdit_append>::change)
         .def("centerCursor", &E::centerCursor)
-        .def("clear", &E::clear)
+        .def("clear", &TextMember<&E::clear>::clear)
         .def("copy", &E::copy)
-        .def("cut", &E::cut)
-        .def("insertPlainText", &E::insertPlainText)
-        .def("paste", &pasteChecked<E>)
-        .def("redo", &E::redo)
-        .def("selectAll", &E::selectAll)
-        .def("setPlainText", &E::setPlainText)
-        .def("undo", &E::undo)
+        .def("cut", &TextMember<&E::cut>::change)
+        .def("insertPlainText", &TextMember<&E::insertPlainText>::change)
+        .def("paste", &TextMember<&pasteChecked<E>>::change)
+        .def("redo", &TextMember<&E::redo>::change)
+        .def("selectAll", &TextMember<&E::selectAll>::change)
+        .def("setPlainText", &TextMember<&E::setPlainText>::set)
+        .def("undo", &TextMember<&E::undo>::change)
         .def("find", static_cast<bool (E::*)(const QString&, QTextDocument::FindFlags)>(&E::find))
         .def("find", &lqplaintextedit_find)
         .property("selectedText", &lqplaintextedit_selected_text)
@@ -489,7 +763,7 @@ luabind::scope lqplaintextedit()
         .property("tabChangesFocus", &E::tabChangesFocus, &E::setTabChangesFocus)
         .property("tabStopWidth", &tabStopWidth<E>, &setTabStopWidth<E>)
         .property("wordWrapMode", &QPlainTextEdit_wordWrapMode, &QPlainTextEdit_setWordWrapMode)
-        .property("plainText", &E::toPlainText, &E::setPlainText)
+        .property("plainText", &E::toPlainText, &TextMember<&E::setPlainText>::set)
         .property("textChanged", &lqplaintextedit_get_textChanged, &lqplaintextedit_set_textChanged)
         .property("copyAvailable", &lqplaintextedit_get_copyAvailable,
             &lqplaintextedit_set_copyAvailable)
@@ -510,6 +784,15 @@ luabind::scope lqlineedit()
     using namespace luabind;
     using E = QLineEdit;
     return myclass_<E, bases<QWidget>, lq_ptr<E>>("LineEdit", &lqlineedit_set_map)
+        .kinds(lq_kind::reads, { "copy", "hasSelectedText", "selectedText" })
+        .kinds(lq_kind::looks,
+            { "clear", "cut", "paste", "undo", "redo", "selectAll", "setText", "text", "inputMask",
+                "modified", "readOnly", "echoMode", "placeholderText" })
+        .kinds(lq_kind::handlers,
+            { "textChanged", "textEdited", "cursorPositionChanged", "editingFinished",
+                "returnPressed", "selectionChanged" })
+        // The clear button is a widget the line edit makes or drops.
+        .kinds(lq_kind::places, { "clearButtonEnabled" })
         .def(constructor<>())
         .def(constructor<const QString&>())
         .def(constructor<const QString&, QWidget*>())

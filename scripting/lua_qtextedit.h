@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <optional>
+
 extern setter_map<QLabel> lqlabel_set_map;
 extern setter_map<QTextEdit> lqtextedit_set_map;
 extern setter_map<QPlainTextEdit> lqplaintextedit_set_map;
@@ -22,6 +24,23 @@ QLabel* lqlabel_init(QLabel* label, const luabind::object& table);
 QTextEdit* lqtextedit_init(QTextEdit* edit, const luabind::object& table);
 QPlainTextEdit* lqplaintextedit_init(QPlainTextEdit* edit, const luabind::object& table);
 QLineEdit* lqlineedit_init(QLineEdit* edit, const luabind::object& table);
+
+// Sets the property `name` of `object` as the bound members that change a
+// text edit's text do, when it is one (a text edit's "plainText", "html" or
+// "markdown"): at once, or once a clear of that text under way is over. The
+// answer is setProperty's; empty for every other property, which the caller
+// sets itself.
+std::optional<bool> lq_set_text_property(
+    QObject* object, const QByteArray& name, const QVariant& value);
+
+// Connects the signal `signal` ("2" and its signature) of `sender` to the
+// slot `slot` (a method index) of `receiver` as the bound members that change
+// a text edit's text are made, when it is one of those slots of a text edit:
+// the slot runs at once, or once a clear of that text under way is over. The
+// answer is connect's; empty for every other slot, which the caller connects
+// itself.
+std::optional<bool> lq_connect_text_slot(
+    QObject* sender, const QByteArray& signal, QObject* receiver, int slot);
 
 // Calls `func(edit, text, Color)` for each run of one text colour, in
 // document order, at least once; neither the edit's cursor nor its selection

@@ -18,24 +18,52 @@ void lqtimer_singleShot(int milliseconds, const luabind::object& target)
 
 namespace {
 
+// The toolkit never fires a timer it could not start (one given a negative
+// interval, by whatever route), yet reads it as running, with 0 for its id,
+// which no running timer has; and gives it a timer as soon as its interval
+// changes. Such a timer is stopped for scripts: it reads so, a new interval
+// leaves it so, as a single shot with a negative delay is never made, and
+// the members here never start one with a negative interval.
+bool running(const QTimer* timer)
+{
+    return timer->timerId() > 0;
+}
+
 void startWith(QTimer* timer, int milliseconds)
 {
+    if (milliseconds < 0) {
+        timer->stop();
+        timer->setInterval(milliseconds);
+        return;
+    }
     timer->start(milliseconds);
 }
 
 void startAgain(QTimer* timer)
 {
-    timer->start();
+    startWith(timer, timer->interval());
 }
 
 void setInterval(QTimer* timer, int milliseconds)
 {
+    if (milliseconds < 0 || !running(timer))
+        timer->stop();
     timer->setInterval(milliseconds);
 }
 
 int interval(const QTimer* timer)
 {
     return timer->interval();
+}
+
+bool isActive(const QTimer* timer)
+{
+    return running(timer);
+}
+
+int timerId(const QTimer* timer)
+{
+    return running(timer) ? timer->timerId() : -1;
 }
 
 } // namespace
@@ -51,9 +79,9 @@ luabind::scope lqtimer()
         .def("start", &startAgain)
         .def("stop", &QTimer::stop)
         .property("interval", &interval, &setInterval)
-        .property("isActive", &QTimer::isActive)
+        .property("isActive", &isActive)
         .property("isSingleShot", &QTimer::isSingleShot, &QTimer::setSingleShot)
-        .property("timerId", &QTimer::timerId)
+        .property("timerId", &timerId)
         .property("timeout", &lqtimer_get_timeout, &lqtimer_set_timeout)
         .scope[def("singleShot", &lqtimer_singleShot)];
 }

@@ -101,6 +101,7 @@ void register_classes(lua_State* L)
 {
     using luabind::def;
     __pL = L;
+    lq_watch_deliveries();
     lq_keep_activation_switches();
     lq_cap_window_sizes();
     lq_keep_modal_list();

@@ -16,6 +16,8 @@
 #include <luabind/detail/class_registry.hpp>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/object_rep.hpp>
+#include <luabind/detail/operator_id.hpp>
+#include <luabind/exception_handler.hpp>
 #include <luabind/get_main_thread.hpp>
 #include <luabind/make_function.hpp>
 #include <new>
@@ -758,6 +760,55 @@ void setFinaliser(lua_State* L, int metatableRef, lua_CFunction finaliser)
     lua_pop(L, 1);
 }
 
+// luabind's operators of its instances (which look a class's own operator
+// up, or give the equality and the text of an instance whose class has none)
+// are plain C functions that read the instance's object: a value whose object
+// is gone throws there, with no binding's guard around, and the exception
+// crossing Lua leaves an error value that is no text ("error object is not a
+// string"). Each runs wrapped instead, with luabind's upvalues where luabind
+// put them and the operation after them, and such a failure raises what a
+// member of the value raises.
+int guardedOperator(lua_State* L)
+{
+    int last = 1;
+    while (lua_type(L, lua_upvalueindex(last + 1)) != LUA_TNONE)
+        ++last;
+    const lua_CFunction operation
+        = *static_cast<lua_CFunction*>(lua_touserdata(L, lua_upvalueindex(last)));
+    try {
+        return operation(L);
+    } catch (const std::exception&) {
+        luabind::detail::handle_exception_aux(L);
+    }
+    return lua_error(L);
+}
+
+void guardOperators(lua_State* L)
+{
+    using namespace luabind::detail;
+    const int top = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, class_registry::get_registry(L)->cpp_instance());
+    const int metatable = lua_gettop(L);
+    for (int op = 0; op < number_of_operators && lua_istable(L, metatable); ++op) {
+        lua_pushstring(L, get_operator_name(op));
+        lua_rawget(L, metatable);
+        const lua_CFunction operation = lua_tocfunction(L, -1);
+        if (operation) {
+            const int closure = lua_gettop(L);
+            int upvalues = 0;
+            while (lua_getupvalue(L, closure, upvalues + 1))
+                ++upvalues;
+            *static_cast<lua_CFunction*>(lua_newuserdata(L, sizeof(lua_CFunction))) = operation;
+            lua_pushcclosure(L, &guardedOperator, upvalues + 1);
+            lua_pushstring(L, get_operator_name(op));
+            lua_insert(L, -2);
+            lua_rawset(L, metatable);
+        }
+        lua_settop(L, metatable);
+    }
+    lua_settop(L, top);
+}
+
 } // namespace
 
 void lq_open_state(lua_State* L, void (*openLibraries)(lua_State*))
@@ -767,6 +818,7 @@ void lq_open_state(lua_State* L, void (*openLibraries)(lua_State*))
     openLibraries(L);
     guardFiles(L);
     luabind::open(L);
+    guardOperators(L);
     using namespace luabind::detail;
     keepTable<class_registry>(L, &classes_tag);
     keepTable<class_id_map>(L, &classid_map_tag);

@@ -18,7 +18,11 @@ QInstanceToken::QInstanceToken()
 
 bool handOver(const QString& path)
 {
-    QFile file(QInterface::handOffPath());
+    // A refused runtime folder leaves no hand-off file to write.
+    const QString handOff = QInterface::handOffPath();
+    if (handOff.isEmpty())
+        return false;
+    QFile file(handOff);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -28,7 +32,20 @@ bool handOver(const QString& path)
 
 void clearHandOff()
 {
-    QFile file(QInterface::handOffPath());
+    const QString handOff = QInterface::handOffPath();
+    if (handOff.isEmpty())
+        return;
+    QFile file(handOff);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QFileStart handOverFile(const QString& path, bool first)
+{
+    // Ending without a hand-off would leave the file open nowhere: the
+    // start then goes on as a window of its own, like a start whose file
+    // is not handed over at all, and opens the file there.
+    if (!handOver(path))
+        return QFileStart::StartAndOpen;
+    return first ? QFileStart::Start : QFileStart::End;
 }

@@ -25,3 +25,17 @@ bool handOver(const QString& path);
 
 // Empties the hand-off file (the first instance at start).
 void clearHandOff();
+
+// What a start given one existing file does with it.
+enum class QFileStart {
+    // A later instance: the first one opens the file, and this start ends.
+    End,
+    // The first instance: its window reads the file back from the hand-off.
+    Start,
+    // Nobody took the file: this start runs a window of its own, which opens it.
+    StartAndOpen,
+};
+
+// Offers `path` to the hand-off (`first`: whether this start holds the
+// token) and says how the start goes on.
+QFileStart handOverFile(const QString& path, bool first);

@@ -57,13 +57,16 @@ int main(int argc, char* argv[])
 
     int result = 0;
     bool start = true;
+    // The file this start opens itself, when no hand-off took it.
+    QString ownFile;
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 2) {
         const QString arg = args.at(1);
         if (QFileInfo(arg).isFile()) {
-            handOver(arg);
-            // A later instance hands its file to the first one and ends.
-            start = token->isFirst();
+            const QFileStart next = handOverFile(arg, token->isFirst());
+            start = next != QFileStart::End;
+            if (next == QFileStart::StartAndOpen)
+                ownFile = arg;
         } else if (arg == QLatin1String("-ape")) {
             result = runPaletteEditorAlone();
             start = false;
@@ -76,6 +79,8 @@ int main(int argc, char* argv[])
         QCoreApplication::processEvents();
         QThread::msleep(1000);
         auto* window = new MainWindow;
+        if (!ownFile.isEmpty())
+            intf->openGivenFile(ownFile);
         window->show();
         splash.finish(window);
         result = QApplication::exec();

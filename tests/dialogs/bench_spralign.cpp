@@ -24,17 +24,11 @@ namespace {
 // palettes and four others, numbered 50 to a group.
 void fill(QSprites& s, int n)
 {
-    QSprites::BusyGuard guard(&s);
-    QSprites::ChangeBracket once(&s);
-    const QList<QSpritePalette*> pals = addBenchPalettes(s);
-    QImage img(8, 8, QImage::Format_Indexed8);
-    img.setColorCount(256);
-    for (int i = 0; i < n; ++i) {
-        QSprite* sp = s.add();
-        img.fill(uint(i & 0xff));
-        sp->setImage(img, NoShare, false, Ignore, QSubItem());
-        sp->setProperties(QSubItem(i / 50, i % 50), QPoint(i % 100, -(i % 60)), pals.at(i % 16), 0);
-    }
+    addBenchSprites(s, n, [](int i, QSubItem& item, QPoint& axis, int& palette) {
+        item = QSubItem(i / 50, i % 50);
+        axis = QPoint(i % 100, -(i % 60));
+        palette = i % 16;
+    });
 }
 
 } // namespace

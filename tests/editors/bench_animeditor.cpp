@@ -4,7 +4,10 @@
 //   view, over every frame of every animation;
 // - real playback with the sleep taken out, each tick timed;
 // - a keystroke in text mode on the whole AIR: typed and taken back in the
-//   code editor, with the events it posts, all over the file.
+//   code editor, with the events it posts, all over the file;
+// - edits inside one long action of a generated AIR (2,000, 4,000 and 8,000
+//   frames): each edit refreshes the editor once, and the refresh must not
+//   cost the whole action (it did, copying it into the hidden text window).
 
 #include "animeditfixture.h"
 #include "benchstats.h"
@@ -19,10 +22,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -38,6 +43,18 @@ struct Kfm : animedit::Editor {
         shell.window->show();
     }
 };
+
+// Three short actions, then one of `frames` frames, each with a box.
+QString longAction(int frames)
+{
+    QString text = QStringLiteral("[Begin Action 0]\n0,0, 0,0, 5\n\n[Begin Action 1]\n0,0, 0,0, 5\n\n"
+                                  "[Begin Action 2]\n0,0, 0,0, 5\n\n; long\n[Begin Action 77]\n");
+    for (int f = 0; f < frames; ++f)
+        text += QStringLiteral("Clsn2: 1\n  Clsn2[0] = -10,0, 10,-%1\n0,%2, 0,0, 5\n")
+                    .arg(f + 1)
+                    .arg(f % 2);
+    return text;
+}
 
 } // namespace
 
@@ -199,6 +216,45 @@ private slots:
         QCOMPARE(document->toPlainText(), before);
         qInfo("keystroke in text mode on kfm.air (%d lines, %u animations), %zu keys: %s", lines,
             e.anims()->count(), strokes.size(), qPrintable(timingSummary(strokes)));
+    }
+
+    // Frame deletions in the editor and digits typed into the AIR text, in
+    // the middle of the long action, which stays the current one.
+    void editsInALongAction()
+    {
+        configMan->settings[QStringLiteral("confirm_delete")] = false;
+        double firstMs = 0;
+        for (const int frames : { 2000, 4000, 8000 }) {
+            animedit::Editor e(longAction(frames));
+            e.select(3, frames / 2);
+            QCOMPARE(e.anims()->at(3)->frameCount(), uint(frames));
+            QSignalSpy refreshes(e.ed, &QAnimationsEditor::setPosText);
+            constexpr int Edits = 20;
+            std::vector<qint64> deletions, keys;
+            QElapsedTimer t;
+            for (int i = 0; i < Edits; ++i) {
+                t.start();
+                e.trigger("air_frame_delete");
+                deletions.push_back(t.nsecsElapsed());
+            }
+            QTextDocument* doc = e.doc()->document();
+            for (int i = 0; i < Edits; ++i) {
+                QTextCursor c(doc->findBlockByNumber(doc->blockCount() / 2));
+                c.movePosition(QTextCursor::EndOfBlock);
+                t.start();
+                c.insertText(QStringLiteral("0"));
+                keys.push_back(t.nsecsElapsed());
+            }
+            QCOMPARE(e.anims()->at(3)->frameCount(), uint(frames - Edits));
+            QCOMPARE(int(refreshes.count()), 2 * Edits);
+            const double ms = double(*std::min_element(deletions.begin(), deletions.end())) / 1e6;
+            if (firstMs == 0)
+                firstMs = ms;
+            qInfo("action of %d frames: frame deletion %s (%.1fx the 2,000-frame figure); "
+                  "digit typed %s; one refresh per edit",
+                frames, qPrintable(minMedianMax(deletions, 2)), ms / firstMs,
+                qPrintable(minMedianMax(keys, 2)));
+        }
     }
 };
 

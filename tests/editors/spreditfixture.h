@@ -73,6 +73,14 @@ public:
         asked << QStringLiteral("sprImport");
         return sprImportInfo;
     }
+    // The import dialog answered with every sprite of the source, as they are.
+    void importEverySprite(QProject* source)
+    {
+        SprImportInfo info {};
+        info.source = source;
+        info.paletteMode = Ignore;
+        sprImportInfo = info;
+    }
     std::optional<QList<uint>> share(QWidget*, QSprites*, const QList<uint>& items) override
     {
         asked << QStringLiteral("share");

@@ -1017,6 +1017,53 @@ private slots:
         QVERIFY(!w->isVisible());
     }
 
+    // Each edit of the text refreshes the editor; a hidden text window must
+    // not take a copy of the current action each time (an action of
+    // thousands of frames made every deletion and every keystroke cost the
+    // whole action). It is filled when shown, and follows while it is.
+    void hiddenTextWindowIsNotRefilled_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("frame deleted") << "air_frame_delete";
+        QTest::newRow("frame added") << "air_frame_add";
+        QTest::newRow("text typed") << "typed";
+    }
+    void hiddenTextWindowIsNotRefilled()
+    {
+        QFETCH(QString, change);
+        Editor e;
+        e.select(1, 2);
+        AnimEditTxt* w = e.ed->textWindow();
+        QTextDocument* shown = w->document()->document();
+        auto action = [&e] {
+            return e.anims()->at(1)->text().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        };
+        auto edit = [&] {
+            if (change == QLatin1String("typed")) {
+                QTextCursor c(e.doc()->document()->findBlockByNumber(5));
+                c.movePosition(QTextCursor::EndOfBlock);
+                c.insertText(QStringLiteral("0"));
+            } else {
+                e.trigger(change.toLatin1().constData());
+            }
+        };
+        QVERIFY(!w->isVisible());
+        edit();
+        QVERIFY2(shown->isEmpty(), qPrintable(shown->toPlainText()));
+        e.select(2);
+        e.select(1);
+        QVERIFY2(shown->isEmpty(), qPrintable(shown->toPlainText()));
+
+        e.trigger("air_edit_text");
+        QVERIFY(w->isVisible());
+        QCOMPARE(shown->toPlainText(), action());
+        edit();
+        QCOMPARE(shown->toPlainText(), action());
+        w->hide();
+        edit();
+        QVERIFY2(shown->isEmpty(), qPrintable(shown->toPlainText()));
+    }
+
     // A message of the issues list opens text mode at its line.
     void navigateOpensTextMode()
     {

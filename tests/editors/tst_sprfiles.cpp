@@ -9,7 +9,10 @@
 #include "promptrecorder.h"
 #include "spreditfixture.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -495,6 +498,65 @@ private slots:
         dlg.sprImportInfo = info;
         invoke(e.ed, "projImport");
         QCOMPARE(items(e.sprites()), QStringList({ "0,0", "65534,0", "65535,0" }));
+        e.show({ e.project.get() });
+    }
+
+    // An import of thousands of sprites is a long job: it shows its progress
+    // and Cancel stops it after the sprite being imported, keeping what came
+    // in as one step to undo.
+    void importFromAnotherProjectShowsProgressAndStops_data()
+    {
+        QTest::addColumn<int>("cancelAt"); // -1: never
+        QTest::addColumn<int>("imported");
+        QTest::newRow("to the end") << -1 << 30;
+        QTest::newRow("cancelled at the start") << 0 << 0;
+        QTest::newRow("cancelled midway") << 12 << 12;
+    }
+    void importFromAnotherProjectShowsProgressAndStops()
+    {
+        QFETCH(int, cancelAt);
+        QFETCH(int, imported);
+        Editor e({ { 0, 0 } });
+        QProject source;
+        QList<QSubItem> theirs;
+        for (int i = 0; i < 30; ++i)
+            theirs << QSubItem(5 + i / 10, i % 10);
+        fill(source.sprites(), theirs);
+        e.show({ e.project.get(), &source });
+        Answers dlg;
+        dlg.importEverySprite(&source);
+        PromptRecorder prompts;
+        QList<uint> positions;
+        QStringList windows;
+        connect(e.sprites(), &QSprites::progress, this, [&](uint pos, uint max, bool&) {
+            positions << (pos == 0 ? max : pos);
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* p = qobject_cast<QProgressDialog*>(w);
+                if (!p)
+                    continue;
+                auto* cancel = p->findChild<QPushButton*>();
+                windows << p->windowTitle() + QStringLiteral(" cancel:%1").arg(cancel != nullptr);
+                if (cancel && int(pos) == cancelAt)
+                    cancel->click();
+            }
+        });
+        invoke(e.ed, "projImport");
+        QVERIFY(!positions.isEmpty());
+        QCOMPARE(positions.first(), 30u);
+        QCOMPARE(windows.first(), QStringLiteral("Importing sprites... cancel:1"));
+        QCOMPARE(e.sprites()->count(), 1 + imported);
+        if (imported > 0) {
+            QCOMPARE(prompts.last().text, QStringLiteral("%1 sprite(s) were imported!").arg(imported));
+            QCOMPARE(items(e.sprites()).at(imported), QStringLiteral("%1,%2")
+                                                          .arg(5 + (imported - 1) / 10)
+                                                          .arg((imported - 1) % 10));
+            QCOMPARE(e.undo()->count(), 1);
+        } else {
+            QCOMPARE(prompts.last().text, QStringLiteral("No sprite imported!"));
+            QCOMPARE(e.undo()->count(), 0);
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QProgressDialog*>(w));
         e.show({ e.project.get() });
     }
 };

@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -67,10 +70,13 @@ private slots:
     void deleteMovesLargeTailInChunks();
     void offsetsBeyondFourGiB();
     void setItemDataReplacesInPlace();
+    void heldCompactionCutsOnceAtTheRelease_data();
+    void heldCompactionCutsOnceAtTheRelease();
     void shortReadGivesOnlyArrivedBytes();
     void keyIsCrcOfDecodedPayload();
     void isEqualComparesContent();
     void findMatchesDecodedPayload();
+    void findFollowsReplacementsAndDeletions();
     void deletedItemIsReused();
     void clearEmptiesCacheAndFile();
     void temporaryFileLivesWithCache();
@@ -264,6 +270,87 @@ void TestCache::setItemDataReplacesInPlace()
     QCOMPARE(m->dataSize, 30u);
 }
 
+// While compaction is held, replaced and deleted payloads leave their bytes
+// where they are and no other item moves; the outermost release cuts them
+// all out in one pass. Items of 1000, 300, 50, 700 and 20 bytes.
+void TestCache::heldCompactionCutsOnceAtTheRelease_data()
+{
+    QTest::addColumn<QList<int>>("replaced"); // get a payload of 40 + 10 * i bytes
+    QTest::addColumn<QList<int>>("deleted");
+    QTest::newRow("every item replaced") << QList<int> { 0, 1, 2, 3, 4 } << QList<int>();
+    QTest::newRow("replaced from the end") << QList<int> { 4, 3, 1 } << QList<int>();
+    QTest::newRow("neighbours deleted") << QList<int>() << QList<int> { 1, 2 };
+    QTest::newRow("both, first and last") << QList<int> { 2, 0 } << QList<int> { 4, 1 };
+    QTest::newRow("replaced twice") << QList<int> { 3, 3, 0 } << QList<int> { 3 };
+    QTest::newRow("nothing") << QList<int>() << QList<int>();
+}
+
+void TestCache::heldCompactionCutsOnceAtTheRelease()
+{
+    QFETCH(QList<int>, replaced);
+    QFETCH(QList<int>, deleted);
+    QStreamCache cache(QStreamCacheFile, "hold", false, -1);
+    const int sizes[] = { 1000, 300, 50, 700, 20 };
+    QList<QByteArray> data;
+    QList<QStreamCacheItem*> items;
+    for (int i = 0; i < 5; ++i) {
+        data << payload(sizes[i], i + 1);
+        items << cache.addItem(data.last(), QStreamCacheFilterNone, nullptr);
+    }
+    QHash<QStreamCacheItem*, quint64> offsets;
+    for (QStreamCacheItem* item : std::as_const(items))
+        offsets.insert(item, item->offset);
+
+    cache.holdCompaction();
+    cache.holdCompaction();
+    QSet<int> changed;
+    for (int i : std::as_const(replaced)) {
+        data[i] = payload(40 + 10 * i, 20 + i + int(changed.size()));
+        cache.setItemData(items[i], data[i], QStreamCacheFilterNone, nullptr);
+        changed.insert(i);
+    }
+    QSet<int> gone;
+    for (int i : std::as_const(deleted)) {
+        cache.deleteItem(items[i]);
+        gone.insert(i);
+    }
+    // Nothing has moved, however often the inner hold is released.
+    cache.releaseCompaction();
+    for (int i = 0; i < 5; ++i) {
+        if (gone.contains(i))
+            continue;
+        if (!changed.contains(i))
+            QCOMPARE(items[i]->offset, offsets.value(items[i]));
+        QCOMPARE(cache.itemData(items[i]), data[i]);
+    }
+
+    cache.releaseCompaction();
+    qint64 kept = 0;
+    QList<QPair<quint64, QStreamCacheItem*>> order;
+    for (int i = 0; i < 5; ++i) {
+        if (gone.contains(i))
+            continue;
+        QCOMPARE(cache.itemData(items[i]), data[i]);
+        kept += data[i].size();
+        order.append({ items[i]->offset, items[i] });
+    }
+    QCOMPARE(cache.file.size(), kept);
+    // The items left lie end to end, in the order they were stored.
+    std::sort(order.begin(), order.end());
+    quint64 next = 0;
+    for (const auto& [offset, item] : std::as_const(order)) {
+        QCOMPARE(offset, next);
+        next += item->size;
+    }
+    // Outside a hold a deletion cuts at once again.
+    if (!order.isEmpty()) {
+        QStreamCacheItem* first = order.first().second;
+        const qint64 before = cache.file.size();
+        cache.deleteItem(first);
+        QCOMPARE(cache.file.size(), before - qint64(first->size));
+    }
+}
+
 void TestCache::shortReadGivesOnlyArrivedBytes()
 {
     QStreamCache cache(QStreamCacheFile, "short", false, -1);
@@ -371,6 +458,50 @@ void TestCache::findMatchesDecodedPayload()
     a->key = 0;
     QCOMPARE(cache.find(payload(64, 1)), a);
     QCOMPARE(a->key, crc64(payload(64, 1)));
+}
+
+// find() looks only at the items listed under the payload's key; the list
+// follows every store, replacement, deletion and emptying, and of several
+// items holding the same bytes the first added still wins.
+void TestCache::findFollowsReplacementsAndDeletions()
+{
+    QStreamCache cache(QStreamCacheFile, "find", false, -1);
+    QStreamCache other(QStreamCacheMemory, "other", false, -1);
+    QList<QStreamCacheItem*> items;
+    for (int i = 0; i < 6; ++i)
+        items << cache.addItem(payload(40, i % 3), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(cache.find(payload(40, 1)), items[1]);
+    QCOMPARE(cache.find(payload(40, 1), items[1]), items[4]);
+
+    // The first one now holds other bytes, then the second holds them too.
+    cache.setItemData(items[1], payload(40, 7), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(cache.find(payload(40, 1)), items[4]);
+    QCOMPARE(cache.find(payload(40, 7)), items[1]);
+    cache.setItemData(items[4], payload(40, 7), QStreamCacheFilterNone, nullptr);
+    QVERIFY(!cache.find(payload(40, 1)));
+    QCOMPARE(cache.find(payload(40, 7)), items[1]);
+    QCOMPARE(cache.find(payload(40, 7), items[1]), items[4]);
+
+    // A deleted item is not found, here or once reused by another cache.
+    cache.deleteItem(items[1]);
+    QCOMPARE(cache.find(payload(40, 7)), items[4]);
+    QStreamCacheItem* reused = other.addItem(payload(40, 7), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(reused, items[1]);
+    QCOMPARE(cache.find(payload(40, 7)), items[4]);
+    QCOMPARE(other.find(payload(40, 7)), reused);
+    // An item added after a deletion comes after the older ones.
+    QStreamCacheItem* late = cache.addItem(payload(40, 0), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(cache.find(payload(40, 0)), items[0]);
+    cache.deleteItem(items[0]);
+    QCOMPARE(cache.find(payload(40, 0)), items[3]);
+    cache.deleteItem(items[3]);
+    QCOMPARE(cache.find(payload(40, 0)), late);
+
+    cache.clear();
+    QVERIFY(!cache.find(payload(40, 0)));
+    QVERIFY(!cache.find(payload(40, 2)));
+    QStreamCacheItem* fresh = cache.addItem(payload(40, 2), QStreamCacheFilterNone, nullptr);
+    QCOMPARE(cache.find(payload(40, 2)), fresh);
 }
 
 void TestCache::deletedItemIsReused()

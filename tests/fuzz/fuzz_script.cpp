@@ -109,10 +109,8 @@
 #include <QImage>
 #include <QLayout>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QStackedLayout>
 #include <QTableWidget>
-#include <QTextEdit>
 #include <QTreeWidget>
 #include <QMetaMethod>
 #include <QPointer>
@@ -2628,22 +2626,25 @@ QList<FixtureFile> makeFixture()
 // finaliser) tells its kind as it begins. The run fails at once when
 // - a widget leaves or joins a window, or a window is made a child, while
 //   the toolkit works on that window: a frame of its work is open there (a
-//   paint, a show or hide, a layout placing its items, the modal walk, a
-//   destruction, a switch of the active window) and script code ran inside
-//   it, or held code runs for that window (a filter of any event but a
-//   timer or the user's input, a script class's overridden event, an item's
-//   or a layout's member; a finaliser, for every window), or the bindings'
-//   own marks keep it;
+//   delivery the bindings count as one of the toolkit's works: a layout
+//   placing its items, a window resized or moved, a paint, a show or hide,
+//   the modal walk) and script code ran inside it, or held code runs for
+//   that window (a filter of any event but those the event loop delivers
+//   to run code and the user's input, a script class's overridden event,
+//   an item's or a layout's member; a finaliser, for every window), or the
+//   bindings' own marks kept it as the running code began (the works they
+//   mark themselves, a page switch, a move, among them);
 // - the items of a layout (or the page a stacked layout shows) that the
 //   toolkit works with there (the receiver's own layout, its parent's)
 //   differ when the frame or the held code ends;
 // - a widget a script made changes its parent while no binding's move check
 //   let it through;
 // - a script is refused a change of where widgets live at a moment the rule
-//   leaves it free: no held code runs, and every delivery under way is one
-//   the event loop makes to run code (a timer, a posted call), the user's
-//   input (but into a text edit, which edits itself under it), a close, or
-//   the focus change a user's click or key makes,
+//   leaves it free: no held code runs, no finaliser, no handler of a
+//   destruction, no sort, and every delivery under way is one the event
+//   loop makes to run code (a timer, a posted call, a deferred deletion),
+//   the user's input, a close, or the focus change a user's click or key
+//   makes,
 // whether or not the move would have crashed this time: a hole shows on the
 // first input that opens it.
 class PlacementOracle
@@ -2698,13 +2699,13 @@ public:
                 && frames().back().codeDepth == codes().size()
             ? &frames().back()
             : nullptr;
-        const bool loopsEvent = delivery && (delivery->type == QEvent::Timer || delivery->input);
+        const bool loopsEvent = delivery && delivery->runsCode;
         switch (kind) {
         case Kind::Timer:
             code.free = true;
             break;
         case Kind::Signal:
-            code.free = on && !lq_dying(on) && !inTextEdit(on);
+            code.free = on && !lq_dying(on);
             break;
         case Kind::Filter:
             code.free = delivery && loopsEvent;
@@ -2801,6 +2802,9 @@ private:
         bool work = false;
         // The layouts around the receiver were shot (or are not watched).
         bool shot = false;
+        // What the event loop delivers to run code, or the user's input (the
+        // table's first row for a filter).
+        bool runsCode = false;
         // The user's input, as the window system delivers it.
         bool input = false;
         // A delivery inside which the rule leaves scripts free.
@@ -2852,52 +2856,15 @@ private:
         return nullptr;
     }
 
-    // A text edit edits itself under the user's keys and the script's calls,
-    // and signals from inside that edit: its parts' signals and the keys
-    // delivered to it are no free moment.
-    static bool inTextEdit(const QObject* object)
-    {
-        for (; object; object = object->parent()) {
-            if (qobject_cast<const QTextEdit*>(object) || qobject_cast<const QPlainTextEdit*>(object))
-                return true;
-        }
-        return false;
-    }
-
-    // Deliveries that are the toolkit's work on the receiver's window, which
-    // it goes on with once the code it runs returns.
-    static bool isWork(const QObject* receiver, const QEvent* event)
-    {
-        // A paint, a show or hide (the window built or taken down with it),
-        // a layout's request, the modal walk, a destruction, a switch of the
-        // active window.
-        static constexpr QEvent::Type works[] = { QEvent::Paint, QEvent::UpdateRequest,
-            QEvent::UpdateLater, QEvent::Expose, QEvent::Show, QEvent::Hide, QEvent::ShowToParent,
-            QEvent::HideToParent, QEvent::PlatformSurface, QEvent::WinIdChange,
-            QEvent::LayoutRequest, QEvent::WindowBlocked, QEvent::WindowUnblocked,
-            QEvent::DeferredDelete, QEvent::ActivationChange, QEvent::WindowActivate,
-            QEvent::WindowDeactivate };
-        const QEvent::Type type = event->type();
-        if (std::find(std::begin(works), std::end(works), type) != std::end(works))
-            return true;
-        // A widget's layout places its items as the widget is resized.
-        if (type == QEvent::Resize)
-            return receiver->isWidgetType() && static_cast<const QWidget*>(receiver)->layout();
-        return (type == QEvent::FocusIn || type == QEvent::FocusOut
-                   || type == QEvent::FocusAboutToChange)
-            && static_cast<const QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
-    }
-
     // Deliveries inside which the rule leaves scripts free, whatever the
-    // window: the event loop running code, the user's input and a close; a
-    // focus change right inside the input that made it.
-    static bool isFree(const QObject* receiver, const QEvent* event, const Frame* outer)
+    // window: what the event loop delivers to run code and the user's input
+    // (`runsCode`, as the bindings tell them), a close; a focus change right
+    // inside the user's input that made it.
+    static bool isFree(const QEvent* event, bool runsCode, const Frame* outer)
     {
+        if (runsCode)
+            return true;
         switch (event->type()) {
-        case QEvent::Timer:
-        case QEvent::MetaCall:
-        case QEvent::SockAct:
-        case QEvent::Quit:
         case QEvent::Close:
             return true;
         case QEvent::FocusIn:
@@ -2913,14 +2880,14 @@ private:
                 return false;
             }
         default:
-            return QDeliveringApplication::isUserInput(event) && !inTextEdit(receiver);
+            return false;
         }
     }
 
     // Whether the rule leaves script code free now.
     static bool leftFree()
     {
-        if (QScopedMark<lq_finaliser_running>::any()
+        if (lq_finaliser_running::any()
             || QScopedKeyMark<lq_dying_scope, const QObject*>::any()
             || QScopedKeyMark<lq_view_sorting, const QObject*>::any())
             return false;
@@ -3093,11 +3060,12 @@ private:
         frame.type = type;
         frame.entries = entries;
         frame.codeDepth = codes().size();
-        frame.input = QDeliveringApplication::isUserInput(event);
-        frame.free = receiver && isFree(receiver, event, frames().empty() ? nullptr : &frames().back());
+        frame.runsCode = lq_runs_code(event);
+        frame.input = frame.runsCode && event->spontaneous();
+        frame.free = isFree(event, frame.runsCode, frames().empty() ? nullptr : &frames().back());
         QWidget* window = windowOf(receiver);
         frame.window = window;
-        frame.work = window && isWork(receiver, event)
+        frame.work = window && lq_delivery_work(receiver, event)
             && !(receiver->isWidgetType() && lq_dying(receiver));
         // The toolkit changes a layout's items itself as a child comes or
         // goes.

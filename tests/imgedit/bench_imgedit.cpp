@@ -11,7 +11,9 @@
 // Speed of the image editor: the fill a paint bucket click makes, the merge
 // the view recomposes an indexed canvas with after every stroke, the
 // snapshot every stroke takes, the window every start of the program builds,
-// and the window's Merge visible. Run in a Release build; each case prints
+// the window's Merge visible, and a rotation of a two-layer canvas of
+// 256 x 256, 512 x 512 and 1024 x 1024 with each kind of filter, whose time
+// per pixel must stay about flat. Run in a Release build; each case prints
 // the best and the median of its rounds in milliseconds.
 class BenchImgEdit : public QObject
 {
@@ -25,6 +27,8 @@ private slots:
     void changing();
     void window();
     void windowMergeVisible();
+    void rotate_data();
+    void rotate();
 
 private:
     // setUp runs before each timed round and is not timed.
@@ -177,6 +181,55 @@ void BenchImgEdit::windowMergeVisible()
         [&] { merge->trigger(); });
     QCOMPARE(f.layers()->count(), 1);
     QCOMPARE(f.undo()->count(), 1);
+}
+
+void BenchImgEdit::rotate_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("filter");
+    QTest::newRow("indexed, nearest") << int(QImageCanvasIndexed) << int(QImageResizeNearest);
+    QTest::newRow("indexed, bilinear") << int(QImageCanvasIndexed) << int(QImageResizeBilinear);
+    QTest::newRow("indexed, hqx then bilinear")
+        << int(QImageCanvasIndexed) << int(QImageResizeHQxBilinear);
+    QTest::newRow("rgba, bilinear") << int(QImageCanvasRGBA) << int(QImageResizeBilinear);
+}
+
+void BenchImgEdit::rotate()
+{
+    QFETCH(int, format);
+    QFETCH(int, filter);
+    double firstPerPixel = 0;
+    for (const int side : { 256, 512, 1024 }) {
+        EditorFixture f;
+        f.picture(QImageCanvasFormat(format), QSize(side, side), 2);
+        // Bands and steps of 64 colours, as a drawing has, not flat layers.
+        for (int l = 0; l < 2; ++l) {
+            QImage* image = f.at(l)->imagePtr();
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const uint v = uint((x / 3 + y / 5 + 7 * l) % 64);
+                    setRawPixel(*image, x, y,
+                        format == QImageCanvasIndexed ? v : 0xFF000000u | v * 0x030201u);
+                }
+        }
+        QList<double> ms;
+        for (int round = 0; round < 3; ++round) {
+            if (f.canvas()->size() != QSize(side, side))
+                f.undo()->undo();
+            QCOMPARE(f.canvas()->size(), QSize(side, side));
+            QElapsedTimer timer;
+            timer.start();
+            QVERIFY(f.canvas()->rotate(0.5f, QImageResizeFilter(filter)));
+            ms << double(timer.nsecsElapsed()) / 1e6;
+        }
+        std::sort(ms.begin(), ms.end());
+        const double perPixel = ms.first() * 1e6 / (double(side) * side);
+        if (firstPerPixel == 0)
+            firstPerPixel = perPixel;
+        qInfo("rotation of 2 layers of %d x %d: best %.1f ms, median %.1f ms, %.0f ns per pixel "
+              "(%.1fx the 256 x 256 figure)",
+            side, side, ms.first(), ms.at(ms.size() / 2), perPixel, perPixel / firstPerPixel);
+    }
 }
 
 QTEST_MAIN(BenchImgEdit)

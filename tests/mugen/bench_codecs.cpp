@@ -14,6 +14,7 @@ class BenchCodecs : public QObject
 private slots:
     void lz5Decode_data();
     void lz5Decode();
+    void lz5DecodeGrows();
     void saveLZ5Noisy();
     void saveLZ5Flat_data();
     void saveLZ5Flat();
@@ -82,6 +83,38 @@ void BenchCodecs::lz5Decode()
                           .arg(payload.size())
                           .arg(int(w) * h)),
         double(w) * h * rounds / 1e6, timer.nsecsElapsed());
+}
+
+// The decode costs the same per pixel whatever the sprite's size: 640 x 480,
+// 640 x 960 and 1280 x 960, structured and noisy.
+void BenchCodecs::lz5DecodeGrows()
+{
+    for (const bool noisy : { false, true }) {
+        double firstNsPerPixel = 0;
+        for (const QSize size : { QSize(640, 480), QSize(640, 960), QSize(1280, 960) }) {
+            const QImage image = noisy
+                ? noisyIndexedImage(size.width(), size.height(), 32, 5)
+                : structuredIndexedImage(size.width(), size.height(), 32, 5);
+            const QByteArray payload = saveLZ5(image, true);
+            const ushort w = ushort(image.width()), h = ushort(image.height());
+            QCOMPARE(pixelRows(loadLZ5(w, h, payload)), pixelRows(image));
+            qint64 best = -1;
+            for (int round = 0; round < 200; ++round) {
+                QElapsedTimer timer;
+                timer.start();
+                loadLZ5(w, h, payload);
+                const qint64 ns = timer.nsecsElapsed();
+                best = best < 0 ? ns : qMin(best, ns);
+            }
+            const double perPixel = double(best) / (double(w) * h);
+            if (firstNsPerPixel == 0)
+                firstNsPerPixel = perPixel;
+            qInfo("LZ5 decode %s %dx%d (%lld bytes): best %.2f ms, %.2f ns per pixel (%.1fx the "
+                  "640x480 figure)",
+                noisy ? "noisy" : "structured", int(w), int(h), qint64(payload.size()),
+                double(best) / 1e6, perPixel, perPixel / firstNsPerPixel);
+        }
+    }
 }
 
 void BenchCodecs::saveLZ5Noisy()

@@ -13,6 +13,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace sfffixture;
 
 // Speed of reading and writing sprite archives. Run in a Release build: each
@@ -30,6 +33,7 @@ private slots:
     void saveLargestCharacter_data();
     void saveLargestCharacter();
     void loadLargestCharacterInEachVersion();
+    void saveWithAFileCache();
 
 private:
     // A 2.01 archive of `count` different 128x128 LZ5 sprites; with `rle8`,
@@ -373,6 +377,54 @@ void BenchSff::saveLargestCharacter()
         loadCpu, saveCpu / loadCpu, QThreadPool::globalInstance()->maxThreadCount());
     if (version == SFFVersion201 && (source == SFFVersion101 || madeVersion1) && ms > 8 * load)
         qWarning("encoding a version 1 character as 2.01 costs more than eight loads");
+}
+
+// A save stores every new encoding back into the archive's cache. With the
+// cache in a temporary file ("Hard disk" in the options), each replacement
+// used to cut its old bytes out of the file at once, moving the rest of the
+// file: the save cost grew with the square of the sprites. The time per
+// sprite must stay about flat from 1,000 to 4,000 sprites.
+void BenchSff::saveWithAFileCache()
+{
+    QList<QImage> bases;
+    for (int k = 0; k < 8; ++k)
+        bases << structuredIndexedImage(128, 128, 32, quint32(k + 1));
+    double firstPerSprite = 0;
+    for (const int n : { 1000, 2000, 4000 }) {
+        std::vector<qint64> ns;
+        qint64 cacheBytes = 0;
+        for (int run = 0; run < 3; ++run) {
+            Archive a(0, QStreamCacheFile);
+            {
+                QSprites::BusyGuard guard(a.get());
+                QSprites::ChangeBracket once(a.get());
+                QRGBA colours[256];
+                for (int i = 0; i < 256; ++i)
+                    colours[i] = QRGBA(uchar(i), uchar(i / 2), uchar(255 - i));
+                QSpritePalette* pal = a->addPalette(colours, 0, 1, 1);
+                for (int i = 0; i < n; ++i) {
+                    QImage img = bases.at(i % bases.size()).copy();
+                    img.scanLine(i / 128 % 128)[i % 128] = uchar((i / 16384 + 1) & 31);
+                    QSprite* s = a->add();
+                    s->setImage(img, NoShare, false, Ignore, QSubItem());
+                    s->setProperties(QSubItem(i / 100, i % 100), QPoint(), pal, 0);
+                }
+            }
+            // Every payload is plain at first: the save encodes and stores each.
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(a->toFile(dir.filePath("filecache.sff"), 0x02000000, false));
+            ns.push_back(t.nsecsElapsed());
+            cacheBytes = QFileInfo(a->streamCache()->fileName()).size();
+        }
+        const double perSprite = double(*std::min_element(ns.begin(), ns.end())) / 1e3 / n;
+        if (firstPerSprite == 0)
+            firstPerSprite = perSprite;
+        qInfo("save of %d sprites 128x128 as 2.00 with a file cache: %s, %.1f us per sprite "
+              "(%.1fx the 1,000-sprite figure); cache file %lld KB",
+            n, qPrintable(minMedianMax(ns)), perSprite, perSprite / firstPerSprite,
+            cacheBytes >> 10);
+    }
 }
 
 QTEST_MAIN(BenchSff)

@@ -1,3 +1,5 @@
+#include "benchstats.h"
+#include "foundation/msgs.h"
 #include "mugen/proj.h"
 #include "benchpalettes.h"
 #include "mugen/spr.h"
@@ -5,14 +7,20 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 // The checks run after every change of an archive, so a large character's
 // archive must be checked in well under a frame: 10,000 sprites in < 20 ms
-// (Release build).
+// (Release build). An archive whose sprites all share one number (a sheet
+// imported under one number) costs the same per sprite at 1,000, 2,000 and
+// 4,000 sprites: one warning per later user, not one per pair of users.
 class BenchSprChecks : public QObject
 {
     Q_OBJECT
 private slots:
     void checkTenThousandSprites();
+    void checkOneNumberForAll();
 };
 
 namespace {
@@ -73,6 +81,30 @@ void BenchSprChecks::checkTenThousandSprites()
     QVERIFY(s.messages()->count(QMsgError) > 10);
     qInfo("checkErrors of 10000 sprites: best %.2f ms, %d messages", double(best) / 1e6,
         s.messages()->size());
+}
+
+void BenchSprChecks::checkOneNumberForAll()
+{
+    double firstPerSprite = 0;
+    for (const int n : { 1000, 2000, 4000 }) {
+        QProject project;
+        QSprites s(&project, QStreamCacheMemory, false, -1);
+        addBenchSprites(s, n, [](int, QSubItem& item, QPoint&, int&) { item = QSubItem(0, 0); });
+        std::vector<qint64> ns;
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            s.checkErrors();
+            ns.push_back(timer.nsecsElapsed());
+        }
+        const double perSprite = double(*std::min_element(ns.begin(), ns.end())) / 1e3 / n;
+        if (firstPerSprite == 0)
+            firstPerSprite = perSprite;
+        qInfo("checkErrors of %d sprites numbered (0,0): %s, %.2f us per sprite (%.1fx the "
+              "1,000-sprite figure), %d messages",
+            n, qPrintable(minMedianMax(ns, 2)), perSprite, perSprite / firstPerSprite,
+            s.messages()->size());
+    }
 }
 
 QTEST_MAIN(BenchSprChecks)

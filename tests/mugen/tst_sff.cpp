@@ -20,6 +20,8 @@
 #include <QThreadPool>
 #include <QUndoStack>
 
+#include <algorithm>
+
 using namespace sfffixture;
 
 namespace {
@@ -196,6 +198,7 @@ private slots:
     void parallelSaveMatchesOneThread();
     void saveGoesOnWhileThePoolIsBusy();
     void savedPayloadsReplaceCache();
+    void savedPayloadsMoveTheCacheFileOnce();
     void linksInBothLayouts();
     void refusesWhatCannotBeWritten_data();
     void refusesWhatCannotBeWritten();
@@ -1144,6 +1147,59 @@ void TestSff::savedPayloadsReplaceCache()
     // Stored bytes in the target form are written as they are.
     QVERIFY(a->toFile(path("again.sff"), SFFVersion201, false));
     QCOMPARE(readFile(path("again.sff")), readFile(path("saved.sff")));
+}
+
+// A save stores each sprite's new encoding back into the cache. In a file
+// cache each replacement used to cut the old bytes out of the file at once,
+// moving every later payload down: the save of n sprites moved the file n
+// times. The payloads not yet replaced now stay where they are until the
+// save is done, and the file is compacted once at its end.
+void TestSff::savedPayloadsMoveTheCacheFileOnce()
+{
+    Archive a(0, QStreamCacheFile);
+    QRGBA colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = QRGBA(uchar(i), uchar(255 - i), 0);
+    QSpritePalette* pal = a->addPalette(colours, 0, 1, 1);
+    constexpr int Sprites = 12;
+    for (int i = 0; i < Sprites; ++i) {
+        QImage img(8 + i, 5, QImage::Format_Indexed8);
+        img.setColorCount(256);
+        img.fill(uint(40 + i));
+        QSprite* s = a->add();
+        s->setImage(img, NoShare);
+        s->setPalette(pal);
+        s->setItemIndex(i);
+    }
+    QStreamCache* cache = a->streamCache();
+    QHash<QStreamCacheItem*, quint64> before;
+    for (int i = 0; i < Sprites; ++i)
+        before.insert(a->at(uint(i))->imageData()->item, a->at(uint(i))->imageData()->item->offset);
+    QList<QImage> images;
+    for (int i = 0; i < Sprites; ++i)
+        images << a->at(uint(i))->image(Default);
+
+    // The payloads are stored back in sprite order, after the palettes.
+    int moved = 0;
+    connect(a.get(), &QSprites::progress, this, [&](uint pos, uint, bool&) {
+        const int stored = std::max(0, int(pos) - a->paletteCount());
+        for (int i = stored; i < Sprites; ++i) {
+            QStreamCacheItem* item = a->at(uint(i))->imageData()->item;
+            if (item->offset != before.value(item))
+                ++moved;
+        }
+    });
+    QVERIFY(a->toFile(path("stored.sff"), SFFVersion200, false));
+    QCOMPARE(moved, 0);
+    for (int i = 0; i < Sprites; ++i) {
+        QCOMPARE(cache->itemFilter(a->at(uint(i))->imageData()->item), QStreamCacheFilterRLE8);
+        QCOMPARE(a->at(uint(i))->image(Default), images.at(i));
+    }
+    // Compact: nothing is left of the payloads replaced.
+    qint64 stored = 0;
+    for (QStreamCacheItem* item : std::as_const(cache->items))
+        stored += item->size;
+    QCOMPARE(QFileInfo(cache->fileName()).size(), stored);
 }
 
 void TestSff::linksInBothLayouts()

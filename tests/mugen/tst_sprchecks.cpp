@@ -86,8 +86,10 @@ private slots:
     void spriteProblems();
     void characterPaletteReach_data();
     void characterPaletteReach();
-    void duplicatesNameEveryEarlierUser();
+    void duplicatesNameTheNearestEarlierUser();
     void paletteProblems();
+    void manyUsersOfOneNumber_data();
+    void manyUsersOfOneNumber();
     void noSpritesNoChecks();
     void oneJoinedUpdatePerCheck();
     void canSave_data();
@@ -244,7 +246,7 @@ void TestSprChecks::characterPaletteReach()
         QVERIFY2(!m.contains("group 1 (character)") || m == text, qPrintable(m));
 }
 
-void TestSprChecks::duplicatesNameEveryEarlierUser()
+void TestSprChecks::duplicatesNameTheNearestEarlierUser()
 {
     QProject stage;
     stage.setType(QProjectStage);
@@ -259,20 +261,26 @@ void TestSprChecks::duplicatesNameEveryEarlierUser()
     addSprite(s, QSubItem(7, -3), Indexed, pal);
     s.endChange();
     // Per sprite in position order; within a sprite its own problems first,
-    // then the earlier users nearest first. %2 group, %3 index, %4 number.
+    // then the earlier user nearest to it. %2 group, %3 index, %4 number.
     const QStringList expected {
         "W The group 0, index 0 is already in use by sprite #1! @1/0",
         "E Empty sprite! @2/0",
         "W The group 0, index 0 is already in use by sprite #2! @3/0",
-        "W The group 0, index 0 is already in use by sprite #1! @3/0",
         "W The group 7, index -3 is already in use by sprite #3! @5/0",
     };
     QCOMPARE(messages(s), expected);
-    QCOMPARE(s.messages()->count(QMsgWarning), 4);
+    QCOMPARE(s.messages()->count(QMsgWarning), 3);
 
-    // Renumbering the middle one takes its warnings away at once.
+    // Renumbering the middle one takes its warning away at once.
     s.at(3)->setItem(QSubItem(0, 3));
-    QCOMPARE(messages(s), (QStringList { expected.at(0), expected.at(1), expected.at(4) }));
+    QCOMPARE(messages(s), (QStringList { expected.at(0), expected.at(1), expected.at(3) }));
+
+    // Renumbering the one it named makes it name the one before.
+    s.at(3)->setItem(QSubItem(0, 0));
+    s.at(1)->setItem(QSubItem(0, 1));
+    QCOMPARE(messages(s),
+        (QStringList { expected.at(1), "W The group 0, index 0 is already in use by sprite #1! @3/0",
+            expected.at(3) }));
 }
 
 void TestSprChecks::paletteProblems()
@@ -293,8 +301,51 @@ void TestSprChecks::paletteProblems()
         "E Empty palette! @1/1",
         "W The group 1, index 1 is already in use by palette #1! @2/1",
         "W The group 1, index 1 is already in use by palette #3! @3/1",
-        "W The group 1, index 1 is already in use by palette #1! @3/1",
     };
+    QCOMPARE(messages(s), expected);
+}
+
+// Each later user of a number is warned about once, naming the user just
+// before it: naming every earlier one made the check of k users of a number
+// cost k * (k - 1) / 2 messages (a sheet of 4,000 sprites imported under one
+// number gave eight million, at every change of the archive).
+void TestSprChecks::manyUsersOfOneNumber_data()
+{
+    QTest::addColumn<bool>("palettes");
+    QTest::newRow("sprites") << false;
+    QTest::newRow("palettes") << true;
+}
+
+void TestSprChecks::manyUsersOfOneNumber()
+{
+    QFETCH(bool, palettes);
+    constexpr int Users = 300;
+    QProject stage;
+    stage.setType(QProjectStage);
+    QSprites s(&stage, QStreamCacheMemory, false, -1);
+    s.beginChange();
+    QSpritePalette* pal = addPalette(s, 1, 1);
+    for (int i = 1; i < Users; ++i) {
+        if (palettes)
+            addPalette(s, 1, 1, i + 1);
+        else
+            addSprite(s, QSubItem(4, 2), Indexed, pal);
+    }
+    addSprite(s, QSubItem(4, 2), Indexed, pal);
+    s.endChange();
+    const QString kind = palettes ? QStringLiteral("palette") : QStringLiteral("sprite");
+    const int line = palettes ? 1 : 0;
+    const int first = palettes ? 1 : 4;
+    QStringList expected;
+    for (int i = 1; i < Users; ++i)
+        expected << QStringLiteral("W The group %1, index %2 is already in use by %3 #%4! @%5/%6")
+                        .arg(first)
+                        .arg(palettes ? 1 : 2)
+                        .arg(kind)
+                        .arg(i)
+                        .arg(i)
+                        .arg(line);
+    QCOMPARE(s.messages()->count(QMsgWarning), Users - 1);
     QCOMPARE(messages(s), expected);
 }
 
@@ -337,7 +388,8 @@ void TestSprChecks::oneJoinedUpdatePerCheck()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(updates.count(), 1);
     QCOMPARE(project.messages()->errors(), 5 + 63);
-    QCOMPARE(project.messages()->warnings(), 4 + 3 + 2 + 1);
+    // Five sprites numbered (0,0): each after the first names the one before.
+    QCOMPARE(project.messages()->warnings(), 4);
     int number = -1;
     QCOMPARE(project.messages()->messageAt(0, number).text, QStringLiteral("Empty sprite!"));
 }

@@ -1,6 +1,6 @@
 // What scripted item views cost: filling a list from Lua, sorting items by a
-// Lua comparison or by the toolkit's own, and repainting rows whose items
-// answer their data in Lua.
+// Lua comparison or by the toolkit's own, adding items to a list that keeps
+// them sorted, and repainting rows whose items answer their data in Lua.
 #include "luafixture.h"
 #include "scripting/lua_qdialog.h"
 #include "scripting/lua_qlist.h"
@@ -52,7 +52,10 @@ class BenchLuaQList : public QObject
 private slots:
     void tenThousandAddedTexts();
     void sortTenThousandByLuaLess();
-    void sortHundredThousandTexts();
+    void sortTexts_data();
+    void sortTexts();
+    void insertIntoSortedList_data();
+    void insertIntoSortedList();
     void repaintHundredScriptableRows();
 };
 
@@ -80,20 +83,71 @@ void BenchLuaQList::sortTenThousandByLuaLess()
     QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
 }
 
-// A script's view sorts by the toolkit's own order too through the ranks its
-// sorts are answered from (lua_qlist.cpp): what that costs a large list.
-void BenchLuaQList::sortHundredThousandTexts()
+void BenchLuaQList::sortTexts_data()
 {
+    QTest::addColumn<int>("count");
+    for (const int count : { 10000, 30000, 100000 })
+        QTest::addRow("%d", count) << count;
+}
+
+// A script's list of texts sorts by the toolkit's own order: what that costs
+// a large list.
+void BenchLuaQList::sortTexts()
+{
+    QFETCH(int, count);
     Script s;
     QCOMPARE(s.run("lw = ListWidget()\n"
                    "math.randomseed(7)\n"
                    "local texts = {}\n"
-                   "for i = 1, 100000 do texts[i] = string.format('%08d', math.random(1, 1e8)) end\n"
+                   "for i = 1, "
+                 + QString::number(count)
+                 + " do texts[i] = string.format('%08d', math.random(1, 1e8)) end\n"
                    "lw:addItems(texts)"),
         QString());
     const double ms = runTimed(s, "lw:sortItems()");
-    qInfo("sorting 100,000 texts: %.1f ms (goal 1000 ms)", ms);
+    qInfo("sorting %d texts: %.1f ms (goal 1000 ms for 100,000)", count, ms);
     QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+void BenchLuaQList::insertIntoSortedList_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("less"); // the items' __lt
+    for (const int count : { 1000, 10000, 100000 }) {
+        QTest::addRow("%d items, <", count) << count << QString("return self.text < o.text");
+        QTest::addRow("%d items, always true", count) << count << QString("return true");
+    }
+}
+
+// A list that keeps its items sorted by a script's __lt, holding `count`
+// items: what adding 1,000 more costs, and how often __lt is asked for each.
+void BenchLuaQList::insertIntoSortedList()
+{
+    QFETCH(int, count);
+    QFETCH(QString, less);
+    Script s;
+    QCOMPARE(s.run("class 'K' (ListWidgetItem)\n"
+                   "function K:__init(t) ListWidgetItem.__init(self, t) end\n"
+                   "asked = 0\n"
+                   "function K:__lt(o) asked = asked + 1 "
+                 + less
+                 + " end\n"
+                   "lw = ListWidget()\n"
+                   "for i = 1, "
+                 + QString::number(count)
+                 + " do lw:addItem(K(string.format('%08d', i * 1000))) end\n"
+                   "lw.sortingEnabled = true\n"
+                   "math.randomseed(7)\n"
+                   "asked = 0"),
+        QString());
+    constexpr int added = 1000;
+    const double ms = runTimed(s,
+        "for i = 1, " + QString::number(added)
+            + " do lw:addItem(K(string.format('%08d', math.random(1, 1e8)))) end");
+    const int asked = luabind::object_cast<int>(s.eval("asked"));
+    qInfo("adding %d items to a sorted list of %d: %.3f ms and %.1f questions to __lt each", added,
+        count, ms / added, double(asked) / added);
+    QTest::setBenchmarkResult(ms / added, QTest::WalltimeMilliseconds);
 }
 
 void BenchLuaQList::repaintHundredScriptableRows()

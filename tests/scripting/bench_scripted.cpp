@@ -1,5 +1,7 @@
-// What the script editor and the template chooser cost to open, and the
-// translation source of a 10,000-line script.
+// What the script editor and the template chooser cost to open, the
+// translation source of a 10,000-line script, and loading a script of
+// 5,000, 10,000 and 20,000 lines into the editor (its text coloured at
+// once), whose time per line must stay about flat.
 #include "benchstats.h"
 #include "dialogrecorder.h"
 #include "managers/actionman.h"
@@ -83,6 +85,16 @@ private slots:
                        .arg(i % 2000)
                        .toUtf8();
         dir->write(QStringLiteral("tool/Big"), big);
+        for (const int lines : { 5000, 10000, 20000 }) {
+            QByteArray text = "-- a long tool\nlocal t = {}\n";
+            for (int i = 0; text.count('\n') < lines; ++i)
+                text += QStringLiteral("function step%1(p, n)\n  local s = \"x%1\" .. tostring(n)\n"
+                                       "  if n > %1 then t[#t + 1] = s end --[[ %1 ]]\n"
+                                       "  return p:sprites():count() + %1 * 2.5\nend\n")
+                            .arg(i)
+                            .toUtf8();
+            dir->write(QStringLiteral("tool/Long%1").arg(lines), text);
+        }
         dir->rescan();
     }
     void cleanupTestCase()
@@ -97,6 +109,7 @@ private slots:
     void openEditor();
     void openChooser200();
     void translationSource10K();
+    void loadLongScripts();
 };
 
 void BenchScriptEd::openEditor()
@@ -130,6 +143,45 @@ void BenchScriptEd::translationSource10K()
     }
     QVERIFY(QFileInfo(target).size() > 0);
     report("translation source of a 10,000-line script", ns);
+}
+
+void BenchScriptEd::loadLongScripts()
+{
+    ScriptEd dlg;
+    dlg.show();
+    auto* view = dlg.findChild<QListView*>(QStringLiteral("scripts"));
+    double firstPerLine = 0;
+    for (const int lines : { 5000, 10000, 20000 }) {
+        const QString name = QStringLiteral("Long%1").arg(lines);
+        const QModelIndexList found = view->model()->match(
+            view->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        // A short script to come from each time.
+        QModelIndexList other;
+        for (int row = 0; row < view->model()->rowCount() && other.isEmpty(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            const QString text = index.data().toString();
+            if (!text.startsWith(QLatin1String("Long")) && text != QLatin1String("Big"))
+                other << index;
+        }
+        QVERIFY(!other.isEmpty());
+        std::vector<qint64> ns;
+        for (int r = 0; r < 5; ++r) {
+            view->setCurrentIndex(other.first());
+            QCoreApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            view->setCurrentIndex(found.first());
+            QCoreApplication::processEvents();
+            ns.push_back(timer.nsecsElapsed());
+        }
+        const double perLine = double(*std::min_element(ns.begin(), ns.end())) / lines;
+        if (firstPerLine == 0)
+            firstPerLine = perLine;
+        qInfo("load of a %d-line script into the editor: %s, %.0f ns per line (%.1fx the "
+              "5,000-line figure)",
+            lines, qPrintable(minMedianMax(ns)), perLine, perLine / firstPerLine);
+    }
 }
 
 QTEST_MAIN(BenchScriptEd)

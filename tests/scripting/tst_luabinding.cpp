@@ -6,6 +6,7 @@
 #include "luafixture.h"
 #include "scripting/lua_binding.h"
 #include "scripting/lua_qrect.h"
+#include "scripting/lua_register.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -179,6 +180,7 @@ private slots:
     void everyLevelAppliesTheWholeTable();
     void initialiserLeavesTheStackAsItWas();
     void luaErrorInSetterKeepsItsMessage();
+    void everyMemberOfWhatLivesInWindowsHasAKind();
 };
 
 void TestLuaBinding::tableAppliesMatchingTypesOnly_data()
@@ -378,6 +380,19 @@ void TestLuaBinding::luaErrorInSetterKeepsItsMessage()
     lua_register(lua.L, "initErrorThing", &initErrorThing);
     const QString error = lua.run("initErrorThing({ fail = 'boom from the setter' })");
     QVERIFY2(error.contains("boom from the setter"), qPrintable(error));
+}
+
+// Every member of the classes whose objects live in windows (widgets,
+// layouts, and every object's own) says what it does, and every kind
+// declared names a member, or a property or slot of the toolkit's class: a
+// member bound with none is refused from code the toolkit runs in the
+// middle of its work.
+void TestLuaBinding::everyMemberOfWhatLivesInWindowsHasAKind()
+{
+    LuaFixture s;
+    register_classes(s.L);
+    QCOMPARE(lq_members_without_kind().join(", "), QString());
+    QCOMPARE(lq_kinds_naming_nothing().join(", "), QString());
 }
 
 TQ_EDITOR_TEST_MAIN(TestLuaBinding)

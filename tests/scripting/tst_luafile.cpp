@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +76,8 @@ private slots:
     void writeTakesByteTablesOnly();
     void readsStopAtTheFilesEnd_data();
     void readsStopAtTheFilesEnd();
+    void readsGoOnPastTheSizeTold_data();
+    void readsGoOnPastTheSizeTold();
     void fileMembers();
     void classFunctionsBesideMembers();
     void namesAreLatin1();
@@ -202,6 +205,68 @@ void TestLuaFile::readsStopAtTheFilesEnd()
     writeFile(m_dir + "/five", "hello");
     Script s(m_dir);
     QCOMPARE(s.run("f = File(dir .. '/five'); f:open(1)"), QString());
+    QCOMPARE(s.shown(code), result);
+}
+
+void TestLuaFile::readsGoOnPastTheSizeTold_data()
+{
+    QTest::addColumn<QString>("source"); // "proc": /proc/self/status; "pipe": a pipe's bytes
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("result");
+    // The system's files tell a size of 0 and hold their text all the same.
+    QTest::newRow("read, a system file")
+        << "proc" << "first(f:read(4096)) .. '|' .. #f:read(4096)" << "Name:|0";
+    QTest::newRow("read huge, a system file")
+        << "proc" << "first(f:read(2^31)) .. '|' .. #f:read(2^31)" << "Name:|0";
+    QTest::newRow("peek, a system file")
+        << "proc" << "first(f:peek(4096)) .. '|' .. f:pos() .. '|' .. first(f:read(4096))"
+        << "Name:|0|Name:";
+    QTest::newRow("readLine, a system file")
+        << "proc" << "tostring(text(f:readLine(4096)):match('^Name:[^\\n]*\\n$') ~= nil)" << "true";
+    QTest::newRow("readLine short, a system file") << "proc" << "text(f:readLine(4))" << "Nam";
+    // A pipe tells no size: what it holds comes in several of the reads'
+    // steps. It holds a line of 150,000 bytes, its end included, then "bc".
+    QTest::newRow("read, a pipe") << "pipe" << "#f:read(1e6) .. '|' .. #f:read(1e6)" << "150002|0";
+    QTest::newRow("read huge, a pipe") << "pipe" << "#f:read(2^31)" << "150002";
+    QTest::newRow("read part, a pipe")
+        << "pipe" << "#f:read(100000) .. '|' .. #f:read(1e6)" << "100000|50002";
+    QTest::newRow("peek, a pipe") << "pipe" << "#f:peek(1e6) .. '|' .. #f:read(1e6)" << "150002|150002";
+    QTest::newRow("readLine, a pipe")
+        << "pipe" << "#f:readLine(1e6) .. '|' .. text(f:readLine(1e6))" << "150000|bc";
+    QTest::newRow("readLine part, a pipe")
+        << "pipe" << "#f:readLine(100001) .. '|' .. #f:readLine(1e6)" << "100000|50000";
+}
+
+void TestLuaFile::readsGoOnPastTheSizeTold()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, code);
+    QFETCH(QString, result);
+    QFile piped;
+    Script s(m_dir);
+    QCOMPARE(s.run("function text(t) local c = {} for i, b in ipairs(t) do c[i] = string.char(b % 256) end "
+                   "return table.concat(c) end\n"
+                   "function first(t) return #t > 100 and text(t):sub(1, 5) or '#' .. #t end"),
+        QString());
+    if (source == "proc") {
+        if (!QFile::exists("/proc/self/status"))
+            QSKIP("this system has no /proc/self/status");
+        QCOMPARE(s.run("f = File('/proc/self/status'); assert(f:open(1) and f.size == 0)"), QString());
+    } else {
+        int ends[2];
+        QCOMPARE(pipe2(ends, O_CLOEXEC), 0);
+        QVERIFY(piped.open(ends[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        // All of it fits before anyone reads.
+        if (fcntl(ends[1], F_SETPIPE_SZ, 1 << 18) < (1 << 18)) {
+            close(ends[1]);
+            QSKIP("this system's pipes hold less than 256 KiB");
+        }
+        const QByteArray bytes = QByteArray(149999, 'a') + "\nbc";
+        const ssize_t written = write(ends[1], bytes.constData(), size_t(bytes.size()));
+        close(ends[1]);
+        QCOMPARE(qsizetype(written), bytes.size());
+        s.setGlobal("f", &piped);
+    }
     QCOMPARE(s.shown(code), result);
 }
 

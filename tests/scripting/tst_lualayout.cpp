@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -190,6 +191,8 @@ private slots:
     void geometryWiderThanAnIntRaises();
     void windowsKeepToASizeAScreenShows_data();
     void windowsKeepToASizeAScreenShows();
+    void programsWindowsKeepTheirSizes_data();
+    void programsWindowsKeepTheirSizes();
 };
 // ---------------------------------------------------------------------------
 // Box layouts
@@ -1146,6 +1149,59 @@ void TestLuaLayout::windowsKeepToASizeAScreenShows()
         QString());
     QCoreApplication::processEvents();
     QCOMPARE(s.run("w:repaint() assert(w.width > 0 and w.height > 0)"), QString());
+}
+
+void TestLuaLayout::programsWindowsKeepTheirSizes_data()
+{
+    QTest::addColumn<bool>("lent"); // the script has the program's window as `p`
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("adopt"); // the program puts the script's `l` into its window
+    QTest::addColumn<bool>("capped");
+    QTest::newRow("never the script's") << false << "l = Widget() l:resize(9000, 100)" << false << false;
+    QTest::newRow("resized by the script") << true << "p:resize(9000, 200)" << false << true;
+    QTest::newRow("its minimum set by the script") << true << "p.minimumWidth = 9000" << false << true;
+    QTest::newRow("holding the script's widget")
+        << false << "l = Label('x') l.minimumWidth = 9000" << true << true;
+}
+
+// The cap guards against a script's sizes, not the program's: a window the
+// program made keeps the size it asks for, while a state is open and after
+// it closes, unless a script had a hand in it.
+void TestLuaLayout::programsWindowsKeepTheirSizes()
+{
+    QFETCH(bool, lent);
+    QFETCH(QString, code);
+    QFETCH(bool, adopt);
+    QFETCH(bool, capped);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int cap = lq_window_size_cap;
+    {
+        LuaFixture s;
+        register_classes(s.L);
+        if (lent) {
+            lq_detail::push_object<QObject>(s.L, &window);
+            lua_setglobal(s.L, "p");
+        }
+        QCOMPARE(s.run(code), QString());
+        if (adopt)
+            layout->addWidget(s.object<QWidget>("l"));
+        if (!lent && !adopt)
+            window.resize(9000, 300);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.width() == cap, capped);
+        QCOMPARE(window.maximumWidth() == cap, capped);
+        if (capped)
+            return;
+        QCOMPARE(window.size(), QSize(9000, 300));
+    }
+    window.resize(9500, 300);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.size(), QSize(9500, 300));
+    QCOMPARE(window.maximumWidth(), QWIDGETSIZE_MAX);
 }
 
 TQ_EDITOR_TEST_MAIN(TestLuaLayout)

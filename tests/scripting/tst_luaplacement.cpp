@@ -7,17 +7,30 @@
 // editor (under ASan with freed memory filled) before the rule held.
 #include "editormain.h"
 #include "luafixture.h"
+#include "scripting/lua_binding.h"
+#include "scripting/lua_qobject.h"
 #include "scripting/lua_register.h"
 #include "waits.h"
 #include "widgetscript.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QWizard>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <functional>
 
 namespace {
 
@@ -38,6 +51,74 @@ public:
     }
 };
 
+// Lua: once(f) is a handler that runs f once, keeping its error in `err`.
+const char* const once = "ran = false err = nil\n"
+                         "function once(f)\n"
+                         "  return function(...)\n"
+                         "    if ran then return end\n"
+                         "    ran = true\n"
+                         "    local ok, e = pcall(f, ...)\n"
+                         "    if not ok then err = tostring(e) end\n"
+                         "  end\n"
+                         "end\n";
+
+// Runs `code` on every event of the objects it watches, before they get it.
+class FunctionFilter : public QObject
+{
+public:
+    explicit FunctionFilter(std::function<bool(QObject*, QEvent*)> code)
+        : m_code(std::move(code))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_code(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_code;
+};
+
+// Does what `action` names to the widgets of `s`, each as the window
+// system delivers it where it can: "click X" clicks the widget X, "next X"
+// clicks the Next button of the wizard X, "type X" gives X the focus and
+// types into it, "return X" presses Return in it, "focus out X" takes the
+// focus from X as a window losing it does, "close button X" closes the
+// window X as its title bar's button does, "repaint X" repaints X's
+// viewport; anything else is run as Lua. Empty when done, else why not.
+QString act(Host& s, const QString& action)
+{
+    const QString name = action.section(' ', -1);
+    if (action.startsWith("click ")) {
+        QTest::mouseClick(s.widget(name), Qt::LeftButton);
+    } else if (action.startsWith("next ")) {
+        auto* wizard = qobject_cast<QWizard*>(s.widget(name));
+        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
+    } else if (action.startsWith("type ")) {
+        QWidget* field = s.widget(name);
+        field->activateWindow();
+        if (!QTest::qWaitForWindowActive(field, tq::hangMs))
+            return "the window never became active";
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(field, "5");
+    } else if (action.startsWith("return ")) {
+        QTest::keyClick(s.widget(name), Qt::Key_Return);
+    } else if (action.startsWith("focus out ")) {
+        // Delivered as the test library delivers the window system's input.
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QSpontaneKeyEvent::setSpontaneous(&out);
+        QCoreApplication::instance()->notify(s.widget(name), &out);
+    } else if (action.startsWith("close button ")) {
+        // What the window system's close of the platform window sends it.
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QCoreApplication::instance()->notify(s.widget(name)->windowHandle(), &close);
+    } else if (action.startsWith("repaint ")) {
+        qobject_cast<QAbstractScrollArea*>(s.widget(name))->viewport()->repaint();
+    } else {
+        return s.run(action);
+    }
+    return QString();
+}
 
 // Empty when the filter's change was refused (`refused`) or went through as
 // asked; else what went wrong.
@@ -59,10 +140,13 @@ class TestLuaPlacement : public QObject
 private slots:
     void layoutPassKeepsItsItems_data();
     void layoutPassKeepsItsItems();
+    void luaLayoutsSizeKeepsItsWindowsItems_data();
+    void luaLayoutsSizeKeepsItsWindowsItems();
     void stackKeepsItsPagesWhileItSwitches_data();
     void stackKeepsItsPagesWhileItSwitches();
     void wizardKeepsItsPagesWhileItSwitches_data();
     void wizardKeepsItsPagesWhileItSwitches();
+    void connectedPageSwitchRunsOutsideTheSwitch();
     void layingOutWindowsIntoEachOtherIsRefused();
     void windowFlagsMoveAWidgetAsAParentDoes_data();
     void windowFlagsMoveAWidgetAsAParentDoes();
@@ -72,6 +156,12 @@ private slots:
     void inputAndTimersStillRearrangeWindows();
     void handlersInsideTheToolkitsWorkKeepItsWindow_data();
     void handlersInsideTheToolkitsWorkKeepItsWindow();
+    void handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data();
+    void handlersKeepTheirWindowOnlyInsideTheToolkitsWorks();
+    void windowDeletedDuringItsWorkIsNotReadAgain();
+    void paintChangesOnlyHowWidgetsLook_data();
+    void paintChangesOnlyHowWidgetsLook();
+    void memberBoundWithoutAKindIsRefused();
 };
 
 void TestLuaPlacement::layoutPassKeepsItsItems_data()
@@ -99,6 +189,16 @@ void TestLuaPlacement::layoutPassKeepsItsItems_data()
         << form << resized << "c.parent = keep" << "c.parent == w";
     QTest::newRow("form: a field set in another row")
         << form << resized << "w.layout:setItem(3, 1, c)" << "c.parent == w";
+    // A new layout takes the widget out of the one that lays it out at once,
+    // whether a widget holds the new one yet or not.
+    QTest::newRow("box: a later item in a new box's table")
+        << box << resized << "VBoxLayout{ c }" << "c.parent == w";
+    QTest::newRow("box: a later item added to a new box")
+        << box << resized << "HBoxLayout():addWidget(c)" << "c.parent == w";
+    QTest::newRow("box: a later item in a new form's row")
+        << box << resized << "FormLayout{ { 'x', c } }" << "c.parent == w";
+    QTest::newRow("form: a later field in a new box's table")
+        << form << resized << "HBoxLayout{ c }" << "c.parent == w";
 }
 
 // A layout places its items one by one, and a filter of one item's move or
@@ -126,6 +226,68 @@ void TestLuaPlacement::layoutPassKeepsItsItems()
     s.close();
 }
 
+// A layout written in Lua answering every member with an empty layout; its
+// size hint, once `armed`, runs DURING once.
+const char* const hintedLayout = R"(
+class 'Hinted' (Layout)
+function Hinted:__init(p) Layout.__init(self, p) end
+function Hinted:invalidate() end
+function Hinted:addItem(item) end
+function Hinted:minimumSize() return Size(20, 20) end
+function Hinted:maximumSize() return Size(1000, 1000) end
+function Hinted:itemAt(i) return nil end
+function Hinted:takeAt(i) return nil end
+function Hinted:indexOf(w) return -1 end
+function Hinted:count() return 0 end
+function Hinted:isEmpty() return true end
+function Hinted:layout() return nil end
+function Hinted:hasHeightForWidth() return false end
+function Hinted:heightForWidth(w) return 0 end
+function Hinted:minimumHeightForWidth(w) return 0 end
+function Hinted:widget() return nil end
+function Hinted:spacerItem() return nil end
+function Hinted:sizeHint()
+  if armed and not ran then
+    ran = true
+    local ok, x = pcall(function() DURING end)
+    if not ok then err = tostring(x) end
+  end
+  return Size(60, 30)
+end
+)";
+
+void TestLuaPlacement::luaLayoutsSizeKeepsItsWindowsItems_data()
+{
+    QTest::addColumn<QString>("during"); // the size hint's code, `c` laid out after it
+    QTest::newRow("a later item given a parent") << "c.parent = nil";
+    QTest::newRow("a later item in a new box's table") << "VBoxLayout{ c }";
+    QTest::newRow("a later item added to a new box") << "HBoxLayout():addWidget(c)";
+    QTest::newRow("a later item in a new form's row") << "FormLayout{ { 'x', c } }";
+}
+
+// The window's box layout measures its items one by one, and asks a layout
+// written in Lua for the size of the widget it is set on in the middle: the
+// box would go on with an item it no longer has.
+void TestLuaPlacement::luaLayoutsSizeKeepsItsWindowsItems()
+{
+    QFETCH(QString, during);
+    Host s;
+    QCOMPARE(s.run(QString(hintedLayout).replace("DURING", during)
+                   + "w = Widget() w.layout = VBoxLayout() a = PushButton('a')\n"
+                     "inner = Widget() Hinted(inner) b = PushButton('b') c = PushButton('c')\n"
+                     "for _, x in ipairs({ a, inner, b, c }) do w.layout:addWidget(x) end\n"
+                     "ran = false err = nil w:resize(300, 300) w:show()"),
+        QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("armed = true inner:updateGeometry() w:resize(200, 150)"), QString());
+    QCoreApplication::processEvents();
+    const QString mismatch = answerMismatch(s, true);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(s.run("assert(c.parent == w) inner:updateGeometry() w:resize(320, 500)"), QString());
+    QCoreApplication::processEvents();
+    s.close();
+}
+
 void TestLuaPlacement::stackKeepsItsPagesWhileItSwitches_data()
 {
     QTest::addColumn<QString>("switchPage"); // shows the second page
@@ -147,6 +309,19 @@ void TestLuaPlacement::wizardKeepsItsPagesWhileItSwitches_data()
     QTest::newRow("back again") << "wz:back()";
     QTest::newRow("restarted") << "wz:restart()";
     QTest::newRow("next page moved out") << "p2.parent = nil";
+    QTest::newRow("current id set through setProperty") << "wz:setProperty('currentId', 2)";
+    QTest::newRow("a line edit's text connected to next")
+        << "local le = LineEdit() connect(le, 'textChanged(QString)', wz, 'next()') le.text = 'on'";
+    QTest::newRow("a line edit's text connected to back")
+        << "local le = LineEdit() connect(le, 'textChanged(QString)', wz, 'back()') le.text = 'on'";
+    QTest::newRow("a line edit's text connected to the current id")
+        << "local sp = IntEdit() sp.maximum = 5\n"
+           "connect(sp, 'valueChanged(int)', wz, 'setCurrentId(int)') sp.value = 2";
+    // A page's title and subtitle make the wizard build its layout anew.
+    QTest::newRow("next page's title set") << "p2.title = 'two'";
+    QTest::newRow("last page's subtitle set") << "p3.subTitle = 'three'";
+    QTest::newRow("next page's title set in its table") << "p2{ title = 'two' }";
+    QTest::newRow("next page's title set through setProperty") << "p2:setProperty('title', 'two')";
 }
 
 // A wizard hides its current page and shows the next one, and goes on
@@ -165,6 +340,23 @@ void TestLuaPlacement::wizardKeepsItsPagesWhileItSwitches()
     QCoreApplication::processEvents();
     QCOMPARE(s.run("assert(wz.currentPage == p2 and wz:page(1) == p2)\n"
                    "wz:next() wz:back() wz:restart() wz:resize(300, 200)"),
+        QString());
+    s.close();
+}
+
+// A connection to a toolkit slot that switches pages runs as the signal
+// fires anywhere but in the middle of the toolkit's work, and takes only
+// what the signal gives.
+void TestLuaPlacement::connectedPageSwitchRunsOutsideTheSwitch()
+{
+    Host s;
+    QCOMPARE(s.run("wz = Wizard() for i = 1, 3 do wz:addPage(WizardPage()) end wz:show()\n"
+                   "le = LineEdit() sp = IntEdit() sp.maximum = 5\n"
+                   "assert(connect(le, 'textChanged(QString)', wz, 'next()'))\n"
+                   "assert(connect(sp, 'valueChanged(int)', wz, 'setCurrentId(int)'))\n"
+                   "assert(not connect(le, 'textChanged(QString)', wz, 'setCurrentId(int)'))\n"
+                   "le.text = 'on' assert(wz.currentId == 1, wz.currentId)\n"
+                   "sp.value = 2 assert(wz.currentId == 2, wz.currentId)"),
         QString());
     s.close();
 }
@@ -417,6 +609,299 @@ void TestLuaPlacement::handlersInsideTheToolkitsWorkKeepItsWindow()
     QCoreApplication::processEvents();
     QCOMPARE(s.run("assert(" + check + ") w:resize(260, 900) w:resize(150, 100)"), QString());
     QCoreApplication::processEvents();
+    s.close();
+}
+
+void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data()
+{
+    QTest::addColumn<QString>("setUp"); // connects the handler, once(...)
+    QTest::addColumn<QStringList>("actions"); // see act(): the last one sends the signal
+    QTest::addColumn<QString>("work"); // named by the refusal; empty: the handler is free
+    QTest::addColumn<QString>("check"); // true once the events are processed
+    const QString free;
+    // Outside the toolkit's works: a focus change, a close, a key, a page
+    // shown as the switch tells of it last.
+    const QString fields = "w = Widget() w.layout = FormLayout() f1 = LineEdit() f2 = LineEdit()\n"
+                           "w.layout:addRow('a', f1) w.layout:addRow('b', f2) w:show()\n"
+                           "f1.editingFinished = once(function()\n"
+                           "  added = LineEdit() w.layout:addRow('c', added)\n"
+                           "end)";
+    const QString added = "added ~= nil and added.parent == w";
+    QTest::newRow("a field left for another with a click")
+        << fields << QStringList { "type f1", "click f2" } << free << added;
+    QTest::newRow("a field left as the window system takes the focus")
+        << fields << QStringList { "type f1", "focus out f1" } << free << added;
+    QTest::newRow("a field ended with Return")
+        << fields << QStringList { "type f1", "return f1" } << free << added;
+    const QString dialog = "d = Dialog() st = StackedLayout() d.layout = st\n"
+                           "st:addWidget(Widget()) d:show()\n"
+                           "d.finished = once(function()\n"
+                           "  fresh = Widget() st:addWidget(fresh) st.currentWidget = fresh\n"
+                           "end)";
+    const QString fresh = "fresh ~= nil and fresh.parent == d and st.currentWidget == fresh";
+    QTest::newRow("a dialog's end after close()")
+        << dialog << QStringList { "d:close()" } << free << fresh;
+    QTest::newRow("a dialog's end after its close button")
+        << dialog << QStringList { "close button d" } << free << fresh;
+    // A switch of pages tells of the new page last: its handler fills the page.
+    const QString fill = "once(function() filled = Label('x') p2.layout:addWidget(filled) end)";
+    const QString filled = "filled ~= nil and filled.parent == p2";
+    QTest::newRow("a stacked layout's new page filled as it tells of it")
+        << "w = Widget() st = StackedLayout() w.layout = st p1 = Widget() p2 = Widget()\n"
+           "p2.layout = VBoxLayout() st:addWidget(p1) st:addWidget(p2) w:show()\n"
+           "st.currentChanged = "
+            + fill
+        << QStringList { "st.currentIndex = 1" } << free << filled;
+    const QString pages = "wz = Wizard() wz:addPage(WizardPage()) wz:addPage(WizardPage())\n"
+                          "p2 = wz:page(1) p2.layout = VBoxLayout() wz:show()\n"
+                          "wz.currentIdChanged = "
+        + fill;
+    QTest::newRow("a wizard's new page filled as it tells of it")
+        << pages << QStringList { "wz:next()" } << free << filled;
+    QTest::newRow("a wizard's new page filled as its Next button shows it")
+        << pages << QStringList { "next wz" } << free << filled;
+
+    // Inside them: the work goes on with the window once the handler returns.
+    // `t`'s text is longer than it shows.
+    const QString text = "local lines = {} for i = 1, 80 do lines[i] = 'line ' .. i end\n"
+                         "t.plainText = table.concat(lines, '\\n')\n";
+    const auto onRange = [](const QString& code) {
+        return "connect(t.verticalScrollBar, 'rangeChanged(int,int)',\n"
+               "  once(function() "
+            + code + " end))";
+    };
+    const QString layOut = "w = Widget() c = PushButton('c') w.layout = VBoxLayout()\n";
+    QTest::newRow("a layout's pass: a text field's range")
+        << layOut + "t = TextEdit() w.layout:addWidget(t) w.layout:addWidget(c)\n" + text
+            + "w:resize(200, 120) w:show()\n" + onRange("c.parent = nil")
+        << QStringList { "w:resize(300, 700)" } << "a layout places its items"
+        << "c.parent == w";
+    QTest::newRow("a window resized: its text field's range")
+        << "t = TextEdit() t:resize(200, 120) t:show() other = Widget()\n" + text
+            + onRange("t.parent = other")
+        << QStringList { "t:resize(300, 700)" } << "resizes or moves a window"
+        << "t.parent == nil and t.isWindow";
+    const QString stack = "w = Widget() st = StackedLayout() w.layout = st\n"
+                          "p1 = Widget() p1.layout = VBoxLayout() f = LineEdit()\n"
+                          "p1.layout:addWidget(f) p2 = Widget() p3 = Widget()\n"
+                          "st:addWidget(p1) st:addWidget(p2) st:addWidget(p3) w:show()\n";
+    QTest::newRow("a stacked layout's switch: a field on the page it hides")
+        << stack + "f.editingFinished = once(function() p3.parent = nil end)"
+        << QStringList { "type f", "st.currentIndex = 2" } << "shows another page"
+        << "st.currentWidget == p3 and p3.parent == w";
+    QTest::newRow("a stacked layout's switch: switched again")
+        << stack + "f.editingFinished = once(function() st.currentIndex = 1 end)"
+        << QStringList { "type f", "st.currentIndex = 2" } << "shows another page"
+        << "st.currentWidget == p3 and not p2.visible";
+    const QString wizard = "wz = Wizard() p1 = WizardPage() p1.layout = VBoxLayout()\n"
+                           "f = LineEdit() p1.layout:addWidget(f) p2 = WizardPage()\n"
+                           "p3 = WizardPage() wz:addPage(p1) wz:addPage(p2) wz:addPage(p3)\n"
+                           "wz:show()\n";
+    QTest::newRow("a wizard's switch: on again from the page it hides")
+        << wizard + "f.editingFinished = once(function() wz:next() end)"
+        << QStringList { "type f", "wz:next()" } << "shows another page"
+        << "wz.currentPage == p2 and not p3.visible";
+    QTest::newRow("a wizard's switch: the next page moved out")
+        << wizard + "f.editingFinished = once(function() p2.parent = nil end)"
+        << QStringList { "type f", "wz:next()" } << "shows another page"
+        << "wz.currentPage == p2 and p2.visible";
+    // A view lays its items out anew when it comes to paint them, if that
+    // waits, and gives an item's widget its new size from inside the paint.
+    QTest::newRow("a paint: an item's widget resized")
+        << layOut
+            + "v = ListWidget() it = ListWidgetItem('a') v:addItem(it)\n"
+              "t = TextEdit() v:setItemWidget(it, t) w.layout:addWidget(v)\n"
+              "w.layout:addWidget(c) w:resize(300, 300) w:show()\n"
+            + text
+        << QStringList { "v.font = Font('Sans', 40)\n" + onRange("c.parent = nil"), "repaint v" }
+        << "paints a window"
+        << "c.parent == w";
+    // A spin box that tells of a typed value only once it is done tells of
+    // it as it is hidden, from inside the hide of the panel it is on.
+    QTest::newRow("a hide: a typed value told")
+        << layOut
+            + "p = Widget() sp = IntEdit() sp.keyboardTracking = false\n"
+              "p.layout = VBoxLayout() p.layout:addWidget(sp) w.layout:addWidget(p)\n"
+              "w.layout:addWidget(c) w:show()\n"
+              "sp.valueChanged = once(function() c.parent = nil end)"
+        << QStringList { "type sp", "p:hide()" } << "shows or hides"
+        << "c.parent == w";
+}
+
+// A handler of a signal the toolkit sends in the middle of a work that
+// holds plain pointers into a window (a layout's pass, a paint, a show or
+// hide, a switch of pages, a window resized) keeps that window: a move there
+// raises, naming the work and telling the handler to use a timer. Sent
+// anywhere else (a focus change, a close, a key, a page shown), the handler
+// runs as in any program and may rearrange its window.
+void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QStringList, actions);
+    QFETCH(QString, work);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run(once + setUp), QString());
+    QCoreApplication::processEvents();
+    for (const QString& action : actions)
+        QCOMPARE(act(s, action), QString());
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    const QString err = s.shown("err");
+    if (work.isEmpty())
+        QCOMPARE(err, QString("nil:"));
+    else
+        QVERIFY2(err.contains(refusal) && err.contains(work) && err.contains("do it from a timer"),
+            qPrintable(err));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(" + check + ")"), QString());
+    s.close();
+}
+
+void TestLuaPlacement::paintChangesOnlyHowWidgetsLook_data()
+{
+    QTest::addColumn<QString>("setUp"); // made inside the shown window `w`, beside `k`
+    QTest::addColumn<QString>("during"); // run from `k`'s Paint filter
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("check"); // true once the window is painted again
+    const QString table = "t = TableWidget(w) t.rowCount = 2 t.columnCount = 2\n"
+                          "cw = PushButton('cell') t:setCellWidget(0, 0, cw)";
+    const QString tree = "tr = TreeWidget(w) it = TreeWidgetItem({ 'a' }) tr:addTopLevelItem(it)\n"
+                         "iw = PushButton('item') tr:setItemWidget(it, 0, iw)";
+    const QString list = "l = ListWidget(w) li = ListWidgetItem('a') l:addItem(li)\n"
+                         "lw = PushButton('item') l:setItemWidget(li, lw)";
+    const QString area = "ar = TextEdit('', w) corner = PushButton('c') ar.cornerWidget = corner";
+    const QString attribute = "k:setAttribute(%1, true)";
+    const QString unset = "not k:testAttribute(%1)";
+    QTest::newRow("a table's cell widget removed")
+        << table << "t:removeCellWidget(0, 0)" << true << "t:cellWidget(0, 0) == cw";
+    QTest::newRow("a table's cell widget set to nil")
+        << table << "t:setCellWidget(0, 0, nil)" << true << "t:cellWidget(0, 0) == cw";
+    QTest::newRow("a tree's item widget removed")
+        << tree << "tr:removeItemWidget(it, 0)" << true << "tr:itemWidget(it, 0) == iw";
+    QTest::newRow("a tree's item widget set to nil")
+        << tree << "tr:setItemWidget(it, 0, nil)" << true << "tr:itemWidget(it, 0) == iw";
+    QTest::newRow("a list's item widget set to nil")
+        << list << "l:setItemWidget(li, nil)" << true << "l:itemWidget(li) == lw";
+    QTest::newRow("an area's corner widget set to nil")
+        << area << "ar.cornerWidget = nil" << true << "ar.cornerWidget == corner";
+    QTest::newRow("the toolkit's own state attribute set")
+        << "" << attribute.arg(int(Qt::WA_WState_Hidden)) << true
+        << unset.arg(int(Qt::WA_WState_Hidden));
+    QTest::newRow("a native window asked for")
+        << "" << attribute.arg(int(Qt::WA_NativeWindow)) << true
+        << unset.arg(int(Qt::WA_NativeWindow));
+    // How widgets look stays free.
+    QTest::newRow("a cell made current, a text and colours set")
+        << table + "\n" + area
+        << "t:setCurrentCell(1, 1) ar.plainText = 'painted' k.styleSheet = 'color: red'\n"
+           "k.toolTip = 'tip' k.enabled = false k:resize(30, 30)"
+        << false << "t.currentRow == 1 and ar.plainText == 'painted' and k.width == 30";
+    QTest::newRow("an attribute of how it paints set")
+        << "" << attribute.arg(int(Qt::WA_OpaquePaintEvent)) << false
+        << "k:testAttribute(" + QString::number(int(Qt::WA_OpaquePaintEvent)) + ")";
+    QTest::newRow("a property of how it looks set through setProperty")
+        << "" << "k:setProperty('toolTip', 'tip') k:setProperty('tag', 'kept')" << false
+        << "k.toolTip == 'tip' and k:property('tag') == 'kept'";
+}
+
+// Paint code may change how the window's widgets look, nothing else: every
+// member that changes where its widgets live raises, whatever the member,
+// and whatever its arguments.
+void TestLuaPlacement::paintChangesOnlyHowWidgetsLook()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, during);
+    QFETCH(bool, refused);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run("w = Widget() w:resize(300, 300) ran = false err = nil\n" + setUp
+                   + "\nk = Frame(w) k:resize(20, 20) w:show()"),
+        QString());
+    QVERIFY(QTest::qWaitForWindowExposed(s.widget("w"), tq::hangMs));
+    QCOMPARE(s.run(filterOnce("k", 12, during)), QString());
+    s.widget("w")->repaint();
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    const QString mismatch = answerMismatch(s, refused);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
+    s.widget("w")->repaint();
+    QCOMPARE(s.run("assert(" + check + ")"), QString());
+    s.close();
+}
+
+// A delivery's work keeps its window as the code it runs may delete it:
+// a script call made after the deletion finds the work's window gone.
+void TestLuaPlacement::windowDeletedDuringItsWorkIsNotReadAgain()
+{
+    Host s;
+    QCOMPARE(s.run("b = PushButton('b') clicks = 0 b.clicked = function() clicks = clicks + 1 end"),
+        QString());
+    auto* button = s.object<QAbstractButton>("b");
+    QVERIFY(button);
+    QPointer<QWidget> window = new QWidget;
+    new QVBoxLayout(window);
+    window->resize(100, 80);
+    FunctionFilter deleting([&](QObject* watched, QEvent* event) {
+        if (watched != window || event->type() != QEvent::Resize)
+            return false;
+        delete window.data();
+        button->click();
+        return true;
+    });
+    window->installEventFilter(&deleting);
+    // Laid out as it is resized, the window is a work of the toolkit's.
+    QResizeEvent resize(QSize(120, 90), QSize(100, 80));
+    QCoreApplication::sendEvent(window, &resize);
+    QVERIFY(window.isNull());
+    QCOMPARE(s.number("clicks"), 1);
+    s.close();
+}
+
+namespace {
+
+// A widget class bound with a member whose kind it does not declare.
+class Poked : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void poke() { ++pokes; }
+    int pokes = 0;
+};
+
+int pokesOf(const Poked* p)
+{
+    return p->pokes;
+}
+
+luabind::scope pokedClass()
+{
+    using namespace luabind;
+    return myclass_<Poked, bases<QWidget>, lq_ptr<Poked>>("Poked", nullptr)
+        .kinds(lq_kind::reads, { "pokes" })
+        .def(constructor<QWidget*>())
+        .def("poke", &Poked::poke)
+        .property("pokes", &pokesOf);
+}
+
+} // namespace
+
+// A member bound with no kind is refused from code the toolkit runs in the
+// middle of its work, and runs everywhere else.
+void TestLuaPlacement::memberBoundWithoutAKindIsRefused()
+{
+    Host s;
+    s.add(pokedClass());
+    QCOMPARE(s.run("w = Widget() w:resize(100, 100) p = Poked(w) p:resize(30, 30)\n"
+                   "ran = false err = nil w:show()\n"
+                   + filterOnce("p", 12, "p:poke()")),
+        QString());
+    QVERIFY(QTest::qWaitForWindowExposed(s.widget("w"), tq::hangMs));
+    s.widget("w")->repaint();
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    const QString mismatch = answerMismatch(s, true);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(s.run("assert(p.pokes == 0) p:poke() assert(p.pokes == 1)"), QString());
     s.close();
 }
 

@@ -525,6 +525,20 @@ void TestLuaProject::staleReferences_data()
     QTest::newRow("sprite over remove")
         << QByteArray("local s = project().sprites local x = s:at(0) s:remove(0) x.itemGroup = 12345")
         << deleted;
+    QTest::newRow("frame printed over remove")
+        << QByteArray("local a = project().animations local f = a:at(0):frameAt(0) a:remove(0) "
+                      "return tostring(f)")
+        << removed;
+    QTest::newRow("frame compared over remove")
+        << QByteArray("local a = project().animations local f = a:at(0):frameAt(0) a:remove(0) "
+                      "return f == a:at(0):frameAt(0)")
+        << removed;
+    QTest::newRow("sprite printed over remove")
+        << QByteArray("local s = project().sprites local x = s:at(0) s:remove(0) return tostring(x)")
+        << deleted;
+    QTest::newRow("sprite compared over remove")
+        << QByteArray("local s = project().sprites local x = s:at(0) s:remove(0) return x == s:at(0)")
+        << deleted;
     QTest::newRow("palette over removePalette")
         << QByteArray("local s = project().sprites local x = s:paletteAt(0) s:removePalette(0) "
                       "x.itemGroup = 12345")

@@ -466,6 +466,10 @@ private slots:
     void changedItemGoesWhereTheOrderOfItsChangePutsIt();
     void manyItemsSortAsTheToolkitSortsThem_data();
     void manyItemsSortAsTheToolkitSortsThem();
+    void sortedViewAsksLittlePerInsertion_data();
+    void sortedViewAsksLittlePerInsertion();
+    void valuesOfEveryTypeSortByKind_data();
+    void valuesOfEveryTypeSortByKind();
     void treeMethodsTakeOnlyItsOwnItems_data();
     void treeMethodsTakeOnlyItsOwnItems();
     void heldWidgetCycleIsRefused_data();
@@ -1482,6 +1486,207 @@ void TestLuaQList::manyItemsSortAsTheToolkitSortsThem()
     }
     QVERIFY(takeSortStep(plain.get(), viewKind, SortStep::Sort));
     QCOMPARE(sortedIds(view), sortedIds(plain.get()));
+    s.close();
+}
+
+void TestLuaQList::sortedViewAsksLittlePerInsertion_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("less"); // the body of the items' __lt
+    QTest::addColumn<bool>("order"); // whether `less` is an order
+    const struct {
+        const char* name;
+        ViewKind kind;
+    } views[] = { { "list", ViewKind::List }, { "tree", ViewKind::Tree },
+        { "table", ViewKind::Table } };
+    const struct {
+        const char* name;
+        const char* less;
+        bool order;
+    } comparators[] = {
+        { "<", "return key(self) < key(o)", true },
+        { "always true", "return true", false },
+        { "new at every call", "return math.random(8) > 1", false },
+    };
+    for (const auto& v : views) {
+        for (const auto& c : comparators)
+            QTest::addRow("%s, %s", v.name, c.name)
+                << int(v.kind) << QString(c.less) << c.order;
+    }
+}
+
+namespace {
+
+// How often the toolkit compares its own items.
+int toolkitAsked = 0;
+
+template<class I> class CountedItem : public I
+{
+public:
+    using I::I;
+    bool operator<(const I& other) const override
+    {
+        ++toolkitAsked;
+        return I::operator<(other);
+    }
+};
+
+} // namespace
+
+// Items added one by one to a view that keeps them sorted: the view asks
+// where each goes (a list and a table with a binary search, a tree by
+// sorting its items once the event loop runs), and the script's __lt,
+// whatever it answers, is asked at most twice as often as the toolkit asks
+// about its own items, not again about every item the search meets, nor at
+// every insertion into a tree.
+void TestLuaQList::sortedViewAsksLittlePerInsertion()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, less);
+    QFETCH(bool, order);
+    const auto viewKind = ViewKind(kind);
+    constexpr int count = 300;
+    // Ties among the keys, in no order.
+    const auto key = [](int id) { return QString("k%1").arg(id * 7919 % 120, 3, 10, QChar('0')); };
+    QString script = "asked = 0\n"
+                     "math.randomseed(7)\n";
+    switch (viewKind) {
+    case ViewKind::List:
+        script += "class 'R' (ListWidgetItem)\n"
+                  "function R:__init(t) ListWidgetItem.__init(self, t) end\n"
+                  "function key(x) return x.text end\n"
+                  "v = ListWidget{ sortingEnabled = true }\n"
+                  "function add(i, k) v:addItem(R(k)) end\n";
+        break;
+    case ViewKind::Tree:
+        script += "class 'R' (TreeWidgetItem)\n"
+                  "function R:__init(t) TreeWidgetItem.__init(self, {t}) end\n"
+                  "function key(x) return x:text(0) end\n"
+                  "v = TreeWidget()\n"
+                  "function add(i, k) v:addTopLevelItem(R(k)) end\n";
+        break;
+    case ViewKind::Table:
+        script += "class 'R' (TableWidgetItem)\n"
+                  "function R:__init(t) TableWidgetItem.__init(self, t) end\n"
+                  "function key(x) return x.text end\n"
+                  "v = TableWidget("
+            + QString::number(count)
+            + ", 1)\n"
+              "function add(i, k) v:setItem(i, 0, R(k)) end\n";
+        break;
+    }
+    script += "function R:__lt(o) asked = asked + 1 " + less + " end\n";
+    Script s;
+    QCOMPARE(s.run(script), QString());
+    auto* view = s.object<QAbstractItemView>("v");
+    QVERIFY(view);
+    // The same items added to the toolkit's own view, counted.
+    const std::unique_ptr<QAbstractItemView> plain(
+        viewKind == ViewKind::Table ? new QTableWidget(count, 1) : makeSortedView(viewKind));
+    if (viewKind != ViewKind::List)
+        QVERIFY(takeSortStep(view, viewKind, SortStep::Sorting));
+    QVERIFY(takeSortStep(plain.get(), viewKind, SortStep::Sorting));
+    toolkitAsked = 0;
+    QString adds;
+    for (int id = 0; id < count; ++id) {
+        adds += QString("add(%1, '%2')\n").arg(id).arg(key(id));
+        if (auto* list = qobject_cast<QListWidget*>(plain.get()))
+            list->addItem(new CountedItem<QListWidgetItem>(key(id)));
+        else if (auto* tree = qobject_cast<QTreeWidget*>(plain.get()))
+            tree->addTopLevelItem(new CountedItem<QTreeWidgetItem>(QStringList { key(id) }));
+        else if (auto* table = qobject_cast<QTableWidget*>(plain.get()))
+            table->setItem(id, 0, new CountedItem<QTableWidgetItem>(key(id)));
+    }
+    QCOMPARE(s.run(adds), QString());
+    QVERIFY(tq::passTimers(0));
+    const int asked = luabind::object_cast<int>(s.eval("asked"));
+    QVERIFY2(toolkitAsked > 0, "the toolkit compared nothing");
+    QVERIFY2(asked <= 2 * toolkitAsked,
+        qPrintable(QString("asked %1 times, the toolkit %2").arg(asked).arg(toolkitAsked)));
+    if (order)
+        QCOMPARE(sortedKeys(view), sortedKeys(plain.get()));
+    s.close();
+}
+
+void TestLuaQList::valuesOfEveryTypeSortByKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("add"); // adds a plain item of value `x` and number `i`
+    QTest::addColumn<QString>("sort");
+    QTest::newRow("list") << int(ViewKind::List)
+                          << "v:addItem('') local it = v:item(i) it:setData(0, x) it:setData(32, i)"
+                          << "v:sortItems()";
+    QTest::newRow("tree") << int(ViewKind::Tree)
+                          << "local it = TreeWidgetItem(true) it:setData(0, 0, x)"
+                             " it:setData(0, 32, i) v:addTopLevelItem(it)"
+                          << "v:sortItems(0, 0)";
+    QTest::newRow("table") << int(ViewKind::Table)
+                           << "local it = TableWidgetItem{} it:setData(0, x) it:setData(32, i)"
+                              " v:setItem(i, 0, it)"
+                           << "v:sortItems(0, 0)";
+}
+
+// The toolkit compares two numbers as numbers and a number with a text as
+// two texts, which is no order: 10 comes before "2", "2" before 3 and 3
+// before 10. A script's items of the toolkit's order whose values differ in
+// type (whole and other numbers, texts) sort all the same: numbers first and
+// in their order, then texts in theirs.
+void TestLuaQList::valuesOfEveryTypeSortByKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, add);
+    QFETCH(QString, sort);
+    constexpr int count = 90;
+    Script s;
+    QString script = "function value(i)\n"
+                     "  local k = i % 3\n"
+                     "  if k == 0 then return (i * 37) % 101 end\n"
+                     "  if k == 1 then return tostring((i * 53) % 97) end\n"
+                     "  return (i * 29) % 89 + 0.5\n"
+                     "end\n";
+    switch (ViewKind(kind)) {
+    case ViewKind::List:
+        script += "v = ListWidget()\n";
+        break;
+    case ViewKind::Tree:
+        script += "v = TreeWidget()\n";
+        break;
+    case ViewKind::Table:
+        script += "v = TableWidget(" + QString::number(count) + ", 1)\n";
+        break;
+    }
+    script += "for i = 0, " + QString::number(count - 1) + " do local x = value(i) " + add
+        + " end\n" + sort;
+    QCOMPARE(s.run(script), QString());
+    auto* view = s.object<QAbstractItemView>("v");
+    QVERIFY(view);
+    QList<int> ids = sortedIds(view);
+    std::sort(ids.begin(), ids.end());
+    QList<int> all(count);
+    std::iota(all.begin(), all.end(), 0);
+    QCOMPARE(ids, all);
+    QList<QVariant> values;
+    if (auto* list = qobject_cast<QListWidget*>(view)) {
+        for (int i = 0; i < list->count(); ++i)
+            values << list->item(i)->data(Qt::DisplayRole);
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(view)) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            values << tree->topLevelItem(i)->data(0, Qt::DisplayRole);
+    } else if (auto* table = qobject_cast<QTableWidget*>(view)) {
+        for (int r = 0; r < table->rowCount(); ++r)
+            values << table->item(r, 0)->data(Qt::DisplayRole);
+    }
+    // Ascending: numbers, then texts.
+    const auto isText = [](const QVariant& v) { return v.userType() == QMetaType::QString; };
+    const auto firstText = std::find_if(values.begin(), values.end(), isText);
+    QVERIFY(std::all_of(firstText, values.end(), isText));
+    for (auto at = values.begin(); at != firstText && at + 1 != firstText; ++at) {
+        const double x = at->toDouble();
+        const double y = (at + 1)->toDouble();
+        QVERIFY2(x <= y, qPrintable(QString("%1 before %2").arg(x).arg(y)));
+    }
+    for (auto at = firstText; at != values.end() && at + 1 != values.end(); ++at)
+        QVERIFY(at->toString() <= (at + 1)->toString());
     s.close();
 }
 

@@ -178,6 +178,8 @@ private slots:
 
     void ownedChildDeletedOnceWithItsParent();
     void referenceToDeletedWidgetRaises();
+    void deadValuePrintedOrComparedRaisesAsItsMembers_data();
+    void deadValuePrintedOrComparedRaisesAsItsMembers();
     void closedStateFilterCallsNothing();
     void closingStateOwningChildOfFilteredWidget();
     void outOfRangeEnumerationsRaise_data();
@@ -647,6 +649,57 @@ void TestLuaQObject::referenceToDeletedWidgetRaises()
     QCOMPARE(
         s.run("t = Widget(){ title = 'kept' }; collectgarbage(); collectgarbage()"), QString());
     QCOMPARE(s.text("t.title"), QString("kept"));
+}
+
+void TestLuaQObject::deadValuePrintedOrComparedRaisesAsItsMembers_data()
+{
+    QTest::addColumn<QString>("setUp"); // leaves `v`, whose object `gone` then deletes
+    QTest::addColumn<QString>("gone"); // "script": delete the object of `v`; "none": setUp did
+    QTest::addColumn<QString>("member"); // a member of `v`
+    QTest::addColumn<QString>("use");
+    const QString lent = "c = ComboBox() c.editable = true v = c.lineEdit c.editable = false";
+    const QString made = "v = Object()";
+    const QString widget = "v = Widget()";
+    const QString event = "w = Widget() w.eventFilter = function(o, e) v = e end w:setProperty('p', 1)";
+    const QString otherEvent
+        = "u = Widget() u.eventFilter = function(o, e) x = e end u:setProperty('p', 1)";
+    QTest::newRow("a lent line edit, tostring") << lent << "none" << "v.text" << "tostring(v)";
+    QTest::newRow("a lent line edit, ==") << lent << "none" << "v.text" << "v == Widget()";
+    QTest::newRow("a lent line edit, second of ==") << lent << "none" << "v.text" << "Widget() == v";
+    QTest::newRow("a script's object, tostring") << made << "script" << "v.objectName" << "tostring(v)";
+    QTest::newRow("a script's object, ==") << made << "script" << "v.objectName" << "v == Object()";
+    QTest::newRow("a script's object, second of ==")
+        << made << "script" << "v.objectName" << "Object() == v";
+    QTest::newRow("a script's object, print") << made << "script" << "v.objectName" << "print(v)";
+    QTest::newRow("a script's widget, tostring") << widget << "script" << "v.width" << "tostring(v)";
+    QTest::newRow("a script's widget, == an object")
+        << widget << "script" << "v.width" << "v == Object()";
+    QTest::newRow("an event past its filter, tostring") << event << "none" << "v.type" << "tostring(v)";
+    QTest::newRow("an event past its filter, ==")
+        << event + " " + otherEvent << "none" << "v.type" << "v == x";
+}
+
+// Printed or compared, a value whose object is gone raises what its members
+// raise, a text, from every class.
+void TestLuaQObject::deadValuePrintedOrComparedRaisesAsItsMembers()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, gone);
+    QFETCH(QString, member);
+    QFETCH(QString, use);
+    LuaFixture s(LuaFixture::Host {});
+    register_classes(s.L);
+    QCOMPARE(s.run(setUp), QString());
+    if (gone == "script")
+        delete s.object<QObject>("v");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(s.run("local ok ok, memberError = pcall(function() return " + member + " end)\n"
+                   "ok, useError = pcall(function() return " + use + " end)"),
+        QString());
+    QCOMPARE(s.shown("type(useError)"), QString("string"));
+    QVERIFY2(s.shown("memberError").contains("deleted") || s.shown("memberError").contains("filter"),
+        qPrintable(s.shown("memberError")));
+    QCOMPARE(s.shown("useError"), s.shown("memberError"));
 }
 
 void TestLuaQObject::closedStateFilterCallsNothing()

@@ -8,6 +8,7 @@
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
 #include "scripting/lua_qslider.h"
+#include "scripting/lua_qslot.h"
 #include "scripting/lua_qtextedit.h"
 #include "scripting/script.h"
 #include "waits.h"
@@ -48,6 +49,7 @@ public:
         add(lqtextedit());
         add(lqplaintextedit());
         add(lqlineedit());
+        add(lqslot_globals());
     }
     // Makes `object` the global `name` as a value that does not own it.
     void setGlobal(const char* name, QObject* object)
@@ -85,6 +87,9 @@ private slots:
     void labelLinkSignals();
     void lineEditSignals();
     void textEditSignals();
+    void textChangedWhileTheToolkitClearsIt_data();
+    void textChangedWhileTheToolkitClearsIt();
+    void handlerReadsItsOwnChange();
 
     void richAndPlainText();
     void findIgnoresCaseAndStopsAtTheEnd();
@@ -390,6 +395,170 @@ void TestLuaTextEdit::textEditSignals()
                    "p:append('b')"),
         QString());
     QCOMPARE(s.shown("counts"), QStringLiteral("2;"));
+}
+
+// A log view's handlers: each key typed adds a line in bold, and the view
+// starts a new page once it holds more than three lines.
+const char* const logView = "e = PlainTextEdit() busy = false\n"
+                            "e.textChanged = function()\n"
+                            "  if busy then return end\n"
+                            "  busy = true e:appendHtml('<b>typed</b>') busy = false\n"
+                            "end\n";
+
+void TestLuaTextEdit::textChangedWhileTheToolkitClearsIt_data()
+{
+    QTest::addColumn<QString>("setup"); // makes `e` and its handlers
+    QTest::addColumn<QString>("act"); // empty: the user presses Return twice
+    QTest::addColumn<QString>("text"); // the edit's text at the end
+    const QString returnKey;
+    const QString emptied = "e.blockCountChanged = function(n) if n == 1 then %1 end end ";
+    const QString paged = QString(logView)
+        + "e.blockCountChanged = function(n)\n"
+          "  if n > 3 then e:clear() elseif n == 1 then %1 end\n"
+          "end";
+    QTest::newRow("plain, a page cleared on each new line, keys")
+        << QString(logView) + "e.blockCountChanged = function() e:clear() end" << returnKey << "";
+    // Inside a key's edit the toolkit shares the edit's cursor, so that
+    // every change of the text copies it; inside a script's own clear only a
+    // text set, which makes the cursor anew, hurts, and the appends there
+    // show that a change that waited is still made.
+    const struct {
+        const char* name;
+        const char* call;
+        const char* text;
+        bool scriptClears;
+    } marks[] = {
+        { "clear", "e:clear()", "", false },
+        { "appendPlainText", "e:appendPlainText('page')", "page", true },
+        { "appendHtml", "e:appendHtml('<i>page</i>')", "page", true },
+        { "setPlainText", "e:setPlainText('page')", "page", true },
+        { "plainText", "e.plainText = 'page'", "page", true },
+        { "insertPlainText", "e:insertPlainText('page')", "page", false },
+    };
+    for (const auto& m : marks) {
+        QTest::addRow("plain, a new page marked by %s, keys", m.name)
+            << paged.arg(m.call) << returnKey << m.text;
+        if (m.scriptClears) {
+            QTest::addRow("plain, emptied and marked by %s", m.name)
+                << "e = PlainTextEdit{ plainText = 'a' } e:appendPlainText('b') "
+                    + emptied.arg(m.call)
+                << "e:clear()" << m.text;
+        }
+    }
+    QTest::newRow("plain, emptied through setProperty")
+        << "e = PlainTextEdit{ plainText = 'a' } e:appendPlainText('b') "
+            + emptied.arg("e:setProperty('plainText', 'page')")
+        << "e:setProperty('plainText', '')"
+        << "page";
+    const QString line = "f = LineEdit('x') connect(f, 'textChanged(QString)', e, '%1') ";
+    QTest::newRow("plain, emptied through a connection")
+        << "e = PlainTextEdit{ plainText = 'a' } e:appendPlainText('b') "
+            + emptied.arg("e:setPlainText('page')") + line.arg("clear()")
+        << "f.text = 'y'"
+        << "page";
+    QTest::newRow("plain, a connection's text set while it is emptied")
+        << "e = PlainTextEdit{ plainText = 'a' } e:appendPlainText('b') "
+            + emptied.arg("f.text = 'page'") + line.arg("setPlainText(QString)")
+        << "e:clear()"
+        << "page";
+    QTest::newRow("plain, emptied by its text set to nothing")
+        << "e = PlainTextEdit{ plainText = 'a' } e:appendPlainText('b') "
+            + emptied.arg("e.plainText = 'page'")
+        << "e:setPlainText('')"
+        << "page";
+    // A text edit sends no block count; its selection and its scroll bar
+    // follow the clear as it runs.
+    const QString hint = "e.%1 = function() if e.plainText == '' then %2 end end ";
+    const struct {
+        const char* name;
+        const char* call;
+        const char* text;
+    } rich[] = {
+        { "setPlainText", "e:setPlainText('hint')", "hint" },
+        { "setHtml", "e:setHtml('<b>hint</b>')", "hint" },
+        { "text", "e.text = 'hint'", "hint" },
+        { "append", "e:append('hint')", "hint" },
+    };
+    for (const auto& r : rich) {
+        QTest::addRow("rich, its selection's end answered by %s", r.name)
+            << "e = TextEdit('abc') e:selectAll() " + hint.arg("selectionChanged", r.call)
+            << "e:clear()" << r.text;
+        QTest::addRow("rich, copyAvailable answered by %s", r.name)
+            << "e = TextEdit('abc') e:selectAll() " + hint.arg("copyAvailable", r.call)
+            << "e.html = ''" << r.text;
+    }
+    QTest::newRow("rich, emptied through a connection")
+        << "e = TextEdit('abc') e:selectAll() "
+            + hint.arg("selectionChanged", "e:setPlainText('hint')")
+            + line.arg("setHtml(QString)")
+        << "f.text = ''"
+        << "hint";
+    const QString longEdit = "e = %1() e.plainText = string.rep('line\\n', 200) "
+                             "e:resize(200, 100) e:show() e.verticalScrollBar.value = 50 "
+                             "e.verticalScrollBar.rangeChanged = function() "
+                             "if e.plainText == '' then e:setPlainText('top') end end ";
+    QTest::newRow("rich, its scroll bar's range answered")
+        << longEdit.arg("TextEdit") << "e:clear()"
+        << "top";
+    QTest::newRow("plain, its scroll bar's range answered")
+        << longEdit.arg("PlainTextEdit") << "e:clear()"
+        << "top";
+}
+
+// The toolkit clears a text edit's document with the list of its cursors set
+// aside and sends signals meanwhile; a handler that changes the text then
+// would leave the edit's cursor out of the list, or a freed one in it, and
+// the document's end reads freed memory. The change waits until the clear
+// is over, and the text ends as the script asked.
+void TestLuaTextEdit::textChangedWhileTheToolkitClearsIt()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, act);
+    QFETCH(QString, text);
+    Script s;
+    QCOMPARE(s.run(setup), QString());
+    if (act.isEmpty()) {
+        auto* edit = s.widget("e");
+        edit->show();
+        QVERIFY(QTest::qWaitForWindowExposed(edit, tq::hangMs));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+        QCOMPARE(s.run(act), QString());
+    }
+    QCOMPARE(s.shown("e.plainText"), text);
+    s.close();
+}
+
+// A handler's change of the text is made at once, a key's edit around it
+// included, so its next lines read it; only inside the toolkit's clear does
+// it wait, and the script reads it once the clear returns.
+void TestLuaTextEdit::handlerReadsItsOwnChange()
+{
+    Script s;
+    QCOMPARE(s.run("e = PlainTextEdit() seen = {}\n"
+                   "e.textChanged = function()\n"
+                   "  if e.plainText == 'x' then\n"
+                   "    e.plainText = 'typed' seen[#seen + 1] = e.plainText\n"
+                   "  end\n"
+                   "end\n"
+                   "e.blockCountChanged = function(n)\n"
+                   "  if n == 1 and e.plainText == '' then\n"
+                   "    e.plainText = 'empty' seen[#seen + 1] = e.plainText\n"
+                   "  end\n"
+                   "end"),
+        QString());
+    auto* edit = s.widget("e");
+    edit->show();
+    QVERIFY(QTest::qWaitForWindowExposed(edit, tq::hangMs));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_X);
+    QCOMPARE(s.shown("table.concat(seen, ';')"), QStringLiteral("typed"));
+    QCOMPARE(s.run("e.plainText = 'a\\nb' e:clear() after = e.plainText"), QString());
+    QCOMPARE(s.shown("table.concat(seen, ';')"), QStringLiteral("typed;"));
+    QCOMPARE(s.shown("after"), QStringLiteral("empty"));
+    s.close();
 }
 
 void TestLuaTextEdit::richAndPlainText()

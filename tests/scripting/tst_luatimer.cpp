@@ -58,6 +58,8 @@ private slots:
     void parentsAndNoTableInitialiser();
     void membersThatDoNotFit_data();
     void membersThatDoNotFit();
+    void negativeIntervalNeverRuns_data();
+    void negativeIntervalNeverRuns();
 
     void singleShotRunsLaterAndOnce();
     void singleShotDispatchesTablesAndObjects();
@@ -190,6 +192,43 @@ void TestLuaTimer::membersThatDoNotFit()
     QCOMPARE(s.run("t = Timer()"), QString());
     const QString got = s.run(code);
     QVERIFY2(got.contains(error), qPrintable(got));
+}
+
+void TestLuaTimer::negativeIntervalNeverRuns_data()
+{
+    QTest::addColumn<QString>("code"); // on `t`, whose timeout is f
+    QTest::addColumn<int>("interval");
+    QTest::newRow("start with it") << "t:start(-5)" << -5;
+    QTest::newRow("set, then start") << "t.interval = -5; t:start()" << -5;
+    QTest::newRow("set while running") << "t:start(10); t.interval = -5" << -5;
+    QTest::newRow("started again with it") << "t:start(10); t:start(-1)" << -1;
+    QTest::newRow("single shot") << "t.isSingleShot = true; t:start(-5)" << -5;
+    QTest::newRow("set as a property while running")
+        << "t:start(10); t:setProperty('interval', -5)" << -5;
+}
+
+// The toolkit never fires a timer with a negative interval, yet would read
+// it as running, and run it once its interval changes: it stays stopped, as
+// a single shot with a negative delay is never made, until it is started
+// with an interval it can run.
+void TestLuaTimer::negativeIntervalNeverRuns()
+{
+    QFETCH(QString, code);
+    QFETCH(int, interval);
+    Script s;
+    QCOMPARE(s.run("t = Timer(); t.timeout = f; " + code), QString());
+    QVERIFY(!s.truth("t.isActive"));
+    QCOMPARE(s.number("t.timerId"), -1);
+    QCOMPARE(s.number("t.interval"), interval);
+    QVERIFY(tq::passTimers(60));
+    QCOMPARE(s.number("calls"), 0);
+    QCOMPARE(s.run("t.interval = 10"), QString());
+    QVERIFY(!s.truth("t.isActive"));
+    QVERIFY(tq::passTimers(60));
+    QCOMPARE(s.number("calls"), 0);
+    QCOMPARE(s.run("t:start()"), QString());
+    QVERIFY(s.truth("t.isActive"));
+    TQ_TRY_VERIFY(s.number("calls") >= 1);
 }
 
 void TestLuaTimer::singleShotRunsLaterAndOnce()

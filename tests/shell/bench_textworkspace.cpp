@@ -1,6 +1,9 @@
 // The text editors on a large commands document (about 2 MB): a find that
 // runs to the far end, a replace-all of 30,000 matches as one undo step, and
-// switching between the definitions and commands editors.
+// switching between the definitions and commands editors. A replace-all
+// costs the same per line at 15,000, 30,000 and 60,000 lines, for a word
+// (a match on every second line) and for an expression that matches the
+// empty text at every position.
 
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
@@ -28,13 +31,13 @@ namespace {
 
 constexpr int Runs = 7;
 
-// 60,000 lines of about 35 characters; every second one holds "needle".
-QString largeText()
+// `lines` lines of about 35 characters; every second one holds "needle".
+QString largeText(int lines = 60000)
 {
     QString text;
-    text.reserve(2200000);
+    text.reserve(lines * 37);
     text += QStringLiteral("[Statedef 200]\ntype = S\n\n[State 200, 1]\ntype = Null\n");
-    for (int i = 0; i < 60000; ++i)
+    for (int i = 0; i < lines; ++i)
         text += (i % 2 == 0) ? QStringLiteral("trigger1 = var(1) = %1 ; needle\n").arg(i % 1000)
                              : QStringLiteral("trigger2 = time > %1 ; plain text\n").arg(i % 1000);
     text += QStringLiteral("; last\n");
@@ -59,6 +62,9 @@ private slots:
         delete configMan;
         configMan = nullptr;
     }
+
+    void replaceAllGrows_data();
+    void replaceAllGrows();
 
     void largeCommands()
     {
@@ -118,6 +124,49 @@ private slots:
         qInfo().noquote() << "switch between definitions and commands:" << minMedianMax(switches);
     }
 };
+
+void BenchTextWorkspace::replaceAllGrows_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("expression");
+    QTest::newRow("a word") << "needle"
+                            << "pin" << false;
+    QTest::newRow("empty matches") << "x*"
+                                   << "y" << true;
+}
+
+void BenchTextWorkspace::replaceAllGrows()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, expression);
+    MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+    intf->openProject(projfixture::writeCharacter(files.path() + QStringLiteral("/g")));
+    QProject* project = intf->project(-1);
+    auto* editor = qobject_cast<QTextDocumentEditor*>(intf->editor(QEditorCommands));
+    PromptRecorder prompts;
+    double firstPerLine = 0;
+    for (const int lines : { 15000, 30000, 60000 }) {
+        std::vector<qint64> ns;
+        for (int run = 0; run < 3; ++run) {
+            project->commands()->fromString(largeText(lines));
+            project->commands()->document()->clearUndoRedoStacks();
+            intf->switchEditor(QEditorDefinitions);
+            intf->switchEditor(QEditorCommands);
+            QElapsedTimer timer;
+            timer.start();
+            editor->replace(from, to, { { QFindRegExp, expression } }, true);
+            ns.push_back(timer.nsecsElapsed());
+        }
+        const double perLine = double(*std::min_element(ns.begin(), ns.end())) / lines;
+        if (firstPerLine == 0)
+            firstPerLine = perLine;
+        qInfo("replace all on %d lines: %s, %.0f ns per line (%.1fx the first figure)", lines,
+            qPrintable(minMedianMax(ns)), perLine, perLine / firstPerLine);
+    }
+    QCOMPARE(prompts.count(), 0);
+}
 
 QTEST_MAIN(BenchTextWorkspace)
 #include "bench_textworkspace.moc"

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSharedMemory>
 #include <QSystemSemaphore>
@@ -35,12 +36,42 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 QTemporaryDir* runtimeDir = nullptr;
 
 // What runs the event loop while a file is handed over.
 enum Holder { ProgressWindow, JobOnProject, ToolScript, TemplateScript };
+
+// What stands where the hand-off file would be written.
+enum HandOff { Writable, FolderRefused, FileUnwritable };
+
+// A runtime folder the toolkit refuses, in this process while it lives: no
+// runtime folder named, and the one it then makes in the temporary folder is
+// in the way (a plain file here; owned by somebody else, or open to others,
+// on a user's machine).
+class RefusedRuntime
+{
+public:
+    explicit RefusedRuntime(const QString& temp)
+        : runtime(qgetenv("XDG_RUNTIME_DIR"))
+        , tmp(qgetenv("TMPDIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", QByteArray());
+        qputenv("TMPDIR", temp.toLocal8Bit());
+    }
+    ~RefusedRuntime()
+    {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", tmp);
+    }
+
+private:
+    QByteArray runtime;
+    QByteArray tmp;
+};
 
 } // namespace
 
@@ -51,14 +82,19 @@ class TestInstance : public QObject
 private:
     QTemporaryDir user;
     QTemporaryDir files;
+    // The temporary folder of starts whose runtime folder is refused.
+    QTemporaryDir refusedTemp;
 
-    static QProcess* program(
-        const QString& runtime, const QStringList& args, const QString& workDir = QString())
+    // `temp`, when given, is the program's temporary folder.
+    static QProcess* program(const QString& runtime, const QStringList& args,
+        const QString& workDir = QString(), const QString& temp = QString())
     {
         auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        if (!temp.isEmpty())
+            env.insert(QStringLiteral("TMPDIR"), temp);
         p->setProcessEnvironment(env);
         if (!workDir.isEmpty())
             p->setWorkingDirectory(workDir);
@@ -69,8 +105,18 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(user.isValid() && files.isValid());
+        QVERIFY(user.isValid() && files.isValid() && refusedTemp.isValid());
         QCOMPARE(QInterface::handOffFolder(), runtimeDir->path());
+        {
+            RefusedRuntime refused(refusedTemp.path());
+            // The folder the toolkit makes, made a plain file.
+            const QString made = QInterface::handOffFolder();
+            QVERIFY(made.startsWith(refusedTemp.path()));
+            QVERIFY(QDir(made).removeRecursively());
+            QFile plain(made);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            QVERIFY(QInterface::handOffPath().isEmpty());
+        }
         initCodecs();
     }
     void init() { configMan = new QConfigManager; }
@@ -126,19 +172,31 @@ private slots:
     }
 
     // Two arguments, or a name of no file, hand nothing over: that start
-    // runs a window of its own beside the first instance.
+    // runs a window of its own beside the first instance. So does a later
+    // start whose runtime folder is refused: it has no hand-off file to write.
     void nothingToHandOver_data()
     {
         QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("refused");
         QTest::newRow("two files")
-            << QStringList { TQ_SOURCE_DIR "/README.md", TQ_SOURCE_DIR "/run.sh" };
-        QTest::newRow("no such file") << QStringList { TQ_SOURCE_DIR "/none.sff" };
+            << QStringList { TQ_SOURCE_DIR "/README.md", TQ_SOURCE_DIR "/run.sh" } << false;
+        QTest::newRow("no such file") << QStringList { TQ_SOURCE_DIR "/none.sff" } << false;
+        QTest::newRow("runtime folder refused")
+            << QStringList { TQ_SOURCE_DIR "/README.md" } << true;
     }
     void nothingToHandOver()
     {
         QFETCH(QStringList, args);
+        QFETCH(bool, refused);
         QInstanceToken token;
         QVERIFY(token.isFirst());
+        // The token of starts with a refused runtime folder, held here: the
+        // start below is a later one.
+        std::optional<QInstanceToken> refusedToken;
+        if (refused) {
+            RefusedRuntime folder(refusedTemp.path());
+            refusedToken.emplace();
+        }
         // How long a start that hands its file over takes to end, on this
         // machine under its present load: a start that wrongly handed over
         // would end as soon.
@@ -150,12 +208,99 @@ private slots:
         QCOMPARE(handing->exitCode(), 0);
         const int handingMs = int(qMax<qint64>(3000, 2 * clock.elapsed()));
         clearHandOff();
-        std::unique_ptr<QProcess> b(program(runtimeDir->path(), args));
+        std::unique_ptr<QProcess> b(refused
+                ? program(QString(), args, QString(), refusedTemp.path())
+                : program(runtimeDir->path(), args));
         QVERIFY(b->waitForStarted(tq::hangMs));
         QVERIFY2(!b->waitForFinished(handingMs), "the start ended as if it had handed a file over");
         QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
         b->kill();
         QVERIFY(b->waitForFinished(tq::hangMs));
+    }
+
+    // A start given a file ends only once the first instance has the file;
+    // a file the hand-off did not take opens in the start's own window.
+    // Nothing writes a file without a name.
+    void aStartGivenAFile_data()
+    {
+        QTest::addColumn<bool>("first");
+        QTest::addColumn<int>("handOff");
+        QTest::addColumn<int>("start");
+        QTest::newRow("later start, hand-off written")
+            << false << int(Writable) << int(QFileStart::End);
+        QTest::newRow("later start, runtime folder refused")
+            << false << int(FolderRefused) << int(QFileStart::StartAndOpen);
+        QTest::newRow("later start, hand-off file unwritable")
+            << false << int(FileUnwritable) << int(QFileStart::StartAndOpen);
+        QTest::newRow("first instance") << true << int(Writable) << int(QFileStart::Start);
+        QTest::newRow("first instance, runtime folder refused")
+            << true << int(FolderRefused) << int(QFileStart::StartAndOpen);
+    }
+    void aStartGivenAFile()
+    {
+        QFETCH(bool, first);
+        QFETCH(int, handOff);
+        QFETCH(int, start);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("No file name specified")));
+        const QString path = QInterface::handOffPath();
+        const auto restore = qScopeGuard([&] {
+            QDir().rmdir(path);
+            clearHandOff();
+        });
+        clearHandOff();
+        std::optional<RefusedRuntime> folder;
+        if (handOff == FolderRefused)
+            folder.emplace(refusedTemp.path());
+        else if (handOff == FileUnwritable)
+            QVERIFY(QFile::remove(path) && QDir().mkdir(path));
+        // As the start-up does.
+        if (first)
+            clearHandOff();
+        const QString file = QStringLiteral(TQ_SOURCE_DIR "/README.md");
+        QCOMPARE(int(handOverFile(file, first)), start);
+        folder.reset();
+        QFile written(path);
+        QByteArray text;
+        if (written.open(QIODevice::ReadOnly))
+            text = written.readAll();
+        QCOMPARE(text, handOff == Writable ? file.toLocal8Bit() + '\n' : QByteArray());
+    }
+
+    // A start that kept its file opens it in a window of its own, as the
+    // first instance opens a handed-over one. A first instance whose
+    // runtime folder is refused neither writes nor watches a hand-off file.
+    void aStartOpensTheFileItKept_data()
+    {
+        QTest::addColumn<bool>("first");
+        QTest::newRow("later start") << false;
+        QTest::newRow("first instance, runtime folder refused") << true;
+    }
+    void aStartOpensTheFileItKept()
+    {
+        QFETCH(bool, first);
+        QTest::failOnWarning(
+            QRegularExpression(QStringLiteral("No file name specified|path is empty")));
+        // The window of the test before took the sprites' filters with it.
+        QSprites::init();
+        PromptRecorder prompts;
+        const QString def = projfixture::writeCharacter(files.path() + QStringLiteral("/o"));
+        const QString dir = QFileInfo(def).absolutePath();
+        clearHandOff();
+        {
+            std::optional<RefusedRuntime> folder;
+            if (first)
+                folder.emplace(refusedTemp.path());
+            QInterface::firstInstance = first;
+            MainWindow window(nullptr, QStringLiteral(TQ_SOURCE_DIR "/data"), user.path());
+            intf->openGivenFile(dir + QStringLiteral("/f.sff"));
+            QCOMPARE(intf->projectCount(), 1);
+            QVERIFY(intf->project(0)->sprites()->count() > 0);
+            intf->openGivenFile(def);
+            QCOMPARE(intf->projectCount(), 2);
+            QCOMPARE(intf->projectTabs()->tabText(1), QStringLiteral("Fixture"));
+        }
+        QVERIFY(prompts.boxes().isEmpty());
+        QCOMPARE(QFileInfo(QInterface::handOffPath()).size(), 0);
     }
 
     // What the first instance makes of each handed-over line.

@@ -94,6 +94,8 @@ private slots:
     void commentedOutBlock();
     void corpusStateFile();
     void realCharacters();
+    void longTrigger_data();
+    void longTrigger();
 
 private:
     QMugenSyntaxProperties m_props;
@@ -189,6 +191,63 @@ void BenchMugenSyntax::realCharacters()
           "vocabulary): %.1f ms, %.0f lines/s",
         int(texts.size()), lines, errors, ms, lines / (ms / 1000));
     QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+// One trigger line of 2,000, 4,000 and 8,000 terms, in shapes a line can
+// take (a chain of conditions, unknown names, nested brackets, nested
+// calls, redirections), checked with the shipped vocabulary: the time per
+// term must stay about flat, every term being parsed once.
+void BenchMugenSyntax::longTrigger_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+    QTest::newRow("conditions") << "Time > 1 && "
+                                << ""
+                                << "";
+    QTest::newRow("unknown names") << "foo + "
+                                   << ""
+                                   << "";
+    QTest::newRow("nested brackets") << ""
+                                     << "("
+                                     << ")";
+    QTest::newRow("nested calls") << ""
+                                  << "IfElse(1, "
+                                  << ", 2)";
+    QTest::newRow("redirections") << "root, "
+                                  << ""
+                                  << "";
+    QTest::newRow("intervals") << "AnimElem = 2, >= 0 && Time = [1, 5) && "
+                               << ""
+                               << "";
+}
+
+void BenchMugenSyntax::longTrigger()
+{
+    QFETCH(QString, term);
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+    QMugenSyntaxProperties shipped;
+    QVERIFY(shipped.fromFile(QStringLiteral(TQ_SOURCE_DIR "/data/syntax_mugen.xml")));
+    double firstPerTerm = 0;
+    for (const int terms : { 2000, 4000, 8000 }) {
+        QString line = QStringLiteral("trigger1 = ");
+        for (int i = 0; i < terms; ++i)
+            line += term + open;
+        line += QLatin1Char('1');
+        for (int i = 0; i < terms; ++i)
+            line += close;
+        MugenChecker c(&shipped);
+        const double ms = highlightMs(c,
+            QStringLiteral("[Statedef 0]\n\n[State 0, 0]\ntype = null\n") + line + QLatin1Char('\n'),
+            5);
+        const double perTerm = ms * 1e6 / terms;
+        if (firstPerTerm == 0)
+            firstPerTerm = perTerm;
+        qInfo("trigger line of %d terms (%lld characters): %.2f ms (median of 5), %.0f ns per "
+              "term (%.1fx the 2,000-term figure)",
+            terms, qint64(line.size()), ms, perTerm, perTerm / firstPerTerm);
+    }
 }
 
 QTEST_MAIN(BenchMugenSyntax)

@@ -1,0 +1,88 @@
+#pragma once
+
+// What each member of a class bound for scripts does, declared where the
+// class is bound (myclass_::kinds, lua_binding.h): what decides which
+// members code the toolkit runs in the middle of its work may call
+// (lua_lifetime.h, part 3). The kinds hold for the members of the objects
+// that live in windows, widgets and layouts, and the members every object
+// has.
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <initializer_list>
+#include <luabind/scope.hpp>
+#include <optional>
+#include <typeinfo>
+
+class QMetaObject;
+class QObject;
+
+enum class lq_kind {
+    // Reads only.
+    reads,
+    // Changes how widgets look: text, value, range, geometry and sizes,
+    // visibility, colours, fonts, styles, icons, tool tips, enabled, the
+    // focus, a repaint asked for.
+    looks,
+    // Sets the script code a signal or an event of the object calls.
+    handlers,
+    // Adds, takes, removes or reorders a view's items: the views' guard
+    // keeps what the toolkit holds of them (lq_check_view_keeps).
+    items,
+    // Closes, hides or answers a window, which deletes one with
+    // delete-on-close: the close waits while a mark keeps the window, and a
+    // lent object may not be deleted so (lq_check_movable).
+    closes,
+    // Deletes the object later, once the toolkit left every call on it.
+    deletes,
+    // Its binding tells by its arguments, and checks them itself: a
+    // constructor's table (each key by its own kind), setProperty (the
+    // property's), an attribute, a dialog's loop.
+    checks,
+    // Changes where widgets live, or anything else not of a kind above:
+    // refused from code the toolkit runs in the middle of its work on the
+    // window. Every member bound with no kind is of this kind.
+    places,
+};
+
+namespace lq_detail {
+// What a registration records: the class `type` (its toolkit class `meta`,
+// null for none) is bound as `name`, and declares `kind` for `names` (its
+// members, or toolkit properties and slots a script reaches through
+// setProperty and connections).
+void declare_class(const std::type_info& type, const QMetaObject* meta, const char* name);
+void declare_kinds(
+    const std::type_info& type, lq_kind kind, std::initializer_list<const char*> names);
+// The registration that follows the class `type`'s own: it puts a check in
+// front of every member of the class that held code may not call.
+luabind::scope held_members(const std::type_info& type);
+} // namespace lq_detail
+
+// The kind the nearest class of `object` that declares `name` gives it;
+// none when no class does.
+std::optional<lq_kind> lq_kind_of(const QObject* object, const char* name);
+
+// Raises as lq_check_placement does (`what` naming the member) when a mark
+// keeps the window of `object`, a widget or a layout, and its member, or
+// table key, `name` is not of a kind held code may call.
+void lq_check_member(const QObject* object, const char* name, const char* what);
+// The same for the toolkit property `name` written through setProperty:
+// only a property whose kind is to change how the widget looks is free, and
+// a dynamic property (one no class declares) moves nothing.
+void lq_check_property(const QObject* object, const char* name);
+
+// The kind of the toolkit slot `name` of `receiver` that a script connects
+// a signal to: its own declared kind, or that of the property it sets
+// ("setText", "text"); `places` for one no class declares.
+lq_kind lq_slot_kind(const QObject* receiver, const QByteArray& name);
+// Whether a connection may call a slot of kind `kind` while a mark keeps
+// the receiver's window: no binding stands between, so only what reads, or
+// changes how widgets look, or closes.
+bool lq_slot_free_while_held(lq_kind kind);
+
+// What the bound classes leave open, "Class.member" each: members bound with
+// no kind, and declared names that are no member, property or slot of the
+// class.
+QStringList lq_members_without_kind();
+QStringList lq_kinds_naming_nothing();
