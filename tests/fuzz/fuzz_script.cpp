@@ -1238,6 +1238,19 @@ end
 local edgeValues = { 0, 1, -1, 2^31 - 1, -2^31, 2^31, -2^31 - 1, 16777215, 16777216, 1e9, -1e9,
   65536, 0.5, '', 'x', true, false }
 
+-- A new window on screen, kept in the pool at `slot`.
+local function newWindow(slot)
+  local ok, v = rawpcall(function() local x = Widget() x:show() return x end)
+  if ok then store(slot, v) end
+  return ok and v or nil
+end
+
+-- A new layout, of the kind `b` picks.
+local function newLayout(b)
+  local ok, v = rawpcall(member({ VBoxLayout, HBoxLayout, FormLayout, GridLayout, StackedLayout }, b))
+  return ok and v or nil
+end
+
 -- An argument at an edge for a member of `target`: nothing, an edge value,
 -- the target itself, an object of the window the running code works on or
 -- of another (those it was given), the target's window or parent, a new
@@ -1258,17 +1271,9 @@ local function edge(r, target, args)
     local ok, v = rawpcall(function() if k == 6 then return target.window end return target.parent end)
     return ok and v or nil
   end
-  if k == 8 then
-    local ok, v = rawpcall(function() local x = Widget() x:show() return x end)
-    if ok then store(b, v) end
-    return ok and v or nil
-  end
+  if k == 8 then return newWindow(b) end
   if k == 9 then return pool[floor(b / 32) % poolSize + 1] end
-  if k == 10 then
-    local ok, v = rawpcall(member({ VBoxLayout, HBoxLayout, FormLayout, GridLayout, StackedLayout },
-      floor(b / 32)))
-    return ok and v or nil
-  end
+  if k == 10 then return newLayout(floor(b / 32)) end
   if k == 11 then return handler(r.take(r.byte() % 16)) end
   return argument(r, target, args)
 end
@@ -1284,15 +1289,8 @@ local function placingArgument(r, target, args)
   if k == 1 then return args.other end
   if k == 2 then return args.held and args.held[1] end
   if k == 3 then return args[1] end
-  if k == 4 then
-    local ok, v = rawpcall(member({ VBoxLayout, HBoxLayout, FormLayout, StackedLayout }, floor(b / 8)))
-    return ok and v or nil
-  end
-  if k == 5 then
-    local ok, v = rawpcall(function() local x = Widget() x:show() return x end)
-    if ok then store(b, v) end
-    return ok and v or nil
-  end
+  if k == 4 then return newLayout(floor(b / 8)) end
+  if k == 5 then return newWindow(b) end
   if k == 6 then
     local ok, v = rawpcall(function() return target.window end)
     return ok and v or nil
