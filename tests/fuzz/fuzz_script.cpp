@@ -1126,8 +1126,11 @@ placeWhileWorking = function(r, self, args)
     end
     if r.byte() % 2 == 0 then
       pcall(function()
+        -- Counted as paints: a property set there may have the object
+        -- painted again, and new flags build its window anew, each time.
         self.eventFilter = function(o, e)
-          if e.type == 12 then
+          if e.type == 12 and paints < paintBudget then
+            paints = paints + 1
             return asCode('filter', o, function() pcall(set) return code('filter', o, e) end)
           end
         end
@@ -1642,7 +1645,9 @@ local function heldCode(r, self, args)
     local f = code('filter')
     local n = 0
     s.same.eventFilter = function(o, e)
-      if e.type == 12 then
+      -- Counted as paints: the text set there has the window painted again.
+      if e.type == 12 and paints < paintBudget then
+        paints = paints + 1
         return asCode('filter', o, function()
           n = n + 1
           pcall(function() s.field.text = 'painted ' .. n end)
@@ -2121,11 +2126,15 @@ local function step(r, args)
     end
     local inner = handler(body, watched, first, { kind = 'filter' })
     trace('paint filter', watched, kinds % 3, ends)
+    -- Its paints are counted as the generator's own: what the filter sets
+    -- may have the object painted again, each time.
     watched.eventFilter = function(o, e)
       local t = e.type
-      if (t == 12 and kinds % 3 ~= 1) or (t == 14 and kinds % 3 ~= 0) then
+      if t == 12 and kinds % 3 ~= 1 and paints < paintBudget then
+        paints = paints + 1
         return inner(o, e, image)
       end
+      if t == 14 and kinds % 3 ~= 0 then return inner(o, e, image) end
     end
     paint(self, r.byte(), image)
   elseif op == 27 then
