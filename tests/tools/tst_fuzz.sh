@@ -49,7 +49,7 @@ run() { # runs, target
 run 10 air
 check "the build takes the jobs asked for" grep -q -- "--parallel 3" "$work/calls"
 check "the inputs run and the coverage are reported" \
-  grep -q "10 inputs run (8 of them starting inputs), 1 new, coverage 1234" "$work/err"
+  grep -q "10 inputs run, 5.0 a second (8 of them starting inputs), 1 new, coverage 1234" "$work/err"
 check "a short run is named" grep -q "too short: air ran only 2 input(s) past its starting ones" "$work/err"
 check "a short run is not reported as a clean run" bash -c "! grep -q 'without a failure' '$work/err'"
 
