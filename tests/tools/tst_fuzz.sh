@@ -36,6 +36,19 @@ echo "stat::peak_rss_mb:              80"
 STUB
 cp "$work/build/fuzz/fuzz_air" "$work/build/fuzz/fuzz_cmd"
 cp "$work/build/fuzz/fuzz_air" "$work/build/fuzz/fuzz_def"
+# A target run in fork mode, going on past its failures: its parent tells
+# only its running count, keeps each failing input (FAKE_CRASH) and ends
+# well. It notes the options it was given.
+cat > "$work/build/fuzz/fuzz_script" <<STUB
+#!/bin/sh
+echo "\$*" >> "$work/options"
+for a in "\$@"; do case \$a in -artifact_prefix=*) prefix=\${a#-artifact_prefix=} ;; esac; done
+echo "INFO: -fork=3: 8 seed inputs, starting to fuzz in /tmp/x"
+echo "#20: cov: 1200 ft: 3000 corp: 9 exec/s 10 oom/timeout/crash: 0/0/0 time: 1s job: 1 dft_time: 0"
+echo "#\$FAKE_RUNS: cov: 1250 ft: 3100 corp: 10 exec/s 10 oom/timeout/crash: 0/0/1 time: 2s job: 2 dft_time: 0"
+[ -z "\$FAKE_CRASH" ] || echo crash > "\${prefix}crash-\$FAKE_CRASH"
+exit 0
+STUB
 chmod +x "$work/bin"/* "$work/build/fuzz"/*
 
 . "$root/tests/tools/checks.sh"
@@ -69,5 +82,23 @@ run 50000 cmd
 check "a long run is not called short" bash -c "! grep -q 'too short' '$work/err'"
 check "a long run without a failure says so" \
   grep -q "1 target(s) ran 2s each without a failure" "$work/err"
+
+# Inputs grow past the starting ones, the script target's up to 4 KiB;
+# further options reach the target.
+: > "$work/options"
+TQ_FUZZ_FLAGS="-fork=3 -ignore_crashes=1" run 5000 script
+check "the length control is lifted" grep -q -- "-len_control=0 " "$work/options"
+check "the script target's inputs go up to 4 KiB" grep -q -- "-max_len=4096 " "$work/options"
+check "further options reach the target" grep -q -- "-fork=3 -ignore_crashes=1" "$work/options"
+check "a fork mode's count of inputs is reported" \
+  grep -q "5000 inputs run, 2500.0 a second (8 of them starting inputs)" "$work/err"
+check "a fork mode's run without a failure says so" \
+  grep -q "1 target(s) ran 2s each without a failure" "$work/err"
+
+# A run that kept a failing input fails, though the target ended well.
+FAKE_CRASH=one TQ_FUZZ_FLAGS="-fork=3 -ignore_crashes=1" run 5000 script && failed=0 || failed=1
+check "a run that kept a failing input fails" test "$failed" -eq 1
+check "the failing input is named" grep -q "failing inputs: .*crash-one" "$work/err"
+check "it is not reported as a clean run" bash -c "! grep -q 'without a failure' '$work/err'"
 
 finish
