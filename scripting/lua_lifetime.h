@@ -64,6 +64,9 @@
 //                                   down                 taken down
 //      a destruction                the object and what  part 4 (lq_made,
 //                                   is in it             lq_dying_scope)
+//      a widget deleting its        its list of them,    a handler of the
+//      children                     half gone, and its   destroyed() of one
+//                                   window               of them
 //      a sort                       the rows it orders   the views' guard
 //                                                        (lq_view_sorting)
 //      the walk over the modal      its list of windows  the delivery of a
@@ -114,7 +117,9 @@
 //    script to make it from a handler or a timer: made later, it would
 //    leave the script's next lines reading a place the widget does not
 //    have yet. A close waits until no mark keeps the window, as does a
-//    repaint of it; a deletion waits for the event loop as in part 2. How
+//    repaint of it and the window system's new size for it (a window
+//    maximised or made full screen: the toolkit paints it at its new size
+//    there and then); a deletion waits for the event loop as in part 2. How
 //    widgets look (text, size, colours, visibility, geometry, a repaint
 //    asked for) stays free. A mark holds for the whole run of that code,
 //    event loops it runs included: a handler called from such a loop finds
@@ -544,6 +549,7 @@ enum class lq_work {
     walking_modal, // the toolkit tells its windows of a modal one
     activating, // the toolkit switches the active window
     moving, // the toolkit moves a widget to another parent
+    destroying, // a widget deletes its children, its list of them half gone
 };
 
 // What the refusals say of `work`: "a layout places its items".
@@ -797,17 +803,19 @@ template<class T, class... A> lq_made<T>* lq_make(A&&... args)
 
 // Marks `object` as being destroyed while a handler of its destroyed()
 // signal runs (null marks nothing): the toolkit emits the signal before it
-// takes the object apart, when nothing else tells of it.
+// takes the object apart, when nothing else tells of it. When the object
+// goes with a parent that deletes its children, the parent's window is kept
+// too (lq_work::destroying): a walk over the parent's half-emptied list of
+// children (a show building native windows, a layout) would read the
+// children already gone.
 class lq_dying_scope
 {
 public:
-    explicit lq_dying_scope(const QObject* object)
-        : m_mark(object)
-    {
-    }
+    explicit lq_dying_scope(const QObject* object);
     lq_dying_scope(const lq_dying_scope&) = delete;
     lq_dying_scope& operator=(const lq_dying_scope&) = delete;
 
 private:
     QScopedKeyMark<lq_dying_scope, const QObject*> m_mark;
+    std::optional<lq_toolkit_working> m_work;
 };

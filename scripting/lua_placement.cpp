@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QLayout>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QSet>
 #include <QWidget>
 #include <QWindow>
@@ -124,25 +125,17 @@ public:
             QCoreApplication::postEvent(
                 window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
         }
-        m_exposes.removeIf([](const HeldExpose& held) { return held.surface.isNull(); });
-        for (int i = 0; i < m_exposes.size();) {
-            if (keptExpose(m_exposes[i])) {
-                ++i;
-                continue;
-            }
-            QMetaObject::invokeMethod(
-                this,
-                [later = m_exposes.takeAt(i).surface] {
-                    if (!later)
-                        return;
-                    // Exposed now, the whole of it is painted.
-                    QExposeEvent expose(later->isExposed()
-                            ? QRegion(QRect(QPoint(), later->size()))
-                            : QRegion());
-                    QCoreApplication::sendEvent(later, &expose);
-                },
-                Qt::QueuedConnection);
-        }
+        // A window's new size first, so that the paint that follows has it.
+        settleSurfaces(m_resizes, [](QWindow* later) {
+            QResizeEvent resize(later->size(), later->size());
+            QCoreApplication::sendEvent(later, &resize);
+        });
+        settleSurfaces(m_exposes, [](QWindow* later) {
+            // Exposed now, the whole of it is painted.
+            QExposeEvent expose(
+                later->isExposed() ? QRegion(QRect(QPoint(), later->size())) : QRegion());
+            QCoreApplication::sendEvent(later, &expose);
+        });
         // Windows deleted while their close waited.
         m_closes.removeIf([](const QPointer<QWidget>& held) { return held.isNull(); });
         for (int i = 0; i < m_closes.size();) {
@@ -172,17 +165,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        // An expose paints the window at once too. Held until the window is
-        // no longer kept, not asked again meanwhile: a loop the code runs
-        // would otherwise be kept busy with it and never come to its timers.
-        if (type == QEvent::Expose && watched->isWindowType()) {
+        // An expose paints the window at once too, and so does the window
+        // system's new size for it (a window maximised, or made full screen,
+        // by the code): the toolkit syncs the window with its new size there
+        // and then, inside the paint it may be in. Each is held until the
+        // window is no longer kept, not asked again meanwhile: a loop the
+        // code runs would otherwise be kept busy with it and never come to
+        // its timers.
+        if ((type == QEvent::Expose || type == QEvent::Resize) && watched->isWindowType()) {
             auto* surface = static_cast<QWindow*>(watched);
             if (!keptSurface(surface))
                 return false;
-            const bool held = std::any_of(m_exposes.cbegin(), m_exposes.cend(),
-                [surface](const HeldExpose& e) { return e.surface == surface; });
-            if (!held)
-                m_exposes.append({ surface, widgetWithSurface(surface) });
+            QList<HeldSurface>& held = type == QEvent::Expose ? m_exposes : m_resizes;
+            const bool already = std::any_of(held.cbegin(), held.cend(),
+                [surface](const HeldSurface& e) { return e.surface == surface; });
+            if (!already)
+                held.append({ surface, widgetWithSurface(surface) });
             return true;
         }
         if ((type != QEvent::Close && type != QEvent::UpdateRequest) || !watched->isWidgetType())
@@ -202,11 +200,11 @@ protected:
     }
 
 private:
-    // An expose held, with the window whose surface it is (null: a surface
-    // of no widget's), found once as it is held: every mark that ends
-    // settles, and a walk over the kept windows there made a run of
-    // finalisers cost more than the script code they ran.
-    struct HeldExpose {
+    // An expose or a new size held, with the window whose surface it is
+    // (null: a surface of no widget's), found once as it is held: every mark
+    // that ends settles, and a walk over the kept windows there made a run
+    // of finalisers cost more than the script code they ran.
+    struct HeldSurface {
         QPointer<QWindow> surface;
         QPointer<QWidget> window;
     };
@@ -220,7 +218,7 @@ private:
             [surface](const QWidget* w) { return w->windowHandle() == surface; });
     }
 
-    static bool keptExpose(const HeldExpose& held)
+    static bool keptSurfaceOf(const HeldSurface& held)
     {
         if (EveryWindow::any())
             return true;
@@ -229,7 +227,28 @@ private:
 
     QList<QPointer<QWidget>> m_closes;
     QList<QPointer<QWidget>> m_updates;
-    QList<HeldExpose> m_exposes;
+    // Sends, each later, what was held for the surfaces no mark keeps any
+    // more.
+    template<class Send> void settleSurfaces(QList<HeldSurface>& held, Send send)
+    {
+        held.removeIf([](const HeldSurface& h) { return h.surface.isNull(); });
+        for (int i = 0; i < held.size();) {
+            if (keptSurfaceOf(held[i])) {
+                ++i;
+                continue;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [later = held.takeAt(i).surface, send] {
+                    if (later)
+                        send(later.data());
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+    QList<HeldSurface> m_exposes;
+    QList<HeldSurface> m_resizes;
     bool m_watching = false;
 };
 
@@ -331,6 +350,8 @@ const char* lq_work_text(lq_work work)
         return "the toolkit switches the active window";
     case lq_work::moving:
         return "the toolkit moves a widget to another parent";
+    case lq_work::destroying:
+        return "a widget deletes its children";
     }
     return "the toolkit works on the window";
 }

@@ -305,6 +305,19 @@ bool lq_dying(const QObject* object)
     return false;
 }
 
+lq_dying_scope::lq_dying_scope(const QObject* object)
+    : m_mark(object)
+{
+    if (!object)
+        return;
+    for (const QObject* p = object->parent(); p; p = p->parent()) {
+        if (ObjectData::of(p)->isDeletingChildren) {
+            m_work.emplace(lq_work::destroying, p);
+            return;
+        }
+    }
+}
+
 namespace {
 
 // The objects a script made whose destruction began, by their storage.

@@ -162,6 +162,10 @@ private slots:
     void paintChangesOnlyHowWidgetsLook_data();
     void paintChangesOnlyHowWidgetsLook();
     void memberBoundWithoutAKindIsRefused();
+    void windowPaintedWaitsForItsNewSize_data();
+    void childrenDestroyedWithTheirParentKeepItsWindow_data();
+    void childrenDestroyedWithTheirParentKeepItsWindow();
+    void windowPaintedWaitsForItsNewSize();
 };
 
 void TestLuaPlacement::layoutPassKeepsItsItems_data()
@@ -902,6 +906,89 @@ void TestLuaPlacement::memberBoundWithoutAKindIsRefused()
     const QString mismatch = answerMismatch(s, true);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QCOMPARE(s.run("assert(p.pokes == 0) p:poke() assert(p.pokes == 1)"), QString());
+    s.close();
+}
+
+void TestLuaPlacement::windowPaintedWaitsForItsNewSize_data()
+{
+    QTest::addColumn<QString>("during"); // run from the field's Paint filter
+    QTest::addColumn<QString>("check"); // true once the window is painted again
+    QTest::newRow("maximised") << "w:showMaximized()" << "w.windowState == 2";
+    QTest::newRow("full screen") << "w:showFullScreen()" << "w.windowState == 4";
+    QTest::newRow("resized") << "w:resize(640, 480)" << "w.width == 640";
+    QTest::newRow("a field resized") << "field:resize(300, 300)" << "true";
+    QTest::newRow("minimum size") << "w.minimumWidth = 500" << "w.width >= 500";
+    QTest::newRow("a window state set") << "w.windowState = 2" << "w.windowState == 2";
+}
+
+// A window's size and state are how it looks, which paint code may change;
+// an event loop the code runs (a progress dialog's value) must not have the
+// window take its new size while the toolkit paints it: the paint would go
+// on with what the new size freed.
+void TestLuaPlacement::windowPaintedWaitsForItsNewSize()
+{
+    QFETCH(QString, during);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run("w = Widget() w:resize(200, 100) field = LineEdit() w.layout = VBoxLayout{ field }\n"
+                   "p = ProgressDialog() p.modal = true p.minDuration = 0 p.maximum = 100 p.value = 1 p:show()\n"
+                   "ran = false err = nil n = 0\n"
+                   "field.eventFilter = function(o, e)\n"
+                   "  if e.type ~= 12 or n >= 3 then return end\n"
+                   "  n = n + 1 ran = true\n"
+                   "  local ok, e = pcall(function() " + during + " p.value = n + 1 end)\n"
+                   "  if not ok then err = tostring(e) end\n"
+                   "end\n"
+                   "w:show()"),
+        QString());
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    QVERIFY2(s.shown("err == nil") == "true", qPrintable(s.shown("err")));
+    QTest::qWait(50);
+    s.widget("w")->repaint();
+    TQ_TRY_VERIFY(s.shown(check) == "true");
+    s.close();
+}
+
+void TestLuaPlacement::childrenDestroyedWithTheirParentKeepItsWindow_data()
+{
+    QTest::addColumn<QString>("deleted"); // deleted later: `box` (holding `field`) or `field` alone
+    QTest::addColumn<QString>("during"); // run from `field`'s destroyed() handler
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the window moved into a new one, shown")
+        << "box" << "x = Widget() w.parent = x x:show()" << true;
+    QTest::newRow("the window laid out in another one")
+        << "box" << "other.layout:addWidget(w) other:show()" << true;
+    QTest::newRow("a widget added beside the box") << "box" << "w.layout:addWidget(PushButton('new'))"
+                                                   << true;
+    // A widget deleted alone leaves its parent whole: its handler may
+    // rearrange the window.
+    QTest::newRow("a field deleted alone: a new one in its place")
+        << "field" << "box.layout:addWidget(LineEdit()) w.parent = other" << false;
+}
+
+// A handler of the destroyed() of a widget deleted with its parent runs
+// while the parent deletes its children, its list of them half gone: the
+// window must not be walked then (shown in another window, laid out), nor
+// the box be given new neighbours.
+void TestLuaPlacement::childrenDestroyedWithTheirParentKeepItsWindow()
+{
+    QFETCH(QString, deleted);
+    QFETCH(QString, during);
+    QFETCH(bool, refused);
+    Host s;
+    QCOMPARE(s.run(QString(once)
+                   + "w = Widget() box = Frame() field = LineEdit(box) box.layout = VBoxLayout{ field }\n"
+                     "w.layout = VBoxLayout{ box } other = Widget() other.layout = VBoxLayout()\n"
+                     "w:show()\n"
+                     "connect(field, 'destroyed()', once(function() "
+                   + during + " end))\n"
+                     "connect(other, 'objectNameChanged(QString)', " + deleted + ", 'deleteLater()')\n"
+                     "other.objectName = 'go'"),
+        QString());
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    const QString mismatch = answerMismatch(s, refused);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
     s.close();
 }
 
