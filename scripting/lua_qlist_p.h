@@ -207,7 +207,8 @@ template<class W, class T, class... A> W* newScriptItem(const luabind::argument&
 }
 
 inline const char* const sortingError = "the view cannot change while it sorts its items";
-inline const char* const workingError = "the view cannot change its items while the toolkit works on them";
+inline const char* const workingError
+    = "the view cannot change its items while the toolkit works on them";
 inline const char* const finaliserError = "the view cannot change its items while a finaliser runs";
 
 [[noreturn]] void refuseChange(const char* what, const char* why);
