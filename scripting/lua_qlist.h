@@ -124,7 +124,7 @@ private:
 // Whether `a` comes before `b` in the sort of their view under way: what
 // every item class the bindings make answers as its operator<. The script's
 // `__lt` is asked, but the toolkit is given a strict weak order whatever it
-// answers (see lua_qlist.cpp).
+// answers (see lua_qsortorder.cpp).
 bool lq_item_less(const QListWidgetItem& a, const QListWidgetItem& b);
 bool lq_item_less(const QTreeWidgetItem& a, const QTreeWidgetItem& b);
 bool lq_item_less(const QTableWidgetItem& a, const QTableWidgetItem& b);
