@@ -2,7 +2,8 @@
 
 #include <QHash>
 
-// The archives' checks for a (group, number) pair used by more than one item.
+// (group, number) pairs of archive items as hash keys, and the archives'
+// check for a pair used by more than one item.
 
 // One pair as a hash key: the two full 32-bit values side by side, so that
 // no two pairs share a key.
