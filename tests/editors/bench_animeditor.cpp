@@ -301,14 +301,9 @@ private slots:
             e.select(0, 1);
             QCOMPARE(e.anims()->at(0)->frameCount(), uint(frames));
             PromptRecorder prompts;
-            std::vector<qint64> ns;
-            QElapsedTimer t;
-            for (int run = 0; run < 3; ++run) {
+            for (int run = 0; run < 3; ++run)
                 prompts.answer(QPrompt::Yes);
-                t.start();
-                e.call("clsnAllInst");
-                ns.push_back(t.nsecsElapsed());
-            }
+            const std::vector<qint64> ns = timeRuns(3, [&e] { e.call("clsnAllInst"); });
             QCOMPARE(prompts.boxes().size(), 3);
             const double perFrame = double(*std::min_element(ns.begin(), ns.end())) / 1e3 / frames;
             if (firstPerFrame == 0)

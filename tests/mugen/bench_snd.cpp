@@ -300,13 +300,7 @@ void BenchSnd::checkOneNumberForAll()
             s.setSampleData(s.count() - 1, bytes);
         }
         s.endChange();
-        std::vector<qint64> ns;
-        for (int run = 0; run < 5; ++run) {
-            QElapsedTimer timer;
-            timer.start();
-            s.checkErrors();
-            ns.push_back(timer.nsecsElapsed());
-        }
+        const std::vector<qint64> ns = timeRuns(5, [&s] { s.checkErrors(); });
         const double perSound = double(*std::min_element(ns.begin(), ns.end())) / 1e3 / n;
         if (firstPerSound == 0)
             firstPerSound = perSound;
