@@ -20,6 +20,7 @@
 #include "managers/actionman.h"
 #include "mugen/anim.h"
 #include "mugen/def.h"
+#include "mugen/dupnumbers.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 #include "mugen/spr_gif.h"
@@ -36,6 +37,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -1135,6 +1137,15 @@ void QAnimationsEditor::clsnAllInst()
         return QRect(QPoint(saturatedInt(r.left() + ex), saturatedInt(r.top() + ey)),
             QPoint(saturatedInt(r.right() + ex), saturatedInt(r.bottom() + ey)));
     };
+    // A frame shows the first sprite under its numbers. Found once for every
+    // number rather than by a scan of the archive at every frame, which made
+    // the replication cost frames times sprites.
+    QHash<quint64, const QSprite*> firstUnder;
+    firstUnder.reserve(sprites->count());
+    for (int i = sprites->count() - 1; i >= 0; --i) {
+        const QSprite* sprite = sprites->at(uint(i));
+        firstUnder.insert(numberKey(sprite->itemGroup(), sprite->itemIndex()), sprite);
+    }
     anims->beginChange();
     for (uint ai = 0; ai < anims->count(); ++ai) {
         QAnimation* a = anims->at(ai);
@@ -1142,8 +1153,8 @@ void QAnimationsEditor::clsnAllInst()
             QAnimationFrame* f = a->frameAt(fi);
             if (f == c)
                 continue;
-            const int pos = sprites->find(0, f->spriteGroup(), f->spriteIndex());
-            QSprite* fs = pos >= 0 ? sprites->at(uint(pos)) : nullptr;
+            const QSprite* fs
+                = firstUnder.value(numberKey(f->spriteGroup(), f->spriteIndex()), nullptr);
             if (!fs || fs->imageData() != s->imageData())
                 continue;
             const qint64 ex = qint64(f->offsetX()) - fs->offsetX() - dx;

@@ -2,6 +2,7 @@
 
 #include "foundation/prompt.h"
 #include "foundation/wav.h"
+#include "mugen/dupnumbers.h"
 #include "mugen/proj.h"
 #include "mugen/snd_undo.h"
 
@@ -13,7 +14,6 @@
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
-#include <QVarLengthArray>
 
 #include <climits>
 #include <cmath>
@@ -384,23 +384,17 @@ void QSounds::checkErrors()
 {
     const QString emptySound = tr("Empty sound!");
     const QString soundInUse = tr("The group %2, index %3 is already in use by sound #%4!");
-    // The positions seen so far under each (group, number), in rising order,
-    // so that the check costs one look-up a sound rather than a scan of every
-    // earlier one. Most numbers are used once: the first position lives
-    // inline.
-    QHash<quint64, QVarLengthArray<int, 2>> seen;
-    seen.reserve(samples.size());
+    QHash<quint64, int> latest;
+    latest.reserve(samples.size());
     m_messages.beginChange();
     for (int i = 0; i < samples.size(); ++i) {
         const QSample* s = samples.at(i);
         if (!s->item)
             m_messages.add(QMsgError, emptySound, i, 0);
-        auto& before = seen[(quint64(quint32(s->group)) << 32) | quint32(s->number)];
-        // Nearest earlier holder first.
-        for (qsizetype k = before.size() - 1; k >= 0; --k)
+        reportDuplicate(latest, numberKey(s->group, s->number), i, [&](int j) {
             m_messages.add(
-                QMsgWarning, soundInUse.arg(s->group).arg(s->number).arg(before[k] + 1), i, 0);
-        before.append(i);
+                QMsgWarning, soundInUse.arg(s->group).arg(s->number).arg(j + 1), i, 0);
+        });
     }
     m_messages.endChange();
 }

@@ -1,6 +1,7 @@
 // The archive's checks and the guards of save and close.
 
 #include "foundation/prompt.h"
+#include "mugen/dupnumbers.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
 
@@ -39,11 +40,6 @@ constexpr RequiredSprite requiredSprs[] = {
 constexpr int requiredCount = int(sizeof(requiredSprs) / sizeof(requiredSprs[0]));
 static_assert(requiredCount == 63, "a character needs 63 common sprites");
 
-inline quint64 numberKey(int group, int index)
-{
-    return (quint64(quint32(group)) << 32) | quint32(index);
-}
-
 bool isSpecial(const QSprite* s)
 {
     // The portrait (9000,0) and the first standing frame (0,0) carry their
@@ -54,22 +50,6 @@ bool isSpecial(const QSprite* s)
 bool hasCharacterPalette(const QSprite* s)
 {
     return s->palette() && s->palette()->itemGroup() == 1;
-}
-
-// Warns, for the item at position i, about the nearest earlier item with the
-// same numbers, and remembers i as the latest under them. One warning per
-// later user, not one per earlier user: k users of a number would otherwise
-// give k * (k - 1) / 2 messages at every check.
-template<typename Add>
-void reportDuplicate(QHash<quint64, int>& latest, quint64 key, int i, Add&& add)
-{
-    const auto it = latest.find(key);
-    if (it == latest.end()) {
-        latest.insert(key, i);
-        return;
-    }
-    add(*it);
-    *it = i;
 }
 
 } // namespace

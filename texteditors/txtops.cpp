@@ -121,31 +121,63 @@ QString replaceAllMatches(const QString& text, QRegExp rx, const QString& dest)
     return out;
 }
 
+// Whether raw[from, to) stays within one line: rewriting a line break would
+// drop the data the line carries (bookmarks, messages).
+static bool withinLine(const QString& raw, int from, int to)
+{
+    return !QStringView(raw).mid(from, to - from).contains(QChar::ParagraphSeparator);
+}
+
 void replaceAllInDocument(QTextCursor cursor, const QRegExp& pattern, const QString& dest)
 {
+    // Matches at most this far apart on one line are written as one edit
+    // with the text between them: an edit costs the document far more than
+    // a few characters, and an expression matching the empty text matches at
+    // every position, which made millions of edits of a large text.
+    constexpr int JoinedGap = 64;
     QTextDocument* doc = cursor.document();
     const QString text = doc->toPlainText();
+    // Character for character the same as the plain text, but with the
+    // document's own no-break spaces and line separators, which the plain
+    // text shows as spaces and line breaks: the text between joined matches
+    // is taken from here. Fetched only once two matches come close.
+    QString raw;
     struct Edit {
         int pos;
-        int len;
+        int end;
         QString replacement;
+        int oneLine; // -1 until a join asks
     };
     std::vector<Edit> edits;
     QRegExp rx(pattern);
-    walkMatches(text, rx, dest, [&edits](int pos, int len, const QString& replacement) {
-        edits.push_back({ pos, len, replacement });
+    walkMatches(text, rx, dest, [&](int pos, int len, const QString& replacement) {
+        const int end = pos + len;
+        if (!edits.empty() && pos - edits.back().end <= JoinedGap) {
+            Edit& last = edits.back();
+            if (raw.isNull())
+                raw = doc->toRawText();
+            if (last.oneLine < 0)
+                last.oneLine = withinLine(raw, last.pos, last.end);
+            if (last.oneLine && withinLine(raw, last.end, end)) {
+                last.replacement += QStringView(raw).mid(last.end, pos - last.end);
+                last.replacement += replacement;
+                last.end = end;
+                return;
+            }
+        }
+        edits.push_back({ pos, end, replacement, -1 });
     });
     // Nothing matched, nothing changes: writing the plain text back would
     // turn no-break spaces into spaces and line separators into breaks.
     if (edits.empty())
         return;
-    // Match by match, from the last so the earlier positions stay valid; one
+    // Edit by edit, from the last so the earlier positions stay valid; one
     // edit block is one undo step, and rewriting only the matches spares the
     // document rebuilding every line of a large text.
     cursor.beginEditBlock();
     for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
         cursor.setPosition(it->pos);
-        cursor.setPosition(it->pos + it->len, QTextCursor::KeepAnchor);
+        cursor.setPosition(it->end, QTextCursor::KeepAnchor);
         cursor.insertText(it->replacement);
     }
     cursor.endEditBlock();

@@ -7,11 +7,16 @@
 //   code editor, with the events it posts, all over the file;
 // - edits inside one long action of a generated AIR (2,000, 4,000 and 8,000
 //   frames): each edit refreshes the editor once, and the refresh must not
-//   cost the whole action (it did, copying it into the hidden text window).
+//   cost the whole action (it did, copying it into the hidden text window);
+// - replicating the current frame's boxes to every frame showing its image,
+//   on 1,000, 4,000 and 16,000 frames whose sprites lie all over an archive
+//   as large: the time per frame stays flat (it doubled at 16,000 frames
+//   when each frame's sprite was searched for through the archive).
 
 #include "animeditfixture.h"
 #include "benchstats.h"
 #include "corpus.h"
+#include "promptrecorder.h"
 #include "foundation/cache.h"
 #include "foundation/txtutils.h"
 #include "mugen/startup.h"
@@ -54,6 +59,36 @@ QString longAction(int frames)
                     .arg(f + 1)
                     .arg(f % 2);
     return text;
+}
+
+// One action of `frames` frames, each with a box: odd frames show the
+// fixture's shared image ((0,0) and (0,1) by turns), even ones a sprite of
+// their own, numbered (100, frame) and placed after the fixture's sprites.
+QString instancesAction(int frames)
+{
+    QString text = QStringLiteral("[Begin Action 0]\n");
+    for (int f = 0; f < frames; ++f) {
+        text += QStringLiteral("Clsn2: 1\n  Clsn2[0] = -10,0, 10,-%1\n").arg(f % 50 + 1);
+        text += f % 2 ? QStringLiteral("0,%1, 0,0, 5\n").arg((f / 2) % 2)
+                      : QStringLiteral("100,%1, 0,0, 5\n").arg(f);
+    }
+    return text;
+}
+
+void addOwnSprites(QSprites* s, int frames)
+{
+    QSprites::BusyGuard busy(s);
+    s->beginChange();
+    QImage img(8, 8, QImage::Format_Indexed8);
+    img.setColorCount(256);
+    for (int f = 0; f < frames; f += 2) {
+        img.fill(uint(f & 0xff));
+        QSprite* sp = s->add();
+        sp->setImage(img, NoShare, false, Ignore, QSubItem());
+        sp->setProperties(QSubItem(100, f), QPoint(), s->paletteAt(0), 0);
+    }
+    s->endChange();
+    s->undoStack()->clear();
 }
 
 } // namespace
@@ -254,6 +289,28 @@ private slots:
                   "digit typed %s; one refresh per edit",
                 frames, qPrintable(minMedianMax(deletions, 2)), ms / firstMs,
                 qPrintable(minMedianMax(keys, 2)));
+        }
+    }
+
+    void boxesToAllInstances()
+    {
+        double firstPerFrame = 0;
+        for (const int frames : { 1000, 4000, 16000 }) {
+            animedit::Editor e(instancesAction(frames));
+            addOwnSprites(e.project->sprites(), frames);
+            e.select(0, 1);
+            QCOMPARE(e.anims()->at(0)->frameCount(), uint(frames));
+            PromptRecorder prompts;
+            for (int run = 0; run < 3; ++run)
+                prompts.answer(QPrompt::Yes);
+            const std::vector<qint64> ns = timeRuns(3, [&e] { e.call("clsnAllInst"); });
+            QCOMPARE(prompts.boxes().size(), 3);
+            const double perFrame = double(*std::min_element(ns.begin(), ns.end())) / 1e3 / frames;
+            if (firstPerFrame == 0)
+                firstPerFrame = perFrame;
+            qInfo("boxes to all instances, %d frames: %s, %.1f us per frame (%.1fx the "
+                  "1,000-frame figure)",
+                frames, qPrintable(minMedianMax(ns, 1)), perFrame, perFrame / firstPerFrame);
         }
     }
 };

@@ -407,6 +407,42 @@ private slots:
         QVERIFY(!bare.frame(0, 1)->collisionBoxes(QClsn2));
     }
 
+    // A frame shows the first sprite under its numbers: a later sprite under
+    // the same numbers showing the current image does not make it an
+    // instance, and a later one showing another image does not hide it.
+    void replicationFollowsTheFirstSpriteOfANumber()
+    {
+        Editor e(QStringLiteral("[Begin Action 0]\n"
+                                "Clsn2: 1\n"
+                                "  Clsn2[0] = -5, -20, 5, 0\n"
+                                "0,0, 0,0, 5\n"
+                                "1,0, 0,0, 5\n"
+                                "0,1, 0,0, 5\n"));
+        QSprites* sprites = e.project->sprites();
+        {
+            QSprites::BusyGuard busy(sprites);
+            sprites->beginChange();
+            QImage other(8, 8, QImage::Format_Indexed8);
+            other.setColorCount(256);
+            other.fill(9u);
+            QSprite* shared = sprites->add();
+            shared->setImage(sprites->at(0)->image(), Share, false, Ignore, QSubItem());
+            shared->setProperties(QSubItem(1, 0), QPoint(), sprites->paletteAt(0), 0);
+            QSprite* own = sprites->add();
+            own->setImage(other, NoShare, false, Ignore, QSubItem());
+            own->setProperties(QSubItem(0, 1), QPoint(), sprites->paletteAt(0), 0);
+            sprites->endChange();
+        }
+        QCOMPARE(sprites->at(3)->imageData(), sprites->at(0)->imageData());
+        QVERIFY(sprites->at(4)->imageData() != sprites->at(0)->imageData());
+        PromptRecorder prompts;
+        prompts.answer(QPrompt::Yes);
+        e.call("clsnAllInst");
+        QVERIFY(!e.frame(0, 1)->collisionBoxes(QClsn2));
+        QVERIFY(e.frame(0, 2)->collisionBoxes(QClsn2));
+        QCOMPARE(e.frame(0, 2)->collisionBoxes(QClsn2)->at(0)->rect().left(), -8);
+    }
+
     // The alignment tools get the project's animations; the frame they
     // moved is shown with its new offset afterwards.
     void alignmentToolsRedrawTheFrame()

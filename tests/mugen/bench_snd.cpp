@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace sndfixture;
 
@@ -26,6 +28,7 @@ private slots:
     void corpusLoadInFreshProcesses();
     void save();
     void checkErrorsScales();
+    void checkOneNumberForAll();
 
 private:
     QTemporaryDir dir;
@@ -279,6 +282,33 @@ void BenchSnd::checkErrorsScales()
     }
     QVERIFY2(perSound.last() <= 4 * perSound.first(),
         "the checks' time per sound grows with the number of sounds");
+}
+
+// An archive whose sounds all share one number (a bank imported under one
+// number) costs the same per sound at 1,000, 2,000 and 4,000 sounds: one
+// warning per later user, not one per pair of users.
+void BenchSnd::checkOneNumberForAll()
+{
+    const QByteArray bytes = wav(1, 8000, 8, 4);
+    double firstPerSound = 0;
+    for (const int n : { 1000, 2000, 4000 }) {
+        QSounds s(nullptr, QStreamCacheMemory, false, -1);
+        s.beginChange();
+        for (int i = 0; i < n; ++i) {
+            s.add();
+            s.setInfo(s.count() - 1, { 4, 2 });
+            s.setSampleData(s.count() - 1, bytes);
+        }
+        s.endChange();
+        const std::vector<qint64> ns = timeRuns(5, [&s] { s.checkErrors(); });
+        const double perSound = double(*std::min_element(ns.begin(), ns.end())) / 1e3 / n;
+        if (firstPerSound == 0)
+            firstPerSound = perSound;
+        qInfo("checkErrors of %d sounds numbered (4,2): %s, %.2f us per sound (%.1fx the "
+              "1,000-sound figure), %d messages",
+            n, qPrintable(minMedianMax(ns, 2)), perSound, perSound / firstPerSound,
+            s.messages()->size());
+    }
 }
 
 QTEST_MAIN(BenchSnd)

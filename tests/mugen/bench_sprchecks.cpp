@@ -90,13 +90,7 @@ void BenchSprChecks::checkOneNumberForAll()
         QProject project;
         QSprites s(&project, QStreamCacheMemory, false, -1);
         addBenchSprites(s, n, [](int, QSubItem& item, QPoint&, int&) { item = QSubItem(0, 0); });
-        std::vector<qint64> ns;
-        for (int run = 0; run < 5; ++run) {
-            QElapsedTimer timer;
-            timer.start();
-            s.checkErrors();
-            ns.push_back(timer.nsecsElapsed());
-        }
+        const std::vector<qint64> ns = timeRuns(5, [&s] { s.checkErrors(); });
         const double perSprite = double(*std::min_element(ns.begin(), ns.end())) / 1e3 / n;
         if (firstPerSprite == 0)
             firstPerSprite = perSprite;

@@ -64,6 +64,7 @@ private slots:
     void readNotifiesOnlyRowInsertion();
     void checkNamesEmptyAndRepeatedSounds_data();
     void checkNamesEmptyAndRepeatedSounds();
+    void manyUsersOfOneNumber();
     void writesHeaderChainAndComment();
     void rewriteIsByteIdentical();
     void refusesOtherSignatures_data();
@@ -172,8 +173,7 @@ void TestSnd::checkNamesEmptyAndRepeatedSounds_data()
     QTest::newRow("three the same")
         << QList<int> { 4, 7, 4, 7, 4, 7 }
         << QStringList { "1 1: The group 4, index 7 is already in use by sound #1!",
-               "1 2: The group 4, index 7 is already in use by sound #2!",
-               "1 2: The group 4, index 7 is already in use by sound #1!" };
+               "1 2: The group 4, index 7 is already in use by sound #2!" };
     QTest::newRow("same number, other group") << QList<int> { 1, 0, 2, 0 } << QStringList();
     // Keys that a sum, a swap or a 16-bit packing of the numbers would mix.
     QTest::newRow("no repeats")
@@ -184,22 +184,20 @@ void TestSnd::checkNamesEmptyAndRepeatedSounds_data()
     QTest::newRow("negative number")
         << QList<int> { 2, -1, 2, 1, 2, -1 }
         << QStringList { "1 2: The group 2, index -1 is already in use by sound #1!" };
-    // Every sound names the earlier holders of its numbers only, nearest
-    // first, whatever lies between them.
+    // Every sound names the nearest earlier holder of its numbers only,
+    // whatever lies between them.
     QTest::newRow("interleaved")
         << QList<int> { 1, 0, 2, 0, 1, 0, 1, 1, 2, 0, 1, 0 }
         << QStringList { "1 2: The group 1, index 0 is already in use by sound #1!",
                "1 4: The group 2, index 0 is already in use by sound #2!",
-               "1 5: The group 1, index 0 is already in use by sound #3!",
-               "1 5: The group 1, index 0 is already in use by sound #1!" };
+               "1 5: The group 1, index 0 is already in use by sound #3!" };
     // An empty sound keeps its numbers: it is both warned about and counted
     // for the sounds after it, its error before its warnings.
     QTest::newRow("empty among repeats")
         << QList<int> { 5, 5, -5, 5, 6, 0, 5, 5, -6, 0 }
         << QStringList { "0 1: Empty sound!",
                "1 1: The group 5, index 5 is already in use by sound #1!",
-               "1 3: The group 5, index 5 is already in use by sound #2!",
-               "1 3: The group 5, index 5 is already in use by sound #1!", "0 4: Empty sound!",
+               "1 3: The group 5, index 5 is already in use by sound #2!", "0 4: Empty sound!",
                "1 4: The group 6, index 0 is already in use by sound #3!" };
 }
 
@@ -215,6 +213,28 @@ void TestSnd::checkNamesEmptyAndRepeatedSounds()
         if (pairs[i] >= 0)
             s.setSampleData(at, wav(1, 8000, 8, 4));
     }
+    QCOMPARE(messageLines(s), expected);
+}
+
+// Each later user of a number is warned about once, naming the user just
+// before it: naming every earlier one made k users of a number cost
+// k * (k - 1) / 2 messages at every check (a bank of sounds imported under one
+// number gave millions, at every change of the archive).
+void TestSnd::manyUsersOfOneNumber()
+{
+    constexpr int Users = 300;
+    QSounds s(nullptr, QStreamCacheMemory, false, -1);
+    s.beginChange();
+    for (int i = 0; i < Users; ++i) {
+        s.add();
+        s.setInfo(s.count() - 1, { 4, 2 });
+        s.setSampleData(s.count() - 1, wav(1, 8000, 8, 4));
+    }
+    s.endChange();
+    QStringList expected;
+    for (int i = 1; i < Users; ++i)
+        expected << QStringLiteral("1 %1: The group 4, index 2 is already in use by sound #%1!").arg(i);
+    QCOMPARE(s.messages()->size(), Users - 1);
     QCOMPARE(messageLines(s), expected);
 }
 

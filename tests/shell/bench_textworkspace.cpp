@@ -2,8 +2,10 @@
 // runs to the far end, a replace-all of 30,000 matches as one undo step, and
 // switching between the definitions and commands editors. A replace-all
 // costs the same per line at 15,000, 30,000 and 60,000 lines, for a word
-// (a match on every second line) and for an expression that matches the
-// empty text at every position.
+// (a match on every second line), for an expression that matches the
+// empty text at every position (written a line at a time, not a match at a
+// time: 5 s and growing for 60,000 lines when each match was an edit of the
+// document) and for the start and the end of the text.
 
 #include "../mugen/projfixture.h"
 #include "app/intf.h"
@@ -134,6 +136,10 @@ void BenchTextWorkspace::replaceAllGrows_data()
                             << "pin" << false;
     QTest::newRow("empty matches") << "x*"
                                    << "y" << true;
+    QTest::newRow("start of text") << "^"
+                                   << "y" << true;
+    QTest::newRow("end of text") << "$"
+                                 << "y" << true;
 }
 
 void BenchTextWorkspace::replaceAllGrows()

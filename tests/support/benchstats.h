@@ -4,6 +4,7 @@
 // each timed step really repainted, and timings taken in fresh processes.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
 #include <QProcess>
@@ -40,6 +41,20 @@ inline QString minMedianMax(std::vector<qint64> ns, int decimals = 1)
         .arg(double(ns.front()) / 1e6, 0, 'f', decimals)
         .arg(double(ns[ns.size() / 2]) / 1e6, 0, 'f', decimals)
         .arg(double(ns.back()) / 1e6, 0, 'f', decimals);
+}
+
+// The times of `runs` calls of step, in nanoseconds.
+template<class Step> std::vector<qint64> timeRuns(int runs, Step&& step)
+{
+    std::vector<qint64> ns;
+    ns.reserve(size_t(runs));
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        ns.push_back(timer.nsecsElapsed());
+    }
+    return ns;
 }
 
 // Counts the paint events a widget receives.

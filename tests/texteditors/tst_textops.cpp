@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <vector>
+
 using Options = QMap<QQuickFindOption, bool>;
 Q_DECLARE_METATYPE(Options)
 
@@ -20,6 +22,8 @@ private slots:
     void replaceAll_data();
     void replaceAll();
     void replaceAllWithoutMatchChangesNothing();
+    void replaceAllKeepsLinesAndUndo_data();
+    void replaceAllKeepsLinesAndUndo();
     void comment_data();
     void comment();
     void messageNavigation_data();
@@ -186,6 +190,94 @@ void TestTextOps::replaceAllWithoutMatchChangesNothing()
     QCOMPARE(doc.firstBlock().text(), QStringLiteral("one\u00a0two\u2028three"));
     QCOMPARE(doc.lastBlock().text(), QStringLiteral("one"));
     QCOMPARE(doc.availableUndoSteps(), steps);
+}
+
+// A replace-all in a document: every line's own characters (no-break
+// spaces, line separators) kept, each line keeping its data (bookmarks,
+// messages) unless a match takes its line break, and the whole in one undo
+// step. An expression matching the empty text matches at every position, a
+// line's end included, and each such match is replaced once.
+void TestTextOps::replaceAllKeepsLinesAndUndo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("regexp");
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString mixed = QStringLiteral("ab\u00a0c\u2028d\nef\n\nx");
+    QTest::newRow("empty at every position")
+        << mixed << "x*" << true << "-"
+        << QStringList { QStringLiteral("-a-b-\u00a0-c-\u2028-d-"), "-e-f-", "-", "--" };
+    QTest::newRow("start of text") << mixed << "^" << true << "-"
+                                   << QStringList { QStringLiteral("-ab\u00a0c\u2028d"), "ef", "",
+                                          "x" };
+    QTest::newRow("end of text") << mixed << "$" << true << "-"
+                                 << QStringList { QStringLiteral("ab\u00a0c\u2028d"), "ef", "",
+                                        "x-" };
+    QTest::newRow("word edges") << QStringLiteral("ab cd\nef") << "\\b" << true << "|"
+                                << QStringList { "|ab| |cd|", "|ef|" };
+    QTest::newRow("close matches") << QStringLiteral("aaa a\u00a0a\u2028a\na") << "a" << false
+                                   << "bc"
+                                   << QStringList { QStringLiteral("bcbcbc bc\u00a0bc\u2028bc"),
+                                          "bc" };
+    QTest::newRow("captures") << QStringLiteral("ab\u00a0ab\u2028ab") << "(a)(b)" << true
+                              << "\\2\\1" << QStringList { QStringLiteral("ba\u00a0ba\u2028ba") };
+    QTest::newRow("far apart") << QStringLiteral("a%1a\na").arg(QString(200, QLatin1Char('.')))
+                               << "a" << false << "b"
+                               << QStringList { QStringLiteral("b%1b").arg(
+                                                    QString(200, QLatin1Char('.'))),
+                                      "b" };
+    QTest::newRow("line breaks") << QStringLiteral("a\nb\n\nc") << "\\n" << true << "+"
+                                 << QStringList { "a+b++c" };
+}
+
+namespace {
+
+struct LineData : QTextBlockUserData {
+};
+
+QStringList blockTexts(const QTextDocument& doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.firstBlock(); b.isValid(); b = b.next())
+        out << b.text();
+    return out;
+}
+
+} // namespace
+
+void TestTextOps::replaceAllKeepsLinesAndUndo()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, regexp);
+    QFETCH(QString, dest);
+    QFETCH(QStringList, lines);
+    QTextDocument doc;
+    doc.setDocumentLayout(new QPlainTextDocumentLayout(&doc));
+    doc.setPlainText(text);
+    const QStringList before = blockTexts(doc);
+    std::vector<QTextBlockUserData*> data;
+    for (QTextBlock b = doc.firstBlock(); b.isValid(); b = b.next()) {
+        b.setUserData(new LineData);
+        data.push_back(b.userData());
+    }
+    QVERIFY(!doc.isUndoAvailable());
+
+    replaceAllInDocument(
+        QTextCursor(&doc), findPattern(pattern, { { QFindRegExp, regexp } }), dest);
+    QCOMPARE(blockTexts(doc), lines);
+    if (lines.size() == before.size()) {
+        int i = 0;
+        for (QTextBlock b = doc.firstBlock(); b.isValid(); b = b.next(), ++i)
+            QVERIFY2(b.userData() == data[size_t(i)], qPrintable(QString::number(i)));
+    }
+    doc.undo();
+    QCOMPARE(blockTexts(doc), before);
+    QVERIFY(!doc.isUndoAvailable());
+    doc.redo();
+    QCOMPARE(blockTexts(doc), lines);
 }
 
 void TestTextOps::comment_data()
