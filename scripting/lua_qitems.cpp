@@ -158,10 +158,13 @@ lq_item_script::Lookup lq_item_script::pushMethod(lua_State* L, const char* name
         lua_pop(L, 1);
         return Default;
     }
-    // The class's member, never a field of the single object.
+    // The class's member, never a field of the single object. Read by a
+    // key pushed without a collection step: the toolkit asks an item's
+    // members once per item and role (a search, a paint), and a script that
+    // has the collector run at every allocation would pay a whole
+    // collection for each where nothing in Lua was made.
     rep->crep()->get_table(L);
-    lua_pushstring(L, name);
-    lua_gettable(L, -2);
+    lua_getfield(L, -1, name);
     lua_replace(L, -3);
     lua_pop(L, 1);
     if (lua_isnil(L, -1)) {

@@ -243,6 +243,8 @@ local doomedAtEnd = false
 local ops, opBudget, depth, classCount = 0, 400, 0, 0
 local calls, callBudget = 0, 2000
 local paints, paintBudget = 0, 64
+-- The objects given a filter that sets their properties as they paint.
+local settingFilters = setmetatable({}, { __mode = 'k' })
 -- The operation after which the collector runs as usual again.
 local eagerUntil
 local run, placeWhileWorking
@@ -1124,7 +1126,12 @@ placeWhileWorking = function(r, self, args)
         self:setProperty(r.byte() % 2 == 0 and 'windowFlags' or (a or 'windowFlags'), v)
       end
     end
-    if r.byte() % 2 == 0 then
+    -- One such filter an object: each set adds a filter that every later
+    -- event of the object runs (and fails, as it answers no boolean), and an
+    -- object's own filters, running this again and again, made some
+    -- thousands of calls an event.
+    if r.byte() % 2 == 0 and not settingFilters[self] then
+      settingFilters[self] = true
       pcall(function()
         -- Counted as paints: a property set there may have the object
         -- painted again, and new flags build its window anew, each time.

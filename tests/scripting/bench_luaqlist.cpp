@@ -1,6 +1,7 @@
 // What scripted item views cost: filling a list from Lua, sorting items by a
 // Lua comparison or by the toolkit's own, adding items to a list that keeps
-// them sorted, and repainting rows whose items answer their data in Lua.
+// them sorted, repainting rows whose items answer their data in Lua, and
+// searching derived items while the collector runs at every allocation.
 #include "luafixture.h"
 #include "scripting/lua_qdialog.h"
 #include "scripting/lua_qlist.h"
@@ -57,6 +58,8 @@ private slots:
     void insertIntoSortedList_data();
     void insertIntoSortedList();
     void repaintHundredScriptableRows();
+    void findAmongDerivedItemsWithAnEagerCollector_data();
+    void findAmongDerivedItemsWithAnEagerCollector();
 };
 
 void BenchLuaQList::tenThousandAddedTexts()
@@ -172,6 +175,48 @@ void BenchLuaQList::repaintHundredScriptableRows()
     const double ms = double(timer.nsecsElapsed()) / 1e6 / rounds;
     qInfo("repainting 100 scriptable rows: %.2f ms (goal 16 ms)", ms);
     QTest::setBenchmarkResult(ms, QTest::WalltimeMilliseconds);
+}
+
+void BenchLuaQList::findAmongDerivedItemsWithAnEagerCollector_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("garbage"); // tables the state holds besides, in thousands
+    for (const int count : { 250, 1000 }) {
+        for (const int garbage : { 10, 40 })
+            QTest::addRow("%d items, %dk tables", count, garbage) << count << garbage;
+    }
+}
+
+// A search asks each item for its data: derived items that keep the
+// toolkit's data cost the same per item whatever the state holds, also
+// when a script has the collector run at every allocation (a collection
+// there walks everything the state holds).
+void BenchLuaQList::findAmongDerivedItemsWithAnEagerCollector()
+{
+    QFETCH(int, count);
+    QFETCH(int, garbage);
+    Script s;
+    QCOMPARE(s.run("class 'D' (ListWidgetItem)\n"
+                   "function D:__init(t) ListWidgetItem.__init(self, t) end\n"
+                   "lw = ListWidget()\n"
+                   "for i = 1, "
+                 + QString::number(count)
+                 + " do lw:addItem(D('i' .. i)) end\n"
+                   "held = {}\n"
+                   "for i = 1, "
+                 + QString::number(garbage * 1000)
+                 + " do held[i] = { i } end\n"
+                   "collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000000)\n"
+                   "collectgarbage()"),
+        QString());
+    constexpr int rounds = 10;
+    const double ms
+        = runTimed(s, "for i = 1, " + QString::number(rounds) + " do lw:findItems('none', 0) end");
+    QCOMPARE(s.run("collectgarbage('setpause', 200) collectgarbage('setstepmul', 200)"), QString());
+    qInfo("finding among %d derived items, %dk tables held, every allocation collecting: "
+          "%.3f us an item (goal: the same for every row)",
+        count, garbage, ms * 1000 / rounds / count);
+    QTest::setBenchmarkResult(ms / rounds, QTest::WalltimeMilliseconds);
 }
 
 QTEST_MAIN(BenchLuaQList)

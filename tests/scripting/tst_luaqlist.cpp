@@ -497,6 +497,8 @@ private slots:
     void viewCollectedInsideABindingStaysToItsEnd();
     void viewKeepsItsWindowWhileItsItemsAnswer_data();
     void viewKeepsItsWindowWhileItsItemsAnswer();
+    void itemsAnsweringTheToolkitLeaveTheCollectorAlone_data();
+    void itemsAnsweringTheToolkitLeaveTheCollectorAlone();
 };
 
 void TestLuaQList::comboFillsFromTables()
@@ -2568,6 +2570,47 @@ void TestLuaQList::viewKeepsItsWindowWhileItsItemsAnswer()
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     QCOMPARE(s.text(after), QString("true"));
+}
+
+void TestLuaQList::itemsAnsweringTheToolkitLeaveTheCollectorAlone_data()
+{
+    QTest::addColumn<QString>("make"); // `v`, a view of 200 derived items keeping the toolkit's data
+    const QString derived = "class 'D' (%1)\n"
+                            "function D:__init(t) %1.__init(self, t) end\n";
+    QTest::addRow("list") << derived.arg("ListWidgetItem")
+            + "v = ListWidget() for i = 1, 200 do v:addItem(D('i' .. i)) end";
+    QTest::addRow("tree") << derived.arg("TreeWidgetItem")
+            + "v = TreeWidget() for i = 1, 200 do v:addTopLevelItem(D({ 'i' .. i })) end";
+    QTest::addRow("table") << derived.arg("TableWidgetItem")
+            + "v = TableWidget(200, 1) for i = 1, 200 do v:setItem(i - 1, 0, D('i' .. i)) end";
+}
+
+// The toolkit asks a derived item for its data again and again (a search
+// asks every item, a paint each role of each row). Where the item keeps the
+// toolkit's data nothing is made in Lua, so nothing steps the collector
+// either: a script that has it run at every allocation (to have finalisers
+// run early) would otherwise pay a whole collection per item asked.
+void TestLuaQList::itemsAnsweringTheToolkitLeaveTheCollectorAlone()
+{
+    QFETCH(QString, make);
+    Script s;
+    QCOMPARE(s.run(make + "\n"
+                   "cycles = 0\n"
+                   // A value that counts each collection, made again by its finaliser.
+                   "local function arm()\n"
+                   "  local p = newproxy(true)\n"
+                   "  getmetatable(p).__gc = function() cycles = cycles + 1 arm() end\n"
+                   "end\n"
+                   // A pause counts from the end of a collection.
+                   "collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000000)\n"
+                   "collectgarbage()\n"
+                   "arm()\n"
+                   "found = #v:findItems('none', 0)\n"
+                   "collectgarbage('setpause', 200) collectgarbage('setstepmul', 200)"),
+        QString());
+    QCOMPARE(s.text("found"), QString("0"));
+    // The call itself may collect once or twice, never once per item.
+    QVERIFY2(luabind::object_cast<int>(s.eval("cycles")) <= 5, qPrintable(s.text("cycles")));
 }
 
 TQ_EDITOR_TEST_MAIN(TestLuaQList)
