@@ -23,6 +23,7 @@
 #include "mugen/dupnumbers.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
+#include "mugen/spr_finder.h"
 #include "mugen/spr_gif.h"
 #include "render/renderwidget.h"
 #include "render/sprrender.h"
@@ -37,12 +38,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextDocument>
 #include <QThread>
 
@@ -1140,12 +1141,7 @@ void QAnimationsEditor::clsnAllInst()
     // A frame shows the first sprite under its numbers. Found once for every
     // number rather than by a scan of the archive at every frame, which made
     // the replication cost frames times sprites.
-    QHash<quint64, const QSprite*> firstUnder;
-    firstUnder.reserve(sprites->count());
-    for (int i = sprites->count() - 1; i >= 0; --i) {
-        const QSprite* sprite = sprites->at(uint(i));
-        firstUnder.insert(numberKey(sprite->itemGroup(), sprite->itemIndex()), sprite);
-    }
+    const QSpriteFinder firstUnder(sprites);
     anims->beginChange();
     for (uint ai = 0; ai < anims->count(); ++ai) {
         QAnimation* a = anims->at(ai);
@@ -1153,8 +1149,7 @@ void QAnimationsEditor::clsnAllInst()
             QAnimationFrame* f = a->frameAt(fi);
             if (f == c)
                 continue;
-            const QSprite* fs
-                = firstUnder.value(numberKey(f->spriteGroup(), f->spriteIndex()), nullptr);
+            const QSprite* fs = firstUnder.find(f->spriteGroup(), f->spriteIndex());
             if (!fs || fs->imageData() != s->imageData())
                 continue;
             const qint64 ex = qint64(f->offsetX()) - fs->offsetX() - dx;
@@ -1682,11 +1677,16 @@ void QAnimationsEditor::projImport()
     const uint p0 = anims->count() == 0 ? 0 : anims->index() + 1;
     QTextElement* after = p0 < anims->count() ? anims->at(anims->index()) : nullptr;
     uint pos = p0;
+    // The sprites the imported frames show, in the order first shown; the
+    // set spares a scan of the list at every frame.
     QList<QSubItem> used;
-    auto use = [&used](const QAnimationFrame* f) {
-        const QSubItem item(f->spriteGroup(), f->spriteIndex());
-        if (!used.contains(item))
-            used.append(item);
+    QSet<quint64> usedKeys;
+    auto use = [&used, &usedKeys](const QAnimationFrame* f) {
+        const quint64 key = numberKey(f->spriteGroup(), f->spriteIndex());
+        if (usedKeys.contains(key))
+            return;
+        usedKeys.insert(key);
+        used.append(QSubItem(f->spriteGroup(), f->spriteIndex()));
     };
     auto selectionText = [](const QTextElement* e) {
         return e->select().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -1737,11 +1737,13 @@ void QAnimationsEditor::projImport()
         QSprites* origin = source ? source->sprites() : nullptr;
         if (info->importSprites && target && origin && target != origin) {
             target->beginChange();
+            // One table for the whole import: a scan of the source archive
+            // for every sprite used made it cost sprites used times sprites.
+            const QSpriteFinder inOrigin(origin);
             for (const QSubItem& item : std::as_const(used)) {
-                const int at = origin->find(0, item.group, item.index);
-                if (at < 0)
+                const QSprite* s = inOrigin.find(item.group, item.index);
+                if (!s)
                     continue;
-                const QSprite* s = origin->at(uint(at));
                 QSprite* copy = target->add();
                 copy->setProperties(item, s->offset(), nullptr, s->flags());
                 copy->setImage(s->image(Default), Share, false, OwnPalette, QSubItem(0, 0));

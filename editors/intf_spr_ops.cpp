@@ -17,6 +17,7 @@
 #include "mugen/image_ops.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
+#include "mugen/spr_finder.h"
 #include "render/sprrender.h"
 
 #include <QFileInfo>
@@ -115,8 +116,11 @@ void QSpritesEditor::addImages(int count, const std::function<QImage(int)>& imag
         const int step = info->incrementOne ? 1 : 10;
         // Yes or No once answered "to All"; NoButton while none is.
         QPrompt::Button remembered = QPrompt::NoButton;
+        // The numbers in use from one table: a scan of the archive for every
+        // number tried made a large sheet cost images times sprites.
+        QSpriteFinder inUse(sprites);
         for (int i = 0; i < count; ++i) {
-            if (sprites->find(0, group, number) >= 0) {
+            if (inUse.find(group, number)) {
                 QPrompt::Button answer = remembered;
                 if (answer == QPrompt::NoButton) {
                     answer = QPrompt::question(parent, tr("Confict"),
@@ -136,7 +140,7 @@ void QSpritesEditor::addImages(int count, const std::function<QImage(int)>& imag
                 if (answer == QPrompt::Discard)
                     continue;
                 if (answer == QPrompt::Yes)
-                    while (sprites->find(0, group, number) >= 0)
+                    while (inUse.find(group, number))
                         number += step;
             }
             // Past the largest index the archive holds, the rest is refused
@@ -157,6 +161,7 @@ void QSpritesEditor::addImages(int count, const std::function<QImage(int)>& imag
             s->setProperties(QSubItem(group, number),
                 presetAxis(info->axisPreset, info->axis, int(size.width), int(size.height)),
                 s->palette(), 0);
+            inUse.added(s);
             if (info->crop == 2)
                 s->crop();
             number += step;

@@ -19,6 +19,7 @@
 #include "mugen/image.h"
 #include "mugen/proj.h"
 #include "mugen/spr.h"
+#include "mugen/spr_finder.h"
 #include "render/palwidget.h"
 #include "ui_imgedit.h"
 
@@ -530,6 +531,9 @@ void ImgEdit::fileSaveSprGrp()
     const QList<QRgb> table = palette->toRgbPal();
     QImageLayers* layers = canvas()->layers();
     QSprites::ChangeBracket bracket(sprites, QString());
+    // One table for all the layers rather than a scan of the archive for
+    // each; a sprite a layer adds is found by the later layers of its numbers.
+    QSpriteFinder finder(sprites);
     for (int row = 0; row < layers->count(); ++row) {
         const QImageLayer* layer = layers->at(unsigned(row));
         const QRegularExpressionMatch match = numbered.match(layer->name());
@@ -544,13 +548,12 @@ void ImgEdit::fileSaveSprGrp()
         QImage image = layer->image().copy();
         if (image.depth() == 8)
             image.setColorTable(table);
-        QSprite* sprite = nullptr;
-        const int position = sprites->find(0, group, index);
-        if (position < 0) {
+        QSprite* sprite = finder.find(group, index);
+        if (!sprite) {
             sprite = sprites->add();
             sprite->setProperties(QSubItem(group, index), axis, nullptr, 0);
+            finder.added(sprite);
         } else {
-            sprite = sprites->at(uint(position));
             sprite->setOffset(axis);
         }
         sprite->setImage(image, Share, false, OwnPalette, QSubItem(0, 0));

@@ -4,6 +4,7 @@
 #include "foundation/savefile.h"
 #include "mugen/anim.h"
 #include "mugen/spr.h"
+#include "mugen/spr_finder.h"
 
 #include <QDataStream>
 #include <QSaveFile>
@@ -41,10 +42,12 @@ bool saveGIF(const QString& fileName, QAnimations* animations, QSprites* sprites
     bool onePalette = true;
     // Kept as int: an offset beyond its sprite must not wrap to a huge canvas.
     int left = 0, top = 0, right = 0, bottom = 0;
+    // Each frame's sprite from one table, not from a scan of the archive
+    // per frame.
+    const QSpriteFinder finder(sprites);
     for (unsigned int i = 0; i < a->frameCount(); ++i) {
         QAnimationFrame* f = a->frameAt(i);
-        const int pos = sprites->find(0, f->spriteGroup(), f->spriteIndex());
-        QSprite* s = pos < 0 ? nullptr : sprites->at(uint(pos));
+        QSprite* s = finder.find(f->spriteGroup(), f->spriteIndex());
         if (!s)
             continue;
         const QImageInfo info = s->imageInfo();

@@ -5,6 +5,7 @@
 // the shell's fakes.
 
 #include "../app/shellfixture.h"
+#include "dialogs/editdlgs.h"
 #include "editors/intf_air.h"
 #include "editors/intf_org.h"
 #include "editors/intf_thumb.h"
@@ -51,6 +52,30 @@ inline void fillArchive(QSprites* s)
     s->endChange();
     s->setModified(false);
     s->undoStack()->clear();
+}
+
+// The import dialog answered with a fixed record.
+class ImportAnswer : public QEditDialogs
+{
+public:
+    explicit ImportAnswer(std::optional<AnimImportInfo> answer)
+        : answer(answer)
+    {
+        previous = install(this);
+    }
+    ~ImportAnswer() override { install(previous); }
+    std::optional<AnimImportInfo> animImport(QWidget*) override { return answer; }
+
+    std::optional<AnimImportInfo> answer;
+    QEditDialogs* previous = nullptr;
+};
+
+inline AnimImportInfo importInfo(QProject* source)
+{
+    AnimImportInfo info {};
+    info.source = source;
+    info.indexTo = 0;
+    return info;
 }
 
 const char* const threeActions = "[Begin Action 0]\n"

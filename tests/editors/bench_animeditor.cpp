@@ -11,7 +11,11 @@
 // - replicating the current frame's boxes to every frame showing its image,
 //   on 1,000, 4,000 and 16,000 frames whose sprites lie all over an archive
 //   as large: the time per frame stays flat (it doubled at 16,000 frames
-//   when each frame's sprite was searched for through the archive).
+//   when each frame's sprite was searched for through the archive);
+// - importing from another project an action of 1,000, 4,000 and 16,000
+//   frames with the sprites they show, each frame its own sprite of a source
+//   archive as large, in reverse order: the time per frame stays about flat
+//   (it grew with the archive when each sprite was searched for through it).
 
 #include "animeditfixture.h"
 #include "benchstats.h"
@@ -89,6 +93,35 @@ void addOwnSprites(QSprites* s, int frames)
     }
     s->endChange();
     s->undoStack()->clear();
+}
+
+// `frames` sprites of their own, numbered (100, k), each 8 x 8 and told
+// apart by its pixels, and one action whose frame f shows sprite
+// (100, frames - 1 - f).
+void fillReversedSource(QProject* source, int frames)
+{
+    QSprites* s = source->sprites();
+    {
+        QSprites::BusyGuard busy(s);
+        QSprites::ChangeBracket once(s);
+        QRGBA colors[256] = {};
+        QSpritePalette* pal = s->addPalette(colors, 0, 1, 1);
+        QImage img(8, 8, QImage::Format_Indexed8);
+        img.setColorCount(256);
+        img.fill(0);
+        for (int k = 0; k < frames; ++k) {
+            img.setPixel(k % 8, (k / 8) % 8, uint(1 + (k / 64) % 255));
+            QSprite* sp = s->add();
+            sp->setImage(img, NoShare, false, Ignore, QSubItem());
+            sp->setProperties(QSubItem(100, k), QPoint(), pal, 0);
+            img.setPixel(k % 8, (k / 8) % 8, 0);
+        }
+    }
+    s->undoStack()->clear();
+    QString text = QStringLiteral("[Begin Action 900]\n");
+    for (int f = 0; f < frames; ++f)
+        text += QStringLiteral("100,%1, 0,0, 5\n").arg(frames - 1 - f);
+    source->animations()->textEditor()->fromString(text);
 }
 
 } // namespace
@@ -311,6 +344,36 @@ private slots:
             qInfo("boxes to all instances, %d frames: %s, %.1f us per frame (%.1fx the "
                   "1,000-frame figure)",
                 frames, qPrintable(minMedianMax(ns, 1)), perFrame, perFrame / firstPerFrame);
+        }
+    }
+
+    void importWithSprites()
+    {
+        double firstPerFrame = 0;
+        for (const int frames : { 1000, 4000, 16000 }) {
+            QProject source;
+            fillReversedSource(&source, frames);
+            animedit::Editor e;
+            e.shell.controller->setProjectsForTest({ e.project.get(), &source }, e.project.get());
+            e.select(2);
+            const int before = e.project->sprites()->count();
+            AnimImportInfo info = animedit::importInfo(&source);
+            info.importSprites = true;
+            animedit::ImportAnswer answer(info);
+            PromptRecorder prompts;
+            QElapsedTimer t;
+            t.start();
+            e.trigger("air_import_proj");
+            const qint64 ns = t.nsecsElapsed();
+            QCOMPARE(prompts.boxes().size(), 1);
+            QCOMPARE(e.project->sprites()->count(), before + frames);
+            const double perFrame = double(ns) / 1e3 / frames;
+            if (firstPerFrame == 0)
+                firstPerFrame = perFrame;
+            qInfo("import of an action of %d frames with its sprites: %.1f ms, %.1f us per frame "
+                  "(%.1fx the 1,000-frame figure)",
+                frames, double(ns) / 1e6, perFrame, perFrame / firstPerFrame);
+            e.shell.controller->setProjectsForTest({ e.project.get() }, e.project.get());
         }
     }
 };

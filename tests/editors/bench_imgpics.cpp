@@ -3,6 +3,10 @@
 // and painted once) and a group of 40 sprites of 200 x 200 opened as layers.
 // Goals: 30 ms and 100 ms (Release). Each case prints the best and the
 // median of its rounds.
+// Saving the layers of a group opened whole back as sprites, on groups of
+// 1,000, 4,000 and 16,000 sprites of 8 x 8: the time per layer stays about
+// flat (it grew with the archive when each layer's sprite was searched for
+// through it).
 
 #include "benchstats.h"
 #include "spreditfixture.h"
@@ -112,6 +116,29 @@ private slots:
         time("open a group of 40 sprites of 200x200", 20, [] {}, [&] { open->trigger(); });
         QCOMPARE(edit->renderer()->canvas()->layers()->count(), 40);
         edit->hide();
+    }
+
+    void saveGroupLayers()
+    {
+        double firstPerLayer = 0;
+        for (const int n : { 1000, 4000, 16000 }) {
+            Editor e;
+            build(e.sprites(), n, QSize(8, 8));
+            ImgEdit* edit = e.ed->imageEditor();
+            edit->show();
+            (*edit->actionManager())[QStringLiteral("imgedit_open_grp")]->trigger();
+            QCOMPARE(edit->renderer()->canvas()->layers()->count(), unsigned(n));
+            QAction* save = (*edit->actionManager())[QStringLiteral("imgedit_save_sprgrp")];
+            const std::vector<qint64> ns = timeRuns(3, [save] { save->trigger(); });
+            QCOMPARE(e.sprites()->count(), n);
+            const double perLayer = double(*std::min_element(ns.begin(), ns.end())) / 1e3 / n;
+            if (firstPerLayer == 0)
+                firstPerLayer = perLayer;
+            qInfo("save of %d layers to their sprites: %s, %.1f us per layer (%.1fx the "
+                  "1,000-layer figure)",
+                n, qPrintable(minMedianMax(ns, 1)), perLayer, perLayer / firstPerLayer);
+            edit->hide();
+        }
     }
 };
 

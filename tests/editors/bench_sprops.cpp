@@ -2,8 +2,15 @@
 // as one undo step, a find over a large archive, and the thumbnails of a
 // large group. Goals: 1,000 small PNGs in 3 s, a find over 50,000 sprites in
 // 50 ms, 300 thumbnails in 300 ms (Release).
+// Also a sheet of 1,000, 4,000 and 16,000 images numbered through the
+// dialog from (0, 0) into a group holding as many numbers from 0, answered
+// "Yes to All": each image looks for a free number, and the time per image
+// must stay about flat (it grew with the archive when each number asked was
+// searched for through it).
 
+#include "benchstats.h"
 #include "dialogrecorder.h"
+#include "promptrecorder.h"
 #include "spreditfixture.h"
 
 #include "editors/intf_thumb.h"
@@ -87,6 +94,43 @@ private slots:
             found = findSpr(&s, -1, text, options);
         }
         QCOMPARE(found, 49999);
+    }
+
+    void sheetIntoCrowdedGroup()
+    {
+        configMan->settings[QStringLiteral("show_addsprite_dialog")] = true;
+        double firstPerImage = 0;
+        for (const int n : { 1000, 4000, 16000 }) {
+            Editor e;
+            QSprites* s = e.sprites();
+            {
+                QSprites::BusyGuard busy(s);
+                QSprites::ChangeBracket once(s);
+                for (int i = 0; i < n; ++i) {
+                    QSprite* sp = s->add();
+                    sp->setImage(indexed(4, 4, 1 + i % 200), NoShare, false, Ignore, QSubItem());
+                    sp->setItem(QSubItem(0, i));
+                }
+            }
+            Answers dlg;
+            for (int i = 0; i < n; ++i)
+                dlg.sheetSprites << indexed(4, 4, 1 + i % 200, 0, i / 200);
+            dlg.addSprInfo = addInfo(QSubItem(0, 0), true);
+            PromptRecorder prompts;
+            prompts.answer(QPrompt::YesToAll);
+            QElapsedTimer t;
+            t.start();
+            QMetaObject::invokeMethod(e.ed, "sheetImport");
+            const qint64 ns = t.nsecsElapsed();
+            QCOMPARE(prompts.count(), 1);
+            QCOMPARE(s->count(), 2 * n);
+            const double perImage = double(ns) / 1e3 / n;
+            if (firstPerImage == 0)
+                firstPerImage = perImage;
+            qInfo("sheet of %d images into a group of %d: %.1f ms, %.1f us per image (%.1fx "
+                  "the 1,000-image figure)",
+                n, n, double(ns) / 1e6, perImage, perImage / firstPerImage);
+        }
     }
 
     void thumbnailsOfLargeGroup()

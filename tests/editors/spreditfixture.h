@@ -130,6 +130,23 @@ private:
     QEditDialogs* previous;
 };
 
+// The numbering dialog's answer: the first sprite's numbers, a step of 1 or
+// 10, each image on its own palette.
+inline AddSprInfo addInfo(QSubItem item, bool byOne, quint8 preset = 0, QPoint axis = QPoint(),
+    quint8 crop = 0)
+{
+    AddSprInfo info {};
+    info.axis = axis;
+    info.item = item;
+    info.palette = QSubItem(1, 1);
+    info.paletteMode = OwnPalette;
+    info.incrementOne = byOne;
+    info.axisPreset = preset;
+    info.crop = crop;
+    info.reversed = false;
+    return info;
+}
+
 // A grey 256-colour table, entry 0 transparent.
 inline QList<QRgb> greyTable(int shift = 0)
 {

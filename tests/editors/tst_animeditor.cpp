@@ -59,22 +59,6 @@ namespace {
 
 using namespace animedit;
 
-// The import dialog answered with a fixed record.
-class ImportAnswer : public QEditDialogs
-{
-public:
-    explicit ImportAnswer(std::optional<AnimImportInfo> answer)
-        : answer(answer)
-    {
-        previous = install(this);
-    }
-    ~ImportAnswer() override { install(previous); }
-    std::optional<AnimImportInfo> animImport(QWidget*) override { return answer; }
-
-    std::optional<AnimImportInfo> answer;
-    QEditDialogs* previous = nullptr;
-};
-
 // The alignment tools answered by a change of the animations, then the
 // editor's redraw, as the tools do.
 class AlignAnswer : public QEditDialogs
@@ -102,14 +86,6 @@ public:
     QAnimations* animations = nullptr;
     QEditDialogs* previous = nullptr;
 };
-
-AnimImportInfo importInfo(QProject* source)
-{
-    AnimImportInfo info {};
-    info.source = source;
-    info.indexTo = 0;
-    return info;
-}
 
 } // namespace
 
@@ -904,6 +880,37 @@ private slots:
         QVERIFY(e.oneUndoGives(before));
         e.project->sprites()->undoStack()->undo();
         QCOMPARE(int(e.project->sprites()->count()), sprites);
+    }
+
+    // Each sprite the imported frames show is copied once, in the order first
+    // shown, from the first sprite of the source under its numbers.
+    void importCopiesFirstSpriteUnderNumbers()
+    {
+        Editor e;
+        QProject source;
+        fillArchive(source.sprites());
+        // A second (0,1), with an image of its own and the axis (0,0).
+        source.sprites()->at(2)->setItem(QSubItem(0, 1));
+        source.animations()->textEditor()->fromString(QStringLiteral(
+            "[Begin Action 5]\n0,1, 0,0, 1\n0,0, 0,0, 1\n0,1, 0,0, 1\n9,9, 0,0, 1\n"));
+        e.shell.controller->setProjectsForTest({ e.project.get(), &source }, e.project.get());
+        e.select(1);
+        const int before = int(e.project->sprites()->count());
+        AnimImportInfo info = importInfo(&source);
+        info.importSprites = true;
+        ImportAnswer answer(info);
+        PromptRecorder prompts;
+        e.trigger("air_import_proj");
+        QCOMPARE(prompts.boxes().size(), 1);
+        QSprites* target = e.project->sprites();
+        QCOMPARE(int(target->count()), before + 2);
+        const QSprite* first = target->at(uint(before));
+        const QSprite* second = target->at(uint(before + 1));
+        QCOMPARE(first->subItem(), QSubItem(0, 1));
+        QCOMPARE(first->offset(), QPoint(3, 0));
+        QCOMPARE(first->image(QSpriteImagePalette(0)).pixelIndex(0, 0), 1);
+        QCOMPARE(second->subItem(), QSubItem(0, 0));
+        QCOMPARE(second->offset(), QPoint(0, 0));
     }
 
     // The header is read as the AIR reader reads it: any spelling of the

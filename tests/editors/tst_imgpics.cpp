@@ -365,6 +365,35 @@ private slots:
         QCOMPARE(e.undo()->count(), undo + 1);
     }
 
+    // A layer goes to the first sprite under its numbers, the one a frame
+    // shows; a sprite one layer adds is the one later layers of its numbers
+    // go to, so that the layers never add two sprites of the same numbers.
+    void saveLayersToFirstSpriteUnderNumbers()
+    {
+        Editor e({ { 0, 0 }, { 12, 3 }, { 12, 3 } });
+        Window w(e);
+        w.edit->show();
+        w.at(0)->setName(QStringLiteral("Sprite 12, 3"), false);
+        w.at(0)->imagePtr()->scanLine(1)[1] = 5;
+        w.edit->newImgLayer(indexed(8, 6, 7), QStringLiteral("Sprite 9000, 1"));
+        w.edit->newImgLayer(indexed(8, 6, 9), QStringLiteral("Sprite 9000, 1"));
+        QCOMPARE(w.layers()->count(), 3u);
+        // The last row holding the numbers is written last.
+        int lastFill = -1;
+        for (int row = 0; row < int(w.layers()->count()); ++row)
+            if (w.at(row)->name() == QStringLiteral("Sprite 9000, 1"))
+                lastFill = w.at(row)->image().pixelIndex(0, 0);
+        QVERIFY(lastFill == 7 || lastFill == 9);
+        w.edit->setSpriteAxis(QPoint(5, 6));
+        w.trigger("imgedit_save_sprgrp");
+        QCOMPARE(items(e.sprites()), (QStringList { "0,0", "12,3", "12,3", "9000,1" }));
+        QCOMPARE(e.sprites()->at(1)->offset(), QPoint(5, 6));
+        QCOMPARE(e.sprites()->at(1)->image(QSpriteImagePalette(0)).pixelIndex(1, 1), 5);
+        QCOMPARE(e.sprites()->at(2)->offset(), QPoint(3, 12));
+        QCOMPARE(e.sprites()->at(2)->image(QSpriteImagePalette(0)).pixelIndex(1, 1), 3);
+        QCOMPARE(e.sprites()->at(3)->image(QSpriteImagePalette(0)).pixelIndex(0, 0), lastFill);
+    }
+
     void saveAsNewSprite()
     {
         Editor e({ { 0, 0 }, { 0, 1 } });

@@ -20,21 +20,6 @@ namespace {
 using Items = QList<QSubItem>;
 using Buttons = QList<int>;
 
-AddSprInfo addInfo(QSubItem item, bool byOne, quint8 preset = 0, QPoint axis = QPoint(),
-    quint8 crop = 0)
-{
-    AddSprInfo info {};
-    info.axis = axis;
-    info.item = item;
-    info.palette = QSubItem(1, 1);
-    info.paletteMode = OwnPalette;
-    info.incrementOne = byOne;
-    info.axisPreset = preset;
-    info.crop = crop;
-    info.reversed = false;
-    return info;
-}
-
 // n PNG files of distinct widths (4, 5, 6, ...) named a0.png, a1.png, ...
 QStringList pngs(const QTemporaryDir& dir, int n)
 {

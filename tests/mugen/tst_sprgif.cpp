@@ -155,6 +155,31 @@ private slots:
         }
     }
 
+    // A frame shows the first sprite under its numbers: later sprites under
+    // (1, 0), of other sizes and on the second palette, before and after the
+    // sprite (1, 1), are passed over.
+    void firstSpriteUnderNumbersShown()
+    {
+        QSprites sprites(nullptr, QStreamCacheMemory, false, -1);
+        buildSprites(sprites);
+        for (const QSize size : { QSize(20, 30), QSize(90, 90) }) {
+            QSprite* later = sprites.add();
+            later->setImage(indexedImage(size.width(), size.height(), 5), Share, false, Ignore,
+                QSubItem());
+            later->setProperties(QSubItem(1, 0), QPoint(0, 0), sprites.paletteAt(1), 0);
+        }
+        Air air("[Begin Action 0]\n1,0, 0,0, 1\n1,1, 0,0, 1\n1,0, 0,0, 1\n");
+        const QString path = dir.filePath("first.gif");
+        QVERIFY(saveGIF(path, &air.model, &sprites, 0));
+        const GifFacts g = readGif(path);
+        QVERIFY(g.ok);
+        QCOMPARE(QSize(g.width, g.height), QSize(40, 60));
+        QVERIFY(g.globalMap);
+        QCOMPARE(g.frames.size(), 3);
+        for (const GifFacts::Frame& f : g.frames)
+            QCOMPARE(QSize(f.width, f.height), QSize(40, 60));
+    }
+
     void loopBlocks_data()
     {
         QTest::addColumn<QString>("frames");
