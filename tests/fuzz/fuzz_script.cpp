@@ -2751,12 +2751,15 @@ public:
                 code.kept.push_back(window);
         };
         keep(window);
-        for (Frame& frame : frames()) {
+        // The layouts around a delivery that is no work of the toolkit's
+        // (a key, a focus change) are kept only while a binding's mark
+        // keeps its window, which may end before the delivery does: they
+        // are compared as this code ends, not as the delivery ends, when
+        // code that runs free after the mark may change them.
+        for (const Frame& frame : frames()) {
             keep(frame.window);
-            if (!frame.shot && scriptRuns && frame.window && lq_toolkit_keeps(frame.window)) {
-                frame.shot = true;
-                shootAround(frame.receiver, frame.shots);
-            }
+            if (!frame.shot && scriptRuns && frame.window && lq_toolkit_keeps(frame.window))
+                shootAround(frame.receiver, code.shots);
         }
         codes().push_back(std::move(code));
         return codes().size() - 1;
