@@ -234,7 +234,9 @@
 //    and every one that changes a layout's items or a holder's parts
 //    lq_check_placement, before it hands the change to the toolkit;
 //    lq_replace_image_data refuses to replace the data of an image the
-//    toolkit renders into. The text edits' members that change their text
+//    toolkit renders into, and the render bindings refuse a widget that is
+//    being painted, or holds one (painted again inside its own paint, it
+//    would end that paint for the toolkit). The text edits' members that change their text
 //    wait for a clear of it (lua_qtextedit.cpp), also when setProperty sets
 //    the text or a script's connection calls such a slot
 //    (lq_set_text_property, lq_connect_text_slot).

@@ -1683,25 +1683,44 @@ void lqwidget_resize_size(lua_State* L, QWidget* w, const QSize& size)
 // and the children are drawn.
 constexpr QWidget::RenderFlags renderFlags(3);
 
+// Raises when `w`, or a widget in it, is being painted: rendered from that
+// paint's code, it would be painted again inside its own paint, and the
+// inner paint ends the outer one for the toolkit, which then paints the rest
+// of the widget with no painter.
+void checkNotBeingPainted(const QWidget* w)
+{
+    const auto painted = [](const QWidget* widget) {
+        return widget->testAttribute(Qt::WA_WState_InPaintEvent);
+    };
+    const QList<QWidget*> inside = w->findChildren<QWidget*>();
+    if (painted(w) || std::any_of(inside.cbegin(), inside.cend(), painted))
+        throw std::runtime_error("render: the widget, or one in it, is being painted; render it"
+                                 " from a signal's handler or a timer");
+}
+
 // The widget's paint code runs meanwhile, while the toolkit paints on the
 // target (lq_toolkit_working).
 void render_painter(QWidget* w, QPainter* p)
 {
+    checkNotBeingPainted(w);
     lq_toolkit_working painting(w, p->device());
     w->render(p, QPoint(), QRegion(), renderFlags);
 }
 void render_painter_at(QWidget* w, QPainter* p, const QPoint& offset)
 {
+    checkNotBeingPainted(w);
     lq_toolkit_working painting(w, p->device());
     w->render(p, offset, QRegion(), renderFlags);
 }
 void render_image(QWidget* w, QImage& image)
 {
+    checkNotBeingPainted(w);
     lq_toolkit_working painting(w, &image);
     w->render(&image, QPoint(), QRegion(), renderFlags);
 }
 void render_image_at(QWidget* w, QImage& image, const QPoint& offset)
 {
+    checkNotBeingPainted(w);
     lq_toolkit_working painting(w, &image);
     w->render(&image, offset, QRegion(), renderFlags);
 }
@@ -1709,6 +1728,7 @@ void render_widget_at(QWidget* w, QWidget* target, const QPoint& offset)
 {
     if (!target)
         return;
+    checkNotBeingPainted(w);
     lq_toolkit_working painting(w, target);
     lq_toolkit_working targetPainting(target);
     w->render(target, offset, QRegion(), renderFlags);

@@ -165,6 +165,8 @@ private slots:
     void windowPaintedWaitsForItsNewSize_data();
     void childrenDestroyedWithTheirParentKeepItsWindow_data();
     void childrenDestroyedWithTheirParentKeepItsWindow();
+    void widgetBeingPaintedIsNotRenderedAgain_data();
+    void widgetBeingPaintedIsNotRenderedAgain();
     void windowPaintedWaitsForItsNewSize();
 };
 
@@ -989,6 +991,58 @@ void TestLuaPlacement::childrenDestroyedWithTheirParentKeepItsWindow()
     const QString mismatch = answerMismatch(s, refused);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QCoreApplication::processEvents();
+    s.close();
+}
+
+void TestLuaPlacement::widgetBeingPaintedIsNotRenderedAgain_data()
+{
+    QTest::addColumn<QString>("render"); // run from the focused field's Paint filter
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the field into an image") << "field:render(img)" << true;
+    QTest::newRow("the field at an offset") << "field:render(img, Point(2, 2))" << true;
+    QTest::newRow("its window into an image") << "w:render(img)" << true;
+    QTest::newRow("its window through a painter")
+        << "local p = Painter(img) local ok, m = pcall(w.render, w, p) p:done() assert(ok, m)"
+        << true;
+    QTest::newRow("its window into another widget") << "w:render(other)" << true;
+    // What is not being painted renders as anywhere else.
+    QTest::newRow("a button beside it") << "button:render(img)" << false;
+}
+
+// Rendering a widget that the toolkit is painting (or one holding it) from
+// that paint's code paints it again inside its own paint: the inner paint
+// ends it for the toolkit, which then paints the rest of it with no painter
+// (a focused line edit's cursor read a null paint engine).
+void TestLuaPlacement::widgetBeingPaintedIsNotRenderedAgain()
+{
+    QFETCH(QString, render);
+    QFETCH(bool, refused);
+    Host s;
+    QCOMPARE(s.run("w = Widget() w:resize(200, 80) field = LineEdit('text', w) field:resize(150, 30)\n"
+                   "button = PushButton('b', w) button:move(0, 40) other = Widget()\n"
+                   "img = Image(200, 80, 5) img:fill(0) ran = false failed = nil w:show()"),
+        QString());
+    QWidget* window = s.widget("w");
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window, tq::hangMs));
+    s.widget("field")->setFocus();
+    QCOMPARE(s.run("field.eventFilter = function(o, e)\n"
+                   "  if e.type == 12 and not ran then\n"
+                   "    ran = true local ok, m = pcall(function() " + render + " end)\n"
+                   "    failed = not ok and tostring(m) or false\n"
+                   "  end\n"
+                   "end"),
+        QString());
+    s.widget("field")->update();
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    const QString failed = s.shown("failed");
+    if (refused)
+        QVERIFY2(failed.contains("being painted"), qPrintable(failed));
+    else
+        QVERIFY2(s.shown("failed == false") == "true", qPrintable(failed));
+    // Painted whole, the field paints again as ever.
+    window->repaint();
+    QCOMPARE(s.run("assert(field.text == 'text')"), QString());
     s.close();
 }
 
