@@ -776,6 +776,20 @@ int guardedOperator(lua_State* L)
     const lua_CFunction operation
         = *static_cast<lua_CFunction*>(lua_touserdata(L, lua_upvalueindex(last)));
     try {
+        // luabind looks a class's own operator up on either value, and
+        // without one reads the first value as an instance: a plain value
+        // first (nil + an object, 1 - an object) would fail its assertion.
+        if (!luabind::detail::get_instance(L, 1) && luabind::detail::get_instance(L, 2)) {
+            lua_pushvalue(L, lua_upvalueindex(1));
+            lua_gettable(L, 2);
+            const bool defined = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (!defined) {
+                lua_pushfstring(L, "no %s operator for a %s and an object",
+                    lua_tostring(L, lua_upvalueindex(1)), luaL_typename(L, 1));
+                return lua_error(L);
+            }
+        }
         return operation(L);
     } catch (const std::exception&) {
         luabind::detail::handle_exception_aux(L);

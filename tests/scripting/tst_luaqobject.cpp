@@ -180,6 +180,8 @@ private slots:
     void referenceToDeletedWidgetRaises();
     void deadValuePrintedOrComparedRaisesAsItsMembers_data();
     void deadValuePrintedOrComparedRaisesAsItsMembers();
+    void operatorWithAPlainValueFirstRaises_data();
+    void operatorWithAPlainValueFirstRaises();
     void closedStateFilterCallsNothing();
     void closingStateOwningChildOfFilteredWidget();
     void outOfRangeEnumerationsRaise_data();
@@ -700,6 +702,30 @@ void TestLuaQObject::deadValuePrintedOrComparedRaisesAsItsMembers()
     QVERIFY2(s.shown("memberError").contains("deleted") || s.shown("memberError").contains("filter"),
         qPrintable(s.shown("memberError")));
     QCOMPARE(s.shown("useError"), s.shown("memberError"));
+}
+
+void TestLuaQObject::operatorWithAPlainValueFirstRaises_data()
+{
+    QTest::addColumn<QString>("use"); // `v` is a script's widget
+    QTest::newRow("nil plus") << "nil + v";
+    QTest::newRow("a number minus") << "1 - v";
+    QTest::newRow("a text joined") << "'a' .. v";
+    QTest::newRow("a table times") << "{} * v";
+    QTest::newRow("a number divided") << "2 / v";
+    QTest::newRow("the value second of two") << "v + nil";
+}
+
+// Arithmetic or joining with a plain value first and an object second: the
+// object's class has no such operator, so the script gets an error, as with
+// the object first, and the program goes on.
+void TestLuaQObject::operatorWithAPlainValueFirstRaises()
+{
+    QFETCH(QString, use);
+    LuaFixture s(LuaFixture::Host {});
+    register_classes(s.L);
+    QCOMPARE(s.run("v = Widget() ok, err = pcall(function() return " + use + " end)"), QString());
+    QCOMPARE(s.shown("ok"), QString("false"));
+    QVERIFY2(s.shown("err").contains("operator"), qPrintable(s.shown("err")));
 }
 
 void TestLuaQObject::closedStateFilterCallsNothing()
