@@ -942,10 +942,15 @@ class WindowSizes : public ApplicationWatch
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Resize || !watched->isWidgetType())
+        // A hidden window is told its size once, as it is rendered or shown,
+        // and a size its Resize filter gives it then is never told: its
+        // show is checked too, as it is the size the window is shown at.
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Resize && type != QEvent::Show) || !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
-        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        const QSize size
+            = type == QEvent::Resize ? static_cast<QResizeEvent*>(event)->size() : window->size();
         if (!window->isWindow()
             || (size.width() <= lq_window_size_cap && size.height() <= lq_window_size_cap)
             || !sizedByScripts(window))
@@ -955,8 +960,8 @@ protected:
         window->setMaximumSize(capped(window->maximumWidth()), capped(window->maximumHeight()));
         window->resize(capped(window->width()), capped(window->height()));
         // Shown, the window was told its capped size meanwhile: the size
-        // this event tells is no longer its own.
-        return window->isVisible();
+        // this event tells is no longer its own. Its show goes on.
+        return type == QEvent::Resize && window->isVisible();
     }
 };
 

@@ -193,6 +193,7 @@ private slots:
     void windowsKeepToASizeAScreenShows();
     void programsWindowsKeepTheirSizes_data();
     void programsWindowsKeepTheirSizes();
+    void sizeSetWhileItsResizeIsToldIsCapped();
 };
 // ---------------------------------------------------------------------------
 // Box layouts
@@ -1202,6 +1203,26 @@ void TestLuaLayout::programsWindowsKeepTheirSizes()
     QCoreApplication::processEvents();
     QCOMPARE(window.size(), QSize(9500, 300));
     QCOMPARE(window.maximumWidth(), QWIDGETSIZE_MAX);
+}
+
+// A hidden window is told of its size once, as it is rendered or shown; a
+// size its Resize filter gives it then is never told again, yet it is the
+// size the window is shown at: the cap holds for it too.
+void TestLuaLayout::sizeSetWhileItsResizeIsToldIsCapped()
+{
+    LuaFixture s;
+    register_classes(s.L);
+    QCOMPARE(s.run("w = Widget() w:resize(100, 100) img = Image(10, 10, 5) done = false\n"
+                   "w.eventFilter = function(o, e)\n"
+                   "  if e.type == 14 and not done then done = true o.minH = 2147483647 end\n"
+                   "end\n"
+                   "w:render(img) w:show()"),
+        QString());
+    QCoreApplication::processEvents();
+    QWidget* window = s.object<QWidget>("w");
+    QCOMPARE(s.shown("done"), QString("true"));
+    QVERIFY2(window->height() <= lq_window_size_cap, qPrintable(QString::number(window->height())));
+    s.close();
 }
 
 TQ_EDITOR_TEST_MAIN(TestLuaLayout)
