@@ -123,8 +123,20 @@ void forgetWhenDeleted(QLayout* layout, QWidget* widget)
     // (its form labels go then).
     QObject::connect(
         widget, &QObject::destroyed, layout, [guard = QPointer<QLayout>(layout), widget] {
-            if (guard)
-                guard->removeWidget(widget);
+            if (!guard)
+                return;
+            // Such a layout can hold the widget twice (the toolkit looks for
+            // it only in the layout of its parent). A stack gives up its other
+            // pages of it first: taking out the page shown shows the next,
+            // which must not be the widget being destroyed, already let go of
+            // by its parent.
+            if (auto* stack = qobject_cast<QStackedLayout*>(guard.data())) {
+                for (int i = stack->count() - 1; i >= 0; --i) {
+                    if (i != stack->currentIndex() && stack->widget(i) == widget)
+                        delete stack->takeAt(i);
+                }
+            }
+            guard->removeWidget(widget);
         });
 }
 

@@ -267,6 +267,17 @@ local function infoOf(v)
   return { name = info.name, methods = methods, attributes = attributes }
 end
 
+-- A userdata named by its class and, while it lives, a number of its own.
+local tracedIds, tracedCount = setmetatable({}, { __mode = 'k' }), 0
+local function traced(v)
+  local entry = infoOf(v)
+  if not tracedIds[v] then
+    tracedCount = tracedCount + 1
+    tracedIds[v] = tracedCount
+  end
+  return '<' .. (entry and entry.name or 'userdata') .. '#' .. tracedIds[v] .. '>'
+end
+
 -- With a tracer (TQ_FUZZ_SCRIPT_TRACE), each operation and what it works
 -- on is printed, indented by its handler depth: how an input of bytes reads
 -- as a script.
@@ -276,8 +287,13 @@ local function trace(...)
   for i = 1, select('#', ...) do
     local v = select(i, ...)
     if type(v) == 'userdata' then
-      local entry = infoOf(v)
-      v = '<' .. (entry and entry.name or 'userdata') .. '>'
+      v = traced(v)
+    elseif type(v) == 'table' then
+      local parts = {}
+      for k, x in pairs(v) do
+        parts[#parts + 1] = tostring(k) .. '=' .. (type(x) == 'userdata' and traced(x) or tostring(x))
+      end
+      v = '{' .. table.concat(parts, ', ') .. '}'
     elseif type(v) == 'string' and i > 1 then
       v = string.format('%q', #v > 40 and v:sub(1, 40) .. '...' or v)
     end

@@ -175,6 +175,8 @@ private slots:
     void stackMadeOnlyInABoxGridOrForm();
     void collectedWidgetLeavesItsLayout_data();
     void collectedWidgetLeavesItsLayout();
+    void pageHeldTwiceGoesWithItsParent_data();
+    void pageHeldTwiceGoesWithItsParent();
     void formLabelsGoWithAnUninstalledForm();
     void closedStateIsNeverCalled();
     void collectedScriptLayoutAnswersNeutrally();
@@ -832,6 +834,36 @@ void TestLuaLayout::collectedWidgetLeavesItsLayout()
     const bool form = s.text("l.labelForField ~= nil") == "true";
     QCOMPARE(s.text(form ? "formRows(l)" : "itemsOf(l)"), items);
     QCOMPARE(s.run("w = Widget() w.layout = l w:show() w:adjustSize()"), QString());
+    s.close();
+}
+
+void TestLuaLayout::pageHeldTwiceGoesWithItsParent_data()
+{
+    QTest::addColumn<QString>("fill");
+    QTest::newRow("added twice") << "s:addWidget(a) s:addWidget(b) s:addWidget(a)";
+    QTest::newRow("inserted before itself") << "s = StackedLayout{ a, b } s:insertWidget(0, a)";
+    QTest::newRow("the later one shown")
+        << "s:addWidget(a) s:addWidget(b) s:addWidget(a) s.currentIndex = 2";
+    QTest::newRow("shown before itself")
+        << "s:addWidget(b) s:addWidget(a) s:addWidget(a) s.currentIndex = 1";
+    QTest::newRow("only itself") << "s:addWidget(a) s:addWidget(a)";
+}
+
+// A layout no widget holds can hold a widget twice: the toolkit looks for it
+// only in the layout of the widget's parent. Deleted with its parent, the
+// page shown must not give way to itself: the toolkit would raise a widget
+// its parent has already let go of.
+void TestLuaLayout::pageHeldTwiceGoesWithItsParent()
+{
+    QFETCH(QString, fill);
+    Script s;
+    QCOMPARE(s.run("p = Widget() a = Widget(p) a.objectName = 'a' b = Widget(p) "
+                   "b.objectName = 'b' p:show() s = StackedLayout() " + fill),
+        QString());
+    QCOMPARE(s.run("p, a, b = nil, nil, nil collectgarbage() collectgarbage()"), QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(s.text("itemsOf(s)"), QString());
+    QCOMPARE(s.text("s.currentIndex"), QString("-1"));
     s.close();
 }
 
