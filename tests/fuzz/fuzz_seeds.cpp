@@ -564,6 +564,14 @@ void scriptSeeds()
                              "pcall(function() return b:at(0).rect end)\n"
                              "c = project().commands k = c:at(0) c:clear()\n"
                              "pcall(function() return k.name end)\n" },
+        // A handler of a signal the toolkit emits as it lays a window out
+        // (a text edit's scroll bar, its range changed by a smaller window)
+        // moving a part of that window out.
+        { "range_in_layout_pass",
+            "w = Widget() e = TextEdit() e.plainText = ('x\\n'):rep(60) f = LineEdit() o = Widget()\n"
+            "w.layout = VBoxLayout{ e, f } w:resize(200, 400) w:show() fuzz_events(2)\n"
+            "e.verticalScrollBar.rangeChanged = function() pcall(function() f.parent = o end) end\n"
+            "w:resize(200, 80) fuzz_events(2)\n" },
         // Code the rule leaves free changing where widgets live: a timer, a
         // handler of a button the user clicks, of Return typed in a field
         // (each run as the generator's code of its kind, which the harness
