@@ -232,7 +232,9 @@
 //    keeps the window, or every window; lq_runs_code tells the filters of
 //    the first row. Every binding that moves a widget calls lq_before_move,
 //    and every one that changes a layout's items or a holder's parts
-//    lq_check_placement, before it hands the change to the toolkit;
+//    lq_check_placement, before it hands the change to the toolkit (a
+//    stacked layout's switch on its pages too, wherever they live, and a
+//    page going with its parent raises as a dying object does);
 //    lq_replace_image_data refuses to replace the data of an image the
 //    toolkit renders into, and the render bindings refuse a widget that is
 //    being painted, or holds one (painted again inside its own paint, it

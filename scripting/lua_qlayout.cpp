@@ -758,6 +758,24 @@ namespace {
 LQ_SIGNAL_PROPERTY(statckedlayout, QStackedLayout, currentChanged, "currentChanged(int)")
 LQ_SIGNAL_PROPERTY(statckedlayout, QStackedLayout, widgetRemoved, "widgetRemoved(int)")
 
+// The page shown is where its widgets live: the toolkit hides one page and
+// raises and shows another, telling both of it, and goes on with its list of
+// pages. The pages are where it acts, wherever they live: a layout no widget
+// holds leaves each in its own window. A page being destroyed, or one whose
+// parent is deleting its children, is dead to scripts: raised, it would have
+// the toolkit walk a list of children already half gone.
+void checkPages(QStackedLayout* s, std::initializer_list<QWidget*> pages, const char* what)
+{
+    lq_check_placement(s, what);
+    for (QWidget* page : pages) {
+        if (!page)
+            continue;
+        if (lq_dying(page))
+            lq_deleted_object();
+        lq_check_placement(page, what);
+    }
+}
+
 int QStackedLayout_stackingMode(QStackedLayout* s)
 {
     return int(s->stackingMode());
@@ -765,7 +783,13 @@ int QStackedLayout_stackingMode(QStackedLayout* s)
 
 void QStackedLayout_setStackingMode(QStackedLayout* s, int mode)
 {
-    s->setStackingMode(lq_enum<QStackedLayout::StackingMode>(mode));
+    const auto stacking = lq_enum<QStackedLayout::StackingMode>(mode);
+    // Every page is hidden or shown, and the one shown raised.
+    if (stacking != s->stackingMode()) {
+        for (int i = 0; i < s->count(); ++i)
+            checkPages(s, { s->widget(i) }, "stackingMode");
+    }
+    s->setStackingMode(stacking);
 }
 
 int stackAdd(QStackedLayout* s, QWidget* w)
@@ -789,12 +813,10 @@ int lqstacklayout_insertWidget(lua_State* L, QStackedLayout* s, int index, QWidg
     return raisingAfter(L, [&] { return s->insertWidget(index, w); });
 }
 
-// The page shown is where its widgets live: the toolkit hides one page and
-// shows another, telling both of it, and goes on with its list of pages.
 void stackShow(QStackedLayout* s, int index)
 {
     if (index != s->currentIndex())
-        lq_check_placement(s, "currentIndex");
+        checkPages(s, { s->currentWidget(), s->widget(index) }, "currentIndex");
     const lq_toolkit_work switching(lq_work::switching_pages, s, "currentChanged(int)");
     s->setCurrentIndex(index);
 }
@@ -807,7 +829,7 @@ void lqstacklayout_setCurrentIndex(lua_State* L, QStackedLayout* s, int index)
 void lqstacklayout_setCurrentWidget(lua_State* L, QStackedLayout* s, QWidget* w)
 {
     if (w != s->currentWidget())
-        lq_check_placement(s, "currentWidget");
+        checkPages(s, { s->currentWidget(), s->indexOf(w) >= 0 ? w : nullptr }, "currentWidget");
     raisingAfter(L, [&] {
         const lq_toolkit_work switching(lq_work::switching_pages, s, "currentChanged(int)");
         s->setCurrentWidget(w);

@@ -7,6 +7,7 @@
 #include "scripting/lua_qlayout.h"
 #include "scripting/lua_qobject.h"
 #include "scripting/lua_qrect.h"
+#include "scripting/lua_qslot.h"
 #include "scripting/lua_register.h"
 
 #include <QApplication>
@@ -98,6 +99,7 @@ public:
         add(lqhboxlayout());
         add(lqspaceritem());
         add(testHelpers());
+        add(lqslot_globals());
         run("function named(n) local w = Widget() w.objectName = n return w end");
     }
     template<class T> void setGlobal(const char* name, T* object)
@@ -177,6 +179,8 @@ private slots:
     void collectedWidgetLeavesItsLayout();
     void pageHeldTwiceGoesWithItsParent_data();
     void pageHeldTwiceGoesWithItsParent();
+    void switchToAPageGoingWithItsParentRaises_data();
+    void switchToAPageGoingWithItsParentRaises();
     void formLabelsGoWithAnUninstalledForm();
     void closedStateIsNeverCalled();
     void collectedScriptLayoutAnswersNeutrally();
@@ -864,6 +868,41 @@ void TestLuaLayout::pageHeldTwiceGoesWithItsParent()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(s.text("itemsOf(s)"), QString());
     QCOMPARE(s.text("s.currentIndex"), QString("-1"));
+    s.close();
+}
+
+void TestLuaLayout::switchToAPageGoingWithItsParentRaises_data()
+{
+    QTest::addColumn<QString>("watched"); // whose destroyed() the handler runs for
+    QTest::addColumn<QString>("during"); // the switch the handler asks for
+    QTest::newRow("to the page being destroyed, by index") << "b" << "s.currentIndex = 1";
+    QTest::newRow("to the page being destroyed, by setCurrentIndex") << "b"
+                                                                    << "s:setCurrentIndex(1)";
+    // The first page shown was raised: its parent deletes it last.
+    QTest::newRow("to a page its parent deletes next") << "b" << "s.currentIndex = 0";
+    QTest::newRow("every page shown") << "b" << "s.stackingMode = 1";
+}
+
+// Pages of a layout no widget holds live in their own windows. While their
+// parent deletes its children, a handler of one's destroyed() that switches
+// to a page of that parent would have the toolkit raise it in a list of
+// children already half gone: the page is dead to the script.
+void TestLuaLayout::switchToAPageGoingWithItsParentRaises()
+{
+    QFETCH(QString, watched);
+    QFETCH(QString, during);
+    Script s;
+    QCOMPARE(s.run("p = Widget() a = named'a' a.parent = p b = named'b' b.parent = p p:show() s = StackedLayout() "
+                   "connect(" + watched + ", 'destroyed()', function() "
+                   "  ran = true local ok, e = pcall(function() " + during + " end) err = e end) "
+                   "keep = named'k' s:addWidget(a) s:addWidget(b) s:addWidget(keep) "
+                   "s.currentIndex = 2 p:setAttribute(55, true) p:close()"),
+        QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(s.text("ran"), QString("true"));
+    QVERIFY2(s.text("err").contains("deleted"), qPrintable(s.text("err")));
+    QCOMPARE(s.text("itemsOf(s)"), QString("k"));
+    QCOMPARE(s.text("s.currentWidget == keep"), QString("true"));
     s.close();
 }
 

@@ -1113,6 +1113,13 @@ void TestLuaPainter::widgetStaysInTheWindowBeingPainted_data()
     QTest::newRow("filter: a combo box made editable through setProperty")
         << filter + "\nc = ComboBox(w)" << "c:setProperty('editable', 1)" << painted
         << "not c.editable";
+    // A stack no widget holds leaves its pages in their own window.
+    const QString pages = filter + "\npa = Widget(w) pb = Widget(w) st = StackedLayout() "
+                                   "st:addWidget(pa) st:addWidget(pb)";
+    QTest::newRow("filter: a page of the window shown by a stack no widget holds")
+        << pages << "st.currentIndex = 1" << painted << "st.currentIndex == 0";
+    QTest::newRow("filter: the pages of the window all shown by such a stack")
+        << pages << "st.stackingMode = 1" << painted << "st.stackingMode == 0";
     QTest::newRow("filter: a line edit given its clear button through setProperty")
         << filter + "\nle = LineEdit('', w)" << "le:setProperty('clearButtonEnabled', 1)"
         << painted << "true";
