@@ -851,7 +851,15 @@ local function listWhileFinalising(r, self)
     store(r.byte(), v)
   end
   pcall(function() v.rowCount, v.columnCount = 8, 1 end)
-  for i = 1, 8 do
+  -- Items are added only while the view is small: each one selected has the
+  -- view lay out all its items anew, so a view that nested handlers fill
+  -- again and again would cost the square of its size.
+  local ok, count = rawpcall(function()
+    if has(v, 'addTopLevelItem') then return v:topLevelItemCount() end
+    return v.count
+  end)
+  local adding = not (ok and type(count) == 'number' and count >= 64)
+  for i = 1, adding and 8 or 0 do
     local text = 'i' .. i
     pcall(function()
       local it
