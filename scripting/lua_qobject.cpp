@@ -1688,44 +1688,62 @@ void lqwidget_resize_size(lua_State* L, QWidget* w, const QSize& size)
 // and the children are drawn.
 constexpr QWidget::RenderFlags renderFlags(3);
 
+// Whether `test` holds for `w` or a widget in it. A widget deleting its
+// children has emptied entries in its list of them, which the walk passes.
+template<class F> bool anyWidgetIn(const QWidget* w, const F& test)
+{
+    if (test(w))
+        return true;
+    for (const QObject* child : w->children()) {
+        if (child && child->isWidgetType() && anyWidgetIn(static_cast<const QWidget*>(child), test))
+            return true;
+    }
+    return false;
+}
+
 // Raises when `w`, or a widget in it, is being painted: rendered from that
 // paint's code, it would be painted again inside its own paint, and the
 // inner paint ends the outer one for the toolkit, which then paints the rest
-// of the widget with no painter.
-void checkNotBeingPainted(const QWidget* w)
+// of the widget with no painter. Nor does the toolkit render a widget
+// deleting its children (from a handler of a child's destroyed()): it would
+// walk their half-emptied list.
+void checkRenderable(const QWidget* w)
 {
-    const auto painted = [](const QWidget* widget) {
-        return widget->testAttribute(Qt::WA_WState_InPaintEvent);
-    };
-    const QList<QWidget*> inside = w->findChildren<QWidget*>();
-    if (painted(w) || std::any_of(inside.cbegin(), inside.cend(), painted))
+    if (anyWidgetIn(w, [](const QWidget* widget) {
+            return widget->testAttribute(Qt::WA_WState_InPaintEvent);
+        }))
         throw std::runtime_error("render: the widget, or one in it, is being painted; render it"
                                  " from a signal's handler or a timer");
+    if (anyWidgetIn(
+            w, [](const QWidget* widget) { return ObjectData::of(widget)->isDeletingChildren; }))
+        throw std::runtime_error(
+            "render: the widget, or one in it, is deleting its children; render"
+            " it from a timer");
 }
 
 // The widget's paint code runs meanwhile, while the toolkit paints on the
 // target (lq_toolkit_working).
 void render_painter(QWidget* w, QPainter* p)
 {
-    checkNotBeingPainted(w);
+    checkRenderable(w);
     lq_toolkit_working painting(w, p->device());
     w->render(p, QPoint(), QRegion(), renderFlags);
 }
 void render_painter_at(QWidget* w, QPainter* p, const QPoint& offset)
 {
-    checkNotBeingPainted(w);
+    checkRenderable(w);
     lq_toolkit_working painting(w, p->device());
     w->render(p, offset, QRegion(), renderFlags);
 }
 void render_image(QWidget* w, QImage& image)
 {
-    checkNotBeingPainted(w);
+    checkRenderable(w);
     lq_toolkit_working painting(w, &image);
     w->render(&image, QPoint(), QRegion(), renderFlags);
 }
 void render_image_at(QWidget* w, QImage& image, const QPoint& offset)
 {
-    checkNotBeingPainted(w);
+    checkRenderable(w);
     lq_toolkit_working painting(w, &image);
     w->render(&image, offset, QRegion(), renderFlags);
 }
@@ -1733,7 +1751,7 @@ void render_widget_at(QWidget* w, QWidget* target, const QPoint& offset)
 {
     if (!target)
         return;
-    checkNotBeingPainted(w);
+    checkRenderable(w);
     lq_toolkit_working painting(w, target);
     lq_toolkit_working targetPainting(target);
     w->render(target, offset, QRegion(), renderFlags);

@@ -167,6 +167,8 @@ private slots:
     void childrenDestroyedWithTheirParentKeepItsWindow();
     void widgetBeingPaintedIsNotRenderedAgain_data();
     void widgetBeingPaintedIsNotRenderedAgain();
+    void widgetDeletingItsChildrenIsNotRendered_data();
+    void widgetDeletingItsChildrenIsNotRendered();
     void windowPaintedWaitsForItsNewSize();
 };
 
@@ -1043,6 +1045,46 @@ void TestLuaPlacement::widgetBeingPaintedIsNotRenderedAgain()
     // Painted whole, the field paints again as ever.
     window->repaint();
     QCOMPARE(s.run("assert(field.text == 'text')"), QString());
+    s.close();
+}
+
+void TestLuaPlacement::widgetDeletingItsChildrenIsNotRendered_data()
+{
+    QTest::addColumn<QString>("render"); // run from a handler of f2's destroyed()
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("its window into an image") << "w:render(img)" << true;
+    QTest::newRow("its window through a painter")
+        << "local p = Painter(img) local ok, m = pcall(w.render, w, p) p:done() assert(ok, m)"
+        << true;
+    QTest::newRow("its window into another widget") << "w:render(other)" << true;
+    QTest::newRow("a button beside the box") << "button:render(img)" << false;
+}
+
+// A widget deleting its children empties its list of them one entry at a
+// time: rendering it, or a widget holding it, from a handler of a child's
+// destroyed() would walk that list.
+void TestLuaPlacement::widgetDeletingItsChildrenIsNotRendered()
+{
+    QFETCH(QString, render);
+    QFETCH(bool, refused);
+    Host s;
+    QCOMPARE(s.run("w = Widget() w:resize(200, 80) box = Frame(w) box:resize(150, 30)\n"
+                   "f1 = LineEdit('a', box) f2 = LineEdit('b', box) f2:move(0, 15)\n"
+                   "button = PushButton('b', w) button:move(0, 40) other = Widget()\n"
+                   "img = Image(200, 80, 5) img:fill(0) ran = false failed = nil w:show()\n"
+                   "connect(f2, 'destroyed()', function()\n"
+                   "  ran = true local ok, m = pcall(function() " + render + " end)\n"
+                   "  failed = not ok and tostring(m) or false\n"
+                   "end)\n"
+                   "box:setAttribute(55, true) box:close()"),
+        QString());
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    const QString failed = s.shown("failed");
+    if (refused)
+        QVERIFY2(failed.contains("deleting its children"), qPrintable(failed));
+    else
+        QVERIFY2(s.shown("failed == false") == "true", qPrintable(failed));
+    QCOMPARE(s.run("w:render(img)"), QString());
     s.close();
 }
 
