@@ -586,6 +586,16 @@ void scriptSeeds()
             "e = LineEdit() w.layout:addWidget(e) e:setFocus() fuzz_events(1)\n"
             "e.returnPressed = fuzz_as('signal', e, function() w.layout:addWidget(LineEdit()) end)\n"
             "fuzz_input(e, 1) fuzz_events(2)\n" },
+        // And a closed dialog's finished() handler, a field left for another
+        // with a click: neither the close nor the focus change is a work.
+        { "free_close_focus",
+            "d = Dialog() d.layout = VBoxLayout() d:show() fuzz_events(1)\n"
+            "d.finished = fuzz_as('signal', d, function() d.layout:addWidget(LineEdit()) end)\n"
+            "d:close() fuzz_events(1)\n"
+            "w = Widget() a = LineEdit() b = LineEdit() w.layout = VBoxLayout{ a, b }\n"
+            "a.editingFinished = fuzz_as('signal', a, function() w.layout:addWidget(LineEdit()) end)\n"
+            "w:show() fuzz_events(2) a:setFocus() fuzz_events(1) fuzz_input(a, 3) fuzz_events(1)\n"
+            "fuzz_input(b, 0) fuzz_events(2)\n" },
         { "project_edits", "p = project() f = p.animations:at(1):frameAt(0)\n"
                            "f:setInterFrame(2, false) f:insertBox(0, Rect(1, 2, 3, 4))\n"
                            "p.animations:duplicate(1, 7) p.animations:autoOrganize()\n"
