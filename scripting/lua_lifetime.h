@@ -234,7 +234,8 @@
 //    and every one that changes a layout's items or a holder's parts
 //    lq_check_placement, before it hands the change to the toolkit (a
 //    stacked layout's switch on its pages too, wherever they live, and a
-//    page going with its parent raises as a dying object does);
+//    page going with its parent raises as a dying object does; a wizard
+//    shown for the first time starts, a switch too: lq_check_shows);
 //    lq_replace_image_data refuses to replace the data of an image the
 //    toolkit renders into, and the render bindings refuse a widget that is
 //    being painted, or holds one (painted again inside its own paint, it
@@ -765,6 +766,9 @@ void made_class(lua_State* L, const std::type_info& made, const std::type_info& 
 // delivered it. The object is then deleted later (deleteLater), once no
 // script call and no run is left.
 bool made_deletion_waits(QObject* object, const QEvent* event);
+// Whether `event`, delivered to `object` now, is a deletion that waits so:
+// what reacts to the deletion (a holder letting go) waits with it.
+bool deletion_would_wait(const QObject* object, const QEvent* event);
 } // namespace lq_detail
 
 // The class of every toolkit object a constructor makes for a script: its

@@ -83,6 +83,7 @@ int lqdialog_exec(QDialog* dialog, lua_State* L)
     const bool wasShowModal = dialog->testAttribute(Qt::WA_ShowModal);
     bool answered = false;
     if (!dialog->isVisible()) {
+        lq_check_shows(dialog, "exec");
         const QMetaObject::Connection watch
             = QObject::connect(dialog, &QDialog::finished, [&answered] { answered = true; });
         dialog->setAttribute(Qt::WA_ShowModal, true);
@@ -169,6 +170,7 @@ void lqdialog_setSizeGripEnabled(QDialog* dialog, bool on)
 
 void lqdialog_open(QDialog* dialog, lua_State* L)
 {
+    lq_check_shows(dialog, "open");
     dialog->open();
     lq_raise_pending(L);
 }

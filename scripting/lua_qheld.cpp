@@ -75,6 +75,8 @@ public:
                 leave();
             return false;
         }
+        if (lq_detail::deletion_would_wait(m_widget, event))
+            return false;
         if (type == QEvent::DeferredDelete && m_stays) {
             // The holder deletes it by replacing it, later; it stays held
             // until then.

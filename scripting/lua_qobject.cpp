@@ -25,9 +25,11 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QWindow>
+#include <QWizard>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/inheritance.hpp>
@@ -305,6 +307,24 @@ bool lq_dying(const QObject* object)
     return false;
 }
 
+void lq_check_shows(QWidget* widget, const char* what)
+{
+    if (!widget || widget->isVisible())
+        return;
+    const std::function<void(QWidget*)> visit = [&](QWidget* w) {
+        // A child hidden on purpose stays hidden, with what it holds.
+        if (w != widget && w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return;
+        if (auto* wizard = qobject_cast<QWizard*>(w); wizard && wizard->currentId() == -1)
+            lq_check_placement(wizard, what);
+        for (QObject* child : w->children()) {
+            if (child && child->isWidgetType())
+                visit(static_cast<QWidget*>(child));
+        }
+    };
+    visit(widget);
+}
+
 lq_dying_scope::lq_dying_scope(const QObject* object)
     : m_mark(object)
 {
@@ -438,6 +458,12 @@ lq_script_run::~lq_script_run()
 {
     if (m_mark.release() && !ScriptCalls::any())
         askWaitingDeletionsAgain();
+}
+
+bool lq_detail::deletion_would_wait(const QObject* object, const QEvent* event)
+{
+    return event->type() == QEvent::DeferredDelete && lq_made_by_script(object)
+        && (ScriptCalls::any() || ScriptRuns::any());
 }
 
 bool lq_detail::made_deletion_waits(QObject* object, const QEvent* event)
@@ -1660,11 +1686,57 @@ void lqwidget_set_layout(lua_State* L, QWidget* w, QLayout* layout)
     lq_raise_pending(L);
 }
 
+// Whether `test` holds for `w` or a widget in it. A widget deleting its
+// children has emptied entries in its list of them, which the walk passes.
+template<class F> bool anyWidgetIn(const QWidget* w, const F& test)
+{
+    if (test(w))
+        return true;
+    for (const QObject* child : w->children()) {
+        if (child && child->isWidgetType() && anyWidgetIn(static_cast<const QWidget*>(child), test))
+            return true;
+    }
+    return false;
+}
+
 // Showing and sizing run the layouts, Lua ones included.
 void lqwidget_show(lua_State* L, QWidget* w)
 {
+    lq_check_shows(w, "show");
     w->show();
     lq_raise_pending(L);
+}
+void lqwidget_showNormal(QWidget* w)
+{
+    lq_check_shows(w, "showNormal");
+    w->showNormal();
+}
+void lqwidget_showMaximized(QWidget* w)
+{
+    lq_check_shows(w, "showMaximized");
+    w->showMaximized();
+}
+void lqwidget_showMinimized(QWidget* w)
+{
+    lq_check_shows(w, "showMinimized");
+    w->showMinimized();
+}
+void lqwidget_showFullScreen(QWidget* w)
+{
+    lq_check_shows(w, "showFullScreen");
+    w->showFullScreen();
+}
+void lqwidget_setVisible(QWidget* w, bool visible)
+{
+    if (visible)
+        lq_check_shows(w, "visible");
+    w->setVisible(visible);
+}
+void lqwidget_setHidden(QWidget* w, bool hidden)
+{
+    if (!hidden)
+        lq_check_shows(w, "hidden");
+    w->setHidden(hidden);
 }
 void lqwidget_adjustSize(lua_State* L, QWidget* w)
 {
@@ -1687,19 +1759,6 @@ void lqwidget_resize_size(lua_State* L, QWidget* w, const QSize& size)
 // The source region is left empty (the whole widget); the window background
 // and the children are drawn.
 constexpr QWidget::RenderFlags renderFlags(3);
-
-// Whether `test` holds for `w` or a widget in it. A widget deleting its
-// children has emptied entries in its list of them, which the walk passes.
-template<class F> bool anyWidgetIn(const QWidget* w, const F& test)
-{
-    if (test(w))
-        return true;
-    for (const QObject* child : w->children()) {
-        if (child && child->isWidgetType() && anyWidgetIn(static_cast<const QWidget*>(child), test))
-            return true;
-    }
-    return false;
-}
 
 // Raises when `w`, or a widget in it, is being painted: rendered from that
 // paint's code, it would be painted again inside its own paint, and the
@@ -1931,10 +1990,10 @@ luabind::scope lqwidget()
         .def("__eq", &lqwidget_eq)
         .def("show", &lqwidget_show)
         .def("hide", &W::hide)
-        .def("showMaximized", &W::showMaximized)
-        .def("showMinimized", &W::showMinimized)
-        .def("showFullScreen", &W::showFullScreen)
-        .def("showNormal", &W::showNormal)
+        .def("showMaximized", &lqwidget_showMaximized)
+        .def("showMinimized", &lqwidget_showMinimized)
+        .def("showFullScreen", &lqwidget_showFullScreen)
+        .def("showNormal", &lqwidget_showNormal)
         .def("close", &lqwidget_close)
         .def("raise", &W::raise)
         .def("lower", &W::lower)
@@ -2023,8 +2082,8 @@ luabind::scope lqwidget()
         ._property("styleSheet", &W::styleSheet, &W::setStyleSheet)
         ._property("toolTip", &W::toolTip, &W::setToolTip)
         ._property("enabled", &W::isEnabled, &W::setEnabled)
-        ._property("visible", &W::isVisible, &W::setVisible)
-        ._property("hidden", &W::isHidden, &W::setHidden)
+        ._property("visible", &W::isVisible, &lqwidget_setVisible)
+        ._property("hidden", &W::isHidden, &lqwidget_setHidden)
         ._property("windowModified", &W::isWindowModified, &W::setWindowModified)
         ._property("modified", &W::isWindowModified, &W::setWindowModified)
         ._property("mouseTracking", &W::hasMouseTracking, &W::setMouseTracking)

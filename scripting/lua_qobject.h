@@ -72,6 +72,11 @@ void lq_delete_owned(QObject* object);
 // from a finaliser, so no script code may run then.
 bool lq_finalising();
 
+// Before a binding shows `widget`: a wizard shown while on no page (it, or
+// one shown along with it) starts, switching to its first page and laying
+// out its parts anew, a page switch (lq_check_placement).
+void lq_check_shows(QWidget* widget, const char* what);
+
 // The event given to script code (a filter's, a slot's): the toolkit frees
 // it after delivery, so a script that keeps the value gets a Lua error
 // instead of the freed event.

@@ -152,6 +152,9 @@ private slots:
     void windowFlagsMoveAWidgetAsAParentDoes();
     void heldLineEditIsLetGoBeforeItMoves();
     void finaliserMovesNoWidget();
+    void finaliserStartsNoWizard_data();
+    void finaliserStartsNoWizard();
+    void heldLineEditDeletedOnlyOnceNoScriptRuns();
     void inputAndTimersStillRearrangeWindows_data();
     void inputAndTimersStillRearrangeWindows();
     void handlersInsideTheToolkitsWorkKeepItsWindow_data();
@@ -514,6 +517,73 @@ void TestLuaPlacement::finaliserMovesNoWidget()
     const QString mismatch = answerMismatch(s, true);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QCOMPARE(s.run("assert(a.parent == w) a.parent = other assert(a.parent == other)"), QString());
+    s.close();
+}
+
+void TestLuaPlacement::finaliserStartsNoWizard_data()
+{
+    QTest::addColumn<QString>("show"); // run from the finaliser, on the wizard `z` of two pages
+    QTest::addColumn<bool>("started"); // `z` was shown and hidden before
+    QTest::newRow("show") << "z:show()" << false;
+    QTest::newRow("visible") << "z.visible = true" << false;
+    QTest::newRow("hidden") << "z.hidden = false" << false;
+    QTest::newRow("showNormal") << "z:showNormal()" << false;
+    QTest::newRow("showMaximized") << "z:showMaximized()" << false;
+    QTest::newRow("open") << "z:open()" << false;
+    QTest::newRow("started, shown again") << "z:show()" << true;
+    // One with no page lays out its parts all the same.
+    QTest::newRow("no page") << "z:show()" << false;
+}
+
+// A wizard shown for the first time starts: it switches to its first page
+// and builds that page's part of its window, which code the toolkit runs in
+// the middle of its work may not ask for. Shown again, it only shows.
+void TestLuaPlacement::finaliserStartsNoWizard()
+{
+    QFETCH(QString, show);
+    QFETCH(bool, started);
+    Host s;
+    const bool pages = QString(QTest::currentDataTag()) != "no page";
+    QCOMPARE(s.run("z = Wizard() err = nil\n"
+            + QString(pages ? "z:addPage(WizardPage()) z:addPage(WizardPage())\n" : "")
+            + QString(started ? "z:show() z:hide()\n" : "")
+            + "local p = newproxy(true)\n"
+              "getmetatable(p).__gc = function()\n"
+              "  ran = true\n"
+              "  local ok, x = pcall(function() " + show + " end)\n"
+              "  if not ok then err = tostring(x) end\n"
+              "end\n"
+              "p = nil collectgarbage() collectgarbage()"),
+        QString());
+    const QString mismatch = answerMismatch(s, !started);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(s.shown("z.currentId"), QString(started ? "0" : "-1"));
+    QCOMPARE(s.run("z:show() z:close()"), QString());
+    s.close();
+}
+
+// A combo box replaces a line edit a script gave it as the line edit is
+// deleted. A deletion delivered while a script runs (events its code lets
+// run: a finaliser setting a modal progress dialog's value) waits for the
+// run's end, and so does the replacement, which lays a new line edit into
+// the box.
+void TestLuaPlacement::heldLineEditDeletedOnlyOnceNoScriptRuns()
+{
+    Host s;
+    QCOMPARE(s.run("c = ComboBox() c.editable = true le = LineEdit() c:setLineEdit(le) c:show()"),
+        QString());
+    QPointer<QWidget> edit = s.widget("le");
+    {
+        const lq_script_run running;
+        edit->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(edit);
+        QCOMPARE(s.shown("c.lineEdit == le"), QString("true"));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY_WITH_TIMEOUT(!edit, tq::hangMs);
+    QCOMPARE(s.run("assert(c.editable and c.lineEdit ~= nil) c.lineEdit.text = 'x' c:close()"),
+        QString());
     s.close();
 }
 
