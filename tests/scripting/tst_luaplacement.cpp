@@ -522,17 +522,18 @@ void TestLuaPlacement::finaliserMovesNoWidget()
 
 void TestLuaPlacement::finaliserStartsNoWizard_data()
 {
-    QTest::addColumn<QString>("show"); // run from the finaliser, on the wizard `z` of two pages
+    QTest::addColumn<QString>("show"); // run from the finaliser, on the wizard `z`
     QTest::addColumn<bool>("started"); // `z` was shown and hidden before
-    QTest::newRow("show") << "z:show()" << false;
-    QTest::newRow("visible") << "z.visible = true" << false;
-    QTest::newRow("hidden") << "z.hidden = false" << false;
-    QTest::newRow("showNormal") << "z:showNormal()" << false;
-    QTest::newRow("showMaximized") << "z:showMaximized()" << false;
-    QTest::newRow("open") << "z:open()" << false;
-    QTest::newRow("started, shown again") << "z:show()" << true;
+    QTest::addColumn<bool>("pages"); // `z` has two pages
+    QTest::newRow("show") << "z:show()" << false << true;
+    QTest::newRow("visible") << "z.visible = true" << false << true;
+    QTest::newRow("hidden") << "z.hidden = false" << false << true;
+    QTest::newRow("showNormal") << "z:showNormal()" << false << true;
+    QTest::newRow("showMaximized") << "z:showMaximized()" << false << true;
+    QTest::newRow("open") << "z:open()" << false << true;
+    QTest::newRow("started, shown again") << "z:show()" << true << true;
     // One with no page lays out its parts all the same.
-    QTest::newRow("no page") << "z:show()" << false;
+    QTest::newRow("no page") << "z:show()" << false << false;
 }
 
 // A wizard shown for the first time starts: it switches to its first page
@@ -542,8 +543,8 @@ void TestLuaPlacement::finaliserStartsNoWizard()
 {
     QFETCH(QString, show);
     QFETCH(bool, started);
+    QFETCH(bool, pages);
     Host s;
-    const bool pages = QString(QTest::currentDataTag()) != "no page";
     QCOMPARE(s.run("z = Wizard() err = nil\n"
             + QString(pages ? "z:addPage(WizardPage()) z:addPage(WizardPage())\n" : "")
             + QString(started ? "z:show() z:hide()\n" : "")
