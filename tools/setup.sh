@@ -51,7 +51,7 @@ install_packages() {
   missing=$(missing_packages)
   [ -z "$missing" ] && return 0
   echo "Installing missing packages:" $missing
-  echo "(with what they need, several hundred MB: a fresh machine takes 5 to 10 minutes)"
+  echo "(with what they need, several hundred MB: a fresh machine takes 1 to 10 minutes, as fast as the Debian mirror sends them)"
   [ "$(id -u)" -eq 0 ] || echo "(through sudo, which may ask for your password)"
   as_root apt-get update -qq
   # sudo resets the environment, so the variable goes through env.
