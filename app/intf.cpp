@@ -1000,6 +1000,11 @@ void QInterface::newProject(bool fromTemplate)
         return;
     }
     setupProject(p);
+    showNewProject(p);
+}
+
+void QInterface::showNewProject(QProject* p)
+{
     ++projCounter;
     p->definitions()->setName(tr("Project %1").arg(projCounter));
     // Appended before the tab: the first tab added is reported current at once.
@@ -1589,23 +1594,47 @@ void QInterface::openGivenFile(const QString& fileName)
         QStringLiteral("cmd"), QStringLiteral("cns"), QStringLiteral("snd") };
     if (!kinds.contains(suffix))
         return;
-    if (projects.isEmpty() || holds(projects.last(), suffix))
-        newProject(false);
-    QProject* p = projects.last();
+    const auto unread = [this, &file] {
+        QPrompt::warning(window, QTranslationUnit::trText(1),
+            tr("The file \"%1\" could not be read.").arg(QDir::toNativeSeparators(file)));
+    };
+    // The text readers empty their document before they open the file: one
+    // that cannot be opened must not reach them.
+    if (QFile probe(file); !probe.open(QIODevice::ReadOnly)) {
+        unread();
+        return;
+    }
+    // The project a file needs is shown only once the file is read: a file
+    // that cannot be read leaves no empty project behind.
+    const bool fresh = projects.isEmpty() || holds(projects.last(), suffix);
+    QProject* p = fresh ? makeProject() : projects.last();
+    if (fresh)
+        setupProject(p);
     const unsigned int codepage = setting("default_codepage").toUInt();
+    bool read;
     if (suffix == QLatin1String("sff")) {
-        p->sprites()->fromFile(file, true);
+        read = p->sprites()->fromFile(file, true);
     } else if (suffix == QLatin1String("air")) {
-        p->animations()->fromFile(file, codepage, false);
+        read = p->animations()->fromFile(file, codepage, false);
     } else if (suffix == QLatin1String("cmd")) {
-        p->commands()->fromFile(file, codepage, false);
+        read = p->commands()->fromFile(file, codepage, false);
     } else if (suffix == QLatin1String("cns")) {
         QSyntaxTextEditor* states = p->addStates(QString());
         states->setObjectName(file);
-        states->fromFile(file, codepage, false);
+        read = states->fromFile(file, codepage, false);
+        if (!read)
+            p->removeStates(p->statesCount() - 1);
     } else {
-        p->sounds()->fromFile(file, false);
+        read = p->sounds()->fromFile(file, false);
     }
+    if (read) {
+        if (fresh)
+            showNewProject(p);
+        return;
+    }
+    if (fresh)
+        dropProject(p);
+    unread();
 }
 
 void QInterface::fileChanged(const QString&)

@@ -182,6 +182,8 @@ public slots:
     void projTabsClosed(int index);
     void changeTabName(QProject* project, const QString& name);
     void setupProject(QProject* project);
+    // Numbers a new project and shows it in a tab of its own, current.
+    void showNewProject(QProject* project);
     void updateCurrentProject();
     void projTypeChanged(QProject* project);
     void projVerChanged(QProject* project);

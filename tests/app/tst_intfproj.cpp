@@ -9,12 +9,14 @@
 #include "foundation/msgs.h"
 #include "foundation/txtutils.h"
 #include "managers/histman.h"
+#include "mugen/anim.h"
 #include "mugen/cmd.h"
 #include "mugen/def.h"
 #include "mugen/startup.h"
 #include "promptrecorder.h"
 #include "render/clklabel.h"
 #include "shellfixture.h"
+#include "text/syntaxeditor.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -156,6 +158,81 @@ private slots:
         c->openProject(tmp.path() + QStringLiteral("/missing.def"));
         QCOMPARE(c->projectCount(), 2);
         QCOMPARE(c->history()->fileList().size(), 1);
+    }
+
+    // A file given at start, or handed over by a later start, that cannot be
+    // read says so as an editor's own Open does, and leaves behind no
+    // project made for it: none beside a project that holds its kind, no
+    // state document in the one it was to go into, and that one's text of
+    // its kind as it was.
+    void givenFileThatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<bool>("beside");
+        // A comment, no animation, in the start project's animations.
+        QTest::addColumn<bool>("note");
+        for (const char* suffix : { "sff", "air", "cmd", "cns", "snd" })
+            for (const bool beside : { false, true })
+                QTest::addRow("%s, a folder, %s", suffix,
+                    beside ? "beside one of its kind" : "into the start project")
+                    << QString::fromLatin1(suffix) << QStringLiteral("folder") << beside << false;
+        QTest::newRow("air, a folder, into animations holding a comment")
+            << QStringLiteral("air") << QStringLiteral("folder") << false << true;
+        QTest::newRow("air, gone, into animations holding a comment")
+            << QStringLiteral("air") << QStringLiteral("gone") << false << true;
+        QTest::newRow("air, gone") << QStringLiteral("air") << QStringLiteral("gone") << true << false;
+        QTest::newRow("sff, damaged")
+            << QStringLiteral("sff") << QStringLiteral("damaged") << true << false;
+        QTest::newRow("snd, damaged")
+            << QStringLiteral("snd") << QStringLiteral("damaged") << false << false;
+    }
+    void givenFileThatCannotBeRead()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, why);
+        QFETCH(bool, beside);
+        QFETCH(bool, note);
+        const QString dir = QFileInfo(fixture()).absolutePath();
+        PromptRecorder prompts;
+        Shell shell;
+        start(shell);
+        QInterface* c = shell.controller;
+        const QString readable = dir + QStringLiteral("/f.") + suffix;
+        if (beside) {
+            c->openGivenFile(readable);
+            QCOMPARE(c->projectCount(), 1);
+            QVERIFY(!c->project(0)->isEmpty());
+        }
+        QProject* target = c->project(0);
+        QSyntaxTextEditor* animations = target->animations()->textEditor();
+        if (note)
+            animations->insText(QStringLiteral("; notes\n"));
+        const QString animationText = animations->rawText();
+        const int numbers = QInterface::projectCounter();
+        const QString bad = dir + QStringLiteral("/bad.") + suffix;
+        if (why == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(bad));
+        else if (why == QLatin1String("damaged"))
+            QVERIFY(projfixture::write(bad, "not an archive"));
+
+        c->openGivenFile(bad);
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().kind, QPrompt::Warning);
+        QCOMPARE(prompts.last().title, QStringLiteral("Open"));
+        QCOMPARE(prompts.last().text,
+            QStringLiteral("The file \"%1\" could not be read.").arg(QDir::toNativeSeparators(bad)));
+        QCOMPARE(c->projectCount(), 1);
+        QCOMPARE(c->project(-1), target);
+        QCOMPARE(target->isEmpty(), !beside);
+        QCOMPARE(animations->rawText(), animationText);
+        QCOMPARE(QInterface::projectCounter(), numbers);
+
+        // The project it was to go into takes a file it can read as before.
+        c->openGivenFile(readable);
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(c->projectCount(), beside ? 2 : 1);
+        QCOMPARE(c->project(-1)->statesCount(), suffix == QLatin1String("cns") ? 1 : 0);
     }
 
     void openAskedAndRenamed()
