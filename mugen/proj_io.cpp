@@ -104,7 +104,8 @@ bool QProject::open(const QString& path, unsigned int codepage, bool backupFirst
     // documents under the project's own names: the base folder, the state
     // documents' names and the palettes are the project's, and every
     // document restored is marked modified so that a save writes it over the
-    // later version on disk.
+    // later version on disk. A cancel leaves every document the read has not
+    // reached as it was.
     const QString ownBase = m_definitions->baseDirectory();
     QList<QSyntaxTextEditor*> previousStates;
     bool complete = false;
@@ -130,11 +131,6 @@ bool QProject::open(const QString& path, unsigned int codepage, bool backupFirst
     if (keepNames) {
         m_definitions->document()->setModified(true);
         previousStates.swap(m_states);
-        // The palettes read below would join the project's present ones.
-        const QString spritesName = m_sprites->fileName();
-        m_sprites->clear();
-        m_sprites->clearPalettes();
-        m_sprites->setFileName(spritesName);
     }
     auto restored = [keepNames](bool read, auto&& mark) {
         if (keepNames && read)
@@ -176,6 +172,14 @@ bool QProject::open(const QString& path, unsigned int codepage, bool backupFirst
         reportMissing(name, true);
     report(0, uint(files.states.size()) + 16);
 
+    // In a backup read the DEF's palettes wait for the sprites' step, which
+    // replaces the whole archive: a cancel before it leaves the project's
+    // sprites, palettes and their undo steps as they were.
+    struct Palette {
+        int slot;
+        QVector<QRGBA> colors;
+    };
+    QList<Palette> heldPalettes;
     // An empty slot names the base folder, which exists: it costs a step and
     // adds nothing. A named file that is missing costs none.
     uint step = 1;
@@ -187,8 +191,12 @@ bool QProject::open(const QString& path, unsigned int codepage, bool backupFirst
         copyFirst(file, name);
         QRGBA colors[256];
         QRGBPalette palette(&colors);
-        if (palette.fromFile(file))
-            m_sprites->addPalette(colors, 0, 1, n);
+        if (palette.fromFile(file)) {
+            if (keepNames)
+                heldPalettes.append({ n, QVector<QRGBA>(colors, colors + 256) });
+            else
+                m_sprites->addPalette(colors, 0, 1, n);
+        }
         if (!report(step++))
             return false;
     }
@@ -197,6 +205,13 @@ bool QProject::open(const QString& path, unsigned int codepage, bool backupFirst
     // backup copy read into the project keeps the project's own names.
     const QString spritesName = m_sprites->fileName();
     const QString soundsName = m_sounds->fileName();
+    if (keepNames) {
+        // The palettes read above would join the project's present ones.
+        m_sprites->clear();
+        m_sprites->clearPalettes();
+        for (Palette& held : heldPalettes)
+            m_sprites->addPalette(held.colors.data(), 0, 1, held.slot);
+    }
 
     copyFirst(base + files.sprites, files.sprites);
     if (!m_sprites->fromFile(base + files.sprites, keepNames) && !keepNames) {

@@ -11,6 +11,7 @@
 #include "corpus.h"
 #include "dialogrecorder.h"
 #include "filesizelimit.h"
+#include "foundation/progress.h"
 #include "foundation/trunit.h"
 #include "foundation/txtutils.h"
 #include "managers/scriptman.h"
@@ -22,12 +23,15 @@
 #include "mugen/startup.h"
 #include "promptrecorder.h"
 #include "shellfixture.h"
+#include "text/syntaxeditor.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDataStream>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -93,6 +97,66 @@ QStringList entries(QMenu* menu)
     return out;
 }
 
+// Each document of a project as bytes that tell its versions apart; the
+// state documents by their file names.
+QMap<QString, QByteArray> documents(QProject* p)
+{
+    QMap<QString, QByteArray> out;
+    QByteArray sprites;
+    {
+        QDataStream s(&sprites, QIODevice::WriteOnly);
+        for (int i = 0; i < p->sprites()->count(); ++i) {
+            const QSprite* sprite = p->sprites()->at(uint(i));
+            s << sprite->itemGroup() << sprite->itemIndex() << sprite->offset()
+              << sprite->image();
+        }
+    }
+    out.insert(QStringLiteral("sprites"), sprites);
+    QByteArray palettes;
+    {
+        QDataStream s(&palettes, QIODevice::WriteOnly);
+        for (int i = 0; i < p->sprites()->paletteCount(); ++i) {
+            const QSpritePalette* palette = p->sprites()->paletteAt(uint(i));
+            s << palette->itemGroup() << palette->itemIndex() << palette->colorTable();
+        }
+    }
+    out.insert(QStringLiteral("palettes"), palettes);
+    QByteArray sounds;
+    {
+        QDataStream s(&sounds, QIODevice::WriteOnly);
+        for (uint i = 0; i < p->sounds()->count(); ++i)
+            s << p->sounds()->info(i).group << p->sounds()->info(i).number
+              << p->sounds()->sampleData(i);
+    }
+    out.insert(QStringLiteral("sounds"), sounds);
+    out.insert(QStringLiteral("animations"), p->animations()->textEditor()->rawText().toUtf8());
+    out.insert(QStringLiteral("commands"), p->commands()->rawText().toUtf8());
+    for (int i = 0; i < p->statesCount(); ++i)
+        out.insert(QStringLiteral("states ") + QFileInfo(p->states(i)->fileName()).fileName(),
+            p->states(i)->rawText().toUtf8());
+    return out;
+}
+
+// The documents marked for saving, named as documents() names them (the
+// sprite archive, palettes included, as "sprites").
+QStringList modifiedDocuments(QProject* p)
+{
+    QStringList out;
+    if (p->sprites()->isModified())
+        out << QStringLiteral("sprites");
+    if (p->sounds()->isModified())
+        out << QStringLiteral("sounds");
+    if (p->animations()->isModified())
+        out << QStringLiteral("animations");
+    if (p->commands()->isModified())
+        out << QStringLiteral("commands");
+    for (int i = 0; i < p->statesCount(); ++i)
+        if (p->states(i)->isModified())
+            out << QStringLiteral("states ") + QFileInfo(p->states(i)->fileName()).fileName();
+    out.sort();
+    return out;
+}
+
 } // namespace
 
 class TestIntfTools : public QObject
@@ -114,6 +178,17 @@ private:
     {
         shell.controller->run();
         callLog().clear();
+    }
+
+    // A started controller, saving only what changed, with a fresh copy of
+    // the character open; returns its DEF's path.
+    QString openCharacter(Shell& shell)
+    {
+        start(shell);
+        configMan->settings[QStringLiteral("save_only_modified")] = true;
+        const QString def = fixture();
+        shell.controller->openProject(def);
+        return def;
     }
 
     static QMenu* toolsMenu(Shell& shell)
@@ -184,11 +259,8 @@ private slots:
     {
         PromptRecorder prompts;
         Shell shell;
-        start(shell);
-        configMan->settings[QStringLiteral("save_only_modified")] = true;
+        const QString def = openCharacter(shell);
         QInterface* c = shell.controller;
-        const QString def = fixture();
-        c->openProject(def);
         QProject* p = c->project(-1);
         auto stateNames = [p] {
             QStringList names;
@@ -281,6 +353,83 @@ private slots:
         for (const QString& f : parts)
             QVERIFY2(projfixture::read(dir + "/" + f) == projfixture::read(backup + "/" + f),
                 qPrintable(f));
+    }
+
+    // Escape in the window of a backup load, at each of its steps (0 shows
+    // the window, 1 to 12 read the DEF's palettes, 13 the sprites, 14 the
+    // animations, 15 the sounds, 16 the commands, 17 and 18 the two state
+    // files), stops the load at the step after: every document it had not
+    // reached is as it was and not marked for saving, undo steps included;
+    // the ones it reached hold the backup's version, marked.
+    void backupLoadCancelled_data()
+    {
+        QTest::addColumn<int>("escapeAt");
+        for (int step = 0; step <= 18; ++step)
+            QTest::addRow("Escape at step %d", step) << step;
+    }
+    void backupLoadCancelled()
+    {
+        QFETCH(int, escapeAt);
+        PromptRecorder prompts;
+        Shell shell;
+        const QString def = openCharacter(shell);
+        QInterface* c = shell.controller;
+        QProject* p = c->project(-1);
+        c->fileBackup();
+        QCOMPARE(prompts.count(), 0);
+
+        // A later version of every document, saved.
+        p->sprites()->at(0)->setOffset(QPoint(40, 41));
+        QSpritePalette* first = p->sprites()->paletteAt(uint(p->sprites()->findPalette(0, 1, 1)));
+        QVERIFY(first->fromFile(QFileInfo(def).path() + "/f2.act"));
+        p->sounds()->setInfo(0, { 42, 43 });
+        QList<QSyntaxTextEditor*> texts { p->animations()->textEditor(), p->commands() };
+        for (int i = 0; i < p->statesCount(); ++i)
+            texts << p->states(i);
+        for (QSyntaxTextEditor* text : texts) {
+            text->setPosition(0);
+            text->insText("; later\n");
+        }
+        prompts.answer(QPrompt::Yes);
+        c->fileSave();
+        QCOMPARE(prompts.count(), 1);
+        prompts.clear();
+        QCOMPARE(modifiedDocuments(p), QStringList());
+        const QMap<QString, QByteArray> before = documents(p);
+        const int undoSteps = p->sprites()->undoStack()->count();
+        QVERIFY(undoSteps > 0);
+
+        // Pressed while the window shows the step, as a user does: the key
+        // reaches the window as the step's report lets events through.
+        connect(p, &QProject::progress, p, [&](uint pos, uint, bool&) {
+            if (int(pos) != escapeAt)
+                return;
+            QProgress* window = shell.window->findChild<QProgress*>();
+            QVERIFY(window);
+            QCoreApplication::postEvent(
+                window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        QInterface::runDialog = chooseFirstBackup;
+        c->fileLoadBackup();
+        QCOMPARE(prompts.count(), 0);
+
+        const QList<QPair<QString, int>> steps { { "sprites", 13 }, { "palettes", 13 },
+            { "animations", 14 }, { "sounds", 15 }, { "commands", 16 }, { "states f.cns", 17 },
+            { "states f2.cns", 18 } };
+        const QMap<QString, QByteArray> after = documents(p);
+        QCOMPARE(after.keys(), before.keys());
+        QStringList reached;
+        for (const auto& [name, step] : steps) {
+            const bool read = step <= escapeAt + 1;
+            QVERIFY2((after.value(name) != before.value(name)) == read,
+                qPrintable(name + (read ? " not read" : " changed")));
+            if (read && name != QLatin1String("palettes"))
+                reached << name;
+        }
+        reached.sort();
+        QCOMPARE(modifiedDocuments(p), reached);
+        if (!reached.contains(QLatin1String("sprites")))
+            QCOMPARE(p->sprites()->undoStack()->count(), undoSteps);
     }
 
     // The sample character: its one state file stays one document under its
