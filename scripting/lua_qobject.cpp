@@ -739,6 +739,88 @@ bool lq_reown(QObject* object, const lq_disowned& owners)
 // ---------------------------------------------------------------------------
 // Event filters
 
+namespace {
+
+// The objects whose filters the toolkit is walking, as far as a script's
+// filter of them runs: how many such calls are under way on each.
+QHash<const QObject*, int>& filteredObjects()
+{
+    static QHash<const QObject*, int> map;
+    return map;
+}
+
+// While a script's filter of `object` runs.
+class FilterCallOn
+{
+public:
+    explicit FilterCallOn(const QObject* object)
+        : m_object(object)
+    {
+        ++filteredObjects()[object];
+    }
+    ~FilterCallOn()
+    {
+        auto& map = filteredObjects();
+        const auto it = map.find(m_object);
+        if (it != map.end() && --it.value() <= 0)
+            map.erase(it);
+    }
+    FilterCallOn(const FilterCallOn&) = delete;
+    FilterCallOn& operator=(const FilterCallOn&) = delete;
+
+private:
+    const QObject* m_object;
+};
+
+// The filters a script installed on an object while the toolkit walked
+// that object's filters, in the order installed.
+struct WaitingFilters {
+    QPointer<QObject> object;
+    std::vector<QPointer<QObject>> filters;
+};
+
+QHash<const QObject*, WaitingFilters>& waitingFilters()
+{
+    static QHash<const QObject*, WaitingFilters> map;
+    return map;
+}
+
+// Every route by which a script installs a filter. The toolkit walks an
+// object's filters by their place in its list and puts a new one in front:
+// installed in the middle of the walk, it would push the filter that runs
+// one place on, to be called again for the same event, and a filter that
+// installs one as it runs (a one-shot filter writing the object's
+// `eventFilter`) would never end. Such a filter starts with the object's
+// next event instead: it waits until that event's delivery begins.
+void installFilter(QObject* object, QObject* filter)
+{
+    if (!filter)
+        return;
+    if (!filteredObjects().contains(object)) {
+        object->installEventFilter(filter);
+        return;
+    }
+    auto& map = waitingFilters();
+    map.removeIf([](const auto& entry) { return entry.value().object.isNull(); });
+    WaitingFilters& waiting = map[object];
+    waiting.object = object;
+    waiting.filters.emplace_back(filter);
+}
+
+void removeFilter(QObject* object, QObject* filter)
+{
+    if (!filter)
+        return;
+    auto& map = waitingFilters();
+    if (const auto it = map.find(object); it != map.end() && it->object == object) {
+        auto& filters = it->filters;
+        filters.erase(std::remove(filters.begin(), filters.end(), filter), filters.end());
+    }
+    object->removeEventFilter(filter);
+}
+
+} // namespace
+
 myFilter::myFilter(lua_State* L, int index)
     : m_main(lq_main_thread(L))
 {
@@ -771,6 +853,7 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (!armed() || DeletingOwned::any())
         return false;
+    const FilterCallOn walking(watched);
     // The toolkit tells each window that a modal window now blocks it, or
     // no longer does, while it walks its list of windows, and goes on along
     // that list afterwards: a window made or taken down meanwhile would
@@ -1020,6 +1103,32 @@ protected:
     }
 };
 
+// Installs the filters that waited for the end of the walk over their
+// object's filters (installFilter) as the object's next event is delivered,
+// before it reaches any of them.
+class WaitingFilterInstalls : public ApplicationWatch
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent*) override
+    {
+        auto& map = waitingFilters();
+        if (map.isEmpty() || filteredObjects().contains(watched))
+            return false;
+        const auto it = map.find(watched);
+        if (it == map.end())
+            return false;
+        const WaitingFilters waiting = it.value();
+        map.erase(it);
+        if (waiting.object != watched)
+            return false;
+        for (const QPointer<QObject>& filter : waiting.filters) {
+            if (filter)
+                watched->installEventFilter(filter);
+        }
+        return false;
+    }
+};
+
 namespace {
 
 // Whether the innermost script call running is a signal's handler.
@@ -1109,8 +1218,7 @@ void myFilter::pushEvent(lua_State* L, QEvent* event, const std::shared_ptr<bool
 
 void installEventFilter_x(QObject* object, QObject* filter)
 {
-    if (filter)
-        object->installEventFilter(filter);
+    installFilter(object, filter);
 }
 
 void lqobject_set_filter(QObject* object, const luabind::object& value)
@@ -1123,7 +1231,7 @@ void lqobject_set_filter(QObject* object, const luabind::object& value)
             const auto found = rep->get_instance(luabind::detail::registered_class<QObject>::id);
             if (found.first && found.second >= 0) {
                 lua_pop(L, 1);
-                object->installEventFilter(static_cast<QObject*>(found.first));
+                installFilter(object, static_cast<QObject*>(found.first));
                 return;
             }
         }
@@ -1131,7 +1239,7 @@ void lqobject_set_filter(QObject* object, const luabind::object& value)
     auto* filter = new myFilter(L, -1);
     lua_pop(L, 1);
     QObject::connect(object, &QObject::destroyed, filter, [filter] { delete filter; });
-    object->installEventFilter(filter);
+    installFilter(object, filter);
 }
 
 QObject* lqobject_get_filter(QObject* object)
@@ -1253,8 +1361,7 @@ void lqobject_killTimer(QObject* object, int id)
 
 void lqobject_removeEventFilter(QObject* object, QObject* filter)
 {
-    if (filter)
-        object->removeEventFilter(filter);
+    removeFilter(object, filter);
 }
 
 } // namespace
@@ -1262,6 +1369,7 @@ void lqobject_removeEventFilter(QObject* object, QObject* filter)
 luabind::scope lqobject()
 {
     using namespace luabind;
+    ApplicationWatch::watch<WaitingFilterInstalls>();
     return myclass_<QObject, lq_ptr<QObject>>("Object", nullptr)
         .kinds(lq_kind::reads, { "property", "dynamicPropertyNames" })
         // A style sheet selects a widget by its name.

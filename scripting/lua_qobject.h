@@ -283,6 +283,9 @@ struct default_converter<T*, std::enable_if_t<lq_guarded_object<T>::value && !st
 // `eventFilter`. It calls the Lua value for every event of the object it
 // watches; only a boolean result decides, and every failure lets the event
 // pass. It goes with the watched object, or when its state is closed.
+// A filter a script installs on an object (this one, an event class's, any
+// object) while a script's filter of that object runs starts with the
+// object's next event: it never sees the event being filtered.
 class myFilter : public QObject
 {
 public:

@@ -126,6 +126,8 @@ private slots:
     void inputFilterOnAShownWidget();
     void closedStateFilterCallsNothing();
     void filterWithParentGoesOnce();
+    void filterInstalledAsItsObjectIsFilteredStartsWithTheNextEvent_data();
+    void filterInstalledAsItsObjectIsFilteredStartsWithTheNextEvent();
     void everyScriptHasTheClasses();
 };
 
@@ -527,6 +529,114 @@ void TestLuaEvent::filterWithParentGoesOnce()
         QCOMPARE(parent.children().size(), 1);
     }
     QCOMPARE(parent.children().size(), 0);
+}
+
+void TestLuaEvent::filterInstalledAsItsObjectIsFilteredStartsWithTheNextEvent_data()
+{
+    // Each script gives `w` filters; `w` is then sent a Show (17), then a
+    // Hide (18). count(name, e) logs the event under the filter's name;
+    // `second` is a filter function that logs as "second".
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("seen");
+    QTest::newRow("one-shot, nil") << "w.eventFilter = function(o, e)\n"
+                                      "  count('first', e)\n"
+                                      "  if e.type == 17 then w.eventFilter = nil end\n"
+                                      "  return false\n"
+                                      "end"
+                                   << "first 17 18";
+    QTest::newRow("one-shot, a new function")
+        << "w.eventFilter = function(o, e)\n"
+           "  count('first', e)\n"
+           "  if e.type == 17 then w.eventFilter = second end\n"
+           "  return false\n"
+           "end"
+        << "first 17 18, second 18";
+    // Every write adds a filter: one more each event for each copy.
+    QTest::newRow("reinstalls itself each event") << "function f(o, e)\n"
+                                                     "  count('f', e)\n"
+                                                     "  w.eventFilter = f\n"
+                                                     "  return false\n"
+                                                     "end\n"
+                                                     "w.eventFilter = f"
+                                                  << "f 17 18 18";
+    QTest::newRow("a table's handler")
+        << "w.eventFilter = { w, function(r, o, e)\n"
+           "  count('first', e)\n"
+           "  if e.type == 17 then w.eventFilter = { w, 'noMember' } end\n"
+           "  return false\n"
+           "end }"
+        << "first 17 18";
+    QTest::newRow("an event class's filter as the property")
+        << "w.eventFilter = Event.filter(function(o, e)\n"
+           "  count('first', e)\n"
+           "  if e.type == 17 then w.eventFilter = Event.filter(second) end\n"
+           "  return false\n"
+           "end)"
+        << "first 17 18, second 18";
+    QTest::newRow("installEventFilter") << "w:installEventFilter(ShowEvent.filter(function(o, e)\n"
+                                           "  count('first', e)\n"
+                                           "  w:installEventFilter(Event.filter(second))\n"
+                                           "  return false\n"
+                                           "end))"
+                                        << "first 17, second 18";
+    QTest::newRow("installed and removed in one delivery")
+        << "f = Event.filter(second)\n"
+           "w.eventFilter = function(o, e)\n"
+           "  count('first', e)\n"
+           "  if e.type == 17 then w:installEventFilter(f) w:removeEventFilter(f) end\n"
+           "  return false\n"
+           "end"
+        << "first 17 18";
+    // The filter of another object, run from inside the walk over w's.
+    QTest::newRow("from a filter of another object")
+        << "w.eventFilter = function(o, e)\n"
+           "  count('first', e)\n"
+           "  if e.type == 17 then y:setProperty('tag', calls) end\n"
+           "  return false\n"
+           "end\n"
+           "y.eventFilter = function(o, e)\n"
+           "  if e.type == 170 then\n"
+           "    count('other', e)\n"
+           "    w.eventFilter = second\n"
+           "  end\n"
+           "  return false\n"
+           "end"
+        << "first 17 18, other 170, second 18";
+}
+
+void TestLuaEvent::filterInstalledAsItsObjectIsFilteredStartsWithTheNextEvent()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, seen);
+    Script s;
+    Probe w, y;
+    s.setGlobal("w", &w);
+    s.setGlobal("y", &y);
+    // A filter called again for the event it saw, without end, stops at
+    // the thousandth call.
+    QCOMPARE(s.run("calls = 0; seen = {}\n"
+                   "function count(name, e)\n"
+                   "  calls = calls + 1\n"
+                   "  if calls > 1000 then error('called without end') end\n"
+                   "  seen[name] = (seen[name] or name) .. ' ' .. e.type\n"
+                   "end\n"
+                   "function second(o, e) count('second', e) return false end\n"
+                   "function summary()\n"
+                   "  local names = {}\n"
+                   "  for name in pairs(seen) do names[#names + 1] = name end\n"
+                   "  table.sort(names)\n"
+                   "  local lines = {}\n"
+                   "  for _, name in ipairs(names) do lines[#lines + 1] = seen[name] end\n"
+                   "  return table.concat(lines, ', ')\n"
+                   "end\n"
+                 + script),
+        QString());
+    QShowEvent show;
+    QCoreApplication::sendEvent(&w, &show);
+    QHideEvent hide;
+    QCoreApplication::sendEvent(&w, &hide);
+    QVERIFY2(s.shown("calls").toInt() <= 10, qPrintable(s.shown("calls")));
+    QCOMPARE(s.shown("summary()"), seen);
 }
 
 void TestLuaEvent::everyScriptHasTheClasses()
