@@ -397,8 +397,12 @@ luabind::scope lqwizardpage()
     return myclass_<P, bases<QWidget>, lq_ptr<P>>("WizardPage", &lqwizardpage_set_map)
         .kinds(lq_kind::reads, { "nextId" })
         .kinds(lq_kind::handlers, { "completeChanged" })
-        // The wizard builds its layout anew for a page's title and subtitle.
-        .kinds(lq_kind::places, { "title", "subTitle" })
+        // The current page's titles have the wizard lay out its header anew:
+        // it makes, shows or hides its own labels and fills its own layout
+        // again, and leaves its pages, their ids and the widget shown or
+        // painted as they were, which is what a page switch, a show, a
+        // layout pass or a paint under way goes on with.
+        .kinds(lq_kind::looks, { "title", "subTitle" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__call", &lqwizardpage_init, return_reference_to(_1))

@@ -9,12 +9,15 @@
 #include "waits.h"
 #include "widgetscript.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QWizard>
 #include <QWizardPage>
 
+#include <array>
 #include <functional>
 #include <luabind/class.hpp>
 
@@ -114,6 +117,8 @@ private slots:
     void wizardOutlivingTheStateKeepsItsPages();
     void tableMadeDialogsLiveWithTheirParent();
     void everyScriptStateHasTheClasses();
+    void pageTitlesSetAsThePageShows_data();
+    void pageTitlesSetAsThePageShows();
 };
 
 void TestLuaDialog::constructorForms_data()
@@ -846,6 +851,101 @@ void TestLuaDialog::everyScriptStateHasTheClasses()
                    "o = Own() o.checkable = true\n"
                    "assert(z.exec and z.modal and g:buttonCount() == 2 and o.checkable)"),
         QString());
+}
+
+void TestLuaDialog::pageTitlesSetAsThePageShows_data()
+{
+    QTest::addColumn<QString>("setUp"); // a wizard `wz` showing p1, then p2, then p3
+    QTest::addColumn<QString>("route"); // shows p2; "next button" clicks Next
+    QTest::addColumn<QString>("filter"); // whose filter, of which event: "p2 17"
+    QTest::addColumn<QString>("change"); // what that filter sets, from p1's answer
+    QTest::addColumn<QString>("shown"); // the title the wizard shows then
+    const QList<QPair<const char*, const char*>> changes = {
+        { "title", "p2.title = 'Hello ' .. name.text" },
+        { "subtitle", "p2.subTitle = 'Hello ' .. name.text" },
+        { "both", "p2.title = 'Hello ' .. name.text p2.subTitle = 'Step 2'" },
+        { "both through setProperty",
+            "p2:setProperty('title', 'Hello ' .. name.text) p2:setProperty('subTitle', 'Step 2')" },
+        { "title in its table", "p2{ title = 'Hello ' .. name.text }" },
+    };
+    const QList<std::array<const char*, 3>> routes = {
+        { "first show", "wz.startId = 1", "wz:show()" },
+        { "next", "wz:show()", "wz:next()" },
+        { "Next button", "wz:show()", "next button" },
+        { "back", "wz:show() wz:next() wz:next()", "wz:back()" },
+        { "current id set", "wz:show()", "wz:setProperty('currentId', 1)" },
+        { "restart", "wz.startId = 1 wz:show() wz:next()", "wz:restart()" },
+    };
+    for (const auto& route : routes) {
+        for (const auto& change : changes)
+            QTest::newRow(qPrintable(QString("%1, %2").arg(route[0], change.first)))
+                << route[1] << route[2] << "p2 17" << change.second << "Hello Ann";
+    }
+    // The page left behind, as it hides, titles the pages to come.
+    QTest::newRow("hidden page sets the next page's title") << "wz:show()"
+                                                            << "wz:next()"
+                                                            << "p1 18"
+                                                            << "p2.title = 'two'"
+                                                            << "two";
+    QTest::newRow("hidden page sets the last page's subtitle") << "wz:show()"
+                                                               << "wz:next()"
+                                                               << "p1 18"
+                                                               << "p3.subTitle = 'three'"
+                                                               << "";
+    QTest::newRow("hidden page sets the next page's title in its table") << "wz:show()"
+                                                                         << "wz:next()"
+                                                                         << "p1 18"
+                                                                         << "p2{ title = 'two' }"
+                                                                         << "two";
+    QTest::newRow("hidden page sets the next page's title through setProperty")
+        << "wz:show()"
+        << "wz:next()"
+        << "p1 18"
+        << "p2:setProperty('title', 'two')"
+        << "two";
+}
+
+// Plain Qt sets a page's titles as it shows (its showEvent or the wizard's
+// initializePage): a script does it from the page's Show filter, in the
+// middle of every switch that shows it. The wizard lays its header out anew
+// for them, which its switch does not go on with.
+void TestLuaDialog::pageTitlesSetAsThePageShows()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, route);
+    QFETCH(QString, filter);
+    QFETCH(QString, change);
+    QFETCH(QString, shown);
+    WidgetScript s(LuaFixture::Host {});
+    register_classes(s.L);
+    QCOMPARE(s.run("wz = Wizard() p1 = WizardPage() p2 = WizardPage() p3 = WizardPage()\n"
+                   "p1.layout = VBoxLayout() name = LineEdit() p1.layout:addWidget(name)\n"
+                   "name.text = 'Ann'\n"
+                   "wz:addPage(p1) wz:addPage(p2) wz:addPage(p3)\n"
+                 + setUp + "\nran = false err = nil\n"
+                 + filterOnce(filter.section(' ', 0, 0), filter.section(' ', 1).toInt(), change)),
+        QString());
+    auto* wizard = s.object<QWizard>("wz");
+    if (route == "next button")
+        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
+    else
+        QCOMPARE(s.run(route), QString());
+    QCOMPARE(s.text("ran"), QStringLiteral("true"));
+    QCOMPARE(s.text("err"), QStringLiteral("nil:"));
+    QVERIFY(wizard->isVisible());
+    QCOMPARE(wizard->currentId(), 1);
+    if (!shown.isEmpty()) {
+        QStringList texts;
+        for (const QLabel* label : wizard->findChildren<QLabel*>()) {
+            if (label->isVisible())
+                texts << label->text();
+        }
+        QVERIFY2(texts.contains(shown), qPrintable(texts.join('|')));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("wz:next() wz:back() wz:restart() wz:next() wz:resize(400, 300)"), QString());
+    QCoreApplication::processEvents();
+    s.close();
 }
 
 TQ_EDITOR_TEST_MAIN(TestLuaDialog)

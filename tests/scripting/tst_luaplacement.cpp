@@ -328,11 +328,6 @@ void TestLuaPlacement::wizardKeepsItsPagesWhileItSwitches_data()
     QTest::newRow("a line edit's text connected to the current id")
         << "local sp = IntEdit() sp.maximum = 5\n"
            "connect(sp, 'valueChanged(int)', wz, 'setCurrentId(int)') sp.value = 2";
-    // A page's title and subtitle make the wizard build its layout anew.
-    QTest::newRow("next page's title set") << "p2.title = 'two'";
-    QTest::newRow("last page's subtitle set") << "p3.subTitle = 'three'";
-    QTest::newRow("next page's title set in its table") << "p2{ title = 'two' }";
-    QTest::newRow("next page's title set through setProperty") << "p2:setProperty('title', 'two')";
 }
 
 // A wizard hides its current page and shows the next one, and goes on
