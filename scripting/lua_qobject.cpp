@@ -832,7 +832,8 @@ QWidget* widgetOfWindow(const QWindow* window)
 // current and measures it, reading the items' data), goes on with both
 // windows afterwards, and tells of the new focus window last. Every script
 // call inside that switch, whichever entry it came by, keeps both windows
-// as a paint keeps its window (lq_script_call).
+// as windows (lq_script_call): it may not move either, nor make it a child
+// or a window anew; what is in them stays free.
 class ActivationSwitches : public QObject
 {
 public:
@@ -1081,8 +1082,8 @@ bool myFilter::callScript(QObject* watched, QEvent* event)
     const bool switching = working && switchesActiveWindow(event);
     std::optional<lq_toolkit_working> activeKept, focusKept;
     if (switching) {
-        activeKept.emplace(QApplication::activeWindow());
-        focusKept.emplace(widgetOfWindow(QGuiApplication::focusWindow()));
+        activeKept.emplace(lq_work::activating, QApplication::activeWindow());
+        focusKept.emplace(lq_work::activating, widgetOfWindow(QGuiApplication::focusWindow()));
     }
     // Every failure (an error, a missing member, a result that is no
     // boolean) is dropped and the event passes. The toolkit sends Destroy
@@ -1632,7 +1633,7 @@ void QWidget_setWindowFlags(QWidget* w, int v)
     if (flags != old && ((flags | old) & Qt::Window)) {
         if ((flags ^ old) & Qt::Window)
             lq_check_movable(w, "windowFlags");
-        lq_check_placement(w, "windowFlags");
+        lq_check_own_place(w, "windowFlags");
         lq_check_placement(w->parentWidget(), "windowFlags");
     }
     enum_filter_set_value<QWidget, Qt::WindowFlags>(w, &QWidget::setWindowFlags, v);
