@@ -1624,16 +1624,22 @@ int QWidget_windowFlags(QWidget* w)
 }
 // The toolkit gives a widget whose flags make it, or keep it, a window its
 // parent anew with them: it leaves its window for one of its own, joins its
-// parent's, or has its window built anew. That is a move, and checked as
-// one; a lent widget may not stop being, or become, a window.
+// parent's, or has its window built anew. Leaving or joining is a move,
+// and checked as one; a lent widget may not stop being, or become, a window.
+// A window built anew stays where it was: the switch of the active window,
+// which keeps it as a window, lets it be.
 void QWidget_setWindowFlags(QWidget* w, int v)
 {
     const Qt::WindowFlags flags(v);
     const Qt::WindowFlags old = w->windowFlags();
     if (flags != old && ((flags | old) & Qt::Window)) {
-        if ((flags ^ old) & Qt::Window)
+        if ((flags ^ old) & Qt::Window) {
             lq_check_movable(w, "windowFlags");
-        lq_check_own_place(w, "windowFlags");
+            lq_check_own_place(w, "windowFlags");
+        } else {
+            // Rebuilt a window as it was, it keeps its place.
+            lq_check_placement(w, "windowFlags");
+        }
         lq_check_placement(w->parentWidget(), "windowFlags");
     }
     enum_filter_set_value<QWidget, Qt::WindowFlags>(w, &QWidget::setWindowFlags, v);

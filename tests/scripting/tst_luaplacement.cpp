@@ -907,8 +907,8 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
         // As a dialog becomes the active window its list takes the focus
         // and makes its first row current: its detail panel is built then.
         { "a dialog's list takes the focus",
-            "left = Widget() left:show()\n"
-            "d = Dialog() d.layout = HBoxLayout() l = ListWidget() l:addItem('a') l:addItem('b')\n"
+            "left = Widget() left:show() owner = Widget()\n"
+            "d = Dialog(owner) d.layout = HBoxLayout() l = ListWidget() l:addItem('a') l:addItem('b')\n"
             "d.layout:addWidget(l) "
                 + holds.arg("d") + "l.currentItemChanged = once(function() %2 end)",
             { "activate left", "d:open()" }, "d", "left" },
@@ -917,7 +917,7 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
         { "a field left for another window",
             "d = Widget() d.layout = VBoxLayout() f = LineEdit() d.layout:addWidget(f)\n"
                 + holds.arg("d")
-                + "d:show() left = Widget() left:show()\n"
+                + "d:show() owner = Widget() left = Dialog(owner) left:show()\n"
                   "f.editingFinished = once(function() %2 end)",
             { "type f", "activate left" }, "left", "d" },
     };
@@ -935,11 +935,17 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             const bool entered = window == work.entered;
             row(entered ? "the window it activates given a parent"
                         : "the window it leaves given a parent",
-                window + ".parent = keep", activating, window + ".parent == nil");
-            row(entered ? "the window it activates made a child"
-                        : "the window it leaves made a child",
-                window + ".windowFlags = 0", activating, window + ".isWindow");
+                window + ".parent = keep", activating, window + ".parent ~= keep");
         }
+        // Either window rebuilt with other flags stays a window.
+        for (const QString& window : { work.entered, work.left })
+            row(window == work.entered ? "the window it activates given other flags"
+                                       : "the window it leaves given other flags",
+                window + ".windowFlags = 0x801", QString(), window + ".windowFlags == 0x801");
+        // The window it activates has an owner: without a window's flags it
+        // is a child of it.
+        row("the window it activates made a child", work.entered + ".windowFlags = 0", activating,
+            work.entered + ".isWindow");
         // Its deletion waits for the switch to end.
         row("the window it leaves deleted",
             work.left + ":setAttribute(55, true) " + work.left + ":close()", QString(),
