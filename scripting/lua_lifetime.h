@@ -73,8 +73,13 @@
 //      windows                                           window's blocking
 //      a text edit clearing its     the list of its      its text's members,
 //      document                     document's cursors   which wait (below)
-//      the active window's switch   both windows         the switch's events
-//                                                        (ActivationSwitches)
+//      the active window's switch   both windows as      the switch's events
+//                                   windows (their       (ActivationSwitches)
+//                                   parents, their
+//                                   being windows, their
+//                                   deletion) and their
+//                                   focus widgets'
+//                                   deletion
 //      a widget moved to another    both windows         the binding's move
 //      parent
 //
@@ -100,7 +105,12 @@
 //    Any entry, a handler or a timer too, made inside one of the works
 //    above is in the middle of it: the work's window is kept for it, as for
 //    the second row (a handler of a signal the work sends, a filter of an
-//    event it sends). Outside every work a handler is free, as in any
+//    event it sends). The switch of the active window keeps its two windows
+//    as windows only: a move of either, or a change of its being a window,
+//    raises, their deletions wait as every deletion in a script call does,
+//    and what is in them stays free (a list given the focus as its dialog
+//    becomes active makes its first row current, and the handler builds the
+//    detail beside it). Outside every work a handler is free, as in any
 //    program. The refusal names the innermost work on the window, and tells
 //    a handler to use a timer.
 //    Which members change where a widget lives, and which only how it
@@ -409,7 +419,9 @@ private:
 //   previous item or cell as the current one moves; the current item as the
 //   current row, its text or the selection changes), and while a script's
 //   change of one item runs (the change's signals reach handlers). In a tree
-//   an item is held with its parents and children;
+//   an item is held with its parents, whose take takes it along; its
+//   children are not held: a handler replaces them (a branch filled as it
+//   expands);
 // - the whole view while an item's Lua `data` or `setData` runs (the view
 //   asks them as it paints or lays out every row it shows), while a handler
 //   of any other signal of the view runs, and while a script's call adds,
@@ -636,9 +648,16 @@ public:
     // The work this mark keeps its window for (none: the code's own entry).
     std::optional<lq_work> work() const { return m_work; }
     const QWidget* window() const { return m_window.key(); }
+    // Whether it keeps what is in its window too; the switch of the active
+    // window keeps the window only as a window.
+    bool whole() const { return m_whole.key(); }
+
+    // The kind of the marks that keep what is in a window.
+    struct whole_window;
 
 private:
     QScopedKeyMark<lq_toolkit_working, const QWidget*> m_window;
+    QScopedKeyMark<whole_window, const QWidget*> m_whole;
     QScopedKeyMark<lq_toolkit_working, const QPaintDevice*> m_device;
     std::optional<QScopedMark<lq_toolkit_working>> m_every;
     std::optional<lq_work> m_work;
@@ -663,7 +682,7 @@ bool in_signal_handler();
 
 // Makes every script call (lq_script_call) made while the toolkit switches
 // the active window, and tells the widgets of both windows of it, keep both
-// windows (lq_toolkit_working).
+// windows as windows (lq_toolkit_working with lq_work::activating).
 // Called as a state gets the bindings; it watches from then on.
 void lq_keep_activation_switches();
 
@@ -682,13 +701,20 @@ void lq_cap_window_sizes();
 // listed after it is gone.
 void lq_keep_modal_list();
 
-// Raises (thrown, `what` naming the member) when a mark keeps the window
-// of `in` (a widget, or a layout: the widget it is set on; null: none):
-// what every binding that changes a layout's items, the page a stacked
-// layout shows or a holder's parts calls first.
+// Raises (thrown, `what` naming the member) when a mark keeps what is in
+// the window of `in` (a widget, or a layout: the widget it is set on; null:
+// none): what every binding that changes a layout's items, the page a
+// stacked layout shows or a holder's parts calls first.
 void lq_check_placement(const QObject* in, const char* what);
 
-// Whether a mark keeps the window of `in` (as lq_check_placement asks).
+// Raises as lq_check_placement does when `widget` (null: none) may not
+// change its own place (its parent, its being a window): a mark keeps its
+// window, or it is a window that a mark keeps as a window (the switch of
+// the active window).
+void lq_check_own_place(const QWidget* widget, const char* what);
+
+// Whether a mark keeps the window of `in`, as a window or whole: its close
+// and its repaint wait.
 bool lq_toolkit_keeps(const QObject* in);
 
 // Every binding that moves a widget calls it first, with `to` its new

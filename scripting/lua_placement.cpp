@@ -28,6 +28,9 @@ namespace {
 // The windows the toolkit works on now while script code runs, and the
 // devices it renders into.
 using KeptWindows = QScopedKeyMark<lq_toolkit_working, const QWidget*>;
+// Of those, the windows kept with what is in them; the others are kept as
+// windows only (the switch of the active window).
+using WholeWindows = QScopedKeyMark<lq_toolkit_working::whole_window, const QWidget*>;
 using RenderedDevices = QScopedKeyMark<lq_toolkit_working, const QPaintDevice*>;
 // Marks that keep every window: a finaliser, which runs at whatever
 // allocation starts a collection, also in the middle of a binding's own
@@ -45,6 +48,12 @@ std::vector<const lq_toolkit_working*>& workMarks()
 bool kept(const QWidget* window)
 {
     return EveryWindow::any() || KeptWindows::marked(window);
+}
+
+// Whether a mark keeps what is in `window`, not only the window itself.
+bool keptWhole(const QWidget* window)
+{
+    return EveryWindow::any() || WholeWindows::marked(window);
 }
 
 bool anyKept()
@@ -256,6 +265,7 @@ private:
 
 lq_toolkit_working::lq_toolkit_working(const QObject* on, const QPaintDevice* device)
     : m_window(windowOf(on))
+    , m_whole(m_window.key())
     , m_device(device)
 {
     if (m_window.key())
@@ -263,16 +273,20 @@ lq_toolkit_working::lq_toolkit_working(const QObject* on, const QPaintDevice* de
 }
 
 lq_toolkit_working::lq_toolkit_working(lq_work work, const QObject* on)
-    : lq_toolkit_working(on)
+    : m_window(windowOf(on))
+    , m_whole(work == lq_work::activating ? nullptr : m_window.key())
+    , m_device(nullptr)
 {
     if (!m_window.key())
         return;
+    HeldAfterWork::instance().watch(true);
     m_work = work;
     workMarks().push_back(this);
 }
 
 lq_toolkit_working::lq_toolkit_working(lq_every_window_t)
     : m_window(nullptr)
+    , m_whole(nullptr)
     , m_device(nullptr)
 {
     m_every.emplace();
@@ -290,6 +304,7 @@ lq_toolkit_working::~lq_toolkit_working()
     m_device.release();
     if (!m_window.key() && !m_every)
         return;
+    m_whole.release();
     m_window.release();
     m_every.reset();
     HeldAfterWork::instance().settle();
@@ -308,14 +323,17 @@ bool lq_toolkit_keeps(const QObject* in)
     return (window && kept(window)) || (in && EveryWindow::any());
 }
 
-void lq_check_placement(const QObject* in, const char* what)
+namespace {
+
+// Raises for `what` on the window `window`, naming the innermost work that
+// keeps it (`whole`: one that keeps what is in it).
+[[noreturn]] void refusePlacement(const QWidget* window, const char* what, bool whole)
 {
-    if (!lq_toolkit_keeps(in))
-        return;
-    const QWidget* window = windowOf(in);
     const auto& marks = workMarks();
-    const auto innermost = std::find_if(marks.rbegin(), marks.rend(),
-        [window](const lq_toolkit_working* mark) { return mark->window() == window; });
+    const auto innermost
+        = std::find_if(marks.rbegin(), marks.rend(), [window, whole](const lq_toolkit_working* mark) {
+              return mark->window() == window && (!whole || mark->whole());
+          });
     const bool handler = lq_detail::in_signal_handler();
     std::string text = std::string(what) + ": ";
     if (innermost != marks.rend())
@@ -329,6 +347,22 @@ void lq_check_placement(const QObject* in, const char* what)
     text += handler ? " cannot change where widgets live; do it from a timer"
                     : " cannot change where widgets live; do it from a signal's handler or a timer";
     throw std::runtime_error(text);
+}
+
+} // namespace
+
+void lq_check_placement(const QObject* in, const char* what)
+{
+    const QWidget* window = windowOf(in);
+    if ((window && keptWhole(window)) || (in && EveryWindow::any()))
+        refusePlacement(window, what, true);
+}
+
+void lq_check_own_place(const QWidget* widget, const char* what)
+{
+    if (widget && widget->isWindow() && KeptWindows::marked(widget))
+        refusePlacement(widget, what, false);
+    lq_check_placement(widget, what);
 }
 
 const char* lq_work_text(lq_work work)
@@ -580,7 +614,7 @@ void lq_before_move(QObject* object, const QObject* to, const char* what)
     const QWidget* into = to && to->isWidgetType() ? static_cast<const QWidget*>(to) : nullptr;
     // Out of the window it is in, and into the one it joins.
     if (widget->parentWidget() != into || widget->isWindow() != !into) {
-        lq_check_placement(widget, what);
+        lq_check_own_place(widget, what);
         lq_check_placement(into, what);
         if (watchingChecks)
             checkedMoves().insert(widget);

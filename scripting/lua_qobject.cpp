@@ -915,7 +915,8 @@ QWidget* widgetOfWindow(const QWindow* window)
 // current and measures it, reading the items' data), goes on with both
 // windows afterwards, and tells of the new focus window last. Every script
 // call inside that switch, whichever entry it came by, keeps both windows
-// as a paint keeps its window (lq_script_call).
+// as windows (lq_script_call): it may not move either, nor make it a child
+// or a window anew; what is in them stays free.
 class ActivationSwitches : public QObject
 {
 public:
@@ -1190,8 +1191,8 @@ bool myFilter::callScript(QObject* watched, QEvent* event)
     const bool switching = working && switchesActiveWindow(event);
     std::optional<lq_toolkit_working> activeKept, focusKept;
     if (switching) {
-        activeKept.emplace(QApplication::activeWindow());
-        focusKept.emplace(widgetOfWindow(QGuiApplication::focusWindow()));
+        activeKept.emplace(lq_work::activating, QApplication::activeWindow());
+        focusKept.emplace(lq_work::activating, widgetOfWindow(QGuiApplication::focusWindow()));
     }
     // Every failure (an error, a missing member, a result that is no
     // boolean) is dropped and the event passes. The toolkit sends Destroy
@@ -1731,16 +1732,22 @@ int QWidget_windowFlags(QWidget* w)
 }
 // The toolkit gives a widget whose flags make it, or keep it, a window its
 // parent anew with them: it leaves its window for one of its own, joins its
-// parent's, or has its window built anew. That is a move, and checked as
-// one; a lent widget may not stop being, or become, a window.
+// parent's, or has its window built anew. Leaving or joining is a move,
+// and checked as one; a lent widget may not stop being, or become, a window.
+// A window built anew stays where it was: the switch of the active window,
+// which keeps it as a window, lets it be.
 void QWidget_setWindowFlags(QWidget* w, int v)
 {
     const Qt::WindowFlags flags(v);
     const Qt::WindowFlags old = w->windowFlags();
     if (flags != old && ((flags | old) & Qt::Window)) {
-        if ((flags ^ old) & Qt::Window)
+        if ((flags ^ old) & Qt::Window) {
             lq_check_movable(w, "windowFlags");
-        lq_check_placement(w, "windowFlags");
+            lq_check_own_place(w, "windowFlags");
+        } else {
+            // Rebuilt a window as it was, it keeps its place.
+            lq_check_placement(w, "windowFlags");
+        }
         lq_check_placement(w->parentWidget(), "windowFlags");
     }
     enum_filter_set_value<QWidget, Qt::WindowFlags>(w, &QWidget::setWindowFlags, v);

@@ -713,9 +713,10 @@ void lqtreewidgetitem_insertChildren(TI* item, int index, const luabind::object&
 }
 luabind::object ti_takeChild(lua_State* L, TI* item, int index)
 {
+    // The child goes with its own children; `item` and its parents stay.
     const TI* taken = item->child(index);
-    checkKeeps<TI>(
-        item->treeWidget(), "takeChild", [&](const TI* held) { return sameBranch(taken, held); });
+    checkKeeps<TI>(item->treeWidget(), "takeChild",
+        [&](const TI* held) { return taken && isAncestorOrSelf(taken, held); });
     TI* child = nullptr;
     {
         const ViewChange change(item->treeWidget());
@@ -728,11 +729,9 @@ luabind::object ti_takeChild(lua_State* L, TI* item, int index)
 // Built in the calling state; every child goes back to a Lua value.
 luabind::object lqtreewidgetitem_takeChildren(lua_State* L, TI* item)
 {
-    // The children go with their own children; a parent of `item` stays.
-    checkKeeps<TI>(item->treeWidget(), "takeChildren", [&](const TI* held) {
-        return item->childCount() > 0
-            && (isAncestorOrSelf(held, item) || isAncestorOrSelf(item, held));
-    });
+    // The children go with their own children; `item` and its parents stay.
+    checkKeeps<TI>(item->treeWidget(), "takeChildren",
+        [&](const TI* held) { return held != item && isAncestorOrSelf(item, held); });
     QList<TI*> children;
     {
         const ViewChange change(item->treeWidget());

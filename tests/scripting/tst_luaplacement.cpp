@@ -35,6 +35,8 @@
 namespace {
 
 const char* const refusal = "cannot change where widgets live";
+// What the views' guard says of a change of the items the toolkit holds.
+const char* const viewRefusal = "the view cannot change its items";
 
 // A state with every class the host registers.
 class Host : public LuaFixture
@@ -82,7 +84,9 @@ private:
 // system delivers it where it can: "click X" clicks the widget X, "next X"
 // clicks the Next button of the wizard X, "type X" gives X the focus and
 // types into it, "return X" presses Return in it, "focus out X" takes the
-// focus from X as a window losing it does, "close button X" closes the
+// focus from X as a window losing it does, "activate X" makes the window
+// X the active one as the window system does, "expand X" expands the
+// current item of the tree X with the keyboard, "close button X" closes the
 // window X as its title bar's button does, "repaint X" repaints X's
 // viewport; anything else is run as Lua. Empty when done, else why not.
 QString act(Host& s, const QString& action)
@@ -112,6 +116,15 @@ QString act(Host& s, const QString& action)
         QCloseEvent close;
         QSpontaneKeyEvent::setSpontaneous(&close);
         QCoreApplication::instance()->notify(s.widget(name)->windowHandle(), &close);
+    } else if (action.startsWith("activate ")) {
+        // The window system makes another window the active one.
+        QWidget* window = s.widget(name);
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window, tq::hangMs))
+            return "the window never became active";
+    } else if (action.startsWith("expand ")) {
+        // The user expands the tree's current item with the keyboard.
+        QTest::keyClick(s.widget(name), Qt::Key_Plus);
     } else if (action.startsWith("repaint ")) {
         qobject_cast<QAbstractScrollArea*>(s.widget(name))->viewport()->repaint();
     } else {
@@ -161,6 +174,8 @@ private slots:
     void handlersInsideTheToolkitsWorkKeepItsWindow();
     void handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data();
     void handlersKeepTheirWindowOnlyInsideTheToolkitsWorks();
+    void eachWorkKeepsOnlyWhatItGoesOnWith_data();
+    void eachWorkKeepsOnlyWhatItGoesOnWith();
     void windowDeletedDuringItsWorkIsNotReadAgain();
     void paintChangesOnlyHowWidgetsLook_data();
     void paintChangesOnlyHowWidgetsLook();
@@ -823,12 +838,159 @@ void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks()
     const QString err = s.shown("err");
     if (work.isEmpty())
         QCOMPARE(err, QString("nil:"));
+    else if (work == viewRefusal)
+        QVERIFY2(err.contains(work), qPrintable(err));
     else
         QVERIFY2(err.contains(refusal) && err.contains(work) && err.contains("do it from a timer"),
             qPrintable(err));
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(s.run("assert(" + check + ")"), QString());
     s.close();
+}
+
+void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
+{
+    QTest::addColumn<QString>("setUp"); // connects the handler, once(...)
+    QTest::addColumn<QStringList>("actions"); // see act(): the last one sends the signal
+    QTest::addColumn<QString>("work"); // named by the refusal; empty: the change is free
+    QTest::addColumn<QString>("check"); // true once the events are processed
+
+    // What the window `%1` holds besides what a work goes on with: a label
+    // `x` in a panel, a panel `panel` with a form, a stacked layout `st`
+    // with two pages, an editable combo box `cb`, a table `tb` with a cell
+    // widget `cw`, a list `lv` with an item; and `keep`, a widget of no
+    // window.
+    const QString holds
+        = "do local holder = Widget() x = Label('x', holder) %1.layout:addWidget(holder)\n"
+          "panel = Widget() panel.layout = FormLayout() %1.layout:addWidget(panel)\n"
+          "local pages = Widget() st = StackedLayout() pages.layout = st\n"
+          "st:addWidget(Widget()) st:addWidget(Widget()) %1.layout:addWidget(pages)\n"
+          "cb = ComboBox() cb.editable = true %1.layout:addWidget(cb)\n"
+          "tb = TableWidget(1, 1) cw = Label('c') tb:setCellWidget(0, 0, cw)\n"
+          "%1.layout:addWidget(tb) lv = ListWidget() lv:addItem('i') %1.layout:addWidget(lv)\n"
+          "keep = Widget() end\n";
+    struct Change {
+        const char* name;
+        QString code;
+        QString check;
+    };
+    // Changes of what is in a window.
+    const Change inside[] = {
+        { "a widget added to a layout", "added = LineEdit() panel.layout:addRow('n', added)",
+            "added.parent == panel" },
+        { "a widget taken out", "x.parent = nil", "x.parent == nil" },
+        { "a widget given another parent", "x.parent = panel", "x.parent == panel" },
+        { "a widget made a window", "x.windowFlags = 1", "x.isWindow" },
+        { "a widget deleted", "x:setAttribute(55, true) x:close()",
+            "not pcall(function() return x.text end)" },
+        { "a page switched", "st.currentIndex = 1", "st.currentIndex == 1" },
+        { "a part replaced", "edit = LineEdit() cb:setLineEdit(edit)", "cb.lineEdit == edit" },
+        { "a cell widget dropped", "tb:removeCellWidget(0, 0)",
+            "not pcall(function() return cw.parent end) or cw.parent ~= tb" },
+        { "an item taken", "lv:takeItem(0)", "lv.count == 0" },
+    };
+    struct Work {
+        const char* name;
+        QString setUp; // %2: the handler's code
+        QStringList actions;
+        QString entered; // the window the switch makes the active one
+        QString left; // the one it leaves
+    };
+    const QString activating = "the toolkit switches the active window";
+    const Work switches[] = {
+        // As a dialog becomes the active window its list takes the focus
+        // and makes its first row current: its detail panel is built then.
+        { "a dialog's list takes the focus",
+            "left = Widget() left:show() owner = Widget()\n"
+            "d = Dialog(owner) d.layout = HBoxLayout() l = ListWidget() l:addItem('a') l:addItem('b')\n"
+            "d.layout:addWidget(l) "
+                + holds.arg("d") + "l.currentItemChanged = once(function() %2 end)",
+            { "activate left", "d:open()" }, "d", "left" },
+        // A field's edit ends as the user makes another window the active
+        // one: a history row is added then.
+        { "a field left for another window",
+            "d = Widget() d.layout = VBoxLayout() f = LineEdit() d.layout:addWidget(f)\n"
+                + holds.arg("d")
+                + "d:show() owner = Widget() left = Dialog(owner) left:show()\n"
+                  "f.editingFinished = once(function() %2 end)",
+            { "type f", "activate left" }, "left", "d" },
+    };
+    for (const Work& work : switches) {
+        const auto row = [&](const char* change, const QString& code, const QString& refusal,
+                             const QString& check) {
+            QTest::addRow("the active window's switch, %s: %s", work.name, change)
+                << QString(work.setUp).replace("%2", code) << work.actions << refusal << check;
+        };
+        // The switch goes on with both windows as windows: nothing in them
+        // is its.
+        for (const Change& change : inside)
+            row(change.name, change.code, QString(), change.check);
+        for (const QString& window : { work.entered, work.left }) {
+            const bool entered = window == work.entered;
+            row(entered ? "the window it activates given a parent"
+                        : "the window it leaves given a parent",
+                window + ".parent = keep", activating, window + ".parent ~= keep");
+        }
+        // Either window rebuilt with other flags stays a window.
+        for (const QString& window : { work.entered, work.left })
+            row(window == work.entered ? "the window it activates given other flags"
+                                       : "the window it leaves given other flags",
+                window + ".windowFlags = 0x801", QString(), window + ".windowFlags == 0x801");
+        // The window it activates has an owner: without a window's flags it
+        // is a child of it.
+        row("the window it activates made a child", work.entered + ".windowFlags = 0", activating,
+            work.entered + ".isWindow");
+        // Its deletion waits for the switch to end.
+        row("the window it leaves deleted",
+            work.left + ":setAttribute(55, true) " + work.left + ":close()", QString(),
+            "not pcall(function() return " + work.left + ".visible end)");
+    }
+
+    // A tree's expansion goes on with the item it expands; the handler fills
+    // its branch, as a tree filled lazily does.
+    const QString tree = "v = TreeWidget() a = TreeWidgetItem({'a'}) v:addTopLevelItem(a)\n"
+                         "a:addChild(TreeWidgetItem({'loading'})) b = TreeWidgetItem({'b'})\n"
+                         "v:addTopLevelItem(b) v:show()\n"
+                         "v.itemExpanded = once(function(it) %1 end)";
+    const Change expansions[] = {
+        { "the placeholder replaced by the children",
+            "it:takeChildren() it:addChild(TreeWidgetItem({'1'})) "
+            "it:addChild(TreeWidgetItem({'2'}))",
+            "a:childCount() == 2 and a:child(1):text(0) == '2' and a.expanded" },
+        { "the placeholder taken alone", "it:takeChild(0)", "a:childCount() == 0" },
+        { "another item taken", "v:takeTopLevelItem(1)", "v:topLevelItemCount() == 1" },
+        { "a widget set on a new child",
+            "local c = TreeWidgetItem({'c'}) it:addChild(c) v:setItemWidget(c, 0, Label('w'))",
+            "a:childCount() == 2" },
+    };
+    // What the expansion goes on with: the item it expands.
+    const Change expanded[] = {
+        { "the expanded item taken", "v:takeTopLevelItem(0)",
+            "v:topLevelItemCount() == 2 and v:topLevelItem(0):text(0) == 'a'" },
+        { "the tree cleared", "v:clear()", "v:topLevelItemCount() == 2" },
+    };
+    const auto expansion = [&](const Change& change, const QString& refusal) {
+        QTest::addRow("a tree's expansion by the script: %s", change.name)
+            << tree.arg(change.code) << QStringList { "a.expanded = true" } << refusal
+            << change.check;
+        QTest::addRow("a tree's expansion by the user: %s", change.name)
+            << tree.arg(change.code) << QStringList { "v:setCurrentItem(a)", "expand v" }
+            << refusal << change.check;
+    };
+    for (const Change& change : expansions)
+        expansion(change, QString());
+    for (const Change& change : expanded)
+        expansion(change, viewRefusal);
+}
+
+// Each of the toolkit's works keeps what it goes on with once the code it
+// runs returns, and nothing else: a handler of a signal sent inside one
+// changes anything else as it would anywhere, and a change of what the work
+// holds raises, naming the work.
+void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith()
+{
+    handlersKeepTheirWindowOnlyInsideTheToolkitsWorks();
 }
 
 void TestLuaPlacement::paintChangesOnlyHowWidgetsLook_data()
