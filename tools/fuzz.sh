@@ -58,8 +58,21 @@
 # Reproduce a failure with: <build>/fuzz/fuzz_<target> <file>, with
 # ASAN_OPTIONS=max_free_fill_size=4096 as the run had it (freed memory filled,
 # below).
+#
+#   tools/fuzz.sh replay [target|all]
+#
+# replays the failing inputs kept in tests/fuzz/findings/<target>/ (each
+# under the runs' timeout and options, with its time) and ends non-zero when
+# one fails. An input named open-* shows a fault whose mend has not landed
+# yet: it is left out until then (its README tells what it shows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+replay=false
+if [ "${1:-}" = replay ]; then
+  replay=true
+  shift
+fi
 
 # Every tests/fuzz/fuzz_<target>.cpp but the seed writer, as CMake builds them.
 all=()
@@ -159,6 +172,34 @@ max_len() {
 }
 
 read -r -a extra <<< "${TQ_FUZZ_FLAGS:-}"
+
+if $replay; then
+  mkdir -p "$build/logs"
+  failed=()
+  for t in "${targets[@]}"; do
+    dir=tests/fuzz/findings/$t
+    [ -d "$dir" ] || continue
+    for f in "$dir"/*; do
+      case $(basename "$f") in README.md | open-*) continue ;; esac
+      start=$(date +%s.%N)
+      if "$bin/fuzz_$t" -timeout=25 -rss_limit_mb=4096 "${extra[@]}" "$f" > "$build/logs/replay.log" 2>&1; then
+        result=passed
+      else
+        result=FAILED
+        failed+=("$f")
+        grep -E "^fuzz: |ERROR: |SUMMARY: " "$build/logs/replay.log" | head -5 >&2 || true
+      fi
+      awk -v s="$start" -v e="$(date +%s.%N)" -v f="$f" -v r="$result" \
+        'BEGIN { printf "  %s %s in %.1f s\n", f, r, e - s }' >&2
+    done
+  done
+  if [ "${#failed[@]}" -gt 0 ]; then
+    echo "fuzz: ${#failed[@]} finding(s) failed again: ${failed[*]}" >&2
+    exit 1
+  fi
+  echo "fuzz: every finding kept replays clean" >&2
+  exit 0
+fi
 
 failed=()
 short=()
