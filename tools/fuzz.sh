@@ -40,7 +40,10 @@
 # Environment: TQ_FUZZ_BUILD_DIR, the build folder (default build/fuzz);
 # TQ_FUZZ_JOBS, the number of build jobs (default: every core);
 # TQ_FUZZ_FLAGS, more options for libFuzzer (e.g. "-fork=3 -ignore_crashes=1"
-# to go on past a failure, each failing input kept).
+# to go on past a failure, each failing input kept); TQ_FUZZ_SCRIPT_PASS,
+# parts of the script target's own failure texts ('|' between them) that it
+# passes over, telling each once with the time it was met: faults known and
+# open, so that a run goes on to the others.
 #
 # Inputs grow past the starting ones: libFuzzer's length control would keep
 # every mutation within the largest starting input for as long as a run of

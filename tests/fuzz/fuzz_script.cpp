@@ -110,6 +110,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
 #include <QMainWindow>
@@ -3135,6 +3136,34 @@ QList<FixtureFile> makeFixture()
 //   slot and the bound method of that name: one refused, the other run),
 // whether or not the move would have crashed this time: a hole shows on the
 // first input that opens it.
+// Ends the run on a rule broken that no sanitizer sees, told by `text`
+// ("fuzz: ..."). TQ_FUZZ_SCRIPT_PASS names, separated by '|', parts of such
+// texts that a run passes over instead (each told once, with the seconds the
+// run had gone): faults known and open, whose mends have not landed, so that
+// a run goes on to find the others and tells when it met each.
+void oracleFailed(const QByteArray& text)
+{
+    static const QList<QByteArray> passed = qgetenv("TQ_FUZZ_SCRIPT_PASS").split('|');
+    static QList<QByteArray> told;
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    for (const QByteArray& part : passed) {
+        if (part.isEmpty() || !text.contains(part))
+            continue;
+        if (!told.contains(part)) {
+            told.append(part);
+            std::fprintf(stderr, "%s(passed over at %.0f s of the run)\n", text.constData(),
+                double(clock.elapsed()) / 1000);
+        }
+        return;
+    }
+    std::fputs(text.constData(), stderr);
+    std::abort();
+}
+
 class PlacementOracle
 {
 public:
@@ -3282,21 +3311,19 @@ public:
     {
         if (since != opened || !scriptRuns)
             return;
-        if (leftFree()) {
-            std::fprintf(stderr,
-                "fuzz: a script was refused a change where the rule leaves it free: %s\n", message);
-        } else if (!objects.empty() && !anyWorkTouches(objects)) {
-            std::fprintf(stderr,
-                "fuzz: a script was refused a change that no work in progress goes on with: %s\n",
-                message);
-        } else {
+        QByteArray text;
+        if (leftFree())
+            text = "fuzz: a script was refused a change where the rule leaves it free: ";
+        else if (!objects.empty() && !anyWorkTouches(objects))
+            text = "fuzz: a script was refused a change that no work in progress goes on with: ";
+        else
             return;
-        }
+        text += QByteArray(message) + '\n';
         for (const Frame& frame : frames()) {
-            std::fprintf(stderr, "  inside the delivery of event %d to a %s\n", frame.type,
-                frame.receiver ? frame.receiver->metaObject()->className() : "(gone)");
+            text += "  inside the delivery of event " + QByteArray::number(frame.type) + " to a "
+                + (frame.receiver ? frame.receiver->metaObject()->className() : "(gone)") + '\n';
         }
-        std::abort();
+        oracleFailed(text);
     }
 
     // Script code runs (the input's own, or what the toolkit calls into):
@@ -3793,19 +3820,19 @@ private:
         }
     }
 
-    [[noreturn]] static void fail(
+    static void fail(
         const char* what, const QObject* object, const Frame* in, const char* why = nullptr)
     {
-        std::fprintf(stderr, "fuzz: %s: a %s", what,
-            object ? object->metaObject()->className() : "(gone)");
+        QByteArray text = QByteArray("fuzz: ") + what + ": a "
+            + (object ? object->metaObject()->className() : "(gone)");
         if (in) {
-            std::fprintf(stderr, ", while the toolkit delivered event %d to a %s of that window",
-                in->type, in->receiver ? in->receiver->metaObject()->className() : "(gone)");
+            text += ", while the toolkit delivered event " + QByteArray::number(in->type)
+                + " to a " + (in->receiver ? in->receiver->metaObject()->className() : "(gone)")
+                + " of that window";
         }
         if (why)
-            std::fprintf(stderr, ", while %s", why);
-        std::fprintf(stderr, "\n");
-        std::abort();
+            text += QByteArray(", while ") + why;
+        oracleFailed(text + '\n');
     }
 
     // Script code ran inside the frame: an entry of the driver's began in it,
@@ -4134,8 +4161,9 @@ int takeFailure(lua_State* L)
 // same moment (one refused, the other ran): a check one of them skips.
 int routesDiffer(lua_State* L)
 {
-    std::fprintf(stderr, "fuzz: two routes to a member answered unlike: %s\n", luaL_checkstring(L, 1));
-    std::abort();
+    oracleFailed(QByteArray("fuzz: two routes to a member answered unlike: ") + luaL_checkstring(L, 1)
+        + '\n');
+    return 0;
 }
 
 // fuzz_input(widget, how): the window system queues the user's input on
