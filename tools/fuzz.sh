@@ -30,9 +30,11 @@
 # with handlers and finalisers that collect, delete and replace while the
 # toolkit calls them, in the state the script host builds, with a small
 # project of its own open, and every bound member called from each kind of
-# code the scripts' rule tells apart; a widget moved while the toolkit works
-# on its window, or a move refused where the rule leaves the code free,
-# fails the run at once, crash or not); render (an animation file's frames
+# code the scripts' rule tells apart, signals connected to every slot and
+# every property set through setProperty; a widget moved where a work of the
+# toolkit goes on with it, a change refused where the rule leaves the code
+# free or that no work in progress needs, or two routes to one member
+# answering unlike, fails the run at once, crash or not); render (an animation file's frames
 # and boxes drawn by the sprite and offset views at several zooms and view
 # positions, the boxes edited).
 # Default: all, 60 seconds each.

@@ -830,7 +830,7 @@ local function paint(w, how, image)
   if depth > 1 or paints >= paintBudget then return end
   paints = paints + 1
   how = how % 4
-  if w == nil then w = Widget() end
+  if not has(w, 'show') then w = Widget() end
   if how == 0 then
     w:show()
     w:update()
@@ -1501,7 +1501,7 @@ local function connectSlot(r, sender, receiver)
     depth = depth + 1
     local ok, e = actingOn(o, {}, 0, function() return invoke(o, name) end)
     depth = depth - 1
-    if fuzz_entries() == before and (ok or isRefusal(e)) then
+    if fuzz_entries() == before and (ok or isRefusal(e) and e:find(name .. ': ', 1, true)) then
       answer = ok and 'ran' or 'was refused (' .. e .. ')'
     end
   end))
@@ -1510,8 +1510,11 @@ local function connectSlot(r, sender, receiver)
     local binding = answer
     answer = nil
     if not binding or to[1] == nil then return end
+    -- Only the slot's own refusal, which names it, counts: another handler
+    -- of the signal may have left one of its own.
     local e = fuzz_take_failure()
-    local slotAnswer = isRefusal(e) and 'was refused (' .. e .. ')' or 'ran'
+    local own = isRefusal(e) and e:find(name .. ': ', 1, true)
+    local slotAnswer = own and 'was refused (' .. e .. ')' or 'ran'
     if (binding == 'ran') ~= (slotAnswer == 'ran') then
       fuzz_routes_differ(slot .. ' by ' .. signal .. ': its binding ' .. binding
         .. ', the connection ' .. slotAnswer)
@@ -2071,7 +2074,7 @@ local function heldCode(r, self, args)
     for i = 1, 3 do list:addItem('row ' .. i) end
     local panel = Frame()
     panel.layout = VBoxLayout()
-    d.layout:insertWidget(0, list)
+    d.layout:addWidget(list)
     d.layout:addWidget(panel)
     local how = r.byte() % 4
     trace('activation', how)
@@ -2293,7 +2296,10 @@ local function step(r, args)
       local parts = {}
       for _, a in ipairs(entry.attributes) do
         local ok, v = pcall(function() return self[a] end)
-        if ok and type(v) == 'userdata' and a ~= 'parent' then parts[#parts + 1] = v end
+        -- Widgets only: the operation moves and closes what it takes.
+        if ok and type(v) == 'userdata' and a ~= 'parent' and has(v, 'setAttribute') then
+          parts[#parts + 1] = v
+        end
       end
       part = member(parts, r.byte())
     end
@@ -3141,15 +3147,22 @@ QList<FixtureFile> makeFixture()
 // texts that a run passes over instead (each told once, with the seconds the
 // run had gone): faults known and open, whose mends have not landed, so that
 // a run goes on to find the others and tells when it met each.
-void oracleFailed(const QByteArray& text)
+// The time since the run began (asked first as the harness is made).
+const QElapsedTimer& runClock()
 {
-    static const QList<QByteArray> passed = qgetenv("TQ_FUZZ_SCRIPT_PASS").split('|');
-    static QList<QByteArray> told;
-    static QElapsedTimer clock = [] {
+    static const QElapsedTimer clock = [] {
         QElapsedTimer started;
         started.start();
         return started;
     }();
+    return clock;
+}
+
+void oracleFailed(const QByteArray& text)
+{
+    static const QList<QByteArray> passed = qgetenv("TQ_FUZZ_SCRIPT_PASS").split('|');
+    static QList<QByteArray> told;
+    const QElapsedTimer& clock = runClock();
     for (const QByteArray& part : passed) {
         if (part.isEmpty() || !text.contains(part))
             continue;
@@ -3532,9 +3545,10 @@ private:
     static bool touches(const Frame& frame, const std::vector<QObject*>& objects, bool moving = false)
     {
         QWidget* window = frame.window;
+        // A platform window's delivery is its widget's.
         QWidget* receiver = frame.receiver && frame.receiver->isWidgetType()
             ? static_cast<QWidget*>(frame.receiver.data())
-            : nullptr;
+            : window;
         std::vector<const QObject*> scope;
         switch (frame.work) {
         case Work::none:
@@ -4220,6 +4234,7 @@ struct Harness {
 
     Harness()
     {
+        runClock();
         fuzz::widgetApplication();
         configMan = new QConfigManager;
         configMan->loadDefaults();
