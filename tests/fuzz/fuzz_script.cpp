@@ -3393,6 +3393,10 @@ private:
     };
 
     static inline unsigned long opened = 0;
+    // The window the last switch of the active window left (deactivated, or
+    // its focus taken away as another window activated): the switch goes on
+    // with it after its own events are over.
+    static inline QPointer<QWidget> switchedFrom;
 
     static std::vector<Frame>& frames()
     {
@@ -3566,7 +3570,7 @@ private:
             // Both windows as windows, and their focus widgets (which may
             // move, but not go); the windows being switched are the
             // receiver's and the active one.
-            for (QWidget* w : { window, QApplication::activeWindow() }) {
+            for (QWidget* w : { window, QApplication::activeWindow(), switchedFrom.data() }) {
                 if (!w)
                     continue;
                 scope.push_back(w);
@@ -3624,7 +3628,8 @@ private:
     }
 
     // A layout pass on `widget` goes on with its layout, the layouts inside
-    // it, the widgets they hold, and the layouts of those.
+    // it, the widgets they hold, and the layouts of those, down the widgets
+    // laid out (each pass of theirs nested inside this one).
     static void placingScope(QWidget* widget, std::vector<const QObject*>& scope)
     {
         scope.push_back(widget);
@@ -3632,22 +3637,21 @@ private:
             if (!layout || depth > 8)
                 return;
             scope.push_back(layout);
+            if (!toolkitLayout(layout))
+                return;
             for (int i = 0; i < layout->count(); ++i) {
                 QLayoutItem* item = layout->itemAt(i);
                 if (!item)
                     continue;
                 if (QWidget* w = item->widget()) {
                     scope.push_back(w);
-                    scope.push_back(w->layout());
+                    self(w->layout(), depth + 1, self);
                 }
-                if (QLayout* inner = item->layout(); inner && toolkitLayout(inner))
+                if (QLayout* inner = item->layout())
                     self(inner, depth + 1, self);
             }
         };
-        if (toolkitLayout(widget->layout()))
-            walk(widget->layout(), 0, walk);
-        else
-            scope.push_back(widget->layout());
+        walk(widget->layout(), 0, walk);
     }
 
     // The layouts a work goes on with, to compare as it ends: a pass's
@@ -3941,6 +3945,9 @@ private:
         frame.window = window;
         if (window && !(receiver->isWidgetType() && lq_dying(receiver)))
             frame.work = workOf(receiver, event, frame.stack);
+        if (frame.work == Work::activating
+            && (type == QEvent::WindowDeactivate || type == QEvent::FocusOut))
+            switchedFrom = window;
         // The toolkit changes a layout's items itself as a child comes or
         // goes.
         const bool childEvent = type == QEvent::ChildAdded || type == QEvent::ChildRemoved
