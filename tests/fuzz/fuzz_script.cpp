@@ -2317,6 +2317,8 @@ local function step(r, args)
         part = ok and next or self
       end
     end
+    -- What is no widget (a layout, the project) cannot be moved or closed.
+    if not has(part, 'setAttribute') then part = Widget() end
     local how = r.byte() % 4
     if how == 0 then
       part.parent = argument(r, self, args)
@@ -2565,7 +2567,7 @@ local function step(r, args)
     elseif how == 2 then
       to = argument(r, self, args)
     end
-    if self == nil then
+    if not has(self, 'show') then
       self = Widget()
       pool[slot % poolSize + 1] = self
     end
