@@ -30,9 +30,11 @@
 # with handlers and finalisers that collect, delete and replace while the
 # toolkit calls them, in the state the script host builds, with a small
 # project of its own open, and every bound member called from each kind of
-# code the scripts' rule tells apart; a widget moved while the toolkit works
-# on its window, or a move refused where the rule leaves the code free,
-# fails the run at once, crash or not); render (an animation file's frames
+# code the scripts' rule tells apart, signals connected to every slot and
+# every property set through setProperty; a widget moved where a work of the
+# toolkit goes on with it, a change refused where the rule leaves the code
+# free or that no work in progress needs, or two routes to one member
+# answering unlike, fails the run at once, crash or not); render (an animation file's frames
 # and boxes drawn by the sprite and offset views at several zooms and view
 # positions, the boxes edited).
 # Default: all, 60 seconds each.
@@ -40,7 +42,10 @@
 # Environment: TQ_FUZZ_BUILD_DIR, the build folder (default build/fuzz);
 # TQ_FUZZ_JOBS, the number of build jobs (default: every core);
 # TQ_FUZZ_FLAGS, more options for libFuzzer (e.g. "-fork=3 -ignore_crashes=1"
-# to go on past a failure, each failing input kept).
+# to go on past a failure, each failing input kept); TQ_FUZZ_SCRIPT_PASS,
+# parts of the script target's own failure texts ('|' between them) that it
+# passes over, telling each once with the time it was met: faults known and
+# open, so that a run goes on to the others.
 #
 # Inputs grow past the starting ones: libFuzzer's length control would keep
 # every mutation within the largest starting input for as long as a run of
@@ -58,8 +63,21 @@
 # Reproduce a failure with: <build>/fuzz/fuzz_<target> <file>, with
 # ASAN_OPTIONS=max_free_fill_size=4096 as the run had it (freed memory filled,
 # below).
+#
+#   tools/fuzz.sh replay [target|all]
+#
+# replays the failing inputs kept in tests/fuzz/findings/<target>/ (each
+# under the runs' timeout and options, with its time) and ends non-zero when
+# one fails. An input named open-* shows a fault whose mend has not landed
+# yet: it is left out until then (its README tells what it shows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+replay=false
+if [ "${1:-}" = replay ]; then
+  replay=true
+  shift
+fi
 
 # Every tests/fuzz/fuzz_<target>.cpp but the seed writer, as CMake builds them.
 all=()
@@ -159,6 +177,34 @@ max_len() {
 }
 
 read -r -a extra <<< "${TQ_FUZZ_FLAGS:-}"
+
+if $replay; then
+  mkdir -p "$build/logs"
+  failed=()
+  for t in "${targets[@]}"; do
+    dir=tests/fuzz/findings/$t
+    [ -d "$dir" ] || continue
+    for f in "$dir"/*; do
+      case $(basename "$f") in README.md | open-*) continue ;; esac
+      start=$(date +%s.%N)
+      if "$bin/fuzz_$t" -timeout=25 -rss_limit_mb=4096 "${extra[@]}" "$f" > "$build/logs/replay.log" 2>&1; then
+        result=passed
+      else
+        result=FAILED
+        failed+=("$f")
+        grep -E "^fuzz: |ERROR: |SUMMARY: " "$build/logs/replay.log" | head -5 >&2 || true
+      fi
+      awk -v s="$start" -v e="$(date +%s.%N)" -v f="$f" -v r="$result" \
+        'BEGIN { printf "  %s %s in %.1f s\n", f, r, e - s }' >&2
+    done
+  done
+  if [ "${#failed[@]}" -gt 0 ]; then
+    echo "fuzz: ${#failed[@]} finding(s) failed again: ${failed[*]}" >&2
+    exit 1
+  fi
+  echo "fuzz: every finding kept replays clean" >&2
+  exit 0
+fi
 
 failed=()
 short=()

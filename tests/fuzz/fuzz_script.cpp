@@ -63,14 +63,25 @@
 // project; one value of the pool starts as that project, so that the project
 // classes are reached as often as the toolkit's.
 //
+// Besides, the operations connect signals to every slot of every class (the
+// toolkit's, read from the meta-objects, as the bindings are read from their
+// registrations), set every property a class has through setProperty (bound
+// or the toolkit's only, with values that convert), lay out a window's child
+// container on its own (a layout request delivered to it alone, or its
+// resize), clear a text edit by every route, and run code from handlers of
+// signals the toolkit sends inside works the user does not see: a dialog's
+// list taking the focus as the dialog activates, a field's editing finished
+// as the user switches windows or as the field is moved, a tree's expansion.
+//
 // A Lua error is a pass. A sanitizer report, a hang (each input has an
 // instruction budget; libFuzzer's -timeout catches a hang in the toolkit) or
 // a leak is a failure, and so is a window the closed state leaves behind, a
 // script that reads an object whose destruction began, a script function
-// that runs as the finaliser of one of Lua's files, a widget moved while
-// the toolkit works on its window or past the bindings' move check, and a
-// change of where widgets live refused where the rule leaves the code free
-// (the placement oracle below), crash or not.
+// that runs as the finaliser of one of Lua's files, a widget moved where a
+// work in progress goes on with it or past the bindings' move check, a
+// change refused where the rule leaves the code free or that no work in
+// progress needs, and two routes to a member answering unlike (the
+// placement oracle below), crash or not.
 //
 // With TQ_FUZZ_SCRIPT_TRACE set in the environment, each operation of a
 // structured input is printed as it runs: how the bytes read as a script.
@@ -90,6 +101,7 @@
 #include "mugen/spr.h"
 #include "mugen/startup.h"
 #include "scripting/lua_lifetime.h"
+#include "scripting/luabind_tq.h"
 #include "scripting/script.h"
 
 #include <QApplication>
@@ -98,6 +110,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
 #include <QMainWindow>
@@ -113,6 +126,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QMetaMethod>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -145,15 +159,29 @@ local asCode, mark, refused = fuzz_entry, fuzz_mark, fuzz_refused
 
 -- Every protected call watches for a refusal of the rule's (a change of
 -- where widgets live refused): the harness fails the run when the rule
--- leaves the code free where it was refused. Matched by the part of the
--- message that names what was refused and what to do instead.
+-- leaves the code free where it was refused, or when no work in progress
+-- goes on with what the refused member works on (`acting`: its object and
+-- the objects it was given, while the driver calls a member itself).
+-- Matched by the part of the message that names what was refused and what
+-- to do instead.
 local rawpcall = pcall
+local acting
+local function placementRefusal(e)
+  return type(e) == 'string' and (e:find('cannot change where widgets live', 1, true)
+    or e:find("do it from a signal's handler or a timer", 1, true)) and true or false
+end
+-- A refusal of either check a member may have: where widgets live, and
+-- the views' guard of the items the toolkit holds.
+local function isRefusal(e)
+  return placementRefusal(e)
+    or type(e) == 'string' and e:find('the view cannot change its items while', 1, true) and true
+    or false
+end
 local function watch(since, ok, ...)
   if not ok then
     local e = ...
-    if type(e) == 'string' and (e:find('cannot change where widgets live', 1, true)
-      or e:find("do it from a signal's handler or a timer", 1, true)) then
-      refused(e, since)
+    if placementRefusal(e) then
+      if acting then refused(e, since, unpack(acting)) else refused(e, since) end
     end
   end
   return ok, ...
@@ -802,6 +830,7 @@ local function paint(w, how, image)
   if depth > 1 or paints >= paintBudget then return end
   paints = paints + 1
   how = how % 4
+  if not has(w, 'show') then w = Widget() end
   if how == 0 then
     w:show()
     w:update()
@@ -1362,11 +1391,145 @@ local function placingOf(info)
   return info.placing
 end
 
+-- `f` run while the driver calls a member of `target` with `list` (n values):
+-- a refusal meanwhile is judged against what they are.
+local function actingOn(target, list, n, f)
+  local saved = acting
+  local now = { target }
+  for i = 1, n or 0 do
+    if type(list[i]) == 'userdata' then now[#now + 1] = list[i] end
+  end
+  acting = now
+  local results = { pcall(f) }
+  acting = saved
+  return unpack(results, 1, table.maxn(results))
+end
+
+-- A value the toolkit converts to a property of `type` (fuzz_properties): a
+-- Lua boolean stays a Lua value, so a bool gets 0 or 1.
+local converting = {
+  bool = { 0, 1 },
+  int = { 0, 1, -1, 2, 3, 255, 2^31 - 1, -2^31, 16777215 },
+  enum = { 0, 1, 2, 3, 4, 8, 16, 255, 65535, -1 },
+  uint = { 0, 1, 255, 65535, 2^32 - 1 },
+  double = { 0, 0.5, -1, 1e9, -1e9, 1e308 },
+  string = { '', 'x', '&Name', '<b>x</b>', string.rep('w', 300) },
+}
+local function convertible(r, target, args, type)
+  local list = converting[type]
+  if list then return list[r.byte() % #list + 1] end
+  return edge(r, target, args)
+end
+
+-- Sets the property `name` of `target` to `v` through setProperty. When the
+-- class binds the property too, its binding sets it first in the same
+-- moment: the two routes must answer alike (both refused, or both run).
+local function setPropertyRoutes(target, name, v, bound, type)
+  local function route()
+    return actingOn(target, { v }, 1, function() target:setProperty(name, v) end)
+  end
+  if not bound then return route() end
+  -- The binding takes a bool as Lua's own.
+  local given = v
+  if type == 'bool' then given = v ~= 0 and v ~= false end
+  local before = fuzz_entries()
+  local ok1, e1 = actingOn(target, { given }, 1, function() target[name] = given end)
+  -- Code run inside the binding's set (a handler of what it changed) may
+  -- have ended the moment: only a quiet set is compared.
+  local quiet = fuzz_entries() == before
+  local ok2, e2 = route()
+  if quiet and (ok1 or isRefusal(e1)) and (ok2 or isRefusal(e2))
+    and isRefusal(e1) ~= isRefusal(e2) then
+    fuzz_routes_differ(name .. ': its binding ' .. (ok1 and 'ran' or 'was refused (' .. e1 .. ')')
+      .. ', setProperty ' .. (ok2 and 'ran' or 'was refused (' .. e2 .. ')'))
+  end
+end
+
+-- A property of the class (bound, or the toolkit's only, from the
+-- meta-object) set through setProperty with a value that converts.
+local function setAnyProperty(r, target, args)
+  local ok, props = rawpcall(fuzz_properties, target)
+  local p = ok and member(props, r.byte())
+  if not p then return end
+  local v = convertible(r, target, args, p.type)
+  trace('member', target, p.name, v, 'through setProperty', p.type)
+  setPropertyRoutes(target, p.name, v, has(target, p.name), p.type)
+end
+
+-- The arguments of a signature.
+local function params(signature) return signature:match('%((.*)%)$') or '' end
+
+-- Whether a signal's arguments give what a slot takes.
+local function gives(signal, slot)
+  local a, b = params(signal), params(slot)
+  return b == '' or a == b or a:sub(1, #b + 1) == b .. ','
+end
+
+-- A signal of `sender` connected to a slot of `receiver` (any of its
+-- class's, the toolkit's among them). A slot without arguments that the
+-- class binds as a method is twinned: a handler connected before it calls
+-- the binding in the same moment, and one connected after it takes what the
+-- slot left to raise; the two must answer alike. Answers the signal.
+local function connectSlot(r, sender, receiver)
+  local okS, slots = rawpcall(fuzz_slots, receiver)
+  local slot = okS and member(slots, r.byte())
+  if not slot then return nil end
+  local signals = {}
+  local okG, all = rawpcall(fuzz_signals, sender)
+  for _, sg in ipairs(okG and all or {}) do
+    if gives(sg, slot) then signals[#signals + 1] = sg end
+  end
+  local signal = member(signals, r.byte())
+  if not signal then return nil end
+  local name = slot:match('^([%w_]+)')
+  local twin = params(slot) == '' and has(receiver, name) and r.byte() % 2 == 0
+  trace('connect', sender, signal, receiver, slot, twin and 'twinned' or '')
+  if not twin then
+    connect(sender, signal, receiver, slot)
+    return signal
+  end
+  local from = setmetatable({ sender }, weak)
+  local to = setmetatable({ receiver }, weak)
+  local answer
+  connect(sender, signal, entered('signal', from, function()
+    local o = to[1]
+    answer = nil
+    -- The binding's call may set off the same signal again.
+    if o == nil or depth >= 3 then return end
+    fuzz_take_failure()
+    local before = fuzz_entries()
+    depth = depth + 1
+    local ok, e = actingOn(o, {}, 0, function() return invoke(o, name) end)
+    depth = depth - 1
+    if fuzz_entries() == before and (ok or isRefusal(e) and e:find(name .. ': ', 1, true)) then
+      answer = ok and 'ran' or 'was refused (' .. e .. ')'
+    end
+  end))
+  connect(sender, signal, receiver, slot)
+  connect(sender, signal, entered('signal', from, function()
+    local binding = answer
+    answer = nil
+    if not binding or to[1] == nil then return end
+    -- Only the slot's own refusal, which names it, counts: another handler
+    -- of the signal may have left one of its own.
+    local e = fuzz_take_failure()
+    local own = isRefusal(e) and e:find(name .. ': ', 1, true)
+    local slotAnswer = own and 'was refused (' .. e .. ')' or 'ran'
+    if (binding == 'ran') ~= (slotAnswer == 'ran') then
+      fuzz_routes_differ(slot .. ' by ' .. signal .. ': its binding ' .. binding
+        .. ', the connection ' .. slotAnswer)
+    end
+  end))
+  return signal
+end
+
 -- A bound member of an object (the object the code runs for, what it was
 -- given, an object of the same window or of another, a pooled value) with
 -- edge arguments: a method called, a property set directly or through
--- setProperty, a new object of the object's class made with a table naming
--- its parent and another member, or a function of its class's scope.
+-- setProperty (any the class has, with a value that converts), a signal
+-- connected to any slot of the object (set off at once when it is the
+-- object's rename), a new object of the object's class made with a table
+-- naming its parent and another member, or a function of its class's scope.
 memberCall = function(r, self, args)
   local b = r.byte()
   local pick = b % 6
@@ -1389,7 +1552,7 @@ memberCall = function(r, self, args)
   if target == nil then target = self end
   local info = infoOf(target)
   if not info then return end
-  local how = r.byte() % 9
+  local how = r.byte() % 11
   local choice = (r.byte() % 2 == 0 or placing) and placingOf(info) or info
   local edge = placing and placingArgument or edge
   if how < 4 then
@@ -1399,7 +1562,7 @@ memberCall = function(r, self, args)
     for i = 1, n do list[i] = edge(r, target, args) end
     trace('member', target, m, unpack(list, 1, n))
     if m then
-      local ok, v = pcall(invoke, target, m, unpack(list, 1, n))
+      local ok, v = actingOn(target, list, n, function() return invoke(target, m, unpack(list, 1, n)) end)
       if ok then store(r.byte(), v) end
     end
   elseif how < 7 then
@@ -1407,9 +1570,26 @@ memberCall = function(r, self, args)
     local v = edge(r, target, args)
     trace('member', target, a, v, how == 6 and 'through setProperty' or '')
     if a and how == 6 then
-      pcall(function() target:setProperty(a, v) end)
+      -- A bound property the toolkit has too takes a value that converts,
+      -- and is set by both routes; any other name is a dynamic property.
+      local ok, props = rawpcall(fuzz_properties, target)
+      local type
+      for _, p in ipairs(ok and props or {}) do if p.name == a then type = p.type end end
+      if type then v = convertible(r, target, args, type) end
+      setPropertyRoutes(target, a, v, type ~= nil, type)
     elseif a then
-      pcall(function() target[a] = v end)
+      actingOn(target, { v }, 1, function() target[a] = v end)
+    end
+  elseif how == 9 then
+    setAnyProperty(r, target, args)
+  elseif how == 10 then
+    -- The connection's signal is the sender's own, or the target's rename,
+    -- set off now; the sender is the target or what the code was given.
+    local sender = r.byte() % 2 == 0 and target or edge(r, target, args)
+    if type(sender) ~= 'userdata' then sender = target end
+    local signal = connectSlot(r, sender, target)
+    if signal and signal:find('^objectNameChanged') then
+      pcall(function() sender.objectName = 'renamed ' .. ops end)
     end
   elseif how == 8 then
     local cls = byName[info.name] or member(classes, r.byte())
@@ -1544,10 +1724,10 @@ local places = 0
 local function heldCode(r, self, args)
   if places >= 16 then return end
   places = places + 1
-  local place = r.byte() % 16
+  local place = r.byte() % 21
   local body = r.take(r.byte() % 64)
   -- The code the user's close of a dialog runs works on the dialog's parts.
-  local s = scene(r, place == 13 or place == 14)
+  local s = scene(r, place == 13 or place == 14 or place == 18)
   local function code(kind, owner, name)
     return handler(body, owner, nil,
       { kind = kind, member = name, same = s.same, other = s.other, lead = true })
@@ -1804,7 +1984,7 @@ local function heldCode(r, self, args)
       fuzz_input(({ s.field2, s.field, s.button, s.field, nil, s.field })[how + 1], ({ 0, 1, 0, 2, 0, 3 })[how + 1])
     end
     fuzz_events(2)
-  else
+  elseif place == 15 then
     -- A text edit editing itself: its handlers as the user types Return in
     -- it or the script appends to it.
     local e = PlainTextEdit(s.w)
@@ -1817,6 +1997,199 @@ local function heldCode(r, self, args)
     if how == 0 then fuzz_input(e, 1)
     elseif how == 1 then e:appendPlainText('a\nb')
     else e:appendHtml('<b>x</b>') end
+    fuzz_events(1)
+  elseif place == 16 then
+    -- A child container's own layout pass: the box's layout places a text
+    -- edit whose scroll bar's range changes with its height, and the box's
+    -- field whose resize, move or layout request a filter sees; the pass is
+    -- a layout request delivered to the box alone (sent or posted), or the
+    -- box resized inside a window that stays as it is.
+    local inner = TextEdit()
+    local lines = {}
+    for i = 1, 30 do lines[i] = 'line ' .. i end
+    inner.plainText = table.concat(lines, '\n')
+    s.box.layout:addWidget(inner)
+    s.w:show()
+    fuzz_events(1)
+    local bar = inner.verticalScrollBar
+    connect(bar, 'rangeChanged(int,int)', code('signal', bar))
+    connect(bar, 'valueChanged(int)', code('signal', bar))
+    local f = code('filter')
+    local t = ({ 14, 13, 76 })[r.byte() % 3 + 1]
+    s.field2.eventFilter = function(o, e) if e.type == t then return f(o, e) end end
+    local how = r.byte() % 4
+    trace('child layout pass', how)
+    if how < 2 then
+      -- A new minimum height: the pass gives the items other heights.
+      s.field2.minimumHeight = 20 + r.byte() % 120
+      fuzz_layout_request(s.box, how == 1)
+    elseif how == 2 then
+      s.box:resize(40 + r.byte() % 200, 20 + r.byte() % 160)
+    else
+      bar.value = bar.maximum
+      s.box.layout:invalidate()
+      fuzz_layout_request(s.box, false)
+    end
+    fuzz_events(1)
+  elseif place == 17 then
+    -- A text edit cleared, by each route (its clear, its text set to
+    -- nothing directly or through setProperty, a connection to its slot):
+    -- the handlers of what the clear sends (its text, its cursor, the
+    -- selection, its scroll bar) call members on it and around it.
+    local e = s.edit
+    s.w:show()
+    fuzz_events(1)
+    local signal = ({ 'textChanged()', 'cursorPositionChanged()', 'selectionChanged()',
+      'undoAvailable(bool)' })[r.byte() % 4 + 1]
+    pcall(connect, e, signal, code('signal', e))
+    local bar = e.verticalScrollBar
+    pcall(connect, bar, r.byte() % 2 == 0 and 'rangeChanged(int,int)' or 'valueChanged(int)',
+      code('signal', bar))
+    pcall(function()
+      e:selectAll()
+      bar.value = bar.maximum
+    end)
+    local how = r.byte() % 6
+    trace('text edit cleared', how, signal)
+    if how == 0 then e:clear()
+    elseif how == 1 then e.plainText = ''
+    elseif how == 2 then e:setProperty('plainText', '')
+    elseif how == 3 then e.text = ''
+    elseif how == 4 then
+      connect(s.button, 'clicked()', e, 'clear()')
+      fuzz_input(s.button, 0)
+      fuzz_events(1)
+    else
+      e:setProperty('html', '')
+    end
+    fuzz_events(1)
+  elseif place == 18 then
+    -- A dialog holding a list and a detail panel: as the dialog activates
+    -- and its list takes the focus, the toolkit makes the first row current,
+    -- and the handler builds the detail form (a field added to the panel)
+    -- before the code runs. Or a field's editingFinished, sent as the user
+    -- switches to another window, adds a history row to its window.
+    local d = s.w
+    local list = ListWidget()
+    for i = 1, 3 do list:addItem('row ' .. i) end
+    local panel = Frame()
+    panel.layout = VBoxLayout()
+    d.layout:addWidget(list)
+    d.layout:addWidget(panel)
+    local how = r.byte() % 4
+    trace('activation', how)
+    -- The other window is the active one first: the dialog's show then
+    -- switches the active window.
+    s.o:show()
+    fuzz_events(1)
+    fuzz_input(s.o, 5)
+    fuzz_events(1)
+    if how < 3 then
+      list.currentItemChanged = handler(body, list, function()
+        local layout = panel.layout
+        local field = LineEdit()
+        actingOn(layout, { field }, 1, function() layout:addWidget(field) end)
+      end, { kind = 'signal', same = panel, other = s.other, lead = true })
+      list:setFocus()
+      if how == 0 then
+        d:show()
+        fuzz_events(2)
+      elseif how == 1 then
+        d:exec()
+      else
+        d:show()
+        fuzz_events(1)
+        fuzz_input(s.ob, 5)
+        fuzz_events(1)
+        fuzz_input(d, 5)
+        fuzz_events(2)
+      end
+    else
+      local box = s.w.layout
+      s.field.editingFinished = handler(body, s.field, function()
+        local row = Label('history')
+        actingOn(box, { row }, 1, function() box:addWidget(row) end)
+      end, { kind = 'signal', same = s.same, other = s.other, lead = true })
+      d:show()
+      fuzz_events(1)
+      fuzz_input(d, 5)
+      fuzz_events(1)
+      s.field:setFocus()
+      fuzz_input(s.field, 3)
+      fuzz_events(1)
+      fuzz_input(s.ob, 5)
+      fuzz_events(2)
+    end
+  elseif place == 19 then
+    -- A tree filled lazily: the handler of an item's expansion takes the
+    -- placeholder child out and adds the real children (a refusal of that
+    -- is one the expansion does not need: it goes on with the expanded
+    -- item, not its children), then the code runs.
+    local t = TreeWidget()
+    s.w.layout:addWidget(t)
+    local top = TreeWidgetItem(t, { 'folder' })
+    TreeWidgetItem(top, { 'placeholder' })
+    t.itemExpanded = handler(body, t, function(a)
+      local it = a[1]
+      if it == nil then return end
+      local since = mark()
+      local ok, e = rawpcall(invoke, it, 'takeChildren')
+      if not ok and isRefusal(e) then refused(e, since) end
+      for i = 1, 2 do pcall(function() it:addChild(TreeWidgetItem({ 'child ' .. i })) end) end
+    end, { kind = 'signal', same = s.same, other = s.other, lead = true })
+    s.w:show()
+    fuzz_events(1)
+    local how = r.byte() % 4
+    trace('expansion', how)
+    if how == 0 then top.expanded = true
+    elseif how == 1 then t:expandItem(top)
+    elseif how == 2 then
+      t:setCurrentItem(top)
+      t:expandItem(top)
+    else
+      t:setFocus()
+      t:setCurrentItem(top)
+      fuzz_events(1)
+      fuzz_input(t, 3)
+      top.expanded = true
+    end
+    fuzz_events(1)
+  else
+    -- A focused field typed into, moved into another window's layout, into
+    -- a box of its own window, or given another parent: the focus leaves it
+    -- in the middle of the move, and its editingFinished runs the code.
+    -- Or a field that is a window of its own, focused and typed into, laid
+    -- into the window's layout while its handler lays it into a third.
+    local how = r.byte() % 4
+    trace('field moved', how)
+    if how < 3 then
+      connect(s.field, 'editingFinished()', code('signal', s.field))
+      s.w:show()
+      fuzz_events(1)
+      s.field:setFocus()
+      fuzz_input(s.field, 3)
+      fuzz_events(1)
+      if how == 0 then s.o.layout:addWidget(s.field)
+      elseif how == 1 then s.box.layout:addWidget(s.field)
+      else s.field.parent = s.o end
+    else
+      local f = LineEdit()
+      store(r.byte(), f)
+      local held = setmetatable({ f }, weak)
+      local third = s.o.layout
+      f.editingFinished = handler(body, f, function()
+        local field = held[1]
+        if field then actingOn(third, { field }, 1, function() third:addWidget(field) end) end
+      end, { kind = 'signal', same = s.same, other = s.other, lead = true })
+      f:show()
+      fuzz_events(1)
+      fuzz_input(f, 5)
+      f:setFocus()
+      fuzz_input(f, 3)
+      fuzz_events(1)
+      s.w:show()
+      s.w.layout:addWidget(f)
+    end
     fuzz_events(1)
   end
 end
@@ -1832,7 +2205,7 @@ local function step(r, args)
     collect('setpause', 200)
     collect('setstepmul', 200)
   end
-  local op = r.byte() % 36
+  local op = r.byte() % 37
   local slot = r.byte()
   local self = pool[slot % poolSize + 1]
   if args and slot >= 224 then
@@ -1923,15 +2296,29 @@ local function step(r, args)
       local parts = {}
       for _, a in ipairs(entry.attributes) do
         local ok, v = pcall(function() return self[a] end)
-        if ok and type(v) == 'userdata' and a ~= 'parent' then parts[#parts + 1] = v end
+        -- Widgets only: the operation moves and closes what it takes.
+        if ok and type(v) == 'userdata' and a ~= 'parent' and has(v, 'setAttribute') then
+          parts[#parts + 1] = v
+        end
       end
       part = member(parts, r.byte())
     end
     -- In a handler, also the object itself (the one the toolkit may be
     -- working on).
     if part == nil then
-      if args and r.byte() % 2 == 0 then part = self else part = self.nextInFocusChain end
+      if self == nil then
+        self = Widget()
+        pool[slot % poolSize + 1] = self
+      end
+      if args and r.byte() % 2 == 0 then
+        part = self
+      else
+        local ok, next = rawpcall(function() return self.nextInFocusChain end)
+        part = ok and next or self
+      end
     end
+    -- What is no widget (a layout, the project) cannot be moved or closed.
+    if not has(part, 'setAttribute') then part = Widget() end
     local how = r.byte() % 4
     if how == 0 then
       part.parent = argument(r, self, args)
@@ -2180,6 +2567,10 @@ local function step(r, args)
     elseif how == 2 then
       to = argument(r, self, args)
     end
+    if not has(self, 'show') then
+      self = Widget()
+      pool[slot % poolSize + 1] = self
+    end
     trace('move', self, to)
     self.parent = to
     self:show()
@@ -2227,6 +2618,10 @@ local function step(r, args)
     -- widget, as a form's fields are, and a compound made to hold an editor.
     local how = r.byte()
     local compound = false
+    if self == nil then
+      self = LineEdit()
+      pool[slot % poolSize + 1] = self
+    end
     if how % 16 >= 8 then
       pcall(function()
         local window = Widget()
@@ -2352,6 +2747,28 @@ local function step(r, args)
     paint(self, r.byte(), isImage(args and args[3]) and args[3] or nil)
   elseif op == 35 then
     placeWhileWorking(r, self, args)
+  elseif op == 36 then
+    -- A signal of the object, or of what a handler was given, connected to
+    -- any slot of another value (a pooled one, a part of it, the object
+    -- itself); then the sender is used, which signals.
+    if self == nil then
+      self = Widget()
+      pool[slot % poolSize + 1] = self
+    end
+    local rb = r.byte() % 3
+    local receiver = self
+    if rb == 1 then
+      local part = member(partsOf(self), r.byte())
+      receiver = part and part[2] or self
+    elseif rb == 2 then
+      local v = argument(r, self, args)
+      if type(v) == 'userdata' then receiver = v end
+    end
+    local signal = connectSlot(r, self, receiver)
+    if signal and signal:find('^objectNameChanged') then
+      pcall(function() self.objectName = 'fuzz: renamed ' .. ops end)
+    end
+    use(self, r, args)
   else
     -- Ends this sequence: at the top, the state closes with all that lives.
     return false
@@ -2384,6 +2801,26 @@ fuzz_as = function(kind, on, f)
 end
 fuzz_pool = pool
 fuzz_classes = classes
+-- For the routes written by hand: `f` run as the driver's own call of a
+-- member of `target` given the objects `...`, a refusal inside it judged
+-- against them; and a property set by setProperty and by its binding, and a
+-- connection to a slot twinned with its binding, as the operations make them.
+fuzz_acting = function(target, f, ...)
+  local list = { ... }
+  return actingOn(target, list, select('#', ...), f)
+end
+fuzz_set_property = setPropertyRoutes
+fuzz_connect_slot = function(sender, signal, receiver, slot)
+  local picks = { 0, 0, 0, 0 }
+  local okS, slots = rawpcall(fuzz_slots, receiver)
+  local okG, signals = rawpcall(fuzz_signals, sender)
+  for i, x in ipairs(okS and slots or {}) do if x == slot then picks[1] = i - 1 end end
+  local given = {}
+  for _, x in ipairs(okG and signals or {}) do if gives(x, slot) then given[#given + 1] = x end end
+  for i, x in ipairs(given) do if x == signal then picks[2] = i - 1 end end
+  local at = 0
+  return connectSlot({ byte = function() at = at + 1 return picks[at] or 0 end }, sender, receiver)
+end
 fuzz_parts = partsOf
 pool[poolSize] = project()
 
@@ -2506,7 +2943,7 @@ luabind::object ownSignalsOf(lua_State* L, QObject* object)
     return classSignals(L, object, true);
 }
 
-bool showing(const QObject* window);
+bool loopInsideShow(const QObject* window);
 
 // Closes a modal window or popup that stays up for a few ticks: a script's
 // exec returns as the user closing it would make it.
@@ -2539,12 +2976,13 @@ private:
         }
         if (!up || ++m_ticks < 3)
             return;
-        // A loop that runs inside the delivery of a window's own Show (the
+        // A loop begun inside the delivery of a window's own Show (the
         // toolkit has marked it visible, and puts it on screen only once
         // that is over) waits on a window no user sees: in the editor
-        // nothing would ever end it.
-        if (QThread::currentThread()->loopLevel() > 1 && up->isWindow()
-            && (!up->windowHandle() || !up->windowHandle()->isVisible()) && showing(up)) {
+        // nothing would ever end it. A loop begun before that Show, which
+        // the Show's code lets run a few rounds, waits on no such window.
+        if (up->isWindow() && (!up->windowHandle() || !up->windowHandle()->isVisible())
+            && loopInsideShow(up)) {
             std::fprintf(stderr, "fuzz: a modal loop waits on a %s that is not on screen\n",
                 up->metaObject()->className());
             std::abort();
@@ -2661,20 +3099,37 @@ QList<FixtureFile> makeFixture()
 // Where widgets live while the toolkit works, and where scripts are free to
 // move them. Every delivery of an event is a frame, and every entry of the
 // driver's code (a handler, a filter, an item's or a layout's member, a
-// finaliser) tells its kind as it begins. The run fails at once when
-// - a widget leaves or joins a window, or a window is made a child, while
-//   the toolkit works on that window: a frame of its work is open there (a
-//   delivery the bindings count as one of the toolkit's works: a layout
-//   placing its items, a window resized or moved, a paint, a show or hide,
-//   the modal walk) and script code ran inside it, or held code runs for
-//   that window (a filter of any event but those the event loop delivers
-//   to run code and the user's input, a script class's overridden event,
-//   an item's or a layout's member; a finaliser, for every window), or the
-//   bindings' own marks kept it as the running code began (the works they
-//   mark themselves, a page switch, a move, among them);
-// - the items of a layout (or the page a stacked layout shows) that the
-//   toolkit works with there (the receiver's own layout, its parent's)
-//   differ when the frame or the held code ends;
+// finaliser) tells its kind as it begins. Which deliveries are works of the
+// toolkit, and what each goes on with, the oracle tells from the event and
+// the toolkit's own state, by a table of its own (workOf, touches), not by
+// the bindings' answers: a work the bindings fail to see stays in its view.
+//
+//   work (the delivery)                  goes on with
+//   a layout places its items (a layout  the layout, the layouts in it, the
+//   request or resize of a widget with   widgets they hold and those widgets'
+//   a layout)                            layouts
+//   a window resized or moved            the window as a window
+//   a paint (paint, update, expose)      the window, whole
+//   a show or hide, a surface            the widget and what is inside it
+//   a stacked layout's switch (a page    the layout, its widget, its pages
+//   shown or hidden, a focus moved off   and what is inside them
+//   a page for no reason of the user's)
+//   the modal walk                       every window, whole
+//   the active window's switch (its      both windows as windows, their
+//   activation events, the focus moved   focus widgets
+//   as a window activates)
+//
+// The run fails at once when
+// - a widget leaves or joins a place a work in progress goes on with (a
+//   window's own place, for the works that hold windows as windows), or a
+//   window is made a child there, and script code ran inside the work; or
+//   held code runs for that window (a filter of any event but those the
+//   event loop delivers to run code and the user's input, a script class's
+//   overridden event, an item's or a layout's member; a finaliser, for
+//   every window), or the bindings' own marks kept it as the running code
+//   began (the works they mark themselves, a move among them);
+// - the items of a layout (or the page a stacked layout shows) that a work
+//   goes on with differ when the frame or the held code ends;
 // - a widget a script made changes its parent while no binding's move check
 //   let it through;
 // - a script is refused a change of where widgets live at a moment the rule
@@ -2682,14 +3137,69 @@ QList<FixtureFile> makeFixture()
 //   destruction, no sort, and every delivery under way is one the event
 //   loop makes to run code (a timer, a posted call, a deferred deletion),
 //   the user's input, a close, or the focus change a user's click or key
-//   makes,
+//   makes; or is refused a change of what no work in progress goes on with
+//   (the member's object and the objects it was given all outside it);
+// - two routes to one member answer unlike in the same moment (the driver's
+//   setProperty of a bound property and its binding, a connection to a
+//   slot and the bound method of that name: one refused, the other run),
 // whether or not the move would have crashed this time: a hole shows on the
 // first input that opens it.
+// Ends the run on a rule broken that no sanitizer sees, told by `text`
+// ("fuzz: ..."). TQ_FUZZ_SCRIPT_PASS names, separated by '|', parts of such
+// texts that a run passes over instead (each told once, with the seconds the
+// run had gone): faults known and open, whose mends have not landed, so that
+// a run goes on to find the others and tells when it met each.
+// The time since the run began (asked first as the harness is made).
+const QElapsedTimer& runClock()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock;
+}
+
+void oracleFailed(const QByteArray& text)
+{
+    static const QList<QByteArray> passed = qgetenv("TQ_FUZZ_SCRIPT_PASS").split('|');
+    static QList<QByteArray> told;
+    const QElapsedTimer& clock = runClock();
+    for (const QByteArray& part : passed) {
+        if (part.isEmpty() || !text.contains(part))
+            continue;
+        if (!told.contains(part)) {
+            told.append(part);
+            std::fprintf(stderr, "%s(passed over at %.0f s of the run)\n", text.constData(),
+                double(clock.elapsed()) / 1000);
+        }
+        return;
+    }
+    std::fputs(text.constData(), stderr);
+    std::abort();
+}
+
 class PlacementOracle
 {
 public:
     // The kinds of script code the driver runs, as it tells them.
     enum class Kind { Signal, Timer, Filter, Override, Item, Layout, Finaliser, Unknown };
+
+    // The toolkit's works on a window that hold pointers across the code
+    // they call, as this oracle tells them from the deliveries and the
+    // toolkit's own state (workOf), each with what it goes on with
+    // (touches). `unknown` is a delivery the oracle cannot place: it holds
+    // the receiver's window whole.
+    enum class Work {
+        none,
+        placing, // a layout places its items: those items and their layouts
+        resizing, // a window resized or moved: the window as a window
+        painting, // the window painted, whole
+        showing, // a show or hide: the widget and the children it walks
+        walkingModal, // the walk over the windows: every window, whole
+        activating, // the active window's switch: windows as windows, focus widgets
+        switchingPages, // a stacked layout's switch: its pages and the layout
+    };
 
     static void install()
     {
@@ -2712,11 +3222,13 @@ public:
         return false;
     }
 
-    // Whether a delivery of an event of `type` to `receiver` is open.
-    static bool delivering(const QObject* receiver, int type)
+    // Whether a delivery of an event of `type` to `receiver` is open and an
+    // event loop runs that began inside it.
+    static bool loopInside(const QObject* receiver, int type)
     {
+        const int level = QThread::currentThread()->loopLevel();
         for (const Frame& frame : frames()) {
-            if (frame.type == type && frame.receiver == receiver)
+            if (frame.type == type && frame.receiver == receiver && frame.loopLevel < level)
                 return true;
         }
         return false;
@@ -2806,17 +3318,27 @@ public:
 
     // A change of where widgets live was refused (`message`) at a call that
     // began at `since`.
-    static void refused(const char* message, unsigned long since)
+    // `objects` are what the refused member works on (its object and the
+    // objects it was given; none: not known), which a work in progress may
+    // not go on with: a refusal there is one the work does not need.
+    static void refused(
+        const char* message, unsigned long since, const std::vector<QObject*>& objects)
     {
-        if (since != opened || !scriptRuns || !leftFree())
+        if (since != opened || !scriptRuns)
             return;
-        std::fprintf(stderr, "fuzz: a script was refused a change where the rule leaves it free: %s\n",
-            message);
+        QByteArray text;
+        if (leftFree())
+            text = "fuzz: a script was refused a change where the rule leaves it free: ";
+        else if (!objects.empty() && !anyWorkTouches(objects))
+            text = "fuzz: a script was refused a change that no work in progress goes on with: ";
+        else
+            return;
+        text += QByteArray(message) + '\n';
         for (const Frame& frame : frames()) {
-            std::fprintf(stderr, "  inside the delivery of event %d to a %s\n", frame.type,
-                frame.receiver ? frame.receiver->metaObject()->className() : "(gone)");
+            text += "  inside the delivery of event " + QByteArray::number(frame.type) + " to a "
+                + (frame.receiver ? frame.receiver->metaObject()->className() : "(gone)") + '\n';
         }
-        std::abort();
+        oracleFailed(text);
     }
 
     // Script code runs (the input's own, or what the toolkit calls into):
@@ -2839,8 +3361,14 @@ private:
         QPointer<QWidget> window;
         QPointer<QObject> receiver;
         int type = 0;
-        // The toolkit's work on `window`.
-        bool work = false;
+        // The toolkit's work on `window`, as the oracle's own table tells it
+        // (workOf): what it goes on with is its scope (touches).
+        Work work = Work::none;
+        // The stacked layout whose pages switch, for Work::switchingPages.
+        QPointer<QStackedLayout> stack;
+        // The event loops running as the delivery began: a loop begun inside
+        // it runs at a deeper level.
+        int loopLevel = 0;
         // The layouts around the receiver were shot (or are not watched).
         bool shot = false;
         // What the event loop delivers to run code, or the user's input (the
@@ -2867,6 +3395,10 @@ private:
     };
 
     static inline unsigned long opened = 0;
+    // The window the last switch of the active window left (deactivated, or
+    // its focus taken away as another window activated): the switch goes on
+    // with it after its own events are over.
+    static inline QPointer<QWidget> switchedFrom;
 
     static std::vector<Frame>& frames()
     {
@@ -2897,6 +3429,258 @@ private:
         return nullptr;
     }
 
+    // What the event loop delivers on its own, outside any work of the
+    // toolkit: what it runs code for (a timer, a posted call, a deferred
+    // deletion, its end, a socket) and the user's input as the window system
+    // sends it. The toolkit makes input events of its own inside its works
+    // (the mouse entering a widget shown under it): those are not spontaneous.
+    static bool loopDelivers(const QEvent* event)
+    {
+        switch (event->type()) {
+        case QEvent::Timer:
+        case QEvent::MetaCall:
+        case QEvent::DeferredDelete:
+        case QEvent::Quit:
+        case QEvent::SockAct:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            return event->spontaneous();
+        default:
+            return false;
+        }
+    }
+
+    // The stacked layout `widget` is a page of, or one of whose pages holds
+    // it (null: none).
+    static QStackedLayout* stackOf(QWidget* widget)
+    {
+        for (QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+            QWidget* parent = w->parentWidget();
+            auto* stack = parent ? qobject_cast<QStackedLayout*>(parent->layout()) : nullptr;
+            if (stack && stack->indexOf(w) >= 0)
+                return stack;
+        }
+        return nullptr;
+    }
+
+    // The stacked layout switching pages around `widget`, if any: the toolkit
+    // holds the updates of the layout's widget off for the whole switch.
+    static QStackedLayout* switching(QWidget* widget)
+    {
+        QStackedLayout* stack = stackOf(widget);
+        return stack && stack->parentWidget() && !stack->parentWidget()->updatesEnabled() ? stack
+                                                                                        : nullptr;
+    }
+
+    // The work the toolkit does as it delivers `event` to `receiver`, from
+    // the event and the receiver's state (none: no work of the table). A
+    // page of a stacked layout shown or hidden, or a focus moved off or onto
+    // a widget in one for no reason of the user's, is told as the layout's
+    // switch (`stack`), which goes on with what the show or hide does.
+    static Work workOf(QObject* receiver, const QEvent* event, QPointer<QStackedLayout>& stack)
+    {
+        auto* w = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
+        if (!w && !receiver->isWindowType())
+            return Work::none;
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+            return w && w->layout() ? Work::placing : Work::none;
+        case QEvent::Resize:
+            if (w && w->layout())
+                return Work::placing;
+            [[fallthrough]];
+        case QEvent::Move:
+            return !w || w->isWindow() ? Work::resizing : Work::none;
+        case QEvent::Paint:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::Expose:
+            return Work::painting;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (w && (stack = switching(w)) && stack->indexOf(w) >= 0)
+                return Work::switchingPages;
+            stack = nullptr;
+            return Work::showing;
+        case QEvent::PlatformSurface:
+            return Work::showing;
+        case QEvent::WindowBlocked:
+        case QEvent::WindowUnblocked:
+            return Work::walkingModal;
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::ActivationChange:
+            return Work::activating;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::FocusAboutToChange: {
+            const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason)
+                return Work::activating;
+            if (reason == Qt::OtherFocusReason && w && (stack = switching(w)))
+                return Work::switchingPages;
+            return Work::none;
+        }
+        default:
+            return Work::none;
+        }
+    }
+
+    // What `frame`'s work goes on with holds one of `objects` (widgets,
+    // layouts, platform windows; nulls skipped): a change of them may be
+    // refused there, and a move of them fails the run.
+    static bool touches(const Frame& frame, const std::vector<QObject*>& objects, bool moving = false)
+    {
+        QWidget* window = frame.window;
+        // A platform window's delivery is its widget's.
+        QWidget* receiver = frame.receiver && frame.receiver->isWidgetType()
+            ? static_cast<QWidget*>(frame.receiver.data())
+            : window;
+        std::vector<const QObject*> scope;
+        switch (frame.work) {
+        case Work::none:
+            return false;
+        case Work::placing:
+            if (receiver)
+                placingScope(receiver, scope);
+            break;
+        case Work::resizing:
+            scope = { window, frame.receiver.data() };
+            if (window)
+                scope.push_back(window->windowHandle());
+            break;
+        case Work::activating:
+            // Both windows as windows, and their focus widgets (which may
+            // move, but not go); the windows being switched are the
+            // receiver's and the active one.
+            for (QWidget* w : { window, QApplication::activeWindow(), switchedFrom.data() }) {
+                if (!w)
+                    continue;
+                scope.push_back(w);
+                scope.push_back(w->windowHandle());
+                if (!moving)
+                    scope.push_back(w->focusWidget());
+            }
+            if (!moving)
+                scope.push_back(QApplication::focusWidget());
+            break;
+        case Work::switchingPages:
+            if (frame.stack) {
+                scope.push_back(frame.stack);
+                scope.push_back(frame.stack->parentWidget());
+                for (int i = 0; i < frame.stack->count(); ++i)
+                    scope.push_back(frame.stack->widget(i));
+            }
+            break;
+        case Work::showing:
+        case Work::painting:
+        case Work::walkingModal:
+            break;
+        }
+        for (QObject* object : objects) {
+            if (!object)
+                continue;
+            if (std::find(scope.begin(), scope.end(), object) != scope.end())
+                return true;
+            QWidget* widget = object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
+            if (auto* layout = qobject_cast<QLayout*>(object))
+                widget = layout->parentWidget();
+            switch (frame.work) {
+            case Work::painting:
+            case Work::walkingModal:
+                // The whole window; a window of its own goes with the list.
+                if (!widget || widget->window() == window || frame.work == Work::walkingModal)
+                    return true;
+                break;
+            case Work::showing:
+                if (!receiver || (widget && (widget == receiver || receiver->isAncestorOf(widget))))
+                    return true;
+                break;
+            case Work::switchingPages:
+                // A page holds what it shows and hides.
+                for (int i = 0; frame.stack && widget && i < frame.stack->count(); ++i) {
+                    if (QWidget* page = frame.stack->widget(i); page && page->isAncestorOf(widget))
+                        return true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+    // A layout pass on `widget` goes on with its layout, the layouts inside
+    // it, the widgets they hold, and the layouts of those, down the widgets
+    // laid out (each pass of theirs nested inside this one).
+    static void placingScope(QWidget* widget, std::vector<const QObject*>& scope)
+    {
+        scope.push_back(widget);
+        const auto walk = [&scope](QLayout* layout, int depth, const auto& self) -> void {
+            if (!layout || depth > 8)
+                return;
+            scope.push_back(layout);
+            if (!toolkitLayout(layout))
+                return;
+            for (int i = 0; i < layout->count(); ++i) {
+                QLayoutItem* item = layout->itemAt(i);
+                if (!item)
+                    continue;
+                if (QWidget* w = item->widget()) {
+                    scope.push_back(w);
+                    self(w->layout(), depth + 1, self);
+                }
+                if (QLayout* inner = item->layout())
+                    self(inner, depth + 1, self);
+            }
+        };
+        walk(widget->layout(), 0, walk);
+    }
+
+    // The layouts a work goes on with, to compare as it ends: a pass's
+    // layout, the layouts it holds and those of its widgets; a page switch's
+    // stack; for the rest the receiver's own and its parent's.
+    static void shootWork(Frame& frame)
+    {
+        if (frame.work == Work::placing && frame.receiver && frame.receiver->isWidgetType()) {
+            std::vector<const QObject*> scope;
+            placingScope(static_cast<QWidget*>(frame.receiver.data()), scope);
+            for (const QObject* object : scope) {
+                if (auto* layout = qobject_cast<const QLayout*>(object))
+                    shoot(const_cast<QLayout*>(layout), frame.shots);
+            }
+        } else if (frame.work == Work::switchingPages && frame.stack) {
+            shoot(frame.stack, frame.shots);
+        } else if (frame.work == Work::showing || frame.work == Work::activating
+            || frame.work == Work::resizing) {
+            // What a show walks is the receiver's; a switch and a resize
+            // hold no layout.
+            if (frame.work == Work::showing && frame.receiver && frame.receiver->isWidgetType())
+                shoot(static_cast<QWidget*>(frame.receiver.data())->layout(), frame.shots);
+        } else {
+            shootAround(frame.receiver, frame.shots);
+        }
+    }
+
     // Deliveries inside which the rule leaves scripts free, whatever the
     // window: what the event loop delivers to run code and the user's input
     // (`runsCode`, as the bindings tell them), a close; a focus change right
@@ -2923,6 +3707,49 @@ private:
         default:
             return false;
         }
+    }
+
+    // Whether a work in progress, or code that holds a window whole, goes
+    // on with one of `objects`. A delivery the oracle places in no work but
+    // does not leave free either (a focus change the toolkit makes, a move)
+    // holds its receiver's window whole, as do held code and the windows the
+    // bindings keep as code begins.
+    static bool anyWorkTouches(const std::vector<QObject*>& objects)
+    {
+        if (lq_finaliser_running::any()
+            || QScopedKeyMark<lq_dying_scope, const QObject*>::any()
+            || QScopedKeyMark<lq_view_sorting, const QObject*>::any())
+            return true;
+        const auto inWindow = [&objects](const QWidget* window) {
+            for (QObject* object : objects) {
+                QWidget* widget = object && object->isWidgetType() ? static_cast<QWidget*>(object)
+                                                                  : nullptr;
+                if (auto* layout = qobject_cast<QLayout*>(object))
+                    widget = layout->parentWidget();
+                if (!widget || widget->window() == window)
+                    return true;
+            }
+            return false;
+        };
+        for (const Code& code : codes()) {
+            if (code.every)
+                return true;
+            if (code.held && inWindow(code.window))
+                return true;
+            if (!code.free && !code.held)
+                return true;
+            for (const QPointer<QWidget>& kept : code.kept) {
+                if (kept && inWindow(kept))
+                    return true;
+            }
+        }
+        for (const Frame& frame : frames()) {
+            if (frame.free)
+                continue;
+            if (frame.work == Work::none ? inWindow(frame.window) : touches(frame, objects))
+                return true;
+        }
+        return false;
     }
 
     // Whether the rule leaves script code free now.
@@ -3013,19 +3840,19 @@ private:
         }
     }
 
-    [[noreturn]] static void fail(
+    static void fail(
         const char* what, const QObject* object, const Frame* in, const char* why = nullptr)
     {
-        std::fprintf(stderr, "fuzz: %s: a %s", what,
-            object ? object->metaObject()->className() : "(gone)");
+        QByteArray text = QByteArray("fuzz: ") + what + ": a "
+            + (object ? object->metaObject()->className() : "(gone)");
         if (in) {
-            std::fprintf(stderr, ", while the toolkit delivered event %d to a %s of that window",
-                in->type, in->receiver ? in->receiver->metaObject()->className() : "(gone)");
+            text += ", while the toolkit delivered event " + QByteArray::number(in->type)
+                + " to a " + (in->receiver ? in->receiver->metaObject()->className() : "(gone)")
+                + " of that window";
         }
         if (why)
-            std::fprintf(stderr, ", while %s", why);
-        std::fprintf(stderr, "\n");
-        std::abort();
+            text += QByteArray(", while ") + why;
+        oracleFailed(text + '\n');
     }
 
     // Script code ran inside the frame: an entry of the driver's began in it,
@@ -3042,13 +3869,24 @@ private:
     {
         if (!scriptRuns || lq_dying(widget))
             return;
-        failInWork(widget->window(), widget, what);
+        failInWork(widget->window(), widget, widget->parentWidget(), what);
     }
 
-    static void failInWork(const QWidget* window, const QObject* object, const char* what)
+    // `object` leaves `place` or joins it (null: none): the run fails where
+    // a work in progress goes on with either (a window's own place only
+    // where the work holds windows as windows), or held code runs for the
+    // window, or the bindings keep it.
+    static void failInWork(
+        const QWidget* window, QObject* object, QObject* place, const char* what)
     {
         for (const Frame& frame : frames()) {
-            if (frame.work && frame.window == window && scriptInside(frame))
+            if (frame.work == Work::none || !scriptInside(frame))
+                continue;
+            const bool asWindows = frame.work == Work::resizing || frame.work == Work::activating;
+            if (touches(frame,
+                    asWindows ? std::vector<QObject*> { object }
+                              : std::vector<QObject*> { object, place },
+                    true))
                 fail(what, object, &frame);
         }
         for (const Code& code : codes()) {
@@ -3083,7 +3921,7 @@ private:
                 QObject* child = static_cast<QChildEvent*>(event)->child();
                 if (scriptRuns && child && child->isWidgetType() && lq_made_by_script(child)
                     && !lq_dying(child) && !lq_dying(widget))
-                    failInWork(widget->window(), child,
+                    failInWork(widget->window(), child, widget,
                         "a widget left its window while the toolkit worked on it");
             } else if (type == QEvent::WinIdChange && !widget->internalWinId()
                 && !widget->isWindow()) {
@@ -3101,21 +3939,25 @@ private:
         frame.type = type;
         frame.entries = entries;
         frame.codeDepth = codes().size();
-        frame.runsCode = lq_runs_code(event);
+        frame.runsCode = loopDelivers(event);
         frame.input = frame.runsCode && event->spontaneous();
         frame.free = isFree(event, frame.runsCode, frames().empty() ? nullptr : &frames().back());
+        frame.loopLevel = QThread::currentThread()->loopLevel();
         QWidget* window = windowOf(receiver);
         frame.window = window;
-        frame.work = window && lq_delivery_work(receiver, event)
-            && !(receiver->isWidgetType() && lq_dying(receiver));
+        if (window && !(receiver->isWidgetType() && lq_dying(receiver)))
+            frame.work = workOf(receiver, event, frame.stack);
+        if (frame.work == Work::activating
+            && (type == QEvent::WindowDeactivate || type == QEvent::FocusOut))
+            switchedFrom = window;
         // The toolkit changes a layout's items itself as a child comes or
         // goes.
         const bool childEvent = type == QEvent::ChildAdded || type == QEvent::ChildRemoved
             || type == QEvent::ChildPolished;
         // A destruction takes its receiver out of the layouts it is in.
-        frame.shot = childEvent || frame.work || type == QEvent::DeferredDelete;
-        if (frame.work && scriptRuns && !childEvent && type != QEvent::DeferredDelete)
-            shootAround(frame.receiver, frame.shots);
+        frame.shot = childEvent || frame.work != Work::none || type == QEvent::DeferredDelete;
+        if (frame.work != Work::none && scriptRuns && !childEvent && type != QEvent::DeferredDelete)
+            shootWork(frame);
         frames().push_back(std::move(frame));
     }
 
@@ -3130,10 +3972,11 @@ private:
     }
 };
 
-// Whether the toolkit is delivering `window` its Show now.
-bool showing(const QObject* window)
+// Whether an event loop runs now that began inside the delivery of
+// `window`'s Show.
+bool loopInsideShow(const QObject* window)
 {
-    return PlacementOracle::delivering(window, QEvent::Show);
+    return PlacementOracle::loopInside(window, QEvent::Show);
 }
 
 int hidingInDestruction(lua_State* L)
@@ -3221,7 +4064,128 @@ int frameMark(lua_State* L)
 // with `message`, at a call that began at `mark` (fuzz_mark).
 int refusedChange(lua_State* L)
 {
-    PlacementOracle::refused(luaL_checkstring(L, 1), static_cast<unsigned long>(luaL_checknumber(L, 2)));
+    std::vector<QObject*> objects;
+    for (int i = 3; i <= lua_gettop(L); ++i) {
+        if (QObject* object = objectOf(L, i))
+            objects.push_back(object);
+    }
+    PlacementOracle::refused(luaL_checkstring(L, 1),
+        static_cast<unsigned long>(luaL_checknumber(L, 2)), objects);
+    return 0;
+}
+
+// fuzz_slots(object): the signatures of the slots of the object's class, the
+// toolkit's own among them, as its meta-object lists them.
+luabind::object slotsOf(lua_State* L, QObject* object)
+{
+    luabind::object list = luabind::newtable(L);
+    if (!object)
+        return list;
+    const QMetaObject* meta = object->metaObject();
+    int index = 1;
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() == QMetaMethod::Slot && method.access() == QMetaMethod::Public)
+            list[index++] = method.methodSignature().toStdString();
+    }
+    return list;
+}
+
+// fuzz_properties(object): every property of the object's class that can be
+// written, bound or the toolkit's only, as { name, type }: "bool", "int",
+// "uint", "double", "string", "enum" (flags too) or "other".
+luabind::object propertiesOf(lua_State* L, QObject* object)
+{
+    luabind::object list = luabind::newtable(L);
+    if (!object)
+        return list;
+    const QMetaObject* meta = object->metaObject();
+    int index = 1;
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (!property.isWritable())
+            continue;
+        const char* type = "other";
+        if (property.isEnumType() || property.isFlagType())
+            type = "enum";
+        else {
+            switch (property.metaType().id()) {
+            case QMetaType::Bool:
+                type = "bool";
+                break;
+            case QMetaType::Int:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+                type = "int";
+                break;
+            case QMetaType::UInt:
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                type = "uint";
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                type = "double";
+                break;
+            case QMetaType::QString:
+                type = "string";
+                break;
+            default:
+                break;
+            }
+        }
+        luabind::object entry = luabind::newtable(L);
+        entry["name"] = std::string(property.name());
+        entry["type"] = std::string(type);
+        list[index++] = entry;
+    }
+    return list;
+}
+
+// fuzz_layout_request(widget, post): a layout request delivered to the
+// widget alone, sent at once or posted for the loop.
+int layoutRequest(lua_State* L)
+{
+    auto* widget = qobject_cast<QWidget*>(objectOf(L, 1));
+    if (!widget || lq_dying(widget))
+        return 0;
+    if (lua_toboolean(L, 2))
+        QCoreApplication::postEvent(widget, new QEvent(QEvent::LayoutRequest));
+    else {
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(widget, &request);
+    }
+    return 0;
+}
+
+// fuzz_entries(): how many entries into the driver's code began so far.
+int entriesSoFar(lua_State* L)
+{
+    lua_pushnumber(L, lua_Number(PlacementOracle::entries));
+    return 1;
+}
+
+// fuzz_take_failure(): the failure a slot or a handler left for the script's
+// running call to raise, taken (nil: none).
+int takeFailure(lua_State* L)
+{
+    if (!lq_has_pending(L))
+        return 0;
+    try {
+        lq_raise_pending(L);
+    } catch (const std::exception& failure) {
+        lua_pushstring(L, failure.what());
+        return 1;
+    }
+    return 0;
+}
+
+// fuzz_routes_differ(text): two routes to one member answered unlike in the
+// same moment (one refused, the other ran): a check one of them skips.
+int routesDiffer(lua_State* L)
+{
+    oracleFailed(QByteArray("fuzz: two routes to a member answered unlike: ") + luaL_checkstring(L, 1)
+        + '\n');
     return 0;
 }
 
@@ -3279,6 +4243,7 @@ struct Harness {
 
     Harness()
     {
+        runClock();
         fuzz::widgetApplication();
         configMan = new QConfigManager;
         configMan->loadDefaults();
@@ -3337,7 +4302,9 @@ void runInput(const uint8_t* data, size_t size)
         { "fuzz_hiding_in_destruction", &hidingInDestruction },
         { "fuzz_entered", &scriptEntered }, { "fuzz_entry", &runEntry },
         { "fuzz_mark", &frameMark }, { "fuzz_statics", &classStatics },
-        { "fuzz_refused", &refusedChange }, { "fuzz_input", &userInput } };
+        { "fuzz_refused", &refusedChange }, { "fuzz_input", &userInput },
+        { "fuzz_layout_request", &layoutRequest }, { "fuzz_entries", &entriesSoFar },
+        { "fuzz_take_failure", &takeFailure }, { "fuzz_routes_differ", &routesDiffer } };
     for (const luaL_Reg& function : harness) {
         lua_pushcfunction(L, function.func);
         lua_setglobal(L, function.name);
@@ -3352,7 +4319,8 @@ void runInput(const uint8_t* data, size_t size)
         lua_setglobal(L, "fuzz_note");
     }
     luabind::module(L)[luabind::def("fuzz_signals", &signalsOf),
-        luabind::def("fuzz_own_signals", &ownSignalsOf)];
+        luabind::def("fuzz_own_signals", &ownSignalsOf), luabind::def("fuzz_slots", &slotsOf),
+        luabind::def("fuzz_properties", &propertiesOf)];
     // A script that writes files does it in the temporary folder only. It
     // keeps one of Lua's own files, whose finaliser a script may try to set.
     lua_getglobal(L, "io");
