@@ -396,9 +396,20 @@ QStreamCacheItem* QStreamCache::find(const QByteArray& data, QStreamCacheItem* e
     return nullptr;
 }
 
+qsizetype QStreamCache::position(const QStreamCacheItem* item) const
+{
+    if (!item)
+        return -1;
+    // `items` is in order of addition, which the serials follow: a teardown
+    // dropping thousands of items finds each without walking the others.
+    const auto at = std::lower_bound(items.cbegin(), items.cend(), item->serial,
+        [](const QStreamCacheItem* a, quint64 serial) { return a->serial < serial; });
+    return at != items.cend() && *at == item ? at - items.cbegin() : -1;
+}
+
 void QStreamCache::deleteItem(QStreamCacheItem* item)
 {
-    const qsizetype at = item ? items.indexOf(item) : -1;
+    const qsizetype at = position(item);
     if (at < 0)
         return; // not an item of this cache
     if (type == QStreamCacheFile)

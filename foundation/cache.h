@@ -237,6 +237,8 @@ private:
     void store(QStreamCacheItem* item, const QByteArray& data, QStreamCacheFilterType filter,
         void* param, quint64 key);
     void recycle(QStreamCacheItem* item);
+    // Where the item stands in `items`; -1 when it is not this cache's.
+    qsizetype position(const QStreamCacheItem* item) const;
 };
 
 // Holds a cache's compression for as long as it lives: a reader that adds

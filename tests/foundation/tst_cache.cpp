@@ -283,6 +283,10 @@ void TestCache::heldCompactionCutsOnceAtTheRelease_data()
     QTest::newRow("both, first and last") << QList<int> { 2, 0 } << QList<int> { 4, 1 };
     QTest::newRow("replaced twice") << QList<int> { 3, 3, 0 } << QList<int> { 3 };
     QTest::newRow("nothing") << QList<int>() << QList<int>();
+    QTest::newRow("every item deleted, oldest first")
+        << QList<int>() << QList<int> { 0, 1, 2, 3, 4 };
+    QTest::newRow("every item deleted, newest first")
+        << QList<int>() << QList<int> { 4, 3, 2, 1, 0 };
 }
 
 void TestCache::heldCompactionCutsOnceAtTheRelease()
