@@ -455,9 +455,13 @@ void QStreamCache::removeData(QStreamCacheItem* item)
     if (start >= fileSize)
         return; // nothing of this item is in the file
     const qint64 tailFrom = std::min(fileSize, start + qint64(item->size));
-    if (compactionHold > 0) {
-        if (tailFrom > start)
+    if (compactionHold > 0 || lazy) {
+        if (tailFrom > start) {
             freed.append({ quint64(start), quint64(tailFrom - start) });
+            freedBytes += quint64(tailFrom - start);
+        }
+        if (compactionHold == 0 && freedBytes * 2 >= quint64(fileSize))
+            compact();
         return;
     }
 
@@ -489,6 +493,7 @@ void QStreamCache::releaseCompaction()
 
 void QStreamCache::compact()
 {
+    freedBytes = 0;
     if (freed.isEmpty())
         return;
     // The spans in file order, overlapping or touching ones joined.
@@ -542,6 +547,7 @@ void QStreamCache::clear()
     items.clear();
     unpacked.clear();
     freed.clear();
+    freedBytes = 0;
     byKey.clear();
     if (type == QStreamCacheFile)
         file.resize(0);
@@ -580,6 +586,7 @@ void QStreamCache::release()
         cache->items.clear();
         cache->unpacked.clear();
         cache->freed.clear();
+        cache->freedBytes = 0;
         cache->byKey.clear();
         if (cache->type == QStreamCacheFile)
             cache->file.resize(0);

@@ -193,6 +193,12 @@ public:
     // moves the file once, not once per payload.
     void holdCompaction();
     void releaseCompaction();
+    // Outside a hold, bytes replaced or deleted then stay in the file until
+    // they make up half of it, and go in one pass: a cache whose payloads are
+    // replaced one by one in long runs (the undo caches, whose steps exchange
+    // thousands of images when a batch is undone) moves its file a few times
+    // in a run, not once per payload, for at most twice the disk space.
+    void setLazyCompaction(bool on) { lazy = on; }
 
     // Frees the unused items of the pool (a project tab closed).
     static void flush();
@@ -222,6 +228,8 @@ private:
     // Compaction held, and the file's spans freed meanwhile (offset, size).
     int compactionHold = 0;
     QList<QPair<quint64, quint64>> freed;
+    quint64 freedBytes = 0;
+    bool lazy = false;
     // Cuts the freed spans out of the file and moves the items down.
     void compact();
 

@@ -531,13 +531,12 @@ void TestSoundEdit::droppedStepsCutTheUndoFileOnce()
             s->setSampleData(uint(i), wav(1, 8000, 8, 30 + i, QByteArray(), 1, i));
         }
     }
-    QStreamCacheItem* watched = nullptr;
-    QList<quint64> seen;
+    OffsetLog log;
     {
         QSounds::ChangeBracket batch(s, QStringLiteral("batch"));
         for (int i = 0; i < Batch; ++i) {
             s->setSampleData(uint(i), wav(1, 8000, 8, 50 + i, QByteArray(), 1, 20 + i));
-            s->undoStack()->push(new OffsetProbe(watched, seen));
+            s->undoStack()->push(new OffsetProbe(log));
         }
     }
     QCOMPARE(cache.count(), start + Batch);
@@ -545,7 +544,8 @@ void TestSoundEdit::droppedStepsCutTheUndoFileOnce()
     if (!destroyed)
         s->undo();
     const QByteArray mark = "bytes kept after the batch's sounds";
-    watched = cache.addItem(mark, QStreamCacheFilterNone, nullptr);
+    QStreamCacheItem* watched = cache.addItem(mark, QStreamCacheFilterNone, nullptr);
+    log.watched = watched;
     const quint64 watchedAt = watched->offset;
 
     QByteArray before;
@@ -558,8 +558,8 @@ void TestSoundEdit::droppedStepsCutTheUndoFileOnce()
         after = wav(1, 8000, 8, 70, QByteArray(), 1, 40);
         s->setSampleData(0, after);
     }
-    QCOMPARE(seen.size(), Batch);
-    QCOMPARE(QSet<quint64>(seen.cbegin(), seen.cend()), QSet<quint64> { watchedAt });
+    QCOMPARE(log.gone.size(), Batch);
+    QCOMPARE(QSet<quint64>(log.gone.cbegin(), log.gone.cend()), QSet<quint64> { watchedAt });
     QCOMPARE(cache.itemData(watched), mark);
     QVERIFY(compactFile(cache));
     if (s) {

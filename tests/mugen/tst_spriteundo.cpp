@@ -157,6 +157,7 @@ private slots:
     void imageChangesReadTheirSharersOnly();
     void droppedStepsCutTheUndoFileOnce_data();
     void droppedStepsCutTheUndoFileOnce();
+    void steppedBatchMovesTheUndoFileRarely();
 };
 
 void TestSpriteUndo::undoRestoresExactlyAndRedoRepeats_data()
@@ -565,14 +566,13 @@ void TestSpriteUndo::droppedStepsCutTheUndoFileOnce()
             sp->setPalette(palette);
         }
     }
-    QStreamCacheItem* watched = nullptr;
-    QList<quint64> seen;
+    OffsetLog log;
     {
         QSprites::ChangeBracket batch(s, QStringLiteral("batch"));
         for (int i = 0; i < Batch; ++i) {
             s->at(uint(i))->setImage(
                 indexedImage(6, 5, 100 + 5 * i), Share, false, Ignore, QSubItem());
-            s->undoStack()->push(new OffsetProbe(watched, seen));
+            s->undoStack()->push(new OffsetProbe(log));
         }
     }
     QCOMPARE(cache.count(), start + Batch);
@@ -580,7 +580,8 @@ void TestSpriteUndo::droppedStepsCutTheUndoFileOnce()
     if (teardown == NewStep || teardown == NewBatch)
         s->undo();
     const QByteArray mark = "bytes kept after the batch's images";
-    watched = cache.addItem(mark, QStreamCacheFilterNone, nullptr);
+    QStreamCacheItem* watched = cache.addItem(mark, QStreamCacheFilterNone, nullptr);
+    log.watched = watched;
     const quint64 watchedAt = watched->offset;
 
     // The step left, whose image must come back from where its bytes moved.
@@ -613,8 +614,8 @@ void TestSpriteUndo::droppedStepsCutTheUndoFileOnce()
         break;
     }
 
-    QCOMPARE(seen.size(), Batch);
-    QCOMPARE(QSet<quint64>(seen.cbegin(), seen.cend()), QSet<quint64> { watchedAt });
+    QCOMPARE(log.gone.size(), Batch);
+    QCOMPARE(QSet<quint64>(log.gone.cbegin(), log.gone.cend()), QSet<quint64> { watchedAt });
     QCOMPARE(cache.itemData(watched), mark);
     QVERIFY(compactFile(cache));
     if (s && s->undoStack()->count() > 0) {
@@ -629,6 +630,64 @@ void TestSpriteUndo::droppedStepsCutTheUndoFileOnce()
     cache.deleteItem(watched);
     delete s;
     QCOMPARE(cache.count(), start);
+}
+
+// Undoing or redoing a batch step exchanges each image it kept for the one
+// the sprite shows: each kept image is replaced in the undo cache. Replaced
+// bytes are cut out of the file once they make up half of it, not at each
+// exchange, which made undoing a batch of thousands of images stall as the
+// square of their number. Bytes kept after the batch's are watched by probes
+// stepped through between its images.
+void TestSpriteUndo::steppedBatchMovesTheUndoFileRarely()
+{
+    QStreamCache& cache = spriteUndoCache();
+    const int start = cache.count();
+    QSprites s(nullptr, QStreamCacheMemory, false, -1);
+    constexpr int Batch = 24;
+    {
+        QSprites::ChangeBracket once(&s);
+        QSprites::BusyGuard busy(&s);
+        QSpritePalette* palette = s.addPalette(indexedImage(1, 1, 0).colorTable(), 0, 1, 1);
+        for (int i = 0; i < Batch; ++i) {
+            QSprite* sp = s.add();
+            sp->setImage(indexedImage(6, 5, 7 * i), NoShare, false, Ignore, QSubItem());
+            sp->setPalette(palette);
+        }
+    }
+    const QStringList before = snapshot(s);
+    OffsetLog log;
+    {
+        QSprites::ChangeBracket batch(&s, QStringLiteral("batch"));
+        for (int i = 0; i < Batch; ++i) {
+            s.at(uint(i))->setImage(
+                indexedImage(6, 5, 100 + 5 * i), Share, false, Ignore, QSubItem());
+            s.undoStack()->push(new OffsetProbe(log));
+        }
+    }
+    const QStringList after = snapshot(s);
+    QStreamCacheItem* watched
+        = cache.addItem("bytes kept after the batch's images", QStreamCacheFilterNone, nullptr);
+    log.watched = watched;
+    for (const bool undo : { true, false }) {
+        log.stepped.clear();
+        if (undo)
+            s.undo();
+        else
+            s.redo();
+        QCOMPARE(snapshot(s), undo ? before : after);
+        QCOMPARE(log.stepped.size(), Batch);
+        const QSet<quint64> places(log.stepped.cbegin(), log.stepped.cend());
+        QVERIFY2(places.size() <= 2,
+            qPrintable(QStringLiteral("the file moved under the watched bytes %1 times in the %2")
+                           .arg(places.size() - 1)
+                           .arg(undo ? "undo" : "redo")));
+        QCOMPARE(cache.itemData(watched), QByteArray("bytes kept after the batch's images"));
+    }
+    log.watched = nullptr;
+    cache.deleteItem(watched);
+    s.undoStack()->clear();
+    QCOMPARE(cache.count(), start);
+    QVERIFY(compactFile(cache));
 }
 
 QTEST_MAIN(TestSpriteUndo)

@@ -9,27 +9,36 @@
 
 #include <algorithm>
 
-// A step that notes, as the stack deletes it, where the bytes of the watched
-// item of an undo cache stand at that moment. Pushed between the steps of a
+// Where the bytes of the watched item of an undo cache stood as the probes
+// of a batch were stepped through (undone or redone) and deleted.
+struct OffsetLog {
+    QStreamCacheItem* watched = nullptr;
+    QList<quint64> stepped;
+    QList<quint64> gone;
+};
+
+// A step that notes in its log, as the stack steps through it or deletes it,
+// where the watched bytes stand at that moment. Pushed between the steps of a
 // batch, probes show whether the cache's file moved at every image or sound
-// the batch let go of, or once at the end.
+// the batch let go of or exchanged, or once at the end.
 class OffsetProbe : public QUndoCommand
 {
 public:
-    OffsetProbe(QStreamCacheItem* const& watched, QList<quint64>& seen)
-        : watched(watched)
-        , seen(seen)
+    explicit OffsetProbe(OffsetLog& log)
+        : log(log)
     {
     }
-    ~OffsetProbe() override
-    {
-        if (watched)
-            seen.append(watched->offset);
-    }
+    ~OffsetProbe() override { note(log.gone); }
+    void undo() override { note(log.stepped); }
+    void redo() override { note(log.stepped); }
 
 private:
-    QStreamCacheItem* const& watched;
-    QList<quint64>& seen;
+    void note(QList<quint64>& list)
+    {
+        if (log.watched)
+            list.append(log.watched->offset);
+    }
+    OffsetLog& log;
 };
 
 // True when the items of a file cache lie end to end from the start of its
