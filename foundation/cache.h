@@ -167,7 +167,8 @@ public:
     void deleteItem(QStreamCacheItem* item);
     // Cuts the item's bytes out of the temporary file and moves later items
     // down; the item's own fields stay as they were. While compaction is
-    // held the bytes are only marked as free, and cut out at the release.
+    // held the bytes are only marked as free, and cut out at the release; a
+    // lazy cache cuts them once the freed bytes make up half the file.
     void removeData(QStreamCacheItem* item);
     void clear();
 
