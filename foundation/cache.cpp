@@ -396,9 +396,20 @@ QStreamCacheItem* QStreamCache::find(const QByteArray& data, QStreamCacheItem* e
     return nullptr;
 }
 
+qsizetype QStreamCache::position(const QStreamCacheItem* item) const
+{
+    if (!item)
+        return -1;
+    // `items` is in order of addition, which the serials follow: a teardown
+    // dropping thousands of items finds each without walking the others.
+    const auto at = std::lower_bound(items.cbegin(), items.cend(), item->serial,
+        [](const QStreamCacheItem* a, quint64 serial) { return a->serial < serial; });
+    return at != items.cend() && *at == item ? at - items.cbegin() : -1;
+}
+
 void QStreamCache::deleteItem(QStreamCacheItem* item)
 {
-    const qsizetype at = item ? items.indexOf(item) : -1;
+    const qsizetype at = position(item);
     if (at < 0)
         return; // not an item of this cache
     if (type == QStreamCacheFile)
@@ -444,9 +455,13 @@ void QStreamCache::removeData(QStreamCacheItem* item)
     if (start >= fileSize)
         return; // nothing of this item is in the file
     const qint64 tailFrom = std::min(fileSize, start + qint64(item->size));
-    if (compactionHold > 0) {
-        if (tailFrom > start)
+    if (compactionHold > 0 || lazy) {
+        if (tailFrom > start) {
             freed.append({ quint64(start), quint64(tailFrom - start) });
+            freedBytes += quint64(tailFrom - start);
+        }
+        if (compactionHold == 0 && freedBytes * 2 >= quint64(fileSize))
+            compact();
         return;
     }
 
@@ -478,6 +493,7 @@ void QStreamCache::releaseCompaction()
 
 void QStreamCache::compact()
 {
+    freedBytes = 0;
     if (freed.isEmpty())
         return;
     // The spans in file order, overlapping or touching ones joined.
@@ -531,6 +547,7 @@ void QStreamCache::clear()
     items.clear();
     unpacked.clear();
     freed.clear();
+    freedBytes = 0;
     byKey.clear();
     if (type == QStreamCacheFile)
         file.resize(0);
@@ -569,6 +586,7 @@ void QStreamCache::release()
         cache->items.clear();
         cache->unpacked.clear();
         cache->freed.clear();
+        cache->freedBytes = 0;
         cache->byKey.clear();
         if (cache->type == QStreamCacheFile)
             cache->file.resize(0);

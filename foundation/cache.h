@@ -167,7 +167,8 @@ public:
     void deleteItem(QStreamCacheItem* item);
     // Cuts the item's bytes out of the temporary file and moves later items
     // down; the item's own fields stay as they were. While compaction is
-    // held the bytes are only marked as free, and cut out at the release.
+    // held the bytes are only marked as free, and cut out at the release; a
+    // lazy cache cuts them once the freed bytes make up half the file.
     void removeData(QStreamCacheItem* item);
     void clear();
 
@@ -193,6 +194,12 @@ public:
     // moves the file once, not once per payload.
     void holdCompaction();
     void releaseCompaction();
+    // Outside a hold, bytes replaced or deleted then stay in the file until
+    // they make up half of it, and go in one pass: a cache whose payloads are
+    // replaced one by one in long runs (the undo caches, whose steps exchange
+    // thousands of images when a batch is undone) moves its file a few times
+    // in a run, not once per payload, for at most twice the disk space.
+    void setLazyCompaction(bool on) { lazy = on; }
 
     // Frees the unused items of the pool (a project tab closed).
     static void flush();
@@ -222,6 +229,8 @@ private:
     // Compaction held, and the file's spans freed meanwhile (offset, size).
     int compactionHold = 0;
     QList<QPair<quint64, quint64>> freed;
+    quint64 freedBytes = 0;
+    bool lazy = false;
     // Cuts the freed spans out of the file and moves the items down.
     void compact();
 
@@ -237,6 +246,8 @@ private:
     void store(QStreamCacheItem* item, const QByteArray& data, QStreamCacheFilterType filter,
         void* param, quint64 key);
     void recycle(QStreamCacheItem* item);
+    // Where the item stands in `items`; -1 when it is not this cache's.
+    qsizetype position(const QStreamCacheItem* item) const;
 };
 
 // Holds a cache's compression for as long as it lives: a reader that adds

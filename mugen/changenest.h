@@ -1,11 +1,14 @@
 #pragma once
 
+#include "foundation/cache.h"
+
 #include <QString>
 #include <QUndoStack>
 
 // Nesting change brackets over a document's undo stack, shared by the archive
 // documents. Document derives from it (after its QObject base) and provides
-// undoStack(), the changed() signal and checkErrors(); it keeps its own
+// undoStack(), the changed() signal, checkErrors() and a static undoCache()
+// (the file cache its commands keep their bytes in); it keeps its own
 // beginChange()/endChange() overrides, which call openChange(true, QString())
 // and endOpenChange().
 template<class Document> class QUndoChangeNest
@@ -77,6 +80,20 @@ public:
     // Above 0 while nothing may record an undo command.
     int undoBusy() const { return busy; }
 
+    // Held around every call that may make the stack delete commands: a
+    // clear, and a push or a new macro, which drop the steps that could be
+    // redone and the oldest past the limit. The bytes those commands kept
+    // then leave the undo cache's file in one cut, not one cut each, which
+    // grows as the square of their number (thousands for one batch step).
+    class DropHold : public QStreamCacheCompactionHold
+    {
+    public:
+        DropHold()
+            : QStreamCacheCompactionHold(Document::undoCache())
+        {
+        }
+    };
+
     void setModified(bool m)
     {
         modified = m;
@@ -106,8 +123,10 @@ protected:
 
     void openChange(bool macro, const QString& text)
     {
-        if (macro)
+        if (macro) {
+            DropHold hold;
             document()->undoStack()->beginMacro(text);
+        }
         ++changeDepth;
     }
 

@@ -92,8 +92,14 @@ void QSounds::endChange()
     endOpenChange();
 }
 
+QStreamCache& QSounds::undoCache()
+{
+    return soundUndoCache();
+}
+
 void QSounds::pushCommand(QUndoCommand* cmd)
 {
+    DropHold hold;
     m_undoStack.push(cmd);
 }
 
@@ -309,7 +315,10 @@ void QSounds::clear()
     }
     m_fileName = QString();
     cache.clear();
-    m_undoStack.clear();
+    {
+        DropHold hold;
+        m_undoStack.clear();
+    }
     setModified(false);
 }
 

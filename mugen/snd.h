@@ -91,6 +91,8 @@ public:
     bool isEmpty() const override { return samples.isEmpty(); }
     bool canDiscard() const override;
     bool canSave(uint version) const override;
+    // Where the undo steps of every archive keep their sounds.
+    static QStreamCache& undoCache();
 
     // Holds undo recording off for its lifetime: file reading, undo commands
     // replaying an edit, and the internal steps of duplicate and import.

@@ -6,6 +6,11 @@ QStreamCache& soundUndoCache()
     // the pool is made first, so that it is never younger than the cache.
     cacheAlloc();
     static QStreamCache cache(QStreamCacheFile, QStringLiteral("sndUndo"), true, -1);
+    static const bool lazy = [] {
+        cache.setLazyCompaction(true);
+        return true;
+    }();
+    Q_UNUSED(lazy);
     return cache;
 }
 

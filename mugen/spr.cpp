@@ -103,8 +103,7 @@ QSprite::QSprite(QSprites* owner)
 
 QSprite::~QSprite()
 {
-    if (m_data)
-        m_data->release();
+    dropData();
 }
 
 QSpriteProperties QSprite::properties() const
@@ -267,10 +266,7 @@ void QSprite::duplicate()
     copy->m_x = m_x;
     copy->m_y = m_y;
     copy->m_flags = m_flags;
-    if (m_data) {
-        ++m_data->refCount;
-        copy->m_data = m_data;
-    }
+    copy->setData(m_data);
     m_owner->sprChanged(copy);
     if (m_owner->busy == 0)
         m_owner->pushCommand(new SpriteInsert(m_owner, pos + 1, properties(),
@@ -284,9 +280,48 @@ void QSprite::setData(QSpriteImageData* data)
         return;
     if (data)
         ++data->refCount;
-    if (m_data)
-        m_data->release();
-    m_data = data;
+    takeData(data);
+}
+
+void QSprite::takeData(QSpriteImageData* rec)
+{
+    QSpriteImageData* old = m_data;
+    unlinkHolder();
+    m_data = rec;
+    if (rec) {
+        m_nextHolder = rec->holders;
+        if (m_nextHolder)
+            m_nextHolder->m_prevHolder = this;
+        rec->holders = this;
+    }
+    // The record goes last: its release may delete its cache item.
+    if (old)
+        old->release();
+}
+
+void QSprite::dropData(bool keepItem)
+{
+    QSpriteImageData* old = m_data;
+    if (!old)
+        return;
+    unlinkHolder();
+    m_data = nullptr;
+    if (keepItem)
+        old->releaseKeepItem();
+    else
+        old->release();
+}
+
+void QSprite::unlinkHolder()
+{
+    if (m_prevHolder)
+        m_prevHolder->m_nextHolder = m_nextHolder;
+    else if (m_data)
+        m_data->holders = m_nextHolder;
+    if (m_nextHolder)
+        m_nextHolder->m_prevHolder = m_prevHolder;
+    m_prevHolder = nullptr;
+    m_nextHolder = nullptr;
 }
 
 QImageInfo QSprite::imageInfo() const
@@ -491,6 +526,17 @@ QSprites::QSprites(QProject* project, QStreamCacheType type, bool compress, int 
     checkErrors();
 }
 
+QStreamCache& QSprites::undoCache()
+{
+    return spriteUndoCache();
+}
+
+void QSprites::pushCommand(QUndoCommand* cmd)
+{
+    DropHold hold;
+    m_undoStack.push(cmd);
+}
+
 QSprites::~QSprites()
 {
     // A dying document notifies nobody.
@@ -614,15 +660,16 @@ void QSprites::clear()
     m_fileName = QString();
     for (int i = int(gone.size()) - 1; i >= 0; --i) {
         QSprite* s = gone.at(i);
-        if (s->m_data)
-            s->m_data->releaseKeepItem();
-        s->m_data = nullptr;
+        s->dropData(true);
         delete s;
     }
     if (!gone.isEmpty())
         endRemoveRows();
     cache.clear();
-    m_undoStack.clear();
+    {
+        DropHold hold;
+        m_undoStack.clear();
+    }
     setModified(false);
 }
 
@@ -806,10 +853,13 @@ QList<uint> QSprites::imageSharers(const QSprite* sprite) const
     QList<uint> out;
     if (!sprite || !sprite->m_data)
         return out;
-    for (int i = 0; i < sprites.size(); ++i) {
-        const QSprite* s = sprites.at(i);
-        if (s != sprite && s->m_data == sprite->m_data)
-            out.append(uint(i));
+    for (const QSprite* s = sprite->m_data->holders; s; s = s->m_nextHolder) {
+        ++m_sharersRead;
+        // A holder outside the list (a sprite being read) is no sharer.
+        const uint pos = s != sprite && s->m_owner == this ? s->index() : uint(-1);
+        if (pos < uint(sprites.size()))
+            out.append(pos);
     }
+    std::sort(out.begin(), out.end());
     return out;
 }

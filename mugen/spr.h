@@ -115,6 +115,10 @@ public:
     QPixmap thumbnail;
     QStreamCache* cache = nullptr;
     QStreamCacheItem* item = nullptr;
+    // The first of the sprites holding the record, linked through
+    // QSprite::m_nextHolder; other references (a loader's tables) are not
+    // listed.
+    QSprite* holders = nullptr;
 
     explicit QSpriteImageData(QStreamCache* c)
         : cache(c)
@@ -227,6 +231,14 @@ private:
     void recordInfo();
     void changed(bool rowChanged);
     void setData(QSpriteImageData* data);
+    // Holds rec, whose reference the caller counted for this sprite, and
+    // lets go of the record held before.
+    void takeData(QSpriteImageData* rec);
+    // Lets go of the record; keepItem leaves its cache item to the caller,
+    // who empties the whole cache in one step.
+    void dropData(bool keepItem = false);
+    // Takes the sprite out of the list of m_data's holders.
+    void unlinkHolder();
     // Writes the working image into a record (a new one when rec is null)
     // and returns it.
     QSpriteImageData* writeData(QSpriteImageData* rec, const QImage& work, const QByteArray& bytes);
@@ -241,6 +253,10 @@ private:
     ushort m_flags = 0;
     // Where index() found the sprite last; only a guess once the list changed.
     mutable uint m_position = 0;
+    // The other holders of m_data, so that the sprites sharing an image are
+    // found without reading the whole archive at every change of an image.
+    QSprite* m_prevHolder = nullptr;
+    QSprite* m_nextHolder = nullptr;
 };
 
 // One palette of an archive.
@@ -381,6 +397,8 @@ public:
     const QRemapModel* remapModel() const { return &remap; }
     QPaletteObject* palettes() { return &paletteList; }
     QStreamCache* streamCache() { return &cache; }
+    // Where the undo steps of every archive keep their images.
+    static QStreamCache& undoCache();
 
     // Raises the undo-busy counter for its lifetime.
     // Sprite list.
@@ -392,6 +410,9 @@ public:
     // Positions of the other sprites that hold the image data of sprite;
     // none when it has no image.
     QList<uint> imageSharers(const QSprite* sprite) const;
+    // Sprites imageSharers() has read so far: the sharers it was asked for,
+    // not the archive, so that a batch of image changes stays linear.
+    quint64 sharersRead() const { return m_sharersRead; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     int find(uint from, int group, int index) const;
@@ -474,7 +495,7 @@ private:
     QStringList exportSprites(
         const QList<QSprite*>& chosen, const QList<QSpritePalette*>& palettes, const QString& path);
 
-    void pushCommand(QUndoCommand* cmd) { m_undoStack.push(cmd); }
+    void pushCommand(QUndoCommand* cmd);
     QSpritePalette* makePalette(
         int pos, QRGBA* colors, QSpritePaletteShareMode mode, int group, int index);
     void takePalette(int pos);
@@ -488,6 +509,7 @@ private:
     int current = 0;
     int currentPalette = 0;
     uint paletteGeneration = 0;
+    mutable quint64 m_sharersRead = 0;
     QList<QSprite*> sprites;
     QPaletteObject paletteList;
 };

@@ -203,9 +203,9 @@ void QSprite::setImage(QImage img, QSpriteShareMode share, bool invert,
     }
 
     QList<QSprite*> followers;
-    if (!m_data || m_data->refCount < 2) {
-        m_data = writeData(m_data, work, bytes);
-    } else if (share == Share) {
+    if (!m_data) {
+        takeData(writeData(nullptr, work, bytes));
+    } else if (m_data->refCount < 2 || share == Share) {
         writeData(m_data, work, bytes);
     } else {
         QSpriteImageData* old = m_data;
@@ -219,8 +219,7 @@ void QSprite::setImage(QImage img, QSpriteShareMode share, bool invert,
                     followers.append(s);
             }
         }
-        old->release();
-        m_data = writeData(nullptr, work, bytes);
+        takeData(writeData(nullptr, work, bytes));
     }
     for (QSprite* s : std::as_const(followers))
         s->setData(m_data);

@@ -410,9 +410,7 @@ void QSffLoader::discard()
 {
     // The cache is emptied as a whole by the caller's clear().
     for (QSprite* s : std::as_const(loaded)) {
-        if (s->m_data)
-            s->m_data->releaseKeepItem();
-        s->m_data = nullptr;
+        s->dropData(true);
         delete s;
     }
     loaded.clear();
@@ -640,8 +638,8 @@ bool QSffLoader::loadV2(quint32 version)
             if (!job.decoded)
                 loadMessage(msg(QSprites::tr("%1(%2): Sprite image too large or empty"), p.pos));
             else
-                p.sprite->m_data = newImageData(job.info.width, job.info.height, job.info.format,
-                    job.payload, job.filter, job.key);
+                p.sprite->takeData(newImageData(job.info.width, job.info.height, job.info.format,
+                    job.payload, job.filter, job.key));
         } else if (p.link >= 0) {
             p.sprite->setData(loaded.at(p.link)->m_data);
         }
@@ -774,8 +772,8 @@ bool QSffLoader::loadV1()
                 // The pixels stay as the file has them, also those past
                 // a short palette: the character's other palettes colour
                 // them.
-                s->m_data = newImageData(job.info.width, job.info.height, job.info.format, job.pcx,
-                    QStreamCacheFilterPCX, job.key);
+                s->takeData(newImageData(job.info.width, job.info.height, job.info.format, job.pcx,
+                    QStreamCacheFilterPCX, job.key));
             }
         }
         previous = s->m_palette;

@@ -10,6 +10,11 @@ QStreamCache& spriteUndoCache()
     // the pool is made first, so that it is never younger than the cache.
     cacheAlloc();
     static QStreamCache cache(QStreamCacheFile, QStringLiteral("sprUndo"), true, -1);
+    static const bool lazy = [] {
+        cache.setLazyCompaction(true);
+        return true;
+    }();
+    Q_UNUSED(lazy);
     return cache;
 }
 

@@ -72,6 +72,7 @@ private slots:
     void setItemDataReplacesInPlace();
     void heldCompactionCutsOnceAtTheRelease_data();
     void heldCompactionCutsOnceAtTheRelease();
+    void lazyCompactionCutsOnceHalfIsFreed();
     void shortReadGivesOnlyArrivedBytes();
     void keyIsCrcOfDecodedPayload();
     void isEqualComparesContent();
@@ -283,6 +284,10 @@ void TestCache::heldCompactionCutsOnceAtTheRelease_data()
     QTest::newRow("both, first and last") << QList<int> { 2, 0 } << QList<int> { 4, 1 };
     QTest::newRow("replaced twice") << QList<int> { 3, 3, 0 } << QList<int> { 3 };
     QTest::newRow("nothing") << QList<int>() << QList<int>();
+    QTest::newRow("every item deleted, oldest first")
+        << QList<int>() << QList<int> { 0, 1, 2, 3, 4 };
+    QTest::newRow("every item deleted, newest first")
+        << QList<int>() << QList<int> { 4, 3, 2, 1, 0 };
 }
 
 void TestCache::heldCompactionCutsOnceAtTheRelease()
@@ -348,6 +353,38 @@ void TestCache::heldCompactionCutsOnceAtTheRelease()
         const qint64 before = cache.file.size();
         cache.deleteItem(first);
         QCOMPARE(cache.file.size(), before - qint64(first->size));
+    }
+}
+
+// Deleted and replaced bytes stay until they make up half the file; then one
+// pass cuts them all, and every item reads back right throughout.
+void TestCache::lazyCompactionCutsOnceHalfIsFreed()
+{
+    QStreamCache cache(QStreamCacheFile, "lazy", false, -1);
+    cache.setLazyCompaction(true);
+    QList<QStreamCacheItem*> items;
+    QHash<QStreamCacheItem*, QByteArray> data;
+    for (int i = 0; i < 10; ++i) {
+        items << cache.addItem(payload(100, i), QStreamCacheFilterNone, nullptr);
+        data.insert(items.last(), payload(100, i));
+    }
+    // A replacement frees its old bytes before it appends the new ones: the
+    // sixth step finds 600 of 1,200 bytes freed and cuts them.
+    const QList<qint64> sizes { 1000, 1100, 1100, 1200, 1200, 700, 700, 800 };
+    for (int k = 0; k < sizes.size(); ++k) {
+        // Every other item deleted, every other one replaced by one as long.
+        QStreamCacheItem* item = items.takeFirst();
+        if (k % 2 == 0) {
+            cache.deleteItem(item);
+            data.remove(item);
+        } else {
+            data[item] = payload(100, 50 + k);
+            cache.setItemData(item, data[item], QStreamCacheFilterNone, nullptr);
+            items.append(item);
+        }
+        QCOMPARE(cache.file.size(), sizes.at(k));
+        for (auto it = data.cbegin(); it != data.cend(); ++it)
+            QCOMPARE(cache.itemData(it.key()), it.value());
     }
 }
 

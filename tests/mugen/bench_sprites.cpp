@@ -14,6 +14,14 @@
 //   showing its own 4 x 4 sprite of an archive as large, in reverse order:
 //   the time per frame stays about flat (it grew with the archive when each
 //   frame's sprite was searched for through it).
+// - Replacing the image of every sprite of an archive of 1,000, 4,000 and
+//   16,000 sprites as one step (a batch tool, layers saved back): the time
+//   per sprite stays about flat (it grew with the archive when each change
+//   looked for the sprites sharing the image through the whole archive).
+// - Closing an archive after the images of 500, 1,000 and 2,000 sprites were
+//   replaced: the undo steps give their kept images back to the undo cache's
+//   file at the cost of one cut, so the time per image stays about flat (it
+//   grew with their number when each cut moved the rest of the file).
 class BenchSprites : public QObject
 {
     Q_OBJECT
@@ -22,6 +30,8 @@ private slots:
     void cleanupTestCase() { animfixture::releaseKinds(); }
     void clearLargeFileArchive();
     void gifOfLongAction();
+    void replaceEveryImage();
+    void closeAfterImagesReplaced();
 };
 
 namespace {
@@ -43,6 +53,46 @@ void fill(QSprites& s, int n, int bytes)
         sp->setImage(img, NoShare, false, Ignore, QSubItem());
     }
     s.endChange();
+}
+
+// Noise over every pixel of an indexed image, from the seed, which moves on.
+void scribble(QImage& img, uint& seed)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        uchar* line = img.scanLine(y);
+        for (int x = 0; x < img.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            line[x] = uchar(seed >> 24);
+        }
+    }
+}
+
+// n sprites of distinct noisy indexed images of side x side, nothing to undo.
+void fillNoisy(QSprites& s, int n, int side, uint seed)
+{
+    QImage img(side, side, QImage::Format_Indexed8);
+    img.setColorCount(256);
+    {
+        QSprites::ChangeBracket once(&s);
+        QSprites::BusyGuard busy(&s);
+        for (int i = 0; i < n; ++i) {
+            scribble(img, seed);
+            s.add()->setImage(img, NoShare, false, Ignore, QSubItem());
+        }
+    }
+    s.undoStack()->clear();
+}
+
+// Gives every sprite a new image of its size, as one undo step.
+void replaceAll(QSprites& s, uint seed)
+{
+    QSprites::ChangeBracket step(&s, QStringLiteral("replace"));
+    for (int i = 0; i < s.count(); ++i) {
+        QSprite* sp = s.at(uint(i));
+        QImage img = sp->image();
+        scribble(img, seed);
+        sp->setImage(img, Share, false, Ignore, QSubItem());
+    }
 }
 
 } // namespace
@@ -101,6 +151,46 @@ void BenchSprites::gifOfLongAction()
         qInfo("GIF of %d frames over %d sprites: %s, %.1f us per frame (%.1fx the 1,000-frame "
               "figure)",
             n, n, qPrintable(minMedianMax(ns, 1)), perFrame, perFrame / firstPerFrame);
+    }
+}
+
+void BenchSprites::replaceEveryImage()
+{
+    double firstPerSprite = 0;
+    for (const int n : { 1000, 4000, 16000 }) {
+        std::vector<qint64> ns;
+        for (int round = 0; round < 3; ++round) {
+            QSprites s(nullptr, QStreamCacheMemory, false, -1);
+            fillNoisy(s, n, 8, uint(n + round));
+            ns.push_back(timeRuns(1, [&] { replaceAll(s, uint(round)); }).front());
+            QCOMPARE(s.undoStack()->count(), 1);
+        }
+        const double perSprite = double(*std::min_element(ns.begin(), ns.end())) / 1e3 / n;
+        if (firstPerSprite == 0)
+            firstPerSprite = perSprite;
+        qInfo("image of each of %d sprites replaced: %s, %.1f us per sprite (%.1fx the "
+              "1,000-sprite figure)",
+            n, qPrintable(minMedianMax(ns, 1)), perSprite, perSprite / firstPerSprite);
+    }
+}
+
+void BenchSprites::closeAfterImagesReplaced()
+{
+    double firstPerImage = 0;
+    for (const int n : { 500, 1000, 2000 }) {
+        std::vector<qint64> ns;
+        for (int round = 0; round < 3; ++round) {
+            auto* s = new QSprites(nullptr, QStreamCacheMemory, false, -1);
+            fillNoisy(*s, n, 64, uint(n + round));
+            replaceAll(*s, uint(round));
+            ns.push_back(timeRuns(1, [&] { delete s; }).front());
+        }
+        const double perImage = double(*std::min_element(ns.begin(), ns.end())) / 1e3 / n;
+        if (firstPerImage == 0)
+            firstPerImage = perImage;
+        qInfo("close after the images of %d sprites of 64 x 64 were replaced: %s, %.1f us per "
+              "image (%.1fx the 500-image figure)",
+            n, qPrintable(minMedianMax(ns, 1)), perImage, perImage / firstPerImage);
     }
 }
 

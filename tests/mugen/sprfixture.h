@@ -110,6 +110,32 @@ inline QStringList snapshot(QSprites& s)
     return out;
 }
 
+// Sprites whose imageSharers() differ from the sprites found holding the
+// same record by reading the whole archive, as "position: got / wanted";
+// empty when every answer is right.
+inline QStringList wrongSharers(const QSprites& s)
+{
+    QStringList out;
+    for (int i = 0; i < s.count(); ++i) {
+        const QSprite* sp = s.at(uint(i));
+        QList<uint> wanted;
+        for (int k = 0; sp->imageData() && k < s.count(); ++k) {
+            if (k != i && s.at(uint(k))->imageData() == sp->imageData())
+                wanted.append(uint(k));
+        }
+        const QList<uint> got = s.imageSharers(sp);
+        if (got != wanted) {
+            QStringList g, w;
+            for (uint p : got)
+                g << QString::number(p);
+            for (uint p : wanted)
+                w << QString::number(p);
+            out << QStringLiteral("%1: %2 / %3").arg(i).arg(g.join(','), w.join(','));
+        }
+    }
+    return out;
+}
+
 // A version 2.01 archive of ten sprites and four palettes, built without
 // undo history:
 //   palettes 0 (1,1) colours A; 1 (1,2) colours B, unused; 2 (2,0) colours A,

@@ -1,6 +1,8 @@
 #include "mugen/snd.h"
+#include "mugen/snd_undo.h"
 #include "promptrecorder.h"
 #include "sndfixtures.h"
+#include "undoprobe.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -87,6 +89,8 @@ private slots:
     void clearForgetsEverything();
     void changeRefusesMissingFile();
     void discardAndSavePrompts();
+    void droppedStepsCutTheUndoFileOnce_data();
+    void droppedStepsCutTheUndoFileOnce();
 };
 
 void TestSoundEdit::cleanupTestCase()
@@ -501,6 +505,73 @@ void TestSoundEdit::discardAndSavePrompts()
     QCOMPARE(prompts.last().defaultButton, QPrompt::No);
     prompts.answer(QPrompt::Yes);
     QVERIFY(s.canDiscard());
+}
+
+void TestSoundEdit::droppedStepsCutTheUndoFileOnce_data()
+{
+    QTest::addColumn<bool>("destroyed"); // else a new step drops the undone batch
+    QTest::newRow("archive destroyed (project closed)") << true;
+    QTest::newRow("undone batch dropped by a new step") << false;
+}
+
+// The sounds a batch step kept leave the undo cache's file in one cut when
+// the step is deleted, not one cut each: bytes kept after them stay in place
+// until the last is gone.
+void TestSoundEdit::droppedStepsCutTheUndoFileOnce()
+{
+    QFETCH(bool, destroyed);
+    QStreamCache& cache = soundUndoCache();
+    const int start = cache.count();
+    auto* s = new QSounds(nullptr, QStreamCacheMemory, false, -1);
+    constexpr int Batch = 12;
+    {
+        QSounds::BusyGuard guard(s);
+        for (int i = 0; i < Batch; ++i) {
+            s->add();
+            s->setSampleData(uint(i), wav(1, 8000, 8, 30 + i, QByteArray(), 1, i));
+        }
+    }
+    OffsetLog log;
+    {
+        QSounds::ChangeBracket batch(s, QStringLiteral("batch"));
+        for (int i = 0; i < Batch; ++i) {
+            s->setSampleData(uint(i), wav(1, 8000, 8, 50 + i, QByteArray(), 1, 20 + i));
+            s->undoStack()->push(new OffsetProbe(log));
+        }
+    }
+    QCOMPARE(cache.count(), start + Batch);
+    // Undone, the batch keeps the sounds it replaces: stored again, last.
+    if (!destroyed)
+        s->undo();
+    const QByteArray mark = "bytes kept after the batch's sounds";
+    QStreamCacheItem* watched = cache.addItem(mark, QStreamCacheFilterNone, nullptr);
+    log.watched = watched;
+    const quint64 watchedAt = watched->offset;
+
+    QByteArray before;
+    QByteArray after;
+    if (destroyed) {
+        delete s;
+        s = nullptr;
+    } else {
+        before = s->sampleData(0);
+        after = wav(1, 8000, 8, 70, QByteArray(), 1, 40);
+        s->setSampleData(0, after);
+    }
+    QCOMPARE(log.gone.size(), Batch);
+    QCOMPARE(QSet<quint64>(log.gone.cbegin(), log.gone.cend()), QSet<quint64> { watchedAt });
+    QCOMPARE(cache.itemData(watched), mark);
+    QVERIFY(compactFile(cache));
+    if (s) {
+        // The step left reads its sound from where its bytes moved.
+        s->undo();
+        QCOMPARE(s->sampleData(0), before);
+        s->redo();
+        QCOMPARE(s->sampleData(0), after);
+    }
+    cache.deleteItem(watched);
+    delete s;
+    QCOMPARE(cache.count(), start);
 }
 
 QTEST_MAIN(TestSoundEdit)

@@ -2,6 +2,7 @@
 #include "mugen/spr_undo.h"
 #include "promptrecorder.h"
 #include "sprfixture.h"
+#include "undoprobe.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -152,6 +153,11 @@ private slots:
     void clearDropsTheHistory();
     void undoAfterPaletteMoveRemovesTheRightPalette();
     void modelsStayConsistentThroughRandomEditing();
+    void imageChangesReadTheirSharersOnly_data();
+    void imageChangesReadTheirSharersOnly();
+    void droppedStepsCutTheUndoFileOnce_data();
+    void droppedStepsCutTheUndoFileOnce();
+    void steppedBatchMovesTheUndoFileRarely();
 };
 
 void TestSpriteUndo::undoRestoresExactlyAndRedoRepeats_data()
@@ -430,6 +436,12 @@ void TestSpriteUndo::modelsStayConsistentThroughRandomEditing()
             QFAIL(qPrintable(QStringLiteral("step %1 (kind %2) left the archive not as recorded")
                                  .arg(step)
                                  .arg(kind)));
+        const QStringList wrong = wrongSharers(s);
+        if (!wrong.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("step %1 (kind %2) left wrong sharers: %3")
+                                 .arg(step)
+                                 .arg(kind)
+                                 .arg(wrong.join("; "))));
     }
     int before = stack->index();
     s.autoOrganize();
@@ -452,6 +464,230 @@ void TestSpriteUndo::modelsStayConsistentThroughRandomEditing()
     s.clearPalettes();
     QCOMPARE(s.rowCount(), 0);
     QCOMPARE(s.palettes()->rowCount(), 0);
+}
+
+void TestSpriteUndo::imageChangesReadTheirSharersOnly_data()
+{
+    QTest::addColumn<int>("sharing"); // sprites to each image
+    QTest::newRow("no image shared") << 1;
+    QTest::newRow("images shared by four") << 4;
+}
+
+// A batch that replaces the image of every sprite asks, at each change, for
+// the sprites sharing the image; the answer comes from the image's holders,
+// so the batch reads as many sprites as it changes, times the sharing, and
+// not the archive once per change. Undo and redo ask once per change again.
+void TestSpriteUndo::imageChangesReadTheirSharersOnly()
+{
+    QFETCH(int, sharing);
+    constexpr int Sprites = 120;
+    QSprites s(nullptr, QStreamCacheMemory, false, -1);
+    {
+        QSprites::ChangeBracket once(&s);
+        for (int i = 0; i < Sprites; ++i)
+            s.add()->setImage(
+                indexedImage(4, 3, 1 + 3 * (i / sharing)), Share, false, Ignore, QSubItem());
+    }
+    s.undoStack()->clear();
+    QCOMPARE(s.at(Sprites - 1)->imageData()->refCount, sharing);
+    const QStringList before = snapshot(s);
+
+    // The sprites read by each of the three steps, and the right answers.
+    const auto check = [&](const char* what, const std::function<void()>& step) {
+        const quint64 start = s.sharersRead();
+        step();
+        const quint64 read = s.sharersRead() - start;
+        QVERIFY2(read <= quint64(Sprites * sharing),
+            qPrintable(QStringLiteral("%1: %2 sprites read for %3 image changes")
+                           .arg(what)
+                           .arg(read)
+                           .arg(Sprites)));
+        QCOMPARE(wrongSharers(s), QStringList());
+    };
+    check("batch", [&] {
+        QSprites::ChangeBracket batch(&s, QStringLiteral("batch"));
+        for (int i = 0; i < Sprites; ++i)
+            s.at(uint(i))->setImage(
+                indexedImage(4, 3, 200 + i), NoShare, false, Ignore, QSubItem());
+    });
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList after = snapshot(s);
+    check("undo", [&] { s.undo(); });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(snapshot(s), before);
+    check("redo", [&] { s.redo(); });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(snapshot(s), after);
+}
+
+namespace {
+
+enum Teardown { ArchiveDestroyed, ArchiveCleared, NewStep, NewBatch, PastTheLimit };
+
+} // namespace
+
+void TestSpriteUndo::droppedStepsCutTheUndoFileOnce_data()
+{
+    QTest::addColumn<int>("teardown");
+    QTest::newRow("archive destroyed (project closed)") << int(ArchiveDestroyed);
+    QTest::newRow("archive cleared (file opened)") << int(ArchiveCleared);
+    QTest::newRow("undone batch dropped by a new step") << int(NewStep);
+    QTest::newRow("undone batch dropped by a new batch") << int(NewBatch);
+    QTest::newRow("batch falling past the undo limit") << int(PastTheLimit);
+}
+
+// The images a batch step kept leave the undo cache when the step is
+// deleted. Each cut moves the rest of the cache's file: one cut per image
+// made closing a project after a batch of thousands of images stall, growing
+// as the square of their number. Bytes kept after the batch's are watched by
+// probes deleted between its images: they must stay in place until the last
+// image is gone, then move once; the file ends compact and every kept image
+// left reads back right.
+void TestSpriteUndo::droppedStepsCutTheUndoFileOnce()
+{
+    QFETCH(int, teardown);
+    QStreamCache& cache = spriteUndoCache();
+    const int start = cache.count();
+    auto* s = new QSprites(nullptr, QStreamCacheMemory, false, -1);
+    if (teardown == PastTheLimit)
+        s->undoStack()->setUndoLimit(1);
+    constexpr int Batch = 16;
+    {
+        // With a palette each, the image changes below record no palette step.
+        QSprites::ChangeBracket once(s);
+        QSprites::BusyGuard busy(s);
+        QSpritePalette* palette = s->addPalette(indexedImage(1, 1, 0).colorTable(), 0, 1, 1);
+        for (int i = 0; i < Batch; ++i) {
+            QSprite* sp = s->add();
+            sp->setImage(indexedImage(6, 5, 7 * i), NoShare, false, Ignore, QSubItem());
+            sp->setPalette(palette);
+        }
+    }
+    OffsetLog log;
+    {
+        QSprites::ChangeBracket batch(s, QStringLiteral("batch"));
+        for (int i = 0; i < Batch; ++i) {
+            s->at(uint(i))->setImage(
+                indexedImage(6, 5, 100 + 5 * i), Share, false, Ignore, QSubItem());
+            s->undoStack()->push(new OffsetProbe(log));
+        }
+    }
+    QCOMPARE(cache.count(), start + Batch);
+    // Undone, the batch keeps the images it replaces: stored again, last.
+    if (teardown == NewStep || teardown == NewBatch)
+        s->undo();
+    const QByteArray mark = "bytes kept after the batch's images";
+    QStreamCacheItem* watched = cache.addItem(mark, QStreamCacheFilterNone, nullptr);
+    log.watched = watched;
+    const quint64 watchedAt = watched->offset;
+
+    // The step left, whose image must come back from where its bytes moved.
+    const int left = teardown == NewBatch ? 1 : 0;
+    QByteArray leftBefore;
+    QByteArray leftAfter;
+    auto newImage = [&] {
+        leftBefore = pixelBytes(s->at(left)->image(QSpriteImagePalette(0)));
+        s->at(left)->setImage(indexedImage(6, 5, 250), Share, false, Ignore, QSubItem());
+        leftAfter = pixelBytes(s->at(left)->image(QSpriteImagePalette(0)));
+    };
+    switch (teardown) {
+    case ArchiveDestroyed:
+        delete s;
+        s = nullptr;
+        break;
+    case ArchiveCleared:
+        s->clear();
+        break;
+    case NewStep:
+        newImage();
+        break;
+    case NewBatch: {
+        QSprites::ChangeBracket again(s, QStringLiteral("again"));
+        newImage();
+        break;
+    }
+    case PastTheLimit:
+        newImage();
+        break;
+    }
+
+    QCOMPARE(log.gone.size(), Batch);
+    QCOMPARE(QSet<quint64>(log.gone.cbegin(), log.gone.cend()), QSet<quint64> { watchedAt });
+    QCOMPARE(cache.itemData(watched), mark);
+    QVERIFY(compactFile(cache));
+    if (s && s->undoStack()->count() > 0) {
+        QCOMPARE(cache.count(), start + 2);
+        s->undo();
+        QCOMPARE(pixelBytes(s->at(left)->image(QSpriteImagePalette(0))), leftBefore);
+        s->redo();
+        QCOMPARE(pixelBytes(s->at(left)->image(QSpriteImagePalette(0))), leftAfter);
+    } else {
+        QCOMPARE(cache.count(), start + 1);
+    }
+    cache.deleteItem(watched);
+    delete s;
+    QCOMPARE(cache.count(), start);
+}
+
+// Undoing or redoing a batch step exchanges each image it kept for the one
+// the sprite shows: each kept image is replaced in the undo cache. Replaced
+// bytes are cut out of the file once they make up half of it, not at each
+// exchange, which made undoing a batch of thousands of images stall as the
+// square of their number. Bytes kept after the batch's are watched by probes
+// stepped through between its images.
+void TestSpriteUndo::steppedBatchMovesTheUndoFileRarely()
+{
+    QStreamCache& cache = spriteUndoCache();
+    const int start = cache.count();
+    QSprites s(nullptr, QStreamCacheMemory, false, -1);
+    constexpr int Batch = 24;
+    {
+        QSprites::ChangeBracket once(&s);
+        QSprites::BusyGuard busy(&s);
+        QSpritePalette* palette = s.addPalette(indexedImage(1, 1, 0).colorTable(), 0, 1, 1);
+        for (int i = 0; i < Batch; ++i) {
+            QSprite* sp = s.add();
+            sp->setImage(indexedImage(6, 5, 7 * i), NoShare, false, Ignore, QSubItem());
+            sp->setPalette(palette);
+        }
+    }
+    const QStringList before = snapshot(s);
+    OffsetLog log;
+    {
+        QSprites::ChangeBracket batch(&s, QStringLiteral("batch"));
+        for (int i = 0; i < Batch; ++i) {
+            s.at(uint(i))->setImage(
+                indexedImage(6, 5, 100 + 5 * i), Share, false, Ignore, QSubItem());
+            s.undoStack()->push(new OffsetProbe(log));
+        }
+    }
+    const QStringList after = snapshot(s);
+    QStreamCacheItem* watched
+        = cache.addItem("bytes kept after the batch's images", QStreamCacheFilterNone, nullptr);
+    log.watched = watched;
+    for (const bool undo : { true, false }) {
+        log.stepped.clear();
+        if (undo)
+            s.undo();
+        else
+            s.redo();
+        QCOMPARE(snapshot(s), undo ? before : after);
+        QCOMPARE(log.stepped.size(), Batch);
+        const QSet<quint64> places(log.stepped.cbegin(), log.stepped.cend());
+        QVERIFY2(places.size() <= 2,
+            qPrintable(QStringLiteral("the file moved under the watched bytes %1 times in the %2")
+                           .arg(places.size() - 1)
+                           .arg(undo ? "undo" : "redo")));
+        QCOMPARE(cache.itemData(watched), QByteArray("bytes kept after the batch's images"));
+    }
+    log.watched = nullptr;
+    cache.deleteItem(watched);
+    s.undoStack()->clear();
+    QCOMPARE(cache.count(), start);
+    QVERIFY(compactFile(cache));
 }
 
 QTEST_MAIN(TestSpriteUndo)
