@@ -265,6 +265,11 @@ void checkDropsIndexWidgets(const QAbstractItemView* view, const char* what,
 // The same for every index of the view.
 void checkDropsIndexWidgets(const QAbstractItemView* view, const char* what);
 
+// The check of a view's members that drop every item (a list's, tree's or
+// table's clear), run by every route to them (lq_run_member).
+void checkDropsAll(
+    QObject* view, const char* what, const QVariantList& args, const std::function<void()>& call);
+
 // While a script's call changes the rows, columns or order of a view, the
 // toolkit tells of it (the current item moving, the selection shrinking)
 // between its own steps: the whole view is held. Script code ran before the

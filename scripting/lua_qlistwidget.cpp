@@ -122,22 +122,13 @@ void lqlistwidget_sortItems2(lua_State* L, QListWidget* list, int order)
     lq_raise_pending(L);
 }
 
-// The checks of the members that reorder the list or drop all its items,
-// each run by every route to its member (lq_run_member).
+// The check of the member that reorders the list, run by every route to it
+// (lq_run_member).
 void checkSorting(
     QObject* object, const char* what, const QVariantList&, const std::function<void()>& call)
 {
     auto* list = static_cast<QListWidget*>(object);
     lq_check_view_settled(list, what);
-    const ViewChange change(list);
-    call();
-}
-void checkListClear(
-    QObject* object, const char* what, const QVariantList&, const std::function<void()>& call)
-{
-    auto* list = static_cast<QListWidget*>(object);
-    lq_check_view_keeps(list, what);
-    checkDropsIndexWidgets(list, what);
     const ViewChange change(list);
     call();
 }
@@ -304,7 +295,7 @@ luabind::scope lqlistwidget()
                 "takeItem", "clear" })
         .kinds(lq_kind::places, { "setItemWidget" })
         .checks({ "sortingEnabled" }, &checkSorting)
-        .checks({ "clear" }, &checkListClear)
+        .checks({ "clear" }, &checkDropsAll)
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &table_init_general<L, &lqlistwidget_init>)

@@ -201,15 +201,6 @@ void checkRemoveColumn(
 {
     checkRemove(static_cast<QTableWidget*>(object), what, true, args.value(0).toInt(), call);
 }
-void checkClear(
-    QObject* object, const char* what, const QVariantList&, const std::function<void()>& call)
-{
-    auto* table = static_cast<QTableWidget*>(object);
-    lq_check_view_keeps(table, what);
-    checkDropsIndexWidgets(table, what);
-    const ViewChange change(table);
-    call();
-}
 
 void lqtablewidget_setRowCount(QTableWidget* table, int rows)
 {
@@ -582,7 +573,7 @@ luabind::scope lqtablewidget()
         .checks({ "insertColumn" }, &checkInsertColumn)
         .checks({ "removeRow" }, &checkRemoveRow)
         .checks({ "removeColumn" }, &checkRemoveColumn)
-        .checks({ "clear", "clearContents" }, &checkClear)
+        .checks({ "clear", "clearContents" }, &checkDropsAll)
         .def("__init", &table_new)
         .def("__init", &table_newParent)
         .def("__init", &table_newSize)

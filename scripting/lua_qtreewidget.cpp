@@ -105,8 +105,8 @@ void tree_table(const luabind::argument& self, const luabind::object& table)
     lqtreewidget_init(prepareTree(lq_construct<QTreeWidget>(self)), table);
 }
 
-// The checks of the members that change the tree's columns or drop all its
-// items, each run by every route to its member (lq_run_member).
+// The check of the member that changes the tree's columns, run by every
+// route to it (lq_run_member).
 void checkTreeColumnCount(
     QObject* object, const char* what, const QVariantList& args, const std::function<void()>& call)
 {
@@ -117,15 +117,6 @@ void checkTreeColumnCount(
     if (count < tree->columnCount())
         checkDropsIndexWidgets(tree, what, QModelIndex(), true, count, tree->columnCount() - 1);
     lq_check_view_settled(tree, what);
-    const ViewChange change(tree);
-    call();
-}
-void checkTreeClear(
-    QObject* object, const char* what, const QVariantList&, const std::function<void()>& call)
-{
-    auto* tree = static_cast<QTreeWidget*>(object);
-    lq_check_view_keeps(tree, what);
-    checkDropsIndexWidgets(tree, what);
     const ViewChange change(tree);
     call();
 }
@@ -815,7 +806,7 @@ luabind::scope lqtreewidget()
                 "setHeaderItem", "setHeaderLabel", "setHeaderLabels", "sortItems" })
         .kinds(lq_kind::places, { "setItemWidget", "removeItemWidget" })
         .checks({ "columnCount" }, &checkTreeColumnCount)
-        .checks({ "clear" }, &checkTreeClear)
+        .checks({ "clear" }, &checkDropsAll)
         .def("__init", &tree_new)
         .def("__init", &tree_newParent)
         .def("__init", &tree_table)

@@ -112,6 +112,15 @@ void checkDropsIndexWidgets(const QAbstractItemView* view, const char* what)
     checkDropsIndexWidgets(view, what, QModelIndex(), false, 0, std::numeric_limits<int>::max());
 }
 
+void checkDropsAll(
+    QObject* view, const char* what, const QVariantList&, const std::function<void()>& call)
+{
+    lq_check_view_keeps(view, what);
+    checkDropsIndexWidgets(qobject_cast<const QAbstractItemView*>(view), what);
+    const ViewChange change(view);
+    call();
+}
+
 } // namespace lq_views
 
 // ---------------------------------------------------------------------------
