@@ -712,8 +712,9 @@ bool lq_toolkit_keeps(const QObject* in);
 // (lq_let_go_before_move) before the toolkit's move, whose events would
 // otherwise run the holder's own change in the middle of it.
 // The same check, the move's mark with it: a move lq_before_move lets
-// through inside an lq_moving keeps the window the widget leaves and the
-// one it joins (lq_work::moving) until that lq_moving ends. The toolkit
+// through inside an lq_moving marks the window the widget leaves and the
+// one it joins as the toolkit's work (lq_work::moving) until that lq_moving
+// ends: every script call made meanwhile keeps them. The toolkit
 // hides the widget first, and the focus leaving it sends signals whose
 // handlers would move the same widget in the middle of the move. Every
 // binding that moves a widget (a parent set, a layout's add, a holder's
@@ -727,11 +728,10 @@ public:
     lq_moving(const lq_moving&) = delete;
     lq_moving& operator=(const lq_moving&) = delete;
 
-    // Keeps the windows of `widget` and `into` (null: none) from now on.
+    // Marks the windows of `widget` and `into` (null: none) from now on.
     void mark(const QObject* widget, const QObject* into);
 
 private:
-    std::vector<std::unique_ptr<lq_toolkit_working>> m_marks;
     lq_moving* m_outer;
 };
 
