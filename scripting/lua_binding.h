@@ -370,6 +370,14 @@ public:
         return *this;
     }
 
+    // The members (or toolkit properties and slots) `names` run `check`
+    // first, by every route (lq_run_member).
+    myclass_& checks(std::initializer_list<const char*> names, lq_member_check check)
+    {
+        lq_detail::declare_check(&T::staticMetaObject, names, check);
+        return *this;
+    }
+
     template<class... A> myclass_& def(A&&... args)
     {
         base::def(lq_detail::plain(std::forward<A>(args))...);

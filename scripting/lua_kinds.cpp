@@ -260,9 +260,56 @@ std::optional<lq_kind> declaredKind(const QObject* object, const char* name)
     return std::nullopt;
 }
 
+// The members' own checks, by the toolkit class that declares them.
+QHash<const QMetaObject*, std::map<std::string, lq_member_check>>& checks()
+{
+    static QHash<const QMetaObject*, std::map<std::string, lq_member_check>> all;
+    return all;
+}
+
+// The check of the nearest class of `object` that checks `name`.
+lq_member_check checkOf(const QObject* object, const char* name)
+{
+    const auto& all = checks();
+    if (all.isEmpty())
+        return nullptr;
+    for (const QMetaObject* m = object->metaObject(); m; m = m->superClass()) {
+        const auto found = all.constFind(m);
+        if (found == all.cend())
+            continue;
+        const auto it = found->find(name);
+        if (it != found->end())
+            return it->second;
+    }
+    return nullptr;
+}
+
+// The check of the member `name`, or of the property a slot "setName" sets.
+lq_member_check checkOfMember(const QObject* object, const QByteArray& name)
+{
+    if (!object)
+        return nullptr;
+    if (const lq_member_check check = checkOf(object, name.constData()))
+        return check;
+    if (name.size() > 3 && name.startsWith("set")) {
+        QByteArray property = name.mid(3);
+        property[0] = char(QChar::toLower(ushort(property[0])));
+        return checkOf(object, property.constData());
+    }
+    return nullptr;
+}
+
 } // namespace
 
 namespace lq_detail {
+
+void declare_check(
+    const QMetaObject* meta, std::initializer_list<const char*> names, lq_member_check check)
+{
+    auto& declared = checks()[meta];
+    for (const char* name : names)
+        declared[name] = check;
+}
 
 void declare_class(const std::type_info& type, const QMetaObject* meta, const char* name)
 {
@@ -307,6 +354,20 @@ void lq_check_property(const QObject* object, const char* name)
         return;
     if (declaredKind(object, name) != lq_kind::looks)
         lq_check_placement(object, "setProperty");
+}
+
+bool lq_has_member_check(const QObject* object, const QByteArray& name)
+{
+    return checkOfMember(object, name) != nullptr;
+}
+
+void lq_run_member(QObject* object, const char* name, const char* what,
+    const QVariantList& args, const std::function<void()>& call)
+{
+    if (const lq_member_check check = checkOfMember(object, name))
+        check(object, what, args, call);
+    else
+        call();
 }
 
 lq_kind lq_slot_kind(const QObject* receiver, const QByteArray& name)

@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QVariantList>
 
+#include <functional>
 #include <initializer_list>
 #include <luabind/scope.hpp>
 #include <optional>
@@ -46,7 +48,24 @@ enum class lq_kind {
     places,
 };
 
+// A member's own check, beside its kind (the views' guard of a member that
+// drops items, a wizard's start as it shows, a page switch's mark, a
+// combo box's line edit): it raises (thrown, `what` naming the member) to
+// refuse the member on `object` with the arguments `args`, as the toolkit
+// takes them, and otherwise calls `call`, the member itself as the route
+// reaching it makes it, under whatever marks the member's work needs. It is
+// the one check of that member: its binding, a constructor's table key,
+// setProperty of its property and a script's connection to its slot all run
+// it (lq_run_member), and so does every other member that does the same to
+// the same thing.
+using lq_member_check = void (*)(
+    QObject* object, const char* what, const QVariantList& args, const std::function<void()>& call);
+
 namespace lq_detail {
+// The class `meta` checks its members (or toolkit properties and slots)
+// `names` with `check`.
+void declare_check(
+    const QMetaObject* meta, std::initializer_list<const char*> names, lq_member_check check);
 // What a registration records: the class `type` (its toolkit class `meta`,
 // null for none) is bound as `name`, and declares `kind` for `names` (its
 // members, or toolkit properties and slots a script reaches through
@@ -80,6 +99,14 @@ lq_kind lq_slot_kind(const QObject* receiver, const QByteArray& name);
 // the receiver's window: no binding stands between, so only what reads, or
 // changes how widgets look, or closes.
 bool lq_slot_free_while_held(lq_kind kind);
+
+// Whether the nearest class of `object` that checks the member `name`, or
+// for a slot "setName" the property "name", has a check of its own.
+bool lq_has_member_check(const QObject* object, const QByteArray& name);
+// Runs the member `name` of `object` through its own check: `call` is the
+// member as the route makes it. A member with no check of its own is called.
+void lq_run_member(QObject* object, const char* name, const char* what,
+    const QVariantList& args, const std::function<void()>& call);
 
 // What the bound classes leave open, "Class.member" each: members bound with
 // no kind, and declared names that are no member, property or slot of the

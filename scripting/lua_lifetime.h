@@ -81,7 +81,7 @@
 //                                   focus widgets'
 //                                   deletion
 //      a widget moved to another    both windows         the binding's move
-//      parent
+//      parent                                            (lq_moving)
 //
 //    Nothing else is the toolkit's work on a window: a focus change, a
 //    close, a key, a click, a value the user sets, a timer. One rule per
@@ -191,6 +191,16 @@
 // that neither reads, changes how widgets look, closes nor deletes runs
 // through a check as the signal fires. Items, the painter, files, timers and
 // the project keep their own rules: their members are not held to kinds.
+// A member that checks something of its own besides its kind (the views'
+// keep on their items and the widgets shown on them, a wizard's start as it
+// shows, a page switch's mark) declares that check where its class is bound
+// (myclass_::checks, lq_member_check), and every route to the member runs
+// it: its binding, a table's key, setProperty of its property (which then
+// follows the member's kind, as the binding does), and a script's
+// connection to its slot, which runs as a handler of the signal calling the
+// binding would, in the same moment (lq_run_member). So does every other
+// member that does the same to the same thing: a view's members that drop
+// the widgets shown on its items check as the member that drops one does.
 //
 // Toolkit objects reach Lua through a guarded holder: a value made by a
 // constructor owns its object, every other value only refers to it, and all
@@ -240,9 +250,10 @@
 //    (lq_keep_activation_switches). Every entry of the table's second and
 //    third rows runs under lq_toolkit_working (lua_placement.cpp), which
 //    keeps the window, or every window; lq_runs_code tells the filters of
-//    the first row. Every binding that moves a widget calls lq_before_move,
-//    and every one that changes a layout's items or a holder's parts
-//    lq_check_placement, before it hands the change to the toolkit (a
+//    the first row. Every binding that moves a widget calls lq_before_move
+//    inside an lq_moving, which marks the move for both windows as long as
+//    the binding moves, and every one that changes a layout's items or a
+//    holder's parts lq_check_placement, before it hands the change to the toolkit (a
 //    stacked layout's switch on its pages too, wherever they live, and a
 //    page going with its parent raises as a dying object does; a wizard
 //    shown for the first time starts, a switch too: lq_check_shows);
@@ -726,7 +737,29 @@ bool lq_toolkit_keeps(const QObject* in);
 // child window; and a holder lets go of a widget that leaves it
 // (lq_let_go_before_move) before the toolkit's move, whose events would
 // otherwise run the holder's own change in the middle of it.
+// The same check, the move's mark with it: a move lq_before_move lets
+// through inside an lq_moving marks the window the widget leaves and the
+// one it joins as the toolkit's work (lq_work::moving) until that lq_moving
+// ends: every script call made meanwhile keeps them. The toolkit
+// hides the widget first, and the focus leaving it sends signals whose
+// handlers would move the same widget in the middle of the move. Every
+// binding that moves a widget (a parent set, a layout's add, a holder's
+// setter) opens one before its checks and moves the widget inside it.
 void lq_before_move(QObject* object, const QObject* to, const char* what);
+class lq_moving
+{
+public:
+    lq_moving();
+    ~lq_moving();
+    lq_moving(const lq_moving&) = delete;
+    lq_moving& operator=(const lq_moving&) = delete;
+
+    // Marks the windows of `widget` and `into` (null: none) from now on.
+    void mark(const QObject* widget, const QObject* into);
+
+private:
+    lq_moving* m_outer;
+};
 
 // Whether lq_before_move let `widget` through since this was last asked of
 // it (and forgets that it did): what a watcher of the toolkit's moves asks to

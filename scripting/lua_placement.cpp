@@ -604,7 +604,44 @@ QSet<const QObject*>& checkedMoves()
     return moves;
 }
 
+// The innermost lq_moving open.
+lq_moving* innermostMove = nullptr;
+
+// The moves each open lq_moving marked, the innermost's last: marked as
+// the toolkit's work (as lq_toolkit_work marks one), every script call made
+// meanwhile keeps their windows, while the binding's own checks of its
+// further moves (a form row's label and field, a layout's widgets) do not.
+std::vector<std::vector<std::unique_ptr<lq_toolkit_work>>>& movesMarked()
+{
+    static std::vector<std::vector<std::unique_ptr<lq_toolkit_work>>> moves;
+    return moves;
+}
+
 } // namespace
+
+lq_moving::lq_moving()
+    : m_outer(innermostMove)
+{
+    innermostMove = this;
+    movesMarked().emplace_back();
+}
+
+lq_moving::~lq_moving()
+{
+    innermostMove = m_outer;
+    auto& works = movesMarked().back();
+    while (!works.empty())
+        works.pop_back();
+    movesMarked().pop_back();
+}
+
+void lq_moving::mark(const QObject* widget, const QObject* into)
+{
+    auto& works = movesMarked().back();
+    works.push_back(std::make_unique<lq_toolkit_work>(lq_work::moving, widget));
+    if (into)
+        works.push_back(std::make_unique<lq_toolkit_work>(lq_work::moving, into));
+}
 
 void lq_before_move(QObject* object, const QObject* to, const char* what)
 {
@@ -618,6 +655,8 @@ void lq_before_move(QObject* object, const QObject* to, const char* what)
         lq_check_placement(into, what);
         if (watchingChecks)
             checkedMoves().insert(widget);
+        if (innermostMove)
+            innermostMove->mark(widget, into);
     }
     if (into)
         dropLeftWindow(widget);

@@ -168,10 +168,18 @@ void lqdialog_setSizeGripEnabled(QDialog* dialog, bool on)
     }
 }
 
+// The check of the members that show a dialog, run by every route to them
+// (lq_run_member): a wizard starts as it shows.
+void checkDialogShows(
+    QObject* object, const char* what, const QVariantList&, const std::function<void()>& call)
+{
+    lq_check_shows(static_cast<QDialog*>(object), what);
+    call();
+}
+
 void lqdialog_open(QDialog* dialog, lua_State* L)
 {
-    lq_check_shows(dialog, "open");
-    dialog->open();
+    lq_run_member(dialog, "open", "open", {}, [dialog] { dialog->open(); });
     lq_raise_pending(L);
 }
 
@@ -234,6 +242,7 @@ void take(QWizard* wizard, int id, QWizardPage* page)
 // The id given to the page; -1 when the page is refused.
 int lqwizard_addPage(QWizard* wizard, QWizardPage* page)
 {
+    lq_moving moving;
     const QList<int> ids = wizard->pageIds();
     const int id = ids.isEmpty() ? 0 : ids.last() + 1;
     if (!mayTake(wizard, id, page))
@@ -244,6 +253,7 @@ int lqwizard_addPage(QWizard* wizard, QWizardPage* page)
 
 void lqwizard_setPage(QWizard* wizard, int id, QWizardPage* page)
 {
+    lq_moving moving;
     if (mayTake(wizard, id, page))
         take(wizard, id, page);
 }
@@ -283,30 +293,37 @@ void lqwizard_setField(QWizard* wizard, const QString& name, const QVariant& val
     wizard->setField(name, value);
 }
 
+// The checks of the members that switch the wizard's page, run by every
+// route to them (lq_run_member): the switch is marked until the wizard
+// tells of its new page (or, for a restart, to its end).
+void checkSwitch(
+    QObject* object, const char*, const QVariantList&, const std::function<void()>& call)
+{
+    const lq_toolkit_work switching(lq_work::switching_pages, object, "currentIdChanged(int)");
+    call();
+}
+void checkRestart(
+    QObject* object, const char*, const QVariantList&, const std::function<void()>& call)
+{
+    const lq_toolkit_work switching(lq_work::switching_pages, object);
+    call();
+}
+
 void lqwizard_next(QWizard* wizard, lua_State* L)
 {
-    {
-        const lq_toolkit_work switching(lq_work::switching_pages, wizard, "currentIdChanged(int)");
-        wizard->next();
-    }
+    lq_run_member(wizard, "next", "next", {}, [wizard] { wizard->next(); });
     lq_raise_pending(L);
 }
 
 void lqwizard_back(QWizard* wizard, lua_State* L)
 {
-    {
-        const lq_toolkit_work switching(lq_work::switching_pages, wizard, "currentIdChanged(int)");
-        wizard->back();
-    }
+    lq_run_member(wizard, "back", "back", {}, [wizard] { wizard->back(); });
     lq_raise_pending(L);
 }
 
 void lqwizard_restart(QWizard* wizard, lua_State* L)
 {
-    {
-        const lq_toolkit_work switching(lq_work::switching_pages, wizard);
-        wizard->restart();
-    }
+    lq_run_member(wizard, "restart", "restart", {}, [wizard] { wizard->restart(); });
     lq_raise_pending(L);
 }
 
@@ -349,6 +366,7 @@ luabind::scope lqdialog()
         // The size grip is a widget the dialog makes or drops; a modal
         // dialog joins the toolkit's list of modal windows.
         .kinds(lq_kind::places, { "sizeGripEnabled", "modal" })
+        .checks({ "open", "exec" }, &checkDialogShows)
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def(constructor<QWidget*, Qt::WindowFlags>())
@@ -430,6 +448,8 @@ luabind::scope lqwizard()
         .kinds(lq_kind::places,
             { "addPage", "setPage", "removePage", "back", "next", "restart", "currentId",
                 "options", "wizardStyle" })
+        .checks({ "next", "back", "currentId" }, &checkSwitch)
+        .checks({ "restart" }, &checkRestart)
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def(constructor<QWidget*, Qt::WindowFlags>())

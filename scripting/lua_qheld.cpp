@@ -384,6 +384,7 @@ void lq_unhold(QWidget* widget)
 void lq_set_index_widget(
     QAbstractItemView* view, const QModelIndex& index, QWidget* widget, const char* what)
 {
+    lq_moving moving;
     if (!index.isValid() || index.model() != view->model() || view->indexWidget(index) == widget)
         return;
     lq_check_held(view, widget, what);
@@ -407,6 +408,7 @@ void lq_set_index_widget(
 
 void lq_set_corner_widget(QAbstractScrollArea* area, QWidget* widget)
 {
+    lq_moving moving;
     QWidget* old = area->cornerWidget();
     if (widget == old)
         return;
@@ -422,6 +424,7 @@ void lq_set_corner_widget(QAbstractScrollArea* area, QWidget* widget)
 
 void lq_set_viewport(QAbstractScrollArea* area, QWidget* widget)
 {
+    lq_moving moving;
     if (widget == area->viewport())
         return;
     lq_check_held(area, widget, "viewport");
@@ -431,6 +434,7 @@ void lq_set_viewport(QAbstractScrollArea* area, QWidget* widget)
 void lq_set_scroll_bar(
     QAbstractScrollArea* area, QScrollBar* bar, Qt::Orientation orientation, const char* what)
 {
+    lq_moving moving;
     if (!bar || bar == barOf(area, orientation))
         return;
     lq_check_held(area, bar, what);
@@ -455,6 +459,7 @@ void ownInputHints(QWidget* edit)
 
 void lq_set_line_edit(QComboBox* combo, QLineEdit* edit)
 {
+    lq_moving moving;
     lq_not_nil(edit, "lineEdit", "a line edit");
     QLineEdit* old = combo->lineEdit();
     if (edit == old)

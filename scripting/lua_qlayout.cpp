@@ -492,6 +492,7 @@ namespace {
 
 void lqlayout_addWidget(lua_State* L, QLayout* layout, QWidget* widget)
 {
+    lq_moving moving;
     lq_not_nil(widget, "addWidget", "a widget");
     lq_check_widget_into(layout, widget);
     raisingAfter(L, [&] { layout->addWidget(widget); });
@@ -595,12 +596,14 @@ QLayout* layoutOf(const luabind::object& value)
 
 void boxAddLayout(QBoxLayout* box, QLayout* layout, int stretch)
 {
+    lq_moving moving;
     lq_check_layout_into(box, layout);
     box->addLayout(layout, stretch);
 }
 
 void boxAddWidget(QBoxLayout* box, QWidget* widget, int stretch)
 {
+    lq_moving moving;
     lq_check_widget_into(box, widget);
     box->addWidget(widget, stretch);
     forgetWhenDeleted(box, widget);
@@ -781,19 +784,52 @@ int QStackedLayout_stackingMode(QStackedLayout* s)
     return int(s->stackingMode());
 }
 
+// The checks of the members that change the pages a stacked layout shows,
+// run by every route to them (lq_run_member).
+void checkStackingMode(
+    QObject* object, const char* what, const QVariantList& args, const std::function<void()>& call)
+{
+    auto* s = static_cast<QStackedLayout*>(object);
+    // Every page is hidden or shown, and the one shown raised.
+    if (args.value(0).toInt() != int(s->stackingMode())) {
+        for (int i = 0; i < s->count(); ++i)
+            checkPages(s, { s->widget(i) }, what);
+    }
+    call();
+}
+// The switch is marked until the layout tells of its new page.
+void checkStackSwitch(QStackedLayout* s, QWidget* to, const char* what, const std::function<void()>& call)
+{
+    if (to != s->currentWidget())
+        checkPages(s, { s->currentWidget(), to }, what);
+    const lq_toolkit_work switching(lq_work::switching_pages, s, "currentChanged(int)");
+    call();
+}
+void checkCurrentIndex(
+    QObject* object, const char* what, const QVariantList& args, const std::function<void()>& call)
+{
+    auto* s = static_cast<QStackedLayout*>(object);
+    const int index = args.value(0).toInt();
+    checkStackSwitch(s, index == s->currentIndex() ? s->currentWidget() : s->widget(index), what, call);
+}
+void checkCurrentWidget(
+    QObject* object, const char* what, const QVariantList& args, const std::function<void()>& call)
+{
+    auto* s = static_cast<QStackedLayout*>(object);
+    QWidget* w = args.value(0).value<QWidget*>();
+    checkStackSwitch(s, s->indexOf(w) >= 0 ? w : nullptr, what, call);
+}
+
 void QStackedLayout_setStackingMode(QStackedLayout* s, int mode)
 {
     const auto stacking = lq_enum<QStackedLayout::StackingMode>(mode);
-    // Every page is hidden or shown, and the one shown raised.
-    if (stacking != s->stackingMode()) {
-        for (int i = 0; i < s->count(); ++i)
-            checkPages(s, { s->widget(i) }, "stackingMode");
-    }
-    s->setStackingMode(stacking);
+    lq_run_member(s, "stackingMode", "stackingMode", { int(stacking) },
+        [=] { s->setStackingMode(stacking); });
 }
 
 int stackAdd(QStackedLayout* s, QWidget* w)
 {
+    lq_moving moving;
     lq_check_widget_into(s, w);
     forgetWhenDeleted(s, w);
     return s->addWidget(w);
@@ -807,6 +843,7 @@ int lqstacklayout_addWidget(lua_State* L, QStackedLayout* s, QWidget* w)
 
 int lqstacklayout_insertWidget(lua_State* L, QStackedLayout* s, int index, QWidget* w)
 {
+    lq_moving moving;
     lq_not_nil(w, "insertWidget", "a widget");
     lq_check_widget_into(s, w);
     forgetWhenDeleted(s, w);
@@ -815,10 +852,7 @@ int lqstacklayout_insertWidget(lua_State* L, QStackedLayout* s, int index, QWidg
 
 void stackShow(QStackedLayout* s, int index)
 {
-    if (index != s->currentIndex())
-        checkPages(s, { s->currentWidget(), s->widget(index) }, "currentIndex");
-    const lq_toolkit_work switching(lq_work::switching_pages, s, "currentChanged(int)");
-    s->setCurrentIndex(index);
+    lq_run_member(s, "currentIndex", "currentIndex", { index }, [=] { s->setCurrentIndex(index); });
 }
 
 void lqstacklayout_setCurrentIndex(lua_State* L, QStackedLayout* s, int index)
@@ -828,11 +862,9 @@ void lqstacklayout_setCurrentIndex(lua_State* L, QStackedLayout* s, int index)
 
 void lqstacklayout_setCurrentWidget(lua_State* L, QStackedLayout* s, QWidget* w)
 {
-    if (w != s->currentWidget())
-        checkPages(s, { s->currentWidget(), s->indexOf(w) >= 0 ? w : nullptr }, "currentWidget");
     raisingAfter(L, [&] {
-        const lq_toolkit_work switching(lq_work::switching_pages, s, "currentChanged(int)");
-        s->setCurrentWidget(w);
+        lq_run_member(s, "currentWidget", "currentWidget", { QVariant::fromValue(w) },
+            [=] { s->setCurrentWidget(w); });
     });
 }
 
@@ -875,6 +907,9 @@ luabind::scope lqstatckedlayout()
         .kinds(lq_kind::places,
             { "addWidget", "insertWidget", "setCurrentIndex", "setCurrentWidget", "currentIndex",
                 "currentWidget", "stackingMode" })
+        .checks({ "currentIndex" }, &checkCurrentIndex)
+        .checks({ "currentWidget" }, &checkCurrentWidget)
+        .checks({ "stackingMode" }, &checkStackingMode)
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &lqstacklayout_make_in)
@@ -922,6 +957,7 @@ int span(int n)
 
 void gridAddWidget(QGridLayout* g, QWidget* w, int r, int c, int rs = 1, int cs = 1)
 {
+    lq_moving moving;
     cell(r), cell(c), span(rs), span(cs);
     lq_check_widget_into(g, w);
     g->addWidget(w, r, c, rs, cs);
@@ -930,6 +966,7 @@ void gridAddWidget(QGridLayout* g, QWidget* w, int r, int c, int rs = 1, int cs 
 
 void gridAddLayout(QGridLayout* g, QLayout* l, int r, int c, int rs = 1, int cs = 1)
 {
+    lq_moving moving;
     cell(r), cell(c), span(rs), span(cs);
     lq_check_layout_into(g, l);
     g->addLayout(l, r, c, rs, cs);
@@ -1151,6 +1188,7 @@ void track(QFormLayout*, QLayout*)
 
 void formAdd(QFormLayout* f, QWidget* label, QWidget* field)
 {
+    lq_moving moving;
     lq_check_widget_into(f, label);
     lq_check_widget_into(f, field);
     f->addRow(label, field);
@@ -1158,6 +1196,7 @@ void formAdd(QFormLayout* f, QWidget* label, QWidget* field)
 }
 void formAdd(QFormLayout* f, QWidget* label, QLayout* field)
 {
+    lq_moving moving;
     lq_check_widget_into(f, label);
     lq_check_layout_into(f, field);
     f->addRow(label, field);
@@ -1165,6 +1204,7 @@ void formAdd(QFormLayout* f, QWidget* label, QLayout* field)
 }
 void formAdd(QFormLayout* f, const QString& text, QWidget* field)
 {
+    lq_moving moving;
     lq_check_widget_into(f, field);
     f->addRow(text, field);
     keepLabelOf(f, field);
@@ -1172,6 +1212,7 @@ void formAdd(QFormLayout* f, const QString& text, QWidget* field)
 }
 void formAdd(QFormLayout* f, const QString& text, QLayout* field)
 {
+    lq_moving moving;
     lq_check_layout_into(f, field);
     f->addRow(text, field);
     keepLabelOf(f, field);
@@ -1179,18 +1220,21 @@ void formAdd(QFormLayout* f, const QString& text, QLayout* field)
 }
 void formAdd(QFormLayout* f, QWidget* w)
 {
+    lq_moving moving;
     lq_check_widget_into(f, w);
     f->addRow(w);
     track(f, w);
 }
 void formAdd(QFormLayout* f, QLayout* l)
 {
+    lq_moving moving;
     lq_check_layout_into(f, l);
     f->addRow(l);
 }
 
 void formInsert(QFormLayout* f, int row, QWidget* label, QWidget* field)
 {
+    lq_moving moving;
     lq_check_widget_into(f, label);
     lq_check_widget_into(f, field);
     f->insertRow(row, label, field);
@@ -1198,6 +1242,7 @@ void formInsert(QFormLayout* f, int row, QWidget* label, QWidget* field)
 }
 void formInsert(QFormLayout* f, int row, QWidget* label, QLayout* field)
 {
+    lq_moving moving;
     lq_check_widget_into(f, label);
     lq_check_layout_into(f, field);
     f->insertRow(row, label, field);
@@ -1205,6 +1250,7 @@ void formInsert(QFormLayout* f, int row, QWidget* label, QLayout* field)
 }
 void formInsert(QFormLayout* f, int row, const QString& text, QWidget* field)
 {
+    lq_moving moving;
     lq_check_widget_into(f, field);
     f->insertRow(row, text, field);
     keepLabelOf(f, field);
@@ -1212,6 +1258,7 @@ void formInsert(QFormLayout* f, int row, const QString& text, QWidget* field)
 }
 void formInsert(QFormLayout* f, int row, const QString& text, QLayout* field)
 {
+    lq_moving moving;
     lq_check_layout_into(f, field);
     f->insertRow(row, text, field);
     keepLabelOf(f, field);
@@ -1219,12 +1266,14 @@ void formInsert(QFormLayout* f, int row, const QString& text, QLayout* field)
 }
 void formInsert(QFormLayout* f, int row, QWidget* w)
 {
+    lq_moving moving;
     lq_check_widget_into(f, w);
     f->insertRow(row, w);
     track(f, w);
 }
 void formInsert(QFormLayout* f, int row, QLayout* l)
 {
+    lq_moving moving;
     lq_check_layout_into(f, l);
     f->insertRow(row, l);
 }
@@ -1241,6 +1290,7 @@ template<class... A> void insertRow(lua_State* L, QFormLayout* f, int row, A... 
 
 void setItem(lua_State* L, QFormLayout* f, int row, int role, QWidget* w)
 {
+    lq_moving moving;
     // The form appends rows up to the one asked for, and takes the role as
     // an index.
     if (row < 0 || row > maxFormRow)

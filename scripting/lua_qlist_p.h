@@ -254,6 +254,22 @@ template<class I, class Takes> void checkKeeps(const QObject* view, const char* 
             refuseChange(what, workingError);
 }
 
+// Raises as lq_check_placement does (`what` naming the member) when a mark
+// keeps the window of `view` and the view shows a widget on an index it is
+// about to drop: one in the rows from `first` to `last` of `parent` (its
+// columns, when `columns`), or under one of them. The view drops those
+// widgets with their indexes, as its member that drops a cell's or an
+// item's widget does.
+void checkDropsIndexWidgets(const QAbstractItemView* view, const char* what,
+    const QModelIndex& parent, bool columns, int first, int last);
+// The same for every index of the view.
+void checkDropsIndexWidgets(const QAbstractItemView* view, const char* what);
+
+// The check of a view's members that drop every item (a list's, tree's or
+// table's clear), run by every route to them (lq_run_member).
+void checkDropsAll(
+    QObject* view, const char* what, const QVariantList& args, const std::function<void()>& call);
+
 // While a script's call changes the rows, columns or order of a view, the
 // toolkit tells of it (the current item moving, the selection shrinking)
 // between its own steps: the whole view is held. Script code ran before the

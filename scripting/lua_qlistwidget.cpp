@@ -122,11 +122,20 @@ void lqlistwidget_sortItems2(lua_State* L, QListWidget* list, int order)
     lq_raise_pending(L);
 }
 
+// The check of the member that reorders the list, run by every route to it
+// (lq_run_member).
+void checkSorting(
+    QObject* object, const char* what, const QVariantList&, const std::function<void()>& call)
+{
+    auto* list = static_cast<QListWidget*>(object);
+    lq_check_view_settled(list, what);
+    const ViewChange change(list);
+    call();
+}
+
 void lqlistwidget_setSorting(QListWidget* list, bool on)
 {
-    lq_check_view_settled(list, "sortingEnabled");
-    const ViewChange change(list);
-    list->setSortingEnabled(on);
+    lq_run_member(list, "sortingEnabled", "sortingEnabled", { on }, [=] { list->setSortingEnabled(on); });
 }
 
 luabind::object lqlistwidget_takeItem(lua_State* L, QListWidget* list, int row)
@@ -134,6 +143,9 @@ luabind::object lqlistwidget_takeItem(lua_State* L, QListWidget* list, int row)
     const QListWidgetItem* taken = list->item(row);
     checkKeeps<QListWidgetItem>(
         list, "takeItem", [&](const QListWidgetItem* held) { return held == taken; });
+    // The widget shown on the item goes with it.
+    if (taken)
+        checkDropsIndexWidgets(list, "takeItem", QModelIndex(), false, row, row);
     QListWidgetItem* item = nullptr;
     {
         const ViewChange change(list);
@@ -171,11 +183,7 @@ void lqlistwidget_scrollToItem2(QListWidget* list, QListWidgetItem* item)
 
 void lqlistwidget_clear(lua_State* L, QListWidget* list)
 {
-    lq_check_view_keeps(list, "clear");
-    {
-        const ViewChange change(list);
-        list->clear();
-    }
+    lq_run_member(list, "clear", "clear", {}, [list] { list->clear(); });
     lq_raise_pending(L);
 }
 
@@ -286,6 +294,8 @@ luabind::scope lqlistwidget()
             { "sortingEnabled", "addItem", "addItems", "insertItem", "insertItems", "sortItems",
                 "takeItem", "clear" })
         .kinds(lq_kind::places, { "setItemWidget" })
+        .checks({ "sortingEnabled" }, &checkSorting)
+        .checks({ "clear" }, &checkDropsAll)
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &table_init_general<L, &lqlistwidget_init>)

@@ -309,8 +309,15 @@ bool lq_dying(const QObject* object)
 
 void lq_check_shows(QWidget* widget, const char* what)
 {
-    if (!widget || widget->isVisible())
+    if (!widget)
         return;
+    // Shown again, a widget shows nothing new, but a wizard that has no
+    // current page starts whenever it is shown, visible already or not.
+    if (widget->isVisible()) {
+        if (auto* wizard = qobject_cast<QWizard*>(widget); wizard && wizard->currentId() == -1)
+            lq_check_placement(wizard, what);
+        return;
+    }
     const std::function<void(QWidget*)> visit = [&](QWidget* w) {
         // A child hidden on purpose stays hidden, with what it holds.
         if (w != widget && w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
@@ -1301,10 +1308,27 @@ bool lqobject_setProperty(QObject* object, const luabind::object& name, const QV
     // Whether a combo box is editable decides whether it has a line edit.
     if (auto* combo = qobject_cast<QComboBox*>(object); combo && key == "editable")
         return lq_set_editable_property(combo, value);
-    lq_check_property(object, key.constData());
-    if (const std::optional<bool> set = lq_set_text_property(object, key, value))
-        return *set;
-    return object->setProperty(key.constData(), declaredValue(object, key, value));
+    const QVariant declared = declaredValue(object, key, value);
+    const auto set = [&] {
+        if (const std::optional<bool> set = lq_set_text_property(object, key, value))
+            return *set;
+        return object->setProperty(key.constData(), declared);
+    };
+    const int index = object->metaObject()->indexOfProperty(key.constData());
+    if (index < 0 || !lq_has_member_check(object, key)) {
+        lq_check_property(object, key.constData());
+        return set();
+    }
+    // A property a member with a check of its own sets follows that
+    // member's kind and check, as its binding does. A value the toolkit
+    // cannot convert sets nothing.
+    QVariant converted = declared;
+    if (!converted.convert(object->metaObject()->property(index).metaType()))
+        return object->setProperty(key.constData(), declared);
+    lq_check_member(object, key.constData(), "setProperty");
+    bool done = false;
+    lq_run_member(object, key.constData(), "setProperty", { converted }, [&] { done = set(); });
+    return done;
 }
 
 // The toolkit forbids the object-level reparenting of a widget: a widget
@@ -1317,19 +1341,16 @@ void lqobject_setParent(QObject* object, QObject* parent)
             throw std::runtime_error(
                 "parent: an object cannot be put inside itself or inside an object it holds");
     }
+    // The toolkit tells the widget of its move from inside it and goes on
+    // with the old window and the new one afterwards: both are kept while
+    // whatever script code the move runs (a filter, a handler of a signal
+    // the move sets off) runs.
+    lq_moving moving;
     lq_check_move(object, parent, "parent");
     if (object->isWidgetType()) {
         if (parent && !parent->isWidgetType())
             throw std::runtime_error("a widget's parent must be a widget or nil");
-        auto* widget = static_cast<QWidget*>(object);
-        auto* into = static_cast<QWidget*>(parent);
-        // The toolkit tells the widget of its move from inside it and goes
-        // on with the old window and the new one afterwards: both are kept
-        // while whatever script code the move runs (a filter, a handler of
-        // a signal the move sets off) runs.
-        const lq_toolkit_working from(lq_work::moving, widget);
-        const lq_toolkit_working to(lq_work::moving, into);
-        widget->setParent(into);
+        static_cast<QWidget*>(object)->setParent(static_cast<QWidget*>(parent));
         return;
     }
     object->setParent(parent);
@@ -1796,6 +1817,7 @@ QLayout* lqwidget_get_layout(QWidget* w)
 // failure it kept meanwhile is raised here.
 void lqwidget_set_layout(lua_State* L, QWidget* w, QLayout* layout)
 {
+    lq_moving moving;
     lq_check_layout_on(w, layout);
     w->setLayout(layout);
     lq_raise_pending(L);
@@ -1814,44 +1836,58 @@ template<class F> bool anyWidgetIn(const QWidget* w, const F& test)
     return false;
 }
 
+// The checks of the members that show a widget, run by every route to them
+// (lq_run_member): a wizard in it starts as it shows.
+void checkShows(
+    QObject* object, const char* what, const QVariantList&, const std::function<void()>& call)
+{
+    lq_check_shows(static_cast<QWidget*>(object), what);
+    call();
+}
+void checkVisible(
+    QObject* object, const char* what, const QVariantList& args, const std::function<void()>& call)
+{
+    if (args.value(0).toBool())
+        lq_check_shows(static_cast<QWidget*>(object), what);
+    call();
+}
+void checkHidden(
+    QObject* object, const char* what, const QVariantList& args, const std::function<void()>& call)
+{
+    if (!args.value(0).toBool())
+        lq_check_shows(static_cast<QWidget*>(object), what);
+    call();
+}
+
 // Showing and sizing run the layouts, Lua ones included.
 void lqwidget_show(lua_State* L, QWidget* w)
 {
-    lq_check_shows(w, "show");
-    w->show();
+    lq_run_member(w, "show", "show", {}, [w] { w->show(); });
     lq_raise_pending(L);
 }
 void lqwidget_showNormal(QWidget* w)
 {
-    lq_check_shows(w, "showNormal");
-    w->showNormal();
+    lq_run_member(w, "showNormal", "showNormal", {}, [w] { w->showNormal(); });
 }
 void lqwidget_showMaximized(QWidget* w)
 {
-    lq_check_shows(w, "showMaximized");
-    w->showMaximized();
+    lq_run_member(w, "showMaximized", "showMaximized", {}, [w] { w->showMaximized(); });
 }
 void lqwidget_showMinimized(QWidget* w)
 {
-    lq_check_shows(w, "showMinimized");
-    w->showMinimized();
+    lq_run_member(w, "showMinimized", "showMinimized", {}, [w] { w->showMinimized(); });
 }
 void lqwidget_showFullScreen(QWidget* w)
 {
-    lq_check_shows(w, "showFullScreen");
-    w->showFullScreen();
+    lq_run_member(w, "showFullScreen", "showFullScreen", {}, [w] { w->showFullScreen(); });
 }
 void lqwidget_setVisible(QWidget* w, bool visible)
 {
-    if (visible)
-        lq_check_shows(w, "visible");
-    w->setVisible(visible);
+    lq_run_member(w, "visible", "visible", { visible }, [=] { w->setVisible(visible); });
 }
 void lqwidget_setHidden(QWidget* w, bool hidden)
 {
-    if (!hidden)
-        lq_check_shows(w, "hidden");
-    w->setHidden(hidden);
+    lq_run_member(w, "hidden", "hidden", { hidden }, [=] { w->setHidden(hidden); });
 }
 void lqwidget_adjustSize(lua_State* L, QWidget* w)
 {
@@ -2092,6 +2128,10 @@ luabind::scope lqwidget()
                 "windowOpacity", "geometry", "baseSize", "font", "pos", "sizeIncrement" })
         .kinds(lq_kind::closes, { "close" })
         .kinds(lq_kind::checks, { "setAttribute" })
+        .checks({ "show", "showNormal", "showMaximized", "showMinimized", "showFullScreen" },
+            &checkShows)
+        .checks({ "visible" }, &checkVisible)
+        .checks({ "hidden" }, &checkHidden)
         // The order of its parent's children, which the toolkit walks as it
         // paints; the active window and the input grabs; shortcuts; the
         // focus chain; the list of modal windows.

@@ -3,6 +3,7 @@
 #include "lua_qlist.h"
 #include "lua_qtextedit.h"
 
+#include <QLayout>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QPointer>
@@ -527,18 +528,51 @@ void checkDeletingSlot(QObject* receiver, lq_kind kind)
         lq_check_movable(receiver, "connect");
 }
 
+// Whether the toolkit slot of `receiver` named `name`, of kind `kind`, is
+// reached through a HeldSlot: one of a widget or a layout that code the
+// toolkit runs in the middle of its work may not call, or one with a check
+// of its own.
+bool relayed(const QObject* receiver, const QByteArray& name, lq_kind kind)
+{
+    if (!receiver->isWidgetType() && !qobject_cast<const QLayout*>(receiver))
+        return false;
+    return !lq_slot_free_while_held(kind) || lq_has_member_check(receiver, name);
+}
+
+// The items and numbers among the arguments `args` of the signal `signal`.
+lq_signal_items itemsOf(const QMetaMethod& signal, void** args)
+{
+    lq_signal_items items;
+    for (int i = 0; i < signal.parameterCount() && args[i + 1]; ++i) {
+        const QMetaType type = signal.parameterMetaType(i);
+        if (type == QMetaType::fromType<QListWidgetItem*>())
+            items.list.push_back(*static_cast<QListWidgetItem**>(args[i + 1]));
+        else if (type == QMetaType::fromType<QTreeWidgetItem*>())
+            items.tree.push_back(*static_cast<QTreeWidgetItem**>(args[i + 1]));
+        else if (type == QMetaType::fromType<QTableWidgetItem*>())
+            items.table.push_back(*static_cast<QTableWidgetItem**>(args[i + 1]));
+        else if (type == QMetaType::fromType<int>())
+            items.numbers.push_back(*static_cast<int*>(args[i + 1]));
+    }
+    return items;
+}
+
 // Stands between a signal and a toolkit slot that code the toolkit runs in
-// the middle of its work may not call (lq_slot_free_while_held): the slot
-// runs as the signal fires unless a mark keeps the receiver's window then;
-// the call is then dropped, and the refusal raised in the script code that
-// made the signal fire, as a handler's failure is. A child of the receiver,
-// it goes with it.
+// the middle of its work may not call (lq_slot_free_while_held), or that
+// has a check of its own (lq_run_member): as the signal fires, the slot
+// runs as a script's handler of that signal calling the slot's binding
+// would, in the same moment, with the same marks (the windows of the works
+// in progress, the view's items the signal names) and the same checks. A
+// refusal drops the call, and is raised in the script code that made the
+// signal fire, as a handler's failure is. A child of the receiver, it goes
+// with it.
 class HeldSlot : public QObject
 {
 public:
-    HeldSlot(QObject* receiver, int slot, lua_State* L)
+    HeldSlot(QObject* receiver, int slot, lq_kind kind, lua_State* L)
         : QObject(receiver)
         , m_slot(slot)
+        , m_kind(kind)
         , m_state(L)
     {
     }
@@ -562,31 +596,51 @@ private:
         QObject* receiver = parent();
         if (!receiver)
             return;
-        const QByteArray name = receiver->metaObject()->method(m_slot).name();
+        const QMetaMethod slot = receiver->metaObject()->method(m_slot);
+        const QByteArray name = slot.name();
+        QObject* from = sender();
+        const int signal = senderSignalIndex();
+        const lq_script_call inCall(lq_signal_handler_t { from, signal });
+        std::optional<lq_view_working> working;
+        if (from && signal >= 0) {
+            const QMetaMethod fired = from->metaObject()->method(signal);
+            lq_hold_for_signal(working, from, fired.name(), itemsOf(fired, args));
+        }
+        QVariantList values;
+        for (int i = 0; i < slot.parameterCount(); ++i)
+            values.append(QVariant(slot.parameterMetaType(i), args[i + 1]));
+        // A slot with a check of its own answers as its binding does, which
+        // is refused only when it changes where widgets live; any other,
+        // with no binding between, unless it is plainly free.
+        const bool held = lq_has_member_check(receiver, name) ? m_kind == lq_kind::places
+                                                               : !lq_slot_free_while_held(m_kind);
         try {
-            lq_check_placement(receiver, name.constData());
+            if (held)
+                lq_check_placement(receiver, name.constData());
+            lq_run_member(receiver, name.constData(), name.constData(), values, [&] {
+                QMetaObject::metacall(receiver, QMetaObject::InvokeMetaMethod, m_slot, args);
+            });
         } catch (...) {
             if (m_state.callable())
                 lq_keep_error(m_state.state(), lq_failure_text(std::current_exception()));
-            return;
         }
-        QMetaObject::metacall(receiver, QMetaObject::InvokeMetaMethod, m_slot, args);
     }
 
     int m_slot;
+    lq_kind m_kind;
     lq_state_token m_state;
 };
 
 // Connects the signal `signal` of `sender` to the toolkit slot `slot` of
 // `receiver` (method indexes) through a HeldSlot. False, as the toolkit's
 // own connection answers, when the slot takes what the signal does not give.
-bool connectHeld(QObject* sender, int signal, QObject* receiver, int slot, lua_State* L)
+bool connectHeld(QObject* sender, int signal, QObject* receiver, int slot, lq_kind kind, lua_State* L)
 {
     const QMetaMethod from = sender->metaObject()->method(signal);
     const QMetaMethod to = receiver->metaObject()->method(slot);
     if (!QMetaObject::checkConnectArgs(from, to))
         return false;
-    auto* held = new HeldSlot(receiver, slot, L);
+    auto* held = new HeldSlot(receiver, slot, kind, L);
     if (connected(QMetaObject::connect(sender, signal, held, HeldSlot::entry())))
         return true;
     delete held;
@@ -609,11 +663,12 @@ bool sigslot_connect(const luabind::object& senderValue, const QString& signalTe
         : lq_kind::places;
     if (slotFound)
         checkDeletingSlot(receiver, slotKind);
-    // A widget's slot that code in the middle of the toolkit's work may not
-    // call is checked as the signal fires.
-    if (signalFound && slotFound && receiver->isWidgetType()
-        && !lq_slot_free_while_held(slotKind))
-        return connectHeld(sender, signalIndex, receiver, slotIndex, receiverValue.interpreter());
+    // A slot that code in the middle of the toolkit's work may not call, or
+    // that has a check of its own, is checked as the signal fires.
+    if (signalFound && slotFound
+        && relayed(receiver, receiver->metaObject()->method(slotIndex).name(), slotKind))
+        return connectHeld(
+            sender, signalIndex, receiver, slotIndex, slotKind, receiverValue.interpreter());
 
     QObject* from = sender;
     QByteArray fromText = "2" + signal;

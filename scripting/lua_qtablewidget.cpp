@@ -123,38 +123,102 @@ void checkKeepsSections(QTableWidget* table, const char* what, bool horizontal, 
     });
 }
 
+// The rows (columns: `horizontal`) from `first` to `last` go, with their
+// items and the widgets shown on their cells.
+void checkDropsSections(QTableWidget* table, const char* what, bool horizontal, int first, int last)
+{
+    checkKeepsSections(table, what, horizontal, first, last);
+    checkDropsIndexWidgets(table, what, QModelIndex(), horizontal, first, last);
+}
+
+// The checks of the members that change the table's rows and columns, each
+// run by every route to its member (lq_run_member).
+
 // Fewer rows or columns delete the items of those that go.
+void checkCount(QTableWidget* table, const char* what, bool horizontal, int count,
+    const std::function<void()>& call)
+{
+    const int had = horizontal ? table->columnCount() : table->rowCount();
+    if (count < had)
+        checkDropsSections(table, what, horizontal, count, had - 1);
+    lq_check_view_settled(table, what);
+    if (horizontal)
+        checkCells(table->rowCount(), count);
+    else
+        checkCells(count, table->columnCount());
+    const ViewChange change(table);
+    call();
+}
+void checkRowCount(
+    QObject* object, const char* what, const QVariantList& args, const std::function<void()>& call)
+{
+    checkCount(static_cast<QTableWidget*>(object), what, false, args.value(0).toInt(), call);
+}
+void checkColumnCount(
+    QObject* object, const char* what, const QVariantList& args, const std::function<void()>& call)
+{
+    checkCount(static_cast<QTableWidget*>(object), what, true, args.value(0).toInt(), call);
+}
+void checkInsert(QTableWidget* table, const char* what, bool horizontal,
+    const std::function<void()>& call)
+{
+    lq_check_view_settled(table, what);
+    if (horizontal)
+        checkCells(table->rowCount(), qint64(table->columnCount()) + 1);
+    else
+        checkCells(qint64(table->rowCount()) + 1, table->columnCount());
+    const ViewChange change(table);
+    call();
+}
+void checkInsertRow(
+    QObject* object, const char* what, const QVariantList&, const std::function<void()>& call)
+{
+    checkInsert(static_cast<QTableWidget*>(object), what, false, call);
+}
+void checkInsertColumn(
+    QObject* object, const char* what, const QVariantList&, const std::function<void()>& call)
+{
+    checkInsert(static_cast<QTableWidget*>(object), what, true, call);
+}
+// A row or column removed, or every item of the table.
+void checkRemove(QTableWidget* table, const char* what, bool horizontal, int at,
+    const std::function<void()>& call)
+{
+    if (at >= 0 && at < (horizontal ? table->columnCount() : table->rowCount()))
+        checkDropsSections(table, what, horizontal, at, at);
+    else
+        checkKeepsSections(table, what, horizontal, 0, -1);
+    const ViewChange change(table);
+    call();
+}
+void checkRemoveRow(
+    QObject* object, const char* what, const QVariantList& args, const std::function<void()>& call)
+{
+    checkRemove(static_cast<QTableWidget*>(object), what, false, args.value(0).toInt(), call);
+}
+void checkRemoveColumn(
+    QObject* object, const char* what, const QVariantList& args, const std::function<void()>& call)
+{
+    checkRemove(static_cast<QTableWidget*>(object), what, true, args.value(0).toInt(), call);
+}
+
 void lqtablewidget_setRowCount(QTableWidget* table, int rows)
 {
-    if (rows < table->rowCount())
-        checkKeepsSections(table, "rowCount", false, rows, table->rowCount() - 1);
-    lq_check_view_settled(table, "rowCount");
-    checkCells(rows, table->columnCount());
-    const ViewChange change(table);
-    table->setRowCount(rows);
+    lq_run_member(table, "rowCount", "rowCount", { rows }, [=] { table->setRowCount(rows); });
 }
 void lqtablewidget_setColumnCount(QTableWidget* table, int columns)
 {
-    if (columns < table->columnCount())
-        checkKeepsSections(table, "columnCount", true, columns, table->columnCount() - 1);
-    lq_check_view_settled(table, "columnCount");
-    checkCells(table->rowCount(), columns);
-    const ViewChange change(table);
-    table->setColumnCount(columns);
+    lq_run_member(
+        table, "columnCount", "columnCount", { columns }, [=] { table->setColumnCount(columns); });
 }
 void lqtablewidget_insertRow(QTableWidget* table, int row)
 {
-    lq_check_view_settled(table, "insertRow");
-    checkCells(qint64(table->rowCount()) + 1, table->columnCount());
-    const ViewChange change(table);
-    table->insertRow(row);
+    lq_run_member(table, "insertRow", "insertRow", { row }, [=] { table->insertRow(row); });
 }
 void lqtablewidget_insertColumn(QTableWidget* table, int column)
 {
-    lq_check_view_settled(table, "insertColumn");
-    checkCells(table->rowCount(), qint64(table->columnCount()) + 1);
-    const ViewChange change(table);
-    table->insertColumn(column);
+    lq_run_member(
+        table, "insertColumn", "insertColumn", { column }, [=] { table->insertColumn(column); });
 }
 
 QTableWidgetItem* lqtablewidget_itemPrototype(const QTableWidget* table)
@@ -369,44 +433,23 @@ void lqtablewidget_scrollToItem2(QTableWidget* table, QTableWidgetItem* item)
 }
 void lqtablewidget_clear(lua_State* L, QTableWidget* table)
 {
-    lq_check_view_keeps(table, "clear");
-    {
-        const ViewChange change(table);
-        table->clear();
-    }
+    lq_run_member(table, "clear", "clear", {}, [table] { table->clear(); });
     lq_raise_pending(L);
 }
 void lqtablewidget_clearContents(lua_State* L, QTableWidget* table)
 {
-    lq_check_view_keeps(table, "clearContents");
-    {
-        const ViewChange change(table);
-        table->clearContents();
-    }
+    lq_run_member(table, "clearContents", "clearContents", {}, [table] { table->clearContents(); });
     lq_raise_pending(L);
 }
 void lqtablewidget_removeRow(lua_State* L, QTableWidget* table, int row)
 {
-    if (row >= 0 && row < table->rowCount())
-        checkKeepsSections(table, "removeRow", false, row, row);
-    else
-        checkKeepsSections(table, "removeRow", false, 0, -1);
-    {
-        const ViewChange change(table);
-        table->removeRow(row);
-    }
+    lq_run_member(table, "removeRow", "removeRow", { row }, [=] { table->removeRow(row); });
     lq_raise_pending(L);
 }
 void lqtablewidget_removeColumn(lua_State* L, QTableWidget* table, int column)
 {
-    if (column >= 0 && column < table->columnCount())
-        checkKeepsSections(table, "removeColumn", true, column, column);
-    else
-        checkKeepsSections(table, "removeColumn", true, 0, -1);
-    {
-        const ViewChange change(table);
-        table->removeColumn(column);
-    }
+    lq_run_member(
+        table, "removeColumn", "removeColumn", { column }, [=] { table->removeColumn(column); });
     lq_raise_pending(L);
 }
 void lqtablewidget_sortItems(lua_State* L, QTableWidget* table, int column, int order)
@@ -524,6 +567,13 @@ luabind::scope lqtablewidget()
                 "setHorizontalHeaderLabels", "setVerticalHeaderLabels", "clear", "clearContents",
                 "insertRow", "insertColumn", "removeRow", "removeColumn", "sortItems" })
         .kinds(lq_kind::places, { "setCellWidget", "removeCellWidget" })
+        .checks({ "rowCount" }, &checkRowCount)
+        .checks({ "columnCount" }, &checkColumnCount)
+        .checks({ "insertRow" }, &checkInsertRow)
+        .checks({ "insertColumn" }, &checkInsertColumn)
+        .checks({ "removeRow" }, &checkRemoveRow)
+        .checks({ "removeColumn" }, &checkRemoveColumn)
+        .checks({ "clear", "clearContents" }, &checkDropsAll)
         .def("__init", &table_new)
         .def("__init", &table_newParent)
         .def("__init", &table_newSize)

@@ -105,12 +105,25 @@ void tree_table(const luabind::argument& self, const luabind::object& table)
     lqtreewidget_init(prepareTree(lq_construct<QTreeWidget>(self)), table);
 }
 
+// The check of the member that changes the tree's columns, run by every
+// route to it (lq_run_member).
+void checkTreeColumnCount(
+    QObject* object, const char* what, const QVariantList& args, const std::function<void()>& call)
+{
+    auto* tree = static_cast<QTreeWidget*>(object);
+    const int count = args.value(0).toInt();
+    checkColumnCount(count);
+    // Fewer columns drop the widgets shown on the columns that go.
+    if (count < tree->columnCount())
+        checkDropsIndexWidgets(tree, what, QModelIndex(), true, count, tree->columnCount() - 1);
+    lq_check_view_settled(tree, what);
+    const ViewChange change(tree);
+    call();
+}
+
 void lqtreewidget_setColumnCount(QTreeWidget* tree, int count)
 {
-    checkColumnCount(count);
-    lq_check_view_settled(tree, "columnCount");
-    const ViewChange change(tree);
-    tree->setColumnCount(count);
+    lq_run_member(tree, "columnCount", "columnCount", { count }, [=] { tree->setColumnCount(count); });
 }
 
 // Making `child` a child of `parent` must not close a loop: the toolkit
@@ -259,6 +272,9 @@ luabind::object lqtreewidget_takeTopLevelItem(lua_State* L, QTreeWidget* tree, i
     const QTreeWidgetItem* taken = tree->topLevelItem(index);
     checkKeeps<QTreeWidgetItem>(tree, "takeTopLevelItem",
         [&](const QTreeWidgetItem* held) { return sameBranch(taken, held); });
+    // The widgets shown on the item and under it go with it.
+    if (taken)
+        checkDropsIndexWidgets(tree, "takeTopLevelItem", QModelIndex(), false, index, index);
     QTreeWidgetItem* item = nullptr;
     {
         const ViewChange change(tree);
@@ -417,11 +433,7 @@ void lqtreewidget_sortItems(lua_State* L, QTreeWidget* tree, int column, int ord
 }
 void lqtreewidget_clear(lua_State* L, QTreeWidget* tree)
 {
-    lq_check_view_keeps(tree, "clear");
-    {
-        const ViewChange change(tree);
-        tree->clear();
-    }
+    lq_run_member(tree, "clear", "clear", {}, [tree] { tree->clear(); });
     lq_raise_pending(L);
 }
 QList<QTreeWidgetItem*> lqtreewidget_findItems(QTreeWidget* tree, const QString& text, int flags)
@@ -792,6 +804,8 @@ luabind::scope lqtreewidget()
                 "addTopLevelItems", "insertTopLevelItems", "takeTopLevelItem", "clear",
                 "setHeaderItem", "setHeaderLabel", "setHeaderLabels", "sortItems" })
         .kinds(lq_kind::places, { "setItemWidget", "removeItemWidget" })
+        .checks({ "columnCount" }, &checkTreeColumnCount)
+        .checks({ "clear" }, &checkDropsAll)
         .def("__init", &tree_new)
         .def("__init", &tree_newParent)
         .def("__init", &tree_table)

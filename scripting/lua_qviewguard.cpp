@@ -1,6 +1,7 @@
 #include "lua_qlist_p.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace lq_views;
 
@@ -63,6 +64,61 @@ void checkNotSorting(const QObject* view, const char* what)
 {
     if (SortingViews::marked(view))
         refuseChange(what, sortingError);
+}
+
+namespace {
+
+// Whether `view` shows a widget on an index of the rows `first` to `last`
+// of `parent` (its columns, when `columns`), or under one of them.
+bool showsWidgetIn(const QAbstractItemView* view, const QModelIndex& parent, bool columns,
+    int first, int last)
+{
+    const QAbstractItemModel* model = view->model();
+    const int rows = model->rowCount(parent);
+    const int cols = model->columnCount(parent);
+    for (int r = columns ? 0 : std::max(first, 0); r < rows && (columns || r <= last); ++r) {
+        for (int c = columns ? std::max(first, 0) : 0; c < cols && (!columns || c <= last); ++c) {
+            const QModelIndex index = model->index(r, c, parent);
+            if (view->indexWidget(index))
+                return true;
+            // Rows go with every row under them, columns with the same
+            // columns of the rows under them.
+            if (c == (columns ? std::max(first, 0) : 0) && model->hasChildren(index)
+                && (columns ? showsWidgetIn(view, model->index(r, 0, parent), true, first, last)
+                            : showsWidgetIn(
+                                view, index, false, 0, std::numeric_limits<int>::max())))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void checkDropsIndexWidgets(const QAbstractItemView* view, const char* what,
+    const QModelIndex& parent, bool columns, int first, int last)
+{
+    if (!view || !view->model() || !lq_toolkit_keeps(view))
+        return;
+    // The widgets a view shows on its indexes are children of its viewport.
+    if (view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+        return;
+    if (showsWidgetIn(view, parent, columns, first, last))
+        lq_check_placement(view, what);
+}
+
+void checkDropsIndexWidgets(const QAbstractItemView* view, const char* what)
+{
+    checkDropsIndexWidgets(view, what, QModelIndex(), false, 0, std::numeric_limits<int>::max());
+}
+
+void checkDropsAll(
+    QObject* view, const char* what, const QVariantList&, const std::function<void()>& call)
+{
+    lq_check_view_keeps(view, what);
+    checkDropsIndexWidgets(qobject_cast<const QAbstractItemView*>(view), what);
+    const ViewChange change(view);
+    call();
 }
 
 } // namespace lq_views

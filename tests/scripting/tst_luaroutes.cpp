@@ -1,0 +1,443 @@
+// One member, one answer: a member that checks something of its own (the
+// views' keep on their items, a wizard's start as it shows, the mark of a
+// page switch, a widget's move) answers alike by every route that reaches
+// it in the same moment: its binding, setProperty of its property, a
+// script's connection to its slot, and every other member that does the
+// same to the same thing. Each row gives one route; every row of a moment
+// gives the same answer. The routes that slipped past their member's check
+// crashed the editor (under ASan with freed memory filled) or ran where the
+// binding raised.
+#include "editormain.h"
+#include "luafixture.h"
+#include "managers/scriptman.h"
+#include "scripting/lua_register.h"
+#include "waits.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWidget>
+
+namespace {
+
+const char* const itemsRefusal = "cannot change its items";
+const char* const placeRefusal = "cannot change where widgets live";
+
+class Host : public LuaFixture
+{
+public:
+    Host()
+        : LuaFixture(&openAsHost, &lq_begin_close)
+    {
+        register_classes(L);
+    }
+    QWidget* widget(const QString& expression)
+    {
+        return qobject_cast<QWidget*>(luabind::object_cast<QObject*>(eval(expression)));
+    }
+};
+
+// A pending failure of a handler, a filter or a finaliser is raised by the
+// next binding that returns to the script: this one raises it, if any.
+const char* const raisePending = "\nWidget():adjustSize()";
+
+// Empty when `got` (the trigger's error) is the answer `refusal` names
+// (empty: none), else what went wrong.
+QString answerMismatch(const QString& got, const QString& refusal)
+{
+    if (refusal.isEmpty())
+        return got.isEmpty() ? QString() : "refused: " + got;
+    return got.contains(refusal) ? QString() : "not refused as expected: " + got;
+}
+
+// Gives the window of `field` the focus on `field`, and types into it.
+bool typeInto(QWidget* field)
+{
+    field->activateWindow();
+    if (!QTest::qWaitForWindowActive(field->window(), tq::hangMs))
+        return false;
+    field->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(field, "5");
+    return field->hasFocus();
+}
+
+} // namespace
+
+class TestLuaRoutes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void viewKeepsItsItemsByEveryRoute_data();
+    void viewKeepsItsItemsByEveryRoute();
+    void checkBoxTickedByTheUserKeepsItsItem();
+    void viewDropsNoWidgetInALayoutPassByAnyRoute_data();
+    void viewDropsNoWidgetInALayoutPassByAnyRoute();
+    void wizardStartsByNoRouteInAFinaliser_data();
+    void wizardStartsByNoRouteInAFinaliser();
+    void pageSwitchIsMarkedByEveryRoute_data();
+    void pageSwitchIsMarkedByEveryRoute();
+    void widgetMovedByAnyRouteIsMarked_data();
+    void widgetMovedByAnyRouteIsMarked();
+};
+
+// ---------------------------------------------------------------------------
+// The views' keep
+
+void TestLuaRoutes::viewKeepsItsItemsByEveryRoute_data()
+{
+    QTest::addColumn<QString>("setUp"); // the view and its items
+    QTest::addColumn<QString>("route"); // what the change of an item runs
+    QTest::addColumn<QString>("trigger"); // changes the item
+    QTest::addColumn<QString>("refusal"); // empty: the route runs
+    QTest::addColumn<QString>("check"); // true afterwards
+    const QString tree = "tr = TreeWidget() top = TreeWidgetItem() top:setText(0, 'top')\n"
+                         "tr:addTopLevelItem(top) ch = TreeWidgetItem() ch:setText(0, 'c')\n"
+                         "ch:setCheckState(0, 0) top:addChild(ch) tr:expandItem(top) tr:show()";
+    const QString treeKept = "tr:topLevelItemCount() == 1 and top:child(0) == ch";
+    const QString tick = "ch:setCheckState(0, 2)";
+    QTest::newRow("tree clear: binding")
+        << tree << "tr.itemChanged = function() tr:clear() end" << tick << itemsRefusal << treeKept;
+    QTest::newRow("tree clear: connection")
+        << tree << "assert(connect(tr, 'itemChanged(QTreeWidgetItem*,int)', tr, 'clear()'))" << tick
+        << itemsRefusal << treeKept;
+
+    const QString table = "t = TableWidget(2, 2) it = TableWidgetItem('a') t:setItem(0, 0, it)\n"
+                          "t:show()";
+    const QString tableKept = "t.rowCount == 2 and t:item(0, 0) == it";
+    const QString edit = "it.text = 'b'";
+    const QString changed = "t.itemChanged = function() %1 end";
+    QTest::newRow("table rowCount: binding")
+        << table << changed.arg("t.rowCount = 0") << edit << itemsRefusal << tableKept;
+    QTest::newRow("table rowCount: setProperty")
+        << table << changed.arg("t:setProperty('rowCount', 0)") << edit << itemsRefusal
+        << tableKept;
+    QTest::newRow("table rowCount: table key")
+        << table << changed.arg("t{ rowCount = 0 }") << edit << itemsRefusal << tableKept;
+    QTest::newRow("table clear: binding")
+        << table << changed.arg("t:clear()") << edit << itemsRefusal << tableKept;
+    QTest::newRow("table clear: connection")
+        << table << "assert(connect(t, 'itemChanged(QTableWidgetItem*)', t, 'clear()'))" << edit
+        << itemsRefusal << tableKept;
+    QTest::newRow("table clearContents: binding")
+        << table << changed.arg("t:clearContents()") << edit << itemsRefusal << tableKept;
+    QTest::newRow("table clearContents: connection")
+        << table << "assert(connect(t, 'itemChanged(QTableWidgetItem*)', t, 'clearContents()'))"
+        << edit << itemsRefusal << tableKept;
+    QTest::newRow("table removeRow: binding")
+        << table << "t.cellChanged = function(r) t:removeRow(r) end" << edit << itemsRefusal
+        << tableKept;
+    QTest::newRow("table removeRow: connection")
+        << table << "assert(connect(t, 'cellChanged(int,int)', t, 'removeRow(int)'))" << edit
+        << itemsRefusal << tableKept;
+    // A row the toolkit does not hold goes by every route.
+    QTest::newRow("table, another row: binding")
+        << table << "t.itemChanged = function() t:removeRow(1) end" << edit << ""
+        << "t.rowCount == 1 and t:item(0, 0) == it";
+    QTest::newRow("table, another row: setProperty")
+        << table << changed.arg("t:setProperty('rowCount', 1)") << edit << ""
+        << "t.rowCount == 1 and t:item(0, 0) == it";
+
+    const QString list = "l = ListWidget() li = ListWidgetItem('a') l:addItem(li) l:show()";
+    QTest::newRow("list clear: binding")
+        << list << "l.itemChanged = function() l:clear() end" << "li.text = 'b'" << itemsRefusal
+        << "l:item(0) == li";
+    QTest::newRow("list clear: connection")
+        << list << "assert(connect(l, 'itemChanged(QListWidgetItem*)', l, 'clear()'))"
+        << "li.text = 'b'" << itemsRefusal << "l:item(0) == li";
+}
+
+// While a handler of an item's change runs, the toolkit is inside its call
+// on the item: every route that would delete it is refused alike.
+void TestLuaRoutes::viewKeepsItsItemsByEveryRoute()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, route);
+    QFETCH(QString, trigger);
+    QFETCH(QString, refusal);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run(setUp + "\n" + route), QString());
+    const QString mismatch = answerMismatch(s.run(trigger + raisePending), refusal);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(" + check + ")"), QString());
+    s.close();
+}
+
+// The user ticks a child's check box with Space: the tree tells of the
+// change from inside its call on the item, and a clear connected to it
+// would delete the item under that call.
+void TestLuaRoutes::checkBoxTickedByTheUserKeepsItsItem()
+{
+    QScriptManager::scriptMsgs.clear();
+    Host s;
+    QCOMPARE(s.run("tr = TreeWidget() top = TreeWidgetItem() top:setText(0, 'top')\n"
+                   "tr:addTopLevelItem(top) ch = TreeWidgetItem() ch:setText(0, 'c')\n"
+                   "ch:setCheckState(0, 0) top:addChild(ch) tr:expandItem(top)\n"
+                   "tr:setCurrentItem(ch) tr:show()\n"
+                   "assert(connect(tr, 'itemChanged(QTreeWidgetItem*,int)', tr, 'clear()'))"),
+        QString());
+    auto* tree = qobject_cast<QTreeWidget*>(s.widget("tr"));
+    QVERIFY(tree);
+    tree->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tree, tq::hangMs));
+    tree->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(tree, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    // With no script code running, the refusal goes to the script messages.
+    QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
+    QVERIFY2(QScriptManager::scriptMsgs.at(0).text.contains(itemsRefusal),
+        qPrintable(QScriptManager::scriptMsgs.at(0).text));
+    QCOMPARE(s.run("assert(tr:topLevelItemCount() == 1 and top:child(0) == ch)\n"
+                   "assert(ch:checkState(0) == 2, ch:checkState(0))"),
+        QString());
+    s.close();
+}
+
+// ---------------------------------------------------------------------------
+// Widgets a view drops with its items
+
+void TestLuaRoutes::viewDropsNoWidgetInALayoutPassByAnyRoute_data()
+{
+    QTest::addColumn<QString>("view"); // `v` in the window, showing `cw` on an item
+    QTest::addColumn<QString>("during"); // run inside the window's layout pass
+    QTest::addColumn<QString>("refusal"); // empty: it runs
+    QTest::addColumn<QString>("check"); // true afterwards
+    const QString table = "v = TableWidget(2, 2) v:setCellWidget(0, 0, cw)";
+    const QString tableKept = "v:cellWidget(0, 0) == cw and v.rowCount == 2";
+    // The member that drops the widget itself, then those that do the same.
+    QTest::newRow("table: removeCellWidget")
+        << table << "v:removeCellWidget(0, 0)" << placeRefusal << tableKept;
+    QTest::newRow("table: setCellWidget nil")
+        << table << "v:setCellWidget(0, 0, nil)" << placeRefusal << tableKept;
+    QTest::newRow("table: clear") << table << "v:clear()" << placeRefusal << tableKept;
+    QTest::newRow("table: clear, connection")
+        << table + " connect(b, 'toggled(bool)', v, 'clear()')" << "b.checked = not b.checked" << placeRefusal
+        << tableKept;
+    QTest::newRow("table: clearContents") << table << "v:clearContents()" << placeRefusal
+                                          << tableKept;
+    QTest::newRow("table: rowCount") << table << "v.rowCount = 0" << placeRefusal << tableKept;
+    QTest::newRow("table: rowCount, setProperty")
+        << table << "v:setProperty('rowCount', 0)" << placeRefusal << tableKept;
+    QTest::newRow("table: rowCount, table key")
+        << table << "v{ rowCount = 0 }" << placeRefusal << tableKept;
+    QTest::newRow("table: columnCount, setProperty")
+        << table << "v:setProperty('columnCount', 0)" << placeRefusal << tableKept;
+    QTest::newRow("table: removeRow") << table << "v:removeRow(0)" << placeRefusal << tableKept;
+    // Without a widget on them, the items go by every route.
+    QTest::newRow("table with no widget: clear")
+        << "v = TableWidget(2, 2)" << "v:clear()" << "" << "v.rowCount == 2";
+    QTest::newRow("table with no widget: clear, connection")
+        << "v = TableWidget(2, 2) connect(b, 'toggled(bool)', v, 'clear()')"
+        << "b.checked = not b.checked" << "" << "v.rowCount == 2";
+    QTest::newRow("table with no widget: rowCount, setProperty")
+        << "v = TableWidget(2, 2)" << "v:setProperty('rowCount', 0)" << "" << "v.rowCount == 0";
+    // Rows without a widget go by every route.
+    QTest::newRow("table: another row") << table << "v:removeRow(1)" << ""
+                                        << "v:cellWidget(0, 0) == cw and v.rowCount == 1";
+    QTest::newRow("table: another row, setProperty")
+        << table << "v:setProperty('rowCount', 1)" << ""
+        << "v:cellWidget(0, 0) == cw and v.rowCount == 1";
+
+    const QString tree = "v = TreeWidget() top = TreeWidgetItem() v:addTopLevelItem(top)\n"
+                         "v:setItemWidget(top, 0, cw)";
+    const QString treeKept = "v:itemWidget(top, 0) == cw and v:topLevelItemCount() == 1";
+    QTest::newRow("tree: removeItemWidget")
+        << tree << "v:removeItemWidget(top, 0)" << placeRefusal << treeKept;
+    QTest::newRow("tree: clear") << tree << "v:clear()" << placeRefusal << treeKept;
+    QTest::newRow("tree: clear, connection")
+        << tree + " connect(b, 'toggled(bool)', v, 'clear()')" << "b.checked = not b.checked" << placeRefusal
+        << treeKept;
+    QTest::newRow("tree: takeTopLevelItem")
+        << tree << "v:takeTopLevelItem(0)" << placeRefusal << treeKept;
+
+    const QString list = "v = ListWidget() li = ListWidgetItem('a') v:addItem(li)\n"
+                         "v:setItemWidget(li, cw)";
+    const QString listKept = "v:itemWidget(li) == cw and v:item(0) == li";
+    QTest::newRow("list: clear") << list << "v:clear()" << placeRefusal << listKept;
+    QTest::newRow("list: clear, connection")
+        << list + " connect(b, 'toggled(bool)', v, 'clear()')" << "b.checked = not b.checked" << placeRefusal
+        << listKept;
+    QTest::newRow("list: takeItem") << list << "v:takeItem(0)" << placeRefusal << listKept;
+}
+
+// A layout pass goes on with the widgets its window holds: a member that
+// drops a widget a view shows is refused there as the view's own member
+// that drops it is.
+void TestLuaRoutes::viewDropsNoWidgetInALayoutPassByAnyRoute()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, during);
+    QFETCH(QString, refusal);
+    QFETCH(QString, check);
+    Host s;
+    QCOMPARE(s.run("w = Widget() w.layout = VBoxLayout() a = PushButton('a') b = PushButton('b')\n"
+                   "b.checkable = true cw = Label('x') ran = false err = nil\n"
+                   + view + "\nw.layout:addWidget(a) w.layout:addWidget(v) w.layout:addWidget(b)\n"
+                            "w:resize(400, 400) w:show()"),
+        QString());
+    QCoreApplication::processEvents();
+    // A filter's failure is dropped: it keeps its own, and what a
+    // connection kept meanwhile, in `err`.
+    QCOMPARE(s.run("a.eventFilter = function(o, e)\n"
+                   "  if e.type == 14 and not ran then\n"
+                   "    ran = true\n"
+                   "    local ok, x = pcall(function() " + during + raisePending + " end)\n"
+                   "    if not ok then err = tostring(x) end\n"
+                   "  end\n"
+                   "  return false\n"
+                   "end\n"
+                   "w:resize(200, 150)"),
+        QString());
+    QCOMPARE(s.shown("ran"), QString("true"));
+    const QString got = s.shown("err or ''");
+    const QString mismatch = answerMismatch(got, refusal);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(" + check + ")"), QString());
+    QCOMPARE(s.run("w:resize(300, 500) w:resize(120, 90)"), QString());
+    s.close();
+}
+
+// ---------------------------------------------------------------------------
+// A wizard's start
+
+void TestLuaRoutes::wizardStartsByNoRouteInAFinaliser_data()
+{
+    QTest::addColumn<QString>("setUp"); // the wizard `z`
+    QTest::addColumn<QString>("show"); // run from a finaliser
+    const QString fresh = "z = Wizard() z:addPage(WizardPage()) z:addPage(WizardPage())\n"
+                          "b = PushButton() b.checkable = true";
+    QTest::newRow("show") << fresh << "z:show()";
+    QTest::newRow("visible") << fresh << "z.visible = true";
+    QTest::newRow("visible, table key") << fresh << "z{ visible = true }";
+    QTest::newRow("visible, setProperty of a number") << fresh << "z:setProperty('visible', 1)";
+    QTest::newRow("show, connection")
+        << fresh + " assert(connect(b, 'toggled(bool)', z, 'show()'))" << "b.checked = not b.checked";
+    QTest::newRow("setVisible, connection")
+        << fresh + " assert(connect(b, 'toggled(bool)', z, 'setVisible(bool)'))" << "b.checked = not b.checked";
+    QTest::newRow("open, connection")
+        << fresh + " assert(connect(b, 'toggled(bool)', z, 'open()'))" << "b.checked = not b.checked";
+    // Shown with no page, it starts as it is shown again once it has some.
+    const QString empty = "z = Wizard() z:show() z:addPage(WizardPage()) z:addPage(WizardPage())\n"
+                          "b = PushButton() b.checkable = true";
+    QTest::newRow("visible with no page: show") << empty << "z:show()";
+    QTest::newRow("visible with no page: setProperty") << empty << "z:setProperty('visible', 1)";
+    QTest::newRow("visible with no page: connection")
+        << empty + " assert(connect(b, 'toggled(bool)', z, 'show()'))" << "b.checked = not b.checked";
+}
+
+// A wizard that starts switches to its first page and builds that page's
+// part of its window, which a finaliser may not ask for, by any route.
+void TestLuaRoutes::wizardStartsByNoRouteInAFinaliser()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, show);
+    Host s;
+    QCOMPARE(s.run(setUp), QString());
+    const QString got = s.run("local p = newproxy(true)\n"
+                              "getmetatable(p).__gc = function() ran = true " + show + " end\n"
+                              "p = nil collectgarbage() collectgarbage()" + raisePending);
+    QCOMPARE(s.shown("ran"), QString("true"));
+    const QString mismatch = answerMismatch(got, placeRefusal);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(s.shown("z.currentId"), QString("-1"));
+    QCOMPARE(s.run("z:show() assert(z.currentId == 0) z:close()"), QString());
+    s.close();
+}
+
+// ---------------------------------------------------------------------------
+// A page switch
+
+void TestLuaRoutes::pageSwitchIsMarkedByEveryRoute_data()
+{
+    QTest::addColumn<QString>("setUp"); // connections to the wizard `wz`
+    QTest::addColumn<QString>("switchPage"); // switches `wz` to its page 1
+    QTest::newRow("next") << "" << "wz:next()";
+    QTest::newRow("next, connection")
+        << "assert(connect(b, 'toggled(bool)', wz, 'next()'))" << "b.checked = not b.checked";
+    QTest::newRow("setCurrentId, connection")
+        << "assert(connect(sp, 'valueChanged(int)', wz, 'setCurrentId(int)'))" << "sp.value = 1";
+    QTest::newRow("currentId, setProperty") << "" << "wz:setProperty('currentId', 1)";
+}
+
+// The old page's focused field tells of its edit's end as the switch hides
+// the page, in the middle of the switch: a restart there would leave the
+// wizard on its first page once the switch ends, by any route asking it.
+void TestLuaRoutes::pageSwitchIsMarkedByEveryRoute()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, switchPage);
+    Host s;
+    QCOMPARE(s.run("wz = Wizard() p0 = WizardPage() p0.layout = VBoxLayout()\n"
+                   "le = LineEdit() p0.layout:addWidget(le) wz:addPage(p0)\n"
+                   "wz:addPage(WizardPage()) wz:addPage(WizardPage())\n"
+                   "b = PushButton() b.checkable = true sp = IntEdit() sp.maximum = 5 wz:show()\n"
+                   "le.editingFinished = function() ran = true wz:restart() end\n"
+                   + setUp),
+        QString());
+    QVERIFY(typeInto(s.widget("le")));
+    const QString got = s.run(switchPage + raisePending);
+    QCOMPARE(s.shown("ran"), QString("true"));
+    const QString mismatch = answerMismatch(got, placeRefusal);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.shown("wz.currentId"), QString("1"));
+    QCOMPARE(s.run("wz:close()"), QString());
+    s.close();
+}
+
+// ---------------------------------------------------------------------------
+// A widget's move
+
+void TestLuaRoutes::widgetMovedByAnyRouteIsMarked_data()
+{
+    QTest::addColumn<QString>("into"); // builds the shown window `other` and its `place`
+    QTest::addColumn<QString>("move"); // moves `f` into `other`
+    QTest::addColumn<QString>("placed"); // true once `f` is there
+    const QString box = "other.layout = VBoxLayout() place = other.layout";
+    QTest::newRow("parent") << "" << "f.parent = other" << "f.parent == other";
+    QTest::newRow("box layout") << box << "place:addWidget(f)" << "f.parent == other";
+    QTest::newRow("grid layout") << "other.layout = GridLayout() place = other.layout"
+                                 << "place:addWidget(f, 0, 0)" << "f.parent == other";
+    QTest::newRow("form layout") << "other.layout = FormLayout() place = other.layout"
+                                 << "place:addRow('x', f)" << "f.parent == other";
+    QTest::newRow("stacked layout") << "other.layout = StackedLayout() place = other.layout"
+                                    << "place:addWidget(f)" << "f.parent == other";
+    QTest::newRow("table's cell")
+        << "other.layout = VBoxLayout() place = TableWidget(2, 2) other.layout:addWidget(place)"
+        << "place:setCellWidget(0, 0, f)" << "place:cellWidget(0, 0) == f";
+    QTest::newRow("list's item")
+        << "other.layout = VBoxLayout() place = ListWidget() li = ListWidgetItem('a')\n"
+           "place:addItem(li) other.layout:addWidget(place)"
+        << "place:setItemWidget(li, f)" << "place:itemWidget(li) == f";
+}
+
+// A shown field, a window of its own with the focus and typed into, is laid
+// into another window: the toolkit hides it first, and its edit's end, sent
+// then, moves it into a third window in the middle of the move, by
+// whatever route the move came.
+void TestLuaRoutes::widgetMovedByAnyRouteIsMarked()
+{
+    QFETCH(QString, into);
+    QFETCH(QString, move);
+    QFETCH(QString, placed);
+    Host s;
+    QCOMPARE(s.run("f = LineEdit() other = Widget() third = Widget() third.layout = VBoxLayout()\n"
+                   + into + "\nother:show() third:show() f:show()\n"
+                            "f.editingFinished = function() ran = true third.layout:addWidget(f) end"),
+        QString());
+    QVERIFY(typeInto(s.widget("f")));
+    const QString got = s.run(move + raisePending);
+    QCOMPARE(s.shown("ran"), QString("true"));
+    const QString mismatch = answerMismatch(got, placeRefusal);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("assert(" + placed + ")"), QString());
+    QCOMPARE(s.run("other:close() third:close()"), QString());
+    s.close();
+}
+
+TQ_EDITOR_TEST_MAIN(TestLuaRoutes)
+#include "tst_luaroutes.moc"
