@@ -566,13 +566,21 @@ lq_signal_items itemsOf(const QMetaMethod& signal, void** args)
 // refusal drops the call, and is raised in the script code that made the
 // signal fire, as a handler's failure is. A child of the receiver, it goes
 // with it.
+//
+// Every connection of a script's from a toolkit signal to a toolkit slot
+// runs through one, checked or not (`checked`), so that connections calling
+// one another without end (a button's toggled() to its own toggle()) stop:
+// the toolkit would recurse until the stack ran out. A delivery nested
+// deeper than the interpreter lets Lua calls nest is dropped and raised in
+// the script as a handler's failure is.
 class HeldSlot : public QObject
 {
 public:
-    HeldSlot(QObject* receiver, int slot, lq_kind kind, lua_State* L)
+    HeldSlot(QObject* receiver, int slot, lq_kind kind, bool checked, lua_State* L)
         : QObject(receiver)
         , m_slot(slot)
         , m_kind(kind)
+        , m_checked(checked)
         , m_state(L)
     {
     }
@@ -598,6 +606,17 @@ private:
             return;
         const QMetaMethod slot = receiver->metaObject()->method(m_slot);
         const QByteArray name = slot.name();
+        if (s_depth >= LUAI_MAXCCALLS) {
+            if (m_state.callable())
+                lq_keep_error(m_state.state(),
+                    name.toStdString() + ": the script's connections call one another without end");
+            return;
+        }
+        const Deeper deeper;
+        if (!m_checked) {
+            QMetaObject::metacall(receiver, QMetaObject::InvokeMetaMethod, m_slot, args);
+            return;
+        }
         QObject* from = sender();
         const int signal = senderSignalIndex();
         const lq_script_call inCall(lq_signal_handler_t { from, signal });
@@ -626,21 +645,30 @@ private:
         }
     }
 
+    struct Deeper {
+        Deeper() { ++s_depth; }
+        ~Deeper() { --s_depth; }
+    };
+    static inline int s_depth = 0;
+
     int m_slot;
     lq_kind m_kind;
+    bool m_checked;
     lq_state_token m_state;
 };
 
 // Connects the signal `signal` of `sender` to the toolkit slot `slot` of
-// `receiver` (method indexes) through a HeldSlot. False, as the toolkit's
-// own connection answers, when the slot takes what the signal does not give.
-bool connectHeld(QObject* sender, int signal, QObject* receiver, int slot, lq_kind kind, lua_State* L)
+// `receiver` (method indexes) through a HeldSlot, which checks the slot as
+// the signal fires when `checked`. False, as the toolkit's own connection
+// answers, when the slot takes what the signal does not give.
+bool connectHeld(QObject* sender, int signal, QObject* receiver, int slot, lq_kind kind,
+    bool checked, lua_State* L)
 {
     const QMetaMethod from = sender->metaObject()->method(signal);
     const QMetaMethod to = receiver->metaObject()->method(slot);
     if (!QMetaObject::checkConnectArgs(from, to))
         return false;
-    auto* held = new HeldSlot(receiver, slot, kind, L);
+    auto* held = new HeldSlot(receiver, slot, kind, checked, L);
     if (connected(QMetaObject::connect(sender, signal, held, HeldSlot::entry())))
         return true;
     delete held;
@@ -668,7 +696,7 @@ bool sigslot_connect(const luabind::object& senderValue, const QString& signalTe
     if (signalFound && slotFound
         && relayed(receiver, receiver->metaObject()->method(slotIndex).name(), slotKind))
         return connectHeld(
-            sender, signalIndex, receiver, slotIndex, slotKind, receiverValue.interpreter());
+            sender, signalIndex, receiver, slotIndex, slotKind, true, receiverValue.interpreter());
 
     QObject* from = sender;
     QByteArray fromText = "2" + signal;
@@ -692,6 +720,9 @@ bool sigslot_connect(const luabind::object& senderValue, const QString& signalTe
         = lq_connect_text_slot(from, fromText, receiver, slotIndex)) {
         return *made;
     }
+    if (signalFound && slotFound)
+        return connectHeld(
+            sender, signalIndex, receiver, slotIndex, slotKind, false, receiverValue.interpreter());
     return connected(QObject::connect(from, fromText.constData(), to, toText.constData()));
 }
 

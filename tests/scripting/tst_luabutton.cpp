@@ -88,6 +88,8 @@ private slots:
     void constructorForms_data();
     void constructorForms();
     void clickRunsTheHandler();
+    void connectionsCallingOneAnotherStop_data();
+    void connectionsCallingOneAnotherStop();
     void checkStateIsANumber();
     void pushButtonMenuHasNoLuaClass();
     void groupTakesTheButtonsOfItsTable();
@@ -194,6 +196,52 @@ void TestLuaButton::clickRunsTheHandler()
         QString());
     QTest::mouseClick(b, Qt::LeftButton);
     QCOMPARE(s.text("n .. m .. tostring(state)"), QStringLiteral("11true"));
+}
+
+// Slots connected to signals they send again run without end in the
+// toolkit; the script's connections stop and raise instead of overflowing
+// the stack, and the buttons stay usable.
+void TestLuaButton::connectionsCallingOneAnotherStop_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("userClicks");
+    const QString one = "b = PushButton('x') b.checkable = true\n"
+                        "connect(b, 'toggled(bool)', b, 'toggle()')\n";
+    QTest::newRow("toggled to its own toggle") << one + "b.checked = true" << false;
+    QTest::newRow("a check box's state to its own toggle")
+        << "b = CheckBox('x') connect(b, 'stateChanged(int)', b, 'toggle()') b.checked = true"
+        << false;
+    QTest::newRow("two buttons toggling each other")
+        << "b = PushButton('x') b.checkable = true c = PushButton('y') c.checkable = true\n"
+           "connect(b, 'toggled(bool)', c, 'toggle()') connect(c, 'toggled(bool)', b, 'toggle()')\n"
+           "b.checked = true"
+        << false;
+    QTest::newRow("the user's click") << "b = PushButton('x') connect(b, 'clicked()', b, 'click()')"
+                                      << true;
+}
+
+void TestLuaButton::connectionsCallingOneAnotherStop()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, userClicks);
+    Script s;
+    const QString error = s.run(code);
+    if (userClicks) {
+        QCOMPARE(error, QString());
+        auto* b = s.object<QPushButton>("b");
+        b->resize(40, 20);
+        b->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b, tq::hangMs));
+        QTest::mouseClick(b, Qt::LeftButton);
+    } else {
+        QVERIFY2(error.contains("call one another without end"), qPrintable(error));
+    }
+    // The buttons still answer, and a connection that ends still runs.
+    QCOMPARE(s.run("d = PushButton('z') d.checkable = true\n"
+                   "connect(d, 'toggled(bool)', b, 'setFocus()') d.checked = true"),
+        QString());
+    QCOMPARE(s.text("d.checked"), QStringLiteral("true"));
+    QCOMPARE(s.text("type(b.checked)"), QStringLiteral("boolean"));
 }
 
 void TestLuaButton::checkStateIsANumber()
