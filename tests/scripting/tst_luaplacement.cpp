@@ -6,6 +6,7 @@
 // input keep moving widgets freely. Every route here crashed or hung the
 // editor (under ASan with freed memory filled) before the rule held.
 #include "editormain.h"
+#include "hoststate.h"
 #include "luafixture.h"
 #include "scripting/lua_binding.h"
 #include "scripting/lua_qobject.h"
@@ -38,20 +39,7 @@ const char* const refusal = "cannot change where widgets live";
 // What the views' guard says of a change of the items the toolkit holds.
 const char* const viewRefusal = "the view cannot change its items";
 
-// A state with every class the host registers.
-class Host : public LuaFixture
-{
-public:
-    Host()
-        : LuaFixture(&openAsHost, &lq_begin_close)
-    {
-        register_classes(L);
-    }
-    QWidget* widget(const QString& expression)
-    {
-        return qobject_cast<QWidget*>(luabind::object_cast<QObject*>(eval(expression)));
-    }
-};
+using Host = HostState;
 
 // Lua: once(f) is a handler that runs f once, keeping its error in `err`.
 const char* const once = "ran = false err = nil\n"

@@ -8,6 +8,7 @@
 // crashed the editor (under ASan with freed memory filled) or ran where the
 // binding raised.
 #include "editormain.h"
+#include "hoststate.h"
 #include "luafixture.h"
 #include "managers/scriptman.h"
 #include "scripting/lua_register.h"
@@ -24,19 +25,7 @@ namespace {
 const char* const itemsRefusal = "cannot change its items";
 const char* const placeRefusal = "cannot change where widgets live";
 
-class Host : public LuaFixture
-{
-public:
-    Host()
-        : LuaFixture(&openAsHost, &lq_begin_close)
-    {
-        register_classes(L);
-    }
-    QWidget* widget(const QString& expression)
-    {
-        return qobject_cast<QWidget*>(luabind::object_cast<QObject*>(eval(expression)));
-    }
-};
+using Host = HostState;
 
 // A pending failure of a handler, a filter or a finaliser is raised by the
 // next binding that returns to the script: this one raises it, if any.
