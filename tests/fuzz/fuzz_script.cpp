@@ -3281,8 +3281,13 @@ public:
         // while it runs, whatever the frame: a change there went past their
         // checks. (Asked as it begins: a binding marks the windows of a move
         // it makes while it makes it.)
+        // A window kept only as a window (the active window's switch) keeps
+        // nothing inside it: only its own place, which the frames judge.
         const auto keep = [&code](QWidget* window) {
-            if (window && lq_toolkit_keeps(window)
+            using Kept = QScopedKeyMark<lq_toolkit_working, const QWidget*>;
+            using KeptWhole = QScopedKeyMark<lq_toolkit_working::whole_window, const QWidget*>;
+            const bool onlyAsWindow = Kept::marked(window) && !KeptWhole::marked(window);
+            if (window && lq_toolkit_keeps(window) && !onlyAsWindow
                 && std::find(code.kept.begin(), code.kept.end(), window) == code.kept.end())
                 code.kept.push_back(window);
         };
