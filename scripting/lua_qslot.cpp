@@ -605,18 +605,20 @@ private:
         if (!receiver)
             return;
         const QMetaMethod slot = receiver->metaObject()->method(m_slot);
-        const QByteArray name = slot.name();
         if (s_depth >= LUAI_MAXCCALLS) {
             if (m_state.callable())
                 lq_keep_error(m_state.state(),
-                    name.toStdString() + ": the script's connections call one another without end");
+                    slot.name().toStdString()
+                        + ": the script's connections call one another without end");
             return;
         }
         const Deeper deeper;
+        // An unchecked slot costs one call more than a direct connection.
         if (!m_checked) {
             QMetaObject::metacall(receiver, QMetaObject::InvokeMetaMethod, m_slot, args);
             return;
         }
+        const QByteArray name = slot.name();
         QObject* from = sender();
         const int signal = senderSignalIndex();
         const lq_script_call inCall(lq_signal_handler_t { from, signal });
