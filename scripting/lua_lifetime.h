@@ -45,32 +45,35 @@
 //    with what it goes on with and what marks it:
 //
 //      work                         goes on with         marked by
-//      a layout places its items    the items, one by    the delivery of a
-//                                   one                  resize or a layout
-//                                                        request to a widget
-//                                                        with a layout
-//      a window resized or moved    its platform window  the delivery of the
-//                                                        resize or move
-//      a stacked layout or a        the page it hides,   the binding that
-//      wizard shows another page    the one it shows,    switches, until the
-//                                   their index          switch tells of the
+//      a layout places its items    the widget laid      the delivery of a
+//                                   out, its layout, the resize or a layout
+//                                   layouts in it, the   request to a widget
+//                                   widgets they lay     with a layout
+//                                   out and their
+//                                   layouts
+//      a window resized or moved    the window as a      the delivery of the
+//                                   window (its          resize or move
+//                                   platform window)
+//      a stacked layout or a        the stack, its       the binding that
+//      wizard shows another page    widget, its pages    switches, until the
+//                                   and what is in them  switch tells of the
 //                                                        new page
-//      a paint                      the window's buffer  the delivery of a
-//                                   and repaint manager  paint, update or
-//                                                        expose; a render
-//      a show or hide               the children it      the delivery of a
-//                                   walks, the surface   show, a hide, a
-//                                   it builds or takes   surface built or
-//                                   down                 taken down
+//      a paint                      the whole window:    the delivery of a
+//                                   its buffer and       paint, update or
+//                                   repaint manager      expose; a render
+//      a show or hide               the widget and the   the delivery of a
+//                                   children it walks,   show, a hide, a
+//                                   the surface it       surface built or
+//                                   builds or takes down taken down
 //      a destruction                the object and what  part 4 (lq_made,
 //                                   is in it             lq_dying_scope)
 //      a widget deleting its        its list of them,    a handler of the
 //      children                     half gone, and its   destroyed() of one
-//                                   window               of them
+//                                   window as a window   of them
 //      a sort                       the rows it orders   the views' guard
 //                                                        (lq_view_sorting)
-//      the walk over the modal      its list of windows  the delivery of a
-//      windows                                           window's blocking
+//      the walk over the modal      its list of every    the delivery of a
+//      windows                      window               window's blocking
 //      a text edit clearing its     the list of its      its text's members,
 //      document                     document's cursors   which wait (below)
 //      the active window's switch   both windows as      the switch's events
@@ -80,7 +83,7 @@
 //                                   deletion) and their
 //                                   focus widgets'
 //                                   deletion
-//      a widget moved to another    both windows         the binding's move
+//      a widget moved to another    the widget moved     the binding's move
 //      parent                                            (lq_moving)
 //
 //    Nothing else is the toolkit's work on a window: a focus change, a
@@ -103,16 +106,20 @@
 //                                                              window
 //
 //    Any entry, a handler or a timer too, made inside one of the works
-//    above is in the middle of it: the work's window is kept for it, as for
-//    the second row (a handler of a signal the work sends, a filter of an
-//    event it sends). The switch of the active window keeps its two windows
-//    as windows only: a move of either, or a change of its being a window,
-//    raises, their deletions wait as every deletion in a script call does,
-//    and what is in them stays free (a list given the focus as its dialog
-//    becomes active makes its first row current, and the handler builds the
-//    detail beside it). Outside every work a handler is free, as in any
-//    program. The refusal names the innermost work on the window, and tells
-//    a handler to use a timer.
+//    above is in the middle of it: what the work goes on with is kept for
+//    it (a handler of a signal the work sends, a filter of an event it
+//    sends), and nothing more: a change of what is beside it in the same
+//    window is free, as in any program (a handler of a text field's scroll
+//    range, told as a panel is laid out, adds a row to the window's own
+//    layout). A window kept as a window keeps only its own place: a move
+//    of it, or a change of its being a window, raises, its deletion waits
+//    as every deletion in a script call does, and what is in it stays free
+//    (a list given the focus as its dialog becomes active makes its first
+//    row current, and the handler builds the detail beside it). Outside
+//    every work a handler is free, as in any program. The refusal names the
+//    innermost work that goes on with what the change touches (the widget
+//    moved, the place it leaves or joins, the layout or holder changed),
+//    and tells a handler to use a timer.
 //    Which members change where a widget lives, and which only how it
 //    looks, is the members' own kind, declared where each class is bound
 //    (the kinds of members, below).
@@ -271,6 +278,8 @@
 //    raises.
 
 #include "foundation/scopedmark.h"
+
+#include <QPointer>
 
 #include <array>
 #include <cstddef>
@@ -612,7 +621,10 @@ bool lq_runs_code(const QEvent* event);
 class lq_toolkit_work
 {
 public:
-    lq_toolkit_work(lq_work kind, const QObject* on, const char* over = nullptr);
+    // `moved`: the widget a move moves (null: none; the move of a widget
+    // marks the window it joins too, for that window's close).
+    lq_toolkit_work(lq_work kind, const QObject* on, const char* over = nullptr,
+        const QWidget* moved = nullptr);
     ~lq_toolkit_work();
     lq_toolkit_work(const lq_toolkit_work&) = delete;
     lq_toolkit_work& operator=(const lq_toolkit_work&) = delete;
@@ -650,7 +662,11 @@ class lq_toolkit_working
 {
 public:
     explicit lq_toolkit_working(const QObject* on, const QPaintDevice* device = nullptr);
-    lq_toolkit_working(lq_work work, const QObject* on);
+    // The code a script call runs inside the work `work` on `on` (a page
+    // switch: on the stack or wizard; a move: `moved`): it keeps what that
+    // work goes on with (holds, holds_as_window) and no more; a paint keeps
+    // its whole window.
+    lq_toolkit_working(lq_work work, const QObject* on, const QWidget* moved = nullptr);
     explicit lq_toolkit_working(lq_every_window_t);
     ~lq_toolkit_working();
     lq_toolkit_working(const lq_toolkit_working&) = delete;
@@ -659,9 +675,16 @@ public:
     // The work this mark keeps its window for (none: the code's own entry).
     std::optional<lq_work> work() const { return m_work; }
     const QWidget* window() const { return m_window.key(); }
-    // Whether it keeps what is in its window too; the switch of the active
-    // window keeps the window only as a window.
+    // Whether it keeps everything in its window: the code's own entry, and a
+    // paint; every other work keeps what it goes on with.
     bool whole() const { return m_whole.key(); }
+    // Whether the work goes on with `in` (a widget or a layout): where it
+    // lives, and its items or parts (a layout's items, a widget's layout, a
+    // holder's parts, a stack's pages).
+    bool holds(const QObject* in) const;
+    // Whether the work goes on with the window `widget` as a window: its
+    // parent, its being a window (what is in it stays free).
+    bool holds_as_window(const QWidget* widget) const;
 
     // The kind of the marks that keep what is in a window.
     struct whole_window;
@@ -672,6 +695,10 @@ private:
     QScopedKeyMark<lq_toolkit_working, const QPaintDevice*> m_device;
     std::optional<QScopedMark<lq_toolkit_working>> m_every;
     std::optional<lq_work> m_work;
+    // What the work is on, and the widget a move moves, guarded: code the
+    // work runs may delete them.
+    QPointer<const QObject> m_on;
+    QPointer<const QWidget> m_moved;
 };
 
 // What a script call keeps: the windows of the works in progress as it
@@ -712,17 +739,25 @@ void lq_cap_window_sizes();
 // listed after it is gone.
 void lq_keep_modal_list();
 
-// Raises (thrown, `what` naming the member) when a mark keeps what is in
-// the window of `in` (a widget, or a layout: the widget it is set on; null:
-// none): what every binding that changes a layout's items, the page a
-// stacked layout shows or a holder's parts calls first.
+// Raises (thrown, `what` naming the member) when the items or parts of `in`
+// (a widget, or a layout; null: none) may not change now: a mark keeps the
+// whole of its window (a paint, the code's own entry), or a work in progress
+// goes on with them (lq_toolkit_working::holds_items): what every binding
+// that changes a layout's items, the page a stacked layout shows or a
+// holder's parts calls first.
 void lq_check_placement(const QObject* in, const char* what);
 
 // Raises as lq_check_placement does when `widget` (null: none) may not
-// change its own place (its parent, its being a window): a mark keeps its
-// window, or it is a window that a mark keeps as a window (the switch of
-// the active window).
+// change its own place (its parent, its being a window): a mark keeps the
+// whole of its window, or a work in progress goes on with where it lives
+// (lq_toolkit_working::holds_place: a layout's item, a page switched, a
+// window the toolkit switches to or resizes, the widget moved).
 void lq_check_own_place(const QWidget* widget, const char* what);
+
+// Raises as lq_check_placement does when a widget may not join `into` (null:
+// none) now: a mark keeps the whole of its window. No other work goes on
+// with what a widget's children are.
+void lq_check_joins(const QObject* into, const char* what);
 
 // Whether a mark keeps the window of `in`, as a window or whole: its close
 // and its repaint wait.

@@ -15,8 +15,15 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QSet>
+#include <QStackedLayout>
+#include <QBoxLayout>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QWizard>
 #include <QWidget>
 #include <QWindow>
+
+#include <luabind/wrapper_base.hpp>
 
 #include <algorithm>
 #include <stdexcept>
@@ -272,16 +279,141 @@ lq_toolkit_working::lq_toolkit_working(const QObject* on, const QPaintDevice* de
         HeldAfterWork::instance().watch(true);
 }
 
-lq_toolkit_working::lq_toolkit_working(lq_work work, const QObject* on)
+lq_toolkit_working::lq_toolkit_working(lq_work work, const QObject* on, const QWidget* moved)
     : m_window(windowOf(on))
-    , m_whole(work == lq_work::activating ? nullptr : m_window.key())
+    , m_whole(work == lq_work::painting ? m_window.key() : nullptr)
     , m_device(nullptr)
+    , m_on(on)
+    , m_moved(moved)
 {
     if (!m_window.key())
         return;
     HeldAfterWork::instance().watch(true);
     m_work = work;
     workMarks().push_back(this);
+}
+
+namespace {
+
+// The widget whose items `in` is or holds: a widget, or a layout's widget.
+const QWidget* widgetOf(const QObject* in)
+{
+    if (!in)
+        return nullptr;
+    if (in->isWidgetType())
+        return static_cast<const QWidget*>(in);
+    if (const auto* layout = qobject_cast<const QLayout*>(in))
+        return layout->parentWidget();
+    return nullptr;
+}
+
+// Whether `layout` is one of the toolkit's own, whose items a walk reads
+// without running script code.
+bool toolkitLayout(const QLayout* layout)
+{
+    return !dynamic_cast<const luabind::wrap_base*>(layout)
+        && (qobject_cast<const QBoxLayout*>(layout) || qobject_cast<const QFormLayout*>(layout)
+            || qobject_cast<const QGridLayout*>(layout) || qobject_cast<const QStackedLayout*>(layout));
+}
+
+// Whether a layout pass of `laidOut` goes on with `in`: the widget, its
+// layout, the layouts in it, the widgets they lay out and the layouts of
+// those, down the widgets laid out (each pass of theirs nested in this one).
+bool placingHolds(const QWidget* laidOut, const QObject* in)
+{
+    if (laidOut == in)
+        return true;
+    const auto walk = [in](const QLayout* layout, int depth, const auto& self) -> bool {
+        if (!layout || depth > 8)
+            return false;
+        if (layout == in)
+            return true;
+        // A layout written in Lua answers its items from script code, which
+        // a check may not run; the toolkit's pass holds it whole.
+        if (!toolkitLayout(layout))
+            return false;
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (!item)
+                continue;
+            if (const QWidget* w = item->widget(); w && (w == in || self(w->layout(), depth + 1, self)))
+                return true;
+            if (self(item->layout(), depth + 1, self))
+                return true;
+        }
+        return false;
+    };
+    return walk(laidOut->layout(), 0, walk);
+}
+
+// Whether a page switch of `on` (a stacked layout or a wizard) goes on with
+// `in`: the stack, its widget, its pages and what they show and hide.
+bool switchHolds(const QObject* on, const QObject* in)
+{
+    QList<const QWidget*> pages;
+    const QWidget* owner = nullptr;
+    if (const auto* stack = qobject_cast<const QStackedLayout*>(on)) {
+        owner = stack->parentWidget();
+        for (int i = 0; i < stack->count(); ++i)
+            pages.append(stack->widget(i));
+    } else if (const auto* wizard = qobject_cast<const QWizard*>(on)) {
+        owner = wizard;
+        const QList<int> ids = wizard->pageIds();
+        for (int id : ids)
+            pages.append(wizard->page(id));
+    }
+    if (in == on || (owner && in == owner))
+        return true;
+    const QWidget* widget = widgetOf(in);
+    return widget && std::any_of(pages.cbegin(), pages.cend(), [widget](const QWidget* page) {
+        return page && (page == widget || page->isAncestorOf(widget));
+    });
+}
+
+} // namespace
+
+bool lq_toolkit_working::holds(const QObject* in) const
+{
+    if (!in || !m_work)
+        return false;
+    const QObject* on = m_on.data();
+    switch (*m_work) {
+    case lq_work::placing: {
+        const auto* laidOut = qobject_cast<const QWidget*>(on);
+        return laidOut && placingHolds(laidOut, in);
+    }
+    case lq_work::switching_pages:
+        return on && switchHolds(on, in);
+    case lq_work::showing: {
+        // The widget shown or hidden and the children it walks.
+        const auto* shown = qobject_cast<const QWidget*>(on);
+        const QWidget* widget = widgetOf(in);
+        return shown && widget && (widget == shown || shown->isAncestorOf(widget));
+    }
+    case lq_work::walking_modal:
+        // Its list of every window.
+        return true;
+    case lq_work::moving:
+        return in == m_moved;
+    case lq_work::destroying:
+        // Its list of children, half gone.
+        return on && (in == on || in->parent() == on);
+    case lq_work::painting: // kept whole, its own window only
+    case lq_work::resizing:
+    case lq_work::activating:
+        return false;
+    }
+    return false;
+}
+
+bool lq_toolkit_working::holds_as_window(const QWidget* widget) const
+{
+    if (!widget || !m_work || !widget->isWindow() || widget != m_window.key())
+        return false;
+    // A window the work resizes, switches to or from, or takes its children
+    // out of, as it goes on with its platform window or its focus chain.
+    return *m_work == lq_work::resizing || *m_work == lq_work::activating
+        || *m_work == lq_work::destroying;
 }
 
 lq_toolkit_working::lq_toolkit_working(lq_every_window_t)
@@ -325,21 +457,16 @@ bool lq_toolkit_keeps(const QObject* in)
 
 namespace {
 
-// Raises for `what` on the window `window`, naming the innermost work that
-// keeps it (`whole`: one that keeps what is in it).
-[[noreturn]] void refusePlacement(const QWidget* window, const char* what, bool whole)
+// Raises for `what`, naming `work` (null: the code's own entry, or every
+// window kept).
+[[noreturn]] void refusePlacement(const lq_toolkit_working* work, const char* what)
 {
-    const auto& marks = workMarks();
-    const auto innermost
-        = std::find_if(marks.rbegin(), marks.rend(), [window, whole](const lq_toolkit_working* mark) {
-              return mark->window() == window && (!whole || mark->whole());
-          });
     const bool handler = lq_detail::in_signal_handler();
     std::string text = std::string(what) + ": ";
-    if (innermost != marks.rend())
+    if (work && work->work())
         text += std::string(handler ? "a handler of a signal the toolkit sends while "
                                     : "code the toolkit runs while ")
-            + lq_work_text(*(*innermost)->work());
+            + lq_work_text(*work->work());
     else
         text += "code the toolkit runs in the middle of its work (an event filter, a paint,"
                 " an item's or a layout's member, a finaliser)";
@@ -349,20 +476,57 @@ namespace {
     throw std::runtime_error(text);
 }
 
+// The innermost mark keeping the whole of `window` for a work (null: none
+// does, or none names a work).
+const lq_toolkit_working* wholeWork(const QWidget* window)
+{
+    const auto& marks = workMarks();
+    const auto found = std::find_if(marks.rbegin(), marks.rend(),
+        [window](const lq_toolkit_working* mark) { return mark->window() == window && mark->whole(); });
+    return found == marks.rend() ? nullptr : *found;
+}
+
+// Raises when a mark keeps the whole window of `in`, or every window.
+void checkWhole(const QObject* in, const char* what)
+{
+    const QWidget* window = windowOf(in);
+    if ((window && keptWhole(window)) || (in && EveryWindow::any()))
+        refusePlacement(window ? wholeWork(window) : nullptr, what);
+}
+
+// Raises when a work in progress goes on with what `holds` tells of; the
+// innermost such work names the refusal.
+template<class Holds> void checkWorks(const char* what, Holds holds)
+{
+    const auto& marks = workMarks();
+    const auto found = std::find_if(marks.rbegin(), marks.rend(), holds);
+    if (found != marks.rend())
+        refusePlacement(*found, what);
+}
+
 } // namespace
 
 void lq_check_placement(const QObject* in, const char* what)
 {
-    const QWidget* window = windowOf(in);
-    if ((window && keptWhole(window)) || (in && EveryWindow::any()))
-        refusePlacement(window, what, true);
+    checkWhole(in, what);
+    if (in)
+        checkWorks(what, [in](const lq_toolkit_working* mark) { return mark->holds(in); });
 }
 
 void lq_check_own_place(const QWidget* widget, const char* what)
 {
-    if (widget && widget->isWindow() && KeptWindows::marked(widget))
-        refusePlacement(widget, what, false);
-    lq_check_placement(widget, what);
+    if (!widget)
+        return;
+    checkWhole(widget, what);
+    const QWidget* parent = widget->parentWidget();
+    checkWorks(what, [widget, parent](const lq_toolkit_working* mark) {
+        return mark->holds_as_window(widget) || mark->holds(widget) || mark->holds(parent);
+    });
+}
+
+void lq_check_joins(const QObject* into, const char* what)
+{
+    lq_check_placement(into, what);
 }
 
 const char* lq_work_text(lq_work work)
@@ -478,6 +642,10 @@ struct WorkInProgress {
     lq_work kind;
     QPointer<const QWidget> window;
     QPointer<const QObject> surface;
+    // What the work is on (the widget a delivery is to; a page switch's
+    // stack or wizard), and the widget a move moves (null: none).
+    QPointer<const QObject> on;
+    QPointer<const QWidget> moved;
     // The signal that tells the work is over (-1: none), of `teller`.
     const QObject* teller = nullptr;
     int over = -1;
@@ -494,11 +662,13 @@ bool enterDelivery(QObject* receiver, QEvent* event)
     const std::optional<lq_work> work = lq_delivery_work(receiver, event);
     if (!work)
         return false;
-    WorkInProgress entry { *work, nullptr, nullptr };
-    if (receiver->isWidgetType())
+    WorkInProgress entry { *work, nullptr, nullptr, nullptr, nullptr };
+    if (receiver->isWidgetType()) {
         entry.window = static_cast<QWidget*>(receiver)->window();
-    else
+        entry.on = receiver;
+    } else {
         entry.surface = receiver;
+    }
     worksInProgress().push_back(std::move(entry));
     return true;
 }
@@ -510,14 +680,15 @@ void leaveDelivery()
 
 } // namespace
 
-lq_toolkit_work::lq_toolkit_work(lq_work kind, const QObject* on, const char* over)
+lq_toolkit_work::lq_toolkit_work(
+    lq_work kind, const QObject* on, const char* over, const QWidget* moved)
     : m_marked(false)
 {
     const QWidget* window = windowOf(on);
     if (!window)
         return;
     worksInProgress().push_back(
-        { kind, window, nullptr, on, over ? on->metaObject()->indexOfSignal(over) : -1 });
+        { kind, window, nullptr, on, moved, on, over ? on->metaObject()->indexOfSignal(over) : -1 });
     m_marked = true;
 }
 
@@ -546,33 +717,41 @@ std::unique_ptr<lq_windows_kept> lq_detail::keep_works(
         = std::any_of(switching.begin(), switching.end(), [](const QWidget* w) { return w; });
     if (works.empty() && !switches)
         return nullptr;
-    // Each window once, for its innermost work; marked from the outermost
-    // on, so that the innermost names the work in a refusal.
-    std::vector<std::pair<const QWidget*, lq_work>> windows;
-    for (auto it = works.rbegin(); it != works.rend(); ++it) {
+    // Every work, marked from the outermost on, so that the innermost names
+    // the work in a refusal.
+    struct Kept {
+        const QWidget* window;
+        lq_work kind;
+        const QObject* on;
+        const QWidget* moved;
+    };
+    std::vector<Kept> kept;
+    for (WorkInProgress& work : works) {
         // A platform window's widget is looked up once per work, not at
         // every script call made during it (an item's data for each row a
         // view paints on an expose).
-        if (!it->window && it->surface) {
-            it->window = widgetWithSurface(it->surface);
-            it->surface = nullptr;
+        if (!work.window && work.surface) {
+            work.window = widgetWithSurface(work.surface);
+            work.on = work.window;
+            work.surface = nullptr;
         }
-        const QWidget* window = it->window;
-        const bool seen = std::any_of(windows.cbegin(), windows.cend(),
-            [window](const auto& w) { return w.first == window; });
-        if (window && !seen)
-            windows.emplace_back(window, it->kind);
+        if (work.window)
+            kept.push_back({ work.window, work.kind, work.on, work.moved });
     }
     for (const QWidget* window : switching) {
         if (window)
-            windows.emplace_back(window, lq_work::activating);
+            kept.push_back({ window, lq_work::activating, window, nullptr });
     }
-    if (windows.empty())
+    if (kept.empty())
         return nullptr;
-    auto kept = std::make_unique<lq_windows_kept>();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        kept->windows.push_back(std::make_unique<lq_toolkit_working>(it->second, it->first));
-    return kept;
+    auto marks = std::make_unique<lq_windows_kept>();
+    for (const Kept& k : kept) {
+        // What a work is on may be gone while its window stays: it is then
+        // kept as the window of the work.
+        marks->windows.push_back(
+            std::make_unique<lq_toolkit_working>(k.kind, k.on ? k.on : k.window, k.moved));
+    }
+    return marks;
 }
 
 namespace {
@@ -638,7 +817,10 @@ lq_moving::~lq_moving()
 void lq_moving::mark(const QObject* widget, const QObject* into)
 {
     auto& works = movesMarked().back();
-    works.push_back(std::make_unique<lq_toolkit_work>(lq_work::moving, widget));
+    // The moved widget is the work's own; the widget it joins keeps only
+    // its window for the move.
+    works.push_back(std::make_unique<lq_toolkit_work>(
+        lq_work::moving, widget, nullptr, qobject_cast<const QWidget*>(widget)));
     if (into)
         works.push_back(std::make_unique<lq_toolkit_work>(lq_work::moving, into));
 }
@@ -652,7 +834,7 @@ void lq_before_move(QObject* object, const QObject* to, const char* what)
     // Out of the window it is in, and into the one it joins.
     if (widget->parentWidget() != into || widget->isWindow() != !into) {
         lq_check_own_place(widget, what);
-        lq_check_placement(into, what);
+        lq_check_joins(into, what);
         if (watchingChecks)
             checkedMoves().insert(widget);
         if (innermostMove)

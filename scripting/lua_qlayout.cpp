@@ -166,7 +166,7 @@ void lq_check_widget_into(QLayout* layout, QWidget* widget)
     // The toolkit takes the widget out of the layout that lays it out at
     // once, whatever layout it joins: a move out of its window's layout.
     if (laidOutInItsParent(widget))
-        lq_check_placement(widget, "a layout");
+        lq_check_own_place(widget, "a layout");
     // A layout no widget holds yet moves it nowhere else now: its widget
     // moves what it holds.
     if (owner)
@@ -775,7 +775,7 @@ void checkPages(QStackedLayout* s, std::initializer_list<QWidget*> pages, const 
             continue;
         if (lq_dying(page))
             lq_deleted_object();
-        lq_check_placement(page, what);
+        lq_check_own_place(page, what);
     }
 }
 

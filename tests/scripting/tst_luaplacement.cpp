@@ -794,15 +794,16 @@ void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data()
         << "paints a window"
         << "c.parent == w";
     // A spin box that tells of a typed value only once it is done tells of
-    // it as it is hidden, from inside the hide of the panel it is on.
-    QTest::newRow("a hide: a typed value told")
-        << layOut
-            + "p = Widget() sp = IntEdit() sp.keyboardTracking = false\n"
-              "p.layout = VBoxLayout() p.layout:addWidget(sp) w.layout:addWidget(p)\n"
-              "w.layout:addWidget(c) w:show()\n"
-              "sp.valueChanged = once(function() c.parent = nil end)"
-        << QStringList { "type sp", "p:hide()" } << "shows or hides"
-        << "c.parent == w";
+    // it as it is hidden, from inside the hide of the panel it is on: the
+    // hide walks the panel's children, and goes on with nothing beside it.
+    const QString hidden = layOut
+        + "p = Widget() sp = IntEdit() sp.keyboardTracking = false\n"
+          "p.layout = VBoxLayout() p.layout:addWidget(sp) w.layout:addWidget(p)\n"
+          "w.layout:addWidget(c) w:show()\n";
+    QTest::newRow("a hide: a typed value told, a widget beside moved")
+        << hidden + "sp.valueChanged = once(function() c.parent = nil end)"
+        << QStringList { "type sp", "p:hide()" } << ""
+        << "c.parent == nil";
 }
 
 // A handler of a signal the toolkit sends in the middle of a work that
@@ -1178,8 +1179,9 @@ void TestLuaPlacement::childrenDestroyedWithTheirParentKeepItsWindow_data()
         << "box" << "x = Widget() w.parent = x x:show()" << true;
     QTest::newRow("the window laid out in another one")
         << "box" << "other.layout:addWidget(w) other:show()" << true;
+    // The box's list of children is its own: its window's layout is free.
     QTest::newRow("a widget added beside the box") << "box" << "w.layout:addWidget(PushButton('new'))"
-                                                   << true;
+                                                   << false;
     // A widget deleted alone leaves its parent whole: its handler may
     // rearrange the window.
     QTest::newRow("a field deleted alone: a new one in its place")
