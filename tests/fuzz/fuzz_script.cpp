@@ -3237,6 +3237,20 @@ public:
     // Script code of `kind` begins, for `on` (a handler's sender, a filter's
     // or an overridden event's receiver, an item's view, a layout; null:
     // none known). Answers the depth to end it at (endCode).
+    // Whether the bindings' own marks keep what is in `window` (a paint, held
+    // code, a finaliser): the works they narrow to what each goes on with,
+    // and the windows they keep only as windows, keep nothing whole; the
+    // frames judge those.
+    static bool bindingsKeepWhole(const QWidget* window)
+    {
+        using Kept = QScopedKeyMark<lq_toolkit_working, const QWidget*>;
+        using KeptWhole = QScopedKeyMark<lq_toolkit_working::whole_window, const QWidget*>;
+        if (window && QScopedMark<lq_toolkit_working>::any())
+            return true;
+        const bool notWhole = Kept::marked(window) && !KeptWhole::marked(window);
+        return window && lq_toolkit_keeps(window) && !notWhole;
+    }
+
     static std::size_t beginCode(Kind kind, QObject* on)
     {
         ++opened;
@@ -3284,10 +3298,7 @@ public:
         // A window kept only as a window (the active window's switch) keeps
         // nothing inside it: only its own place, which the frames judge.
         const auto keep = [&code](QWidget* window) {
-            using Kept = QScopedKeyMark<lq_toolkit_working, const QWidget*>;
-            using KeptWhole = QScopedKeyMark<lq_toolkit_working::whole_window, const QWidget*>;
-            const bool onlyAsWindow = Kept::marked(window) && !KeptWhole::marked(window);
-            if (window && lq_toolkit_keeps(window) && !onlyAsWindow
+            if (bindingsKeepWhole(window)
                 && std::find(code.kept.begin(), code.kept.end(), window) == code.kept.end())
                 code.kept.push_back(window);
         };
@@ -3299,7 +3310,7 @@ public:
         // code that runs free after the mark may change them.
         for (const Frame& frame : frames()) {
             keep(frame.window);
-            if (!frame.shot && scriptRuns && frame.window && lq_toolkit_keeps(frame.window))
+            if (!frame.shot && scriptRuns && bindingsKeepWhole(frame.window))
                 shootAround(frame.receiver, code.shots);
         }
         codes().push_back(std::move(code));
