@@ -1018,8 +1018,27 @@ void QInterface::fileNew()
     newProject(true);
 }
 
+namespace {
+
+// What every route that opens a file the user named says when it cannot be
+// read, as the editors' own Open says it.
+void warnUnread(QWidget* window, const QString& file)
+{
+    QPrompt::warning(window, QTranslationUnit::trText(1),
+        QInterface::tr("The file \"%1\" could not be read.")
+            .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())));
+}
+
+} // namespace
+
 void QInterface::openProject(const QString& fileName)
 {
+    // The loaders read what they can and tell nothing of a file they cannot
+    // open at all (a folder, one gone or not the user's to read).
+    if (QFile probe(fileName); !probe.open(QIODevice::ReadOnly)) {
+        warnUnread(window, fileName);
+        return;
+    }
     QProject* p = makeProject();
     // Requests raised while loading (palette, names) reach the controller.
     setupProject(p);
@@ -1594,10 +1613,7 @@ void QInterface::openGivenFile(const QString& fileName)
         QStringLiteral("cmd"), QStringLiteral("cns"), QStringLiteral("snd") };
     if (!kinds.contains(suffix))
         return;
-    const auto unread = [this, &file] {
-        QPrompt::warning(window, QTranslationUnit::trText(1),
-            tr("The file \"%1\" could not be read.").arg(QDir::toNativeSeparators(file)));
-    };
+    const auto unread = [this, &file] { warnUnread(window, file); };
     // The text readers empty their document before they open the file: one
     // that cannot be opened must not reach them.
     if (QFile probe(file); !probe.open(QIODevice::ReadOnly)) {

@@ -141,6 +141,7 @@ private slots:
 
     void openReplacesTheEmptyStartProject()
     {
+        PromptRecorder prompts;
         Shell shell;
         start(shell);
         QInterface* c = shell.controller;
@@ -154,8 +155,9 @@ private slots:
         // Beside a non-empty project a second one adds a tab.
         c->openProject(def);
         QCOMPARE(c->projectCount(), 2);
-        // A file that cannot be read changes nothing.
+        // A file that cannot be read changes nothing, and says so.
         c->openProject(tmp.path() + QStringLiteral("/missing.def"));
+        QCOMPARE(prompts.count(), 1);
         QCOMPARE(c->projectCount(), 2);
         QCOMPARE(c->history()->fileList().size(), 1);
     }
@@ -235,6 +237,47 @@ private slots:
         QCOMPARE(c->project(-1)->statesCount(), suffix == QLatin1String("cns") ? 1 : 0);
     }
 
+    // Definitions that cannot be read at all, given at start or asked for
+    // through Open, say so as the other files do, and leave the start
+    // project and the history as they were.
+    void definitionsThatCannotBeRead_data()
+    {
+        QTest::addColumn<bool>("asked"); // through Open; else given at start
+        QTest::addColumn<bool>("folder"); // a folder; else gone
+        for (const bool asked : { false, true })
+            for (const bool folder : { false, true })
+                QTest::addRow("%s, %s", asked ? "asked" : "given", folder ? "a folder" : "gone")
+                    << asked << folder;
+    }
+    void definitionsThatCannotBeRead()
+    {
+        QFETCH(bool, asked);
+        QFETCH(bool, folder);
+        const QString bad = QFileInfo(fixture()).absolutePath() + QStringLiteral("/bad.def");
+        if (folder)
+            QVERIFY(QDir().mkpath(bad));
+        PromptRecorder prompts;
+        DialogRecorder dialogs;
+        Shell shell;
+        start(shell);
+        QInterface* c = shell.controller;
+        const int numbers = QInterface::projectCounter();
+        if (asked) {
+            dialogs.answerFile(bad);
+            c->fileOpen();
+        } else {
+            c->openGivenFile(bad);
+        }
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last().kind, QPrompt::Warning);
+        QCOMPARE(prompts.last().text,
+            QStringLiteral("The file \"%1\" could not be read.").arg(QDir::toNativeSeparators(bad)));
+        QCOMPARE(c->projectCount(), 1);
+        QVERIFY(c->project(0)->isEmpty());
+        QCOMPARE(QInterface::projectCounter(), numbers);
+        QVERIFY(c->history()->fileList().isEmpty());
+    }
+
     void openAskedAndRenamed()
     {
         DialogRecorder dialogs;
@@ -267,6 +310,7 @@ private slots:
 
     void fontImportGetsNoHistory()
     {
+        PromptRecorder prompts;
         Shell shell;
         start(shell);
         QInterface* c = shell.controller;
