@@ -612,6 +612,19 @@ private:
                         + ": the script's connections call one another without end");
             return;
         }
+        // A receiver being destroyed (its own destroyed(), its parent
+        // deleting its children) is dead to scripts: its slot answers as its
+        // binding would, and the toolkit's own would read what is gone.
+        if (lq_dying(receiver)) {
+            if (m_state.callable()) {
+                try {
+                    lq_deleted_object();
+                } catch (...) {
+                    lq_keep_error(m_state.state(), lq_failure_text(std::current_exception()));
+                }
+            }
+            return;
+        }
         const Deeper deeper;
         // An unchecked slot costs one call more than a direct connection.
         if (!m_checked) {

@@ -593,6 +593,31 @@ void ti_setTextAlignment(TI* item, int column, int alignment)
     checkColumn(column);
     itemCall(item, true, [&] { item->setData(column, Qt::TextAlignmentRole, alignment); });
 }
+// An item's flags and check state go down its branch: the toolkit walks its
+// children, telling the view of each in turn, with the ones still to come
+// kept aside. The call holds the whole branch, so that no handler takes one
+// out under the walk.
+template<class F> void branchCall(TI* item, F&& call)
+{
+    std::vector<const TI*> branch;
+    const std::function<void(const TI*)> add = [&](const TI* i) {
+        branch.push_back(i);
+        for (int c = 0; c < i->childCount(); ++c)
+            add(i->child(c));
+    };
+    add(item);
+    const lq_view_working holding(item->treeWidget(), branch);
+    itemCall(item, true, std::forward<F>(call));
+}
+void ti_setDisabled(TI* item, bool disabled)
+{
+    branchCall(item, [&] { item->setDisabled(disabled); });
+}
+void ti_setFlags(TI* item, int flags)
+{
+    branchCall(item, [&] { item->setFlags(Qt::ItemFlags(flags)); });
+}
+
 int ti_checkState(TI* item, int column)
 {
     return itemCall(item, false, [&] { return int(item->checkState(column)); });
@@ -600,7 +625,7 @@ int ti_checkState(TI* item, int column)
 void lqtreewidgetitem_set_check_state(TI* item, int column, int state)
 {
     checkColumn(column);
-    itemCall(item, true, [&] { item->setData(column, Qt::CheckStateRole, state); });
+    branchCall(item, [&] { item->setData(column, Qt::CheckStateRole, state); });
 }
 QFont ti_font(TI* item, int column)
 {
@@ -654,7 +679,7 @@ QVariant ti_data(TI* item, int column, int role)
 void ti_setData(TI* item, int column, int role, const QVariant& value)
 {
     checkColumn(column);
-    itemCall(item, true, [&] { TW::def_setData(item, column, role, value); });
+    branchCall(item, [&] { TW::def_setData(item, column, role, value); });
 }
 bool ti_lt(const TI& a, const TI& b)
 {
@@ -890,8 +915,8 @@ luabind::scope lqtreewidgetitem()
             &rzi<&TI::setFirstColumnSpanned>::call)
         ._property("selected", &TI::isSelected, &rzi<&TI::setSelected>::call)
         ._property("hidden", &TI::isHidden, &rzi<&TI::setHidden>::call)
-        ._property("disabled", &TI::isDisabled, &rzi<&TI::setDisabled>::call)
-        ._property("flags", &itemFlags<TI>, &setItemFlags<TI>)
+        ._property("disabled", &TI::isDisabled, &ti_setDisabled)
+        ._property("flags", &itemFlags<TI>, &ti_setFlags)
         .property("treeWidget", &ti_treeWidget)
         .property("type", &itemType<TI>)
         .def("text", &ti_text)

@@ -60,6 +60,8 @@ private slots:
     void viewKeepsItsItemsByEveryRoute_data();
     void viewKeepsItsItemsByEveryRoute();
     void checkBoxTickedByTheUserKeepsItsItem();
+    void slotOfADyingWidgetAnswersAsItsBinding_data();
+    void slotOfADyingWidgetAnswersAsItsBinding();
     void viewDropsNoWidgetInALayoutPassByAnyRoute_data();
     void viewDropsNoWidgetInALayoutPassByAnyRoute();
     void wizardStartsByNoRouteInAFinaliser_data();
@@ -127,6 +129,26 @@ void TestLuaRoutes::viewKeepsItsItemsByEveryRoute_data()
         << table << changed.arg("t:setProperty('rowCount', 1)") << edit << ""
         << "t.rowCount == 1 and t:item(0, 0) == it";
 
+    // A tree item disabled tells the view of each child it disables, one by
+    // one, walking its branch: a child taken out meanwhile, by any route,
+    // would be walked freed.
+    const QString branch = "tr = TreeWidget() top = TreeWidgetItem({'top'}) tr:addTopLevelItem(top)\n"
+                           "for i = 1, 3 do top:addChild(TreeWidgetItem({'c' .. i})) end\n"
+                           "tr:expandItem(top) tr:show()";
+    const QString branchKept = "top:childCount() == 3";
+    const QString disable = "top.disabled = true collectgarbage() collectgarbage()";
+    QTest::newRow("tree item disabled, a child taken: binding")
+        << branch
+        << "tr.itemChanged = function(it) if it ~= top then top:takeChild(2) end end"
+        << disable << itemsRefusal << branchKept;
+    QTest::newRow("tree item disabled, the children taken: binding")
+        << branch
+        << "tr.itemChanged = function(it) if it ~= top then top:takeChildren() end end"
+        << disable << itemsRefusal << branchKept;
+    QTest::newRow("tree item disabled, a child taken: connection")
+        << branch << "assert(connect(tr, 'itemChanged(QTreeWidgetItem*,int)', tr, 'clear()'))"
+        << disable << itemsRefusal << branchKept;
+
     const QString list = "l = ListWidget() li = ListWidgetItem('a') l:addItem(li) l:show()";
     QTest::newRow("list clear: binding")
         << list << "l.itemChanged = function() l:clear() end" << "li.text = 'b'" << itemsRefusal
@@ -151,6 +173,41 @@ void TestLuaRoutes::viewKeepsItsItemsByEveryRoute()
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QCoreApplication::processEvents();
     QCOMPARE(s.run("assert(" + check + ")"), QString());
+    s.close();
+}
+
+// A widget whose parent is deleting its children is dead to scripts: its
+// destroyed() handler may not call into it, and a connection of that signal
+// to one of its slots answers as the binding does, whatever the slot.
+void TestLuaRoutes::slotOfADyingWidgetAnswersAsItsBinding_data()
+{
+    QTest::addColumn<QString>("slot");
+    for (const char* slot : { "raise()", "lower()", "show()", "hide()", "update()", "setFocus()",
+             "close()", "deleteLater()" })
+        QTest::newRow(slot) << QString::fromLatin1(slot);
+}
+
+void TestLuaRoutes::slotOfADyingWidgetAnswersAsItsBinding()
+{
+    QFETCH(QString, slot);
+    QScriptManager::scriptMsgs.clear();
+    Host s;
+    // Siblings before and after it: the parent's list of children is half
+    // gone as the signal is sent.
+    QCOMPARE(s.run("w = Widget() PushButton(w) b = PushButton(w) PushButton(w)\n"
+                   "connect(b, 'destroyed()', b, '" + slot + "')\n"
+                   "w:show()"),
+        QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("w:setAttribute(55, true) w:close()"), QString());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    // A binding called on it raises as on a deleted object; the connection
+    // says the same, in the script messages as no script code runs.
+    QCOMPARE(QScriptManager::scriptMsgs.size(), 1);
+    QVERIFY2(QScriptManager::scriptMsgs.at(0).text.contains("deleted"),
+        qPrintable(QScriptManager::scriptMsgs.at(0).text));
     s.close();
 }
 
