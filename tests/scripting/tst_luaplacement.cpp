@@ -1025,11 +1025,14 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
         QString beside; // empty: nothing in its window is beside it
         std::vector<Change> own;
     };
-    // A panel placed by hand, its layout holding a text field longer than
-    // it shows, beside a box `B` that the window's own layout lays out.
-    const QString panel
+    // A window `w` whose layout lays out a box `B`, and more.
+    const QString boxed
         = "w = Widget() w.layout = VBoxLayout() B = Widget() B.layout = VBoxLayout()\n"
-          "w.layout:addWidget(B) P = Widget(w) P.layout = VBoxLayout()\n"
+          "w.layout:addWidget(B) ";
+    // A panel placed by hand, its layout holding a text field longer than
+    // it shows, beside the box.
+    const QString panel = boxed
+        + "P = Widget(w) P.layout = VBoxLayout()\n"
           "t = TextEdit() P.layout:addWidget(t)\n"
         + text + "%3 P:resize(200, 300) w:resize(400, 400) w:show()\n" + onRange;
     const std::vector<Change> panelOwn = {
@@ -1037,9 +1040,8 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
         { "the field told taken out", "t.parent = nil", "t.parent == P" },
         { "the last item taken out", "lv.parent = nil", "lv.parent == P" },
     };
-    const QString stack
-        = "w = Widget() w.layout = VBoxLayout() B = Widget() B.layout = VBoxLayout()\n"
-          "w.layout:addWidget(B) pw = Widget() sw = StackedLayout() pw.layout = sw\n"
+    const QString stack = boxed
+        + "pw = Widget() sw = StackedLayout() pw.layout = sw\n"
           "p1 = Widget() p1.layout = VBoxLayout() f = LineEdit() p1.layout:addWidget(f)\n"
           "p2 = Widget() p2.layout = VBoxLayout() sw:addWidget(p1) sw:addWidget(p2)\n"
           "w.layout:addWidget(pw) %3 w:show()\n"
@@ -1052,9 +1054,8 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
     const std::vector<Change> pagesOwn = {
         { "the page it shows taken out", "p2.parent = nil", "p2.parent ~= nil" },
     };
-    const QString moved
-        = "w = Widget() w.layout = VBoxLayout() f = LineEdit() w.layout:addWidget(f)\n"
-          "B = Widget() B.layout = VBoxLayout() w.layout:addWidget(B)\n"
+    const QString moved = boxed
+        + "f = LineEdit() w.layout:addWidget(f)\n"
           "other = Widget() other.layout = VBoxLayout() %3 w:show() other:show()\n"
           "f.editingFinished = once(function() %2 end)";
     const std::vector<Change> movedOwn = {
@@ -1095,10 +1096,10 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
         { "a field moved by its parent", "moves a widget to another parent", moved,
             { "type f", "f.parent = other" }, QString(), "B", movedOwn },
         { "a box deleting its children", "deletes its children",
-            "w = Widget() w.layout = VBoxLayout() box = Frame() box.layout = VBoxLayout()\n"
-            "field = LineEdit() box.layout:addWidget(field) w.layout:addWidget(box)\n"
-            "B = Widget() B.layout = VBoxLayout() w.layout:addWidget(B) %3 w:show()\n"
-            "connect(field, 'destroyed()', once(function() %2 end))",
+            boxed
+                + "box = Frame() box.layout = VBoxLayout() field = LineEdit()\n"
+                  "box.layout:addWidget(field) w.layout:addWidget(box) %3 w:show()\n"
+                  "connect(field, 'destroyed()', once(function() %2 end))",
             { "box:setAttribute(55, true) box:close()" }, QString(), "B",
             { { "its window given a parent", "w.parent = keep", "w.isWindow" } } },
         // A view lays its items out anew as it comes to paint them, and
