@@ -1095,6 +1095,13 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             { "type f", "other.layout:addWidget(f)" }, QString(), "B", movedOwn },
         { "a field moved by its parent", "moves a widget to another parent", moved,
             { "type f", "f.parent = other" }, QString(), "B", movedOwn },
+        // A field that is a window of its own: the toolkit hides its
+        // platform window as it makes it a child.
+        { "a field that is a window laid into another window", "moves a widget to another parent",
+            boxed
+                + "f = LineEdit() other = Widget() other.layout = VBoxLayout() %3\n"
+                  "w:show() other:show() f:show() f.editingFinished = once(function() %2 end)",
+            { "type f", "other.layout:addWidget(f)" }, QString(), "B", movedOwn },
         { "a box deleting its children", "deletes its children",
             boxed
                 + "box = Frame() box.layout = VBoxLayout() field = LineEdit()\n"
