@@ -75,9 +75,9 @@ private:
 // focus from X as a window losing it does, "activate X" makes the window
 // X the active one as the window system does, "expand X" expands the
 // current item of the tree X with the keyboard ("collapse X" collapses it),
-// "close button X" closes the
-// window X as its title bar's button does, "repaint X" repaints X's
-// viewport; anything else is run as Lua. Empty when done, else why not.
+// "close button X" closes the window X as its title bar's button does,
+// "repaint X" repaints X's viewport; anything else is run as Lua. Empty when
+// done, else why not.
 QString act(Host& s, const QString& action)
 {
     const QString name = action.section(' ', -1);
