@@ -435,13 +435,13 @@ private:
 // the toolkit is inside a call on a view, the view keeps what that call
 // holds. A mark (lq_view_working) tells what that is:
 // - some items only, while a handler of one of the view's item signals runs
-//   (the item changed, clicked, entered or expanded; the current and the
-//   previous item or cell as the current one moves; the current item as the
-//   current row, its text or the selection changes), and while a script's
-//   change of one item runs (the change's signals reach handlers). In a tree
-//   an item is held with its parents, whose take takes it along; its
-//   children are not held: a handler replaces them (a branch filled as it
-//   expands);
+//   (the item changed, clicked or entered; the current and previous item or
+//   cell as the current one moves; the current item as the current row, its
+//   text or the selection changes), and while a script's change of one item
+//   runs. In a tree an item is held with its parents, whose take takes it
+//   along; its children are not held. An expansion or a collapse holds no
+//   item once it tells of it: its handler may take the item, its children
+//   or the whole tree (a branch filled as it expands);
 // - the whole view while an item's Lua `data` or `setData` runs (the view
 //   asks them as it paints or lays out every row it shows), while a handler
 //   of any other signal of the view runs, and while a script's call adds,

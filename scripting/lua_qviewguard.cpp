@@ -26,7 +26,7 @@ bool namesItsItems(const QByteArray& signal)
     static const QByteArray names[]
         = { "currentItemChanged", "currentRowChanged", "currentTextChanged", "currentCellChanged",
               "itemActivated", "itemChanged", "itemClicked", "itemDoubleClicked", "itemEntered",
-              "itemPressed", "itemSelectionChanged", "itemExpanded", "itemCollapsed", "cellPressed",
+              "itemPressed", "itemSelectionChanged", "cellPressed",
               "cellEntered", "cellDoubleClicked", "cellClicked", "cellChanged", "cellActivated" };
     for (const QByteArray& name : names)
         if (signal == name)
@@ -204,6 +204,13 @@ void lq_hold_for_signal(std::optional<lq_view_working>& working, const QObject* 
 {
     if (!sender || !isItemView(sender))
         return;
+    // An expansion or a collapse goes on with no item once the signal is
+    // sent: the handler may take the item or clear the tree, as a tree
+    // filled lazily does.
+    if (name == "itemExpanded" || name == "itemCollapsed") {
+        working.emplace(sender, std::vector<const QTreeWidgetItem*>());
+        return;
+    }
     if (!namesItsItems(name)) {
         working.emplace(sender);
         return;

@@ -74,9 +74,10 @@ private:
 // types into it, "return X" presses Return in it, "focus out X" takes the
 // focus from X as a window losing it does, "activate X" makes the window
 // X the active one as the window system does, "expand X" expands the
-// current item of the tree X with the keyboard, "close button X" closes the
-// window X as its title bar's button does, "repaint X" repaints X's
-// viewport; anything else is run as Lua. Empty when done, else why not.
+// current item of the tree X with the keyboard ("collapse X" collapses it),
+// "close button X" closes the window X as its title bar's button does,
+// "repaint X" repaints X's viewport; anything else is run as Lua. Empty when
+// done, else why not.
 QString act(Host& s, const QString& action)
 {
     const QString name = action.section(' ', -1);
@@ -113,6 +114,8 @@ QString act(Host& s, const QString& action)
     } else if (action.startsWith("expand ")) {
         // The user expands the tree's current item with the keyboard.
         QTest::keyClick(s.widget(name), Qt::Key_Plus);
+    } else if (action.startsWith("collapse ")) {
+        QTest::keyClick(s.widget(name), Qt::Key_Minus);
     } else if (action.startsWith("repaint ")) {
         qobject_cast<QAbstractScrollArea*>(s.widget(name))->viewport()->repaint();
     } else {
@@ -936,8 +939,8 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             "not pcall(function() return " + work.left + ".visible end)");
     }
 
-    // A tree's expansion goes on with the item it expands; the handler fills
-    // its branch, as a tree filled lazily does.
+    // A tree's expansion goes on with no item once it tells of it; the
+    // handler fills the branch, as a tree filled lazily does.
     const QString tree = "v = TreeWidget() a = TreeWidgetItem({'a'}) v:addTopLevelItem(a)\n"
                          "a:addChild(TreeWidgetItem({'loading'})) b = TreeWidgetItem({'b'})\n"
                          "v:addTopLevelItem(b) v:show()\n"
@@ -953,24 +956,195 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             "local c = TreeWidgetItem({'c'}) it:addChild(c) v:setItemWidget(c, 0, Label('w'))",
             "a:childCount() == 2" },
     };
-    // What the expansion goes on with: the item it expands.
-    const Change expanded[] = {
-        { "the expanded item taken", "v:takeTopLevelItem(0)",
-            "v:topLevelItemCount() == 2 and v:topLevelItem(0):text(0) == 'a'" },
-        { "the tree cleared", "v:clear()", "v:topLevelItemCount() == 2" },
+    // The item expanded or collapsed itself: free, unless the script's own
+    // `expanded` setter is still running on it (the item stays then).
+    const struct {
+        Change change;
+        QString gone;
+    } expanded[] = {
+        { { "the expanded item taken", "v:takeTopLevelItem(0)",
+              "v:topLevelItemCount() == 2 and v:topLevelItem(0):text(0) == 'a'" },
+            "v:topLevelItemCount() == 1 and v:topLevelItem(0):text(0) == 'b'" },
+        { { "the tree cleared", "v:clear()", "v:topLevelItemCount() == 2" },
+            "v:topLevelItemCount() == 0" },
     };
-    const auto expansion = [&](const Change& change, const QString& refusal) {
+    const auto expansion = [&](const Change& change, const QString& refusal, const QString& gone) {
         QTest::addRow("a tree's expansion by the script: %s", change.name)
             << tree.arg(change.code) << QStringList { "a.expanded = true" } << refusal
             << change.check;
         QTest::addRow("a tree's expansion by the user: %s", change.name)
             << tree.arg(change.code) << QStringList { "v:setCurrentItem(a)", "expand v" }
-            << refusal << change.check;
+            << QString() << gone;
     };
     for (const Change& change : expansions)
-        expansion(change, QString());
-    for (const Change& change : expanded)
-        expansion(change, viewRefusal);
+        expansion(change, QString(), change.check);
+    for (const auto& item : expanded)
+        expansion(item.change, viewRefusal, item.gone);
+    // What the toolkit does after the handler of an expansion or a collapse:
+    // it animates the branch and keeps the current item in view.
+    const QString animated = "\nv:setProperty('animated', 1) assert(v:property('animated'))";
+    const QString collapse = QString(tree).replace("itemExpanded", "itemCollapsed");
+    const struct {
+        const char* name;
+        QString setUp;
+        QStringList actions;
+        bool setter; // the item's own `expanded` setter runs it
+    } turns[] = {
+        { "an animated expansion by the script", tree + animated, { "v:expandItem(a)" }, false },
+        { "an animated expansion by the user of the selected item", tree + animated,
+            { "v:setCurrentItem(a) a.selected = true", "expand v" }, false },
+        { "a collapse by the script", collapse, { "a.expanded = true", "a.expanded = false" },
+            true },
+        { "an animated collapse by the user", collapse + animated,
+            { "v:setCurrentItem(a) a.expanded = true", "collapse v" }, false },
+    };
+    for (const auto& turn : turns) {
+        for (const auto& item : expanded) {
+            QTest::addRow("%s: %s", turn.name, item.change.name)
+                << turn.setUp.arg(item.change.code) << turn.actions
+                << (turn.setter ? viewRefusal : QString())
+                << (turn.setter ? item.change.check : item.gone);
+        }
+    }
+
+    // The works that go on with a part of their window. Each route runs a
+    // handler inside its work; `%3` builds the window's things (`holds`)
+    // where a row puts them, `%2` is the handler's code. Built in `held`,
+    // they are what the work goes on with; built in `beside`, they share its
+    // window and are not. `own` changes what the work itself is on.
+    const QString text = "local lines = {} for i = 1, 80 do lines[i] = 'line ' .. i end\n"
+                         "t.plainText = table.concat(lines, '\\n')\n";
+    const QString onRange
+        = "connect(t.verticalScrollBar, 'rangeChanged(int,int)', once(function() %2 end))";
+    struct Route {
+        const char* name;
+        QString work; // named by the refusal
+        QString setUp;
+        QStringList actions;
+        QString held; // empty: nothing in it can hold the window's things
+        QString beside; // empty: nothing in its window is beside it
+        std::vector<Change> own;
+    };
+    // A window `w` whose layout lays out a box `B`, and more.
+    const QString boxed
+        = "w = Widget() w.layout = VBoxLayout() B = Widget() B.layout = VBoxLayout()\n"
+          "w.layout:addWidget(B) ";
+    // A panel placed by hand, its layout holding a text field longer than
+    // it shows, beside the box.
+    const QString panel = boxed
+        + "P = Widget(w) P.layout = VBoxLayout()\n"
+          "t = TextEdit() P.layout:addWidget(t)\n"
+        + text + "%3 P:resize(200, 300) w:resize(400, 400) w:show()\n" + onRange;
+    const std::vector<Change> panelOwn = {
+        { "the panel laid out given a parent", "P.parent = keep", "P.parent == w" },
+        { "the field told taken out", "t.parent = nil", "t.parent == P" },
+        { "the last item taken out", "lv.parent = nil", "lv.parent == P" },
+    };
+    const QString stack = boxed
+        + "pw = Widget() sw = StackedLayout() pw.layout = sw\n"
+          "p1 = Widget() p1.layout = VBoxLayout() f = LineEdit() p1.layout:addWidget(f)\n"
+          "p2 = Widget() p2.layout = VBoxLayout() sw:addWidget(p1) sw:addWidget(p2)\n"
+          "w.layout:addWidget(pw) %3 w:show()\n"
+          "f.editingFinished = once(function() %2 end)";
+    const QString wizard
+        = "wz = Wizard() p1 = WizardPage() p1.layout = VBoxLayout() f = LineEdit()\n"
+          "p1.layout:addWidget(f) p2 = WizardPage() p2.layout = VBoxLayout()\n"
+          "wz:addPage(p1) wz:addPage(p2) wz:addPage(WizardPage()) %3 wz:show()\n"
+          "f.editingFinished = once(function() %2 end)";
+    const std::vector<Change> pagesOwn = {
+        { "the page it shows taken out", "p2.parent = nil", "p2.parent ~= nil" },
+    };
+    const QString moved = boxed
+        + "f = LineEdit() w.layout:addWidget(f)\n"
+          "other = Widget() other.layout = VBoxLayout() %3 w:show() other:show()\n"
+          "f.editingFinished = once(function() %2 end)";
+    const std::vector<Change> movedOwn = {
+        { "the moved field given another parent", "f.parent = keep", "f.parent == other" },
+        { "the moved field laid out where it was", "B.layout:addWidget(f)", "f.parent == other" },
+        { "the moved field made a window", "f.windowFlags = 1", "f.parent == other" },
+    };
+    const Route routes[] = {
+        { "a panel's layout pass as it is resized", "a layout places its items", panel,
+            { "P:resize(300, 700)" }, "P", "B", panelOwn },
+        { "a panel's layout pass as its layout asks", "a layout places its items", panel,
+            { "P.layout:setContentsMargins(0, 150, 0, 0)" }, "P", "B", panelOwn },
+        // A window with no layout: its text field's range changes as the
+        // window system gives it its new size.
+        { "a window resized", "the toolkit resizes or moves a window",
+            "t = TextEdit() " + text
+                + "inner = Widget(t) inner.layout = VBoxLayout() %3 inner:resize(300, 400)\n"
+                  "t:resize(200, 120) t:show()\n"
+                + onRange,
+            { "t:resize(300, 700)" }, QString(), "inner",
+            { { "the window given a parent", "t.parent = keep", "t.isWindow" } } },
+        { "a stacked layout's switch", "shows another page", stack,
+            { "type f", "sw.currentIndex = 1" }, "p1", "B", pagesOwn },
+        { "a wizard's switch by the script", "shows another page", wizard,
+            { "type f", "wz:next()" }, "p2", QString(), pagesOwn },
+        // A spin box that tells of a typed value only once it is done tells
+        // of it as it is hidden with the panel it is on.
+        { "a spin box told of its value as its panel hides", "shows or hides a widget",
+            "w = Widget() w.layout = VBoxLayout() p = Widget() p.layout = VBoxLayout()\n"
+            "sp = IntEdit() sp.keyboardTracking = false p.layout:addWidget(sp)\n"
+            "w.layout:addWidget(p) %3 w:show() sp.valueChanged = once(function() %2 end)",
+            { "type sp", "p:hide()" }, QString(), "p",
+            { { "the spin box taken out", "sp.parent = nil", "sp.parent == p" },
+                { "the spin box made a window", "sp.windowFlags = 1", "not sp.isWindow" } } },
+        // The toolkit hides a focused field it moves: the focus leaves it.
+        { "a field moved by a layout", "moves a widget to another parent", moved,
+            { "type f", "other.layout:addWidget(f)" }, QString(), "B", movedOwn },
+        { "a field moved by its parent", "moves a widget to another parent", moved,
+            { "type f", "f.parent = other" }, QString(), "B", movedOwn },
+        // A field that is a window of its own: the toolkit hides its
+        // platform window as it makes it a child.
+        { "a field that is a window laid into another window", "moves a widget to another parent",
+            boxed
+                + "f = LineEdit() other = Widget() other.layout = VBoxLayout() %3\n"
+                  "w:show() other:show() f:show() f.editingFinished = once(function() %2 end)",
+            { "type f", "other.layout:addWidget(f)" }, QString(), "B", movedOwn },
+        { "a box deleting its children", "deletes its children",
+            boxed
+                + "box = Frame() box.layout = VBoxLayout() field = LineEdit()\n"
+                  "box.layout:addWidget(field) w.layout:addWidget(box) %3 w:show()\n"
+                  "connect(field, 'destroyed()', once(function() %2 end))",
+            { "box:setAttribute(55, true) box:close()" }, QString(), "B",
+            { { "its window given a parent", "w.parent = keep", "w.isWindow" } } },
+        // A view lays its items out anew as it comes to paint them, and
+        // gives an item's widget its new size from inside the paint; the
+        // handler is connected once the window is shown. A paint keeps its
+        // whole window.
+        { "a paint", "paints a window",
+            "w = Widget() w.layout = VBoxLayout() v = ListWidget() it = ListWidgetItem('a')\n"
+            "v:addItem(it) t = TextEdit() v:setItemWidget(it, t) w.layout:addWidget(v)\n"
+            "%3 w:resize(300, 300) w:show()\n"
+                + text,
+            { "v.font = Font('Sans', 40)\n" + onRange, "repaint v" }, "w", QString(), {} },
+    };
+    for (const Route& route : routes) {
+        const auto row = [&](const QString& where, const QString& change, const QString& code,
+                             const QString& refusal, const QString& check) {
+            const QString fixture = holds.arg(where.isEmpty() ? route.beside : where);
+            QStringList actions = route.actions;
+            for (QString& action : actions)
+                action.replace("%2", code);
+            QTest::addRow("%s: %s", route.name, qPrintable(change))
+                << QString(route.setUp).replace("%3", fixture).replace("%2", code) << actions
+                << refusal << check;
+        };
+        for (const Change& change : inside) {
+            // A deletion waits for the event loop, as in every script call;
+            // a list's item holds no widget.
+            const bool waits = change.code.contains(":close()") || change.code.contains("takeItem");
+            if (!route.held.isEmpty())
+                row(route.held, QString(change.name) + ", held", change.code,
+                    waits ? QString() : route.work, waits ? change.check : "true");
+            if (!route.beside.isEmpty())
+                row(route.beside, QString(change.name) + ", beside", change.code, QString(),
+                    change.check);
+        }
+        for (const Change& change : route.own)
+            row(route.held, change.name, change.code, route.work, change.check);
+    }
 }
 
 // Each of the toolkit's works keeps what it goes on with once the code it
