@@ -439,7 +439,10 @@ private:
 //   cell as the current one moves; the current item as the current row, its
 //   text or the selection changes), and while a script's change of one item
 //   runs. In a tree an item is held with its parents, whose take takes it
-//   along; its children are not held. An expansion or a collapse holds no
+//   along; its children are not held, except while a script's change of
+//   its flags or check state runs, which the toolkit hands down its branch
+//   child by child: the whole branch is held then. An expansion or a
+//   collapse holds no
 //   item once it tells of it: its handler may take the item, its children
 //   or the whole tree (a branch filled as it expands);
 // - the whole view while an item's Lua `data` or `setData` runs (the view
