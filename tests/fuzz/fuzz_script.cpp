@@ -3337,6 +3337,40 @@ public:
     // `objects` are what the refused member works on (its object and the
     // objects it was given; none: not known), which a work in progress may
     // not go on with: a refusal there is one the work does not need.
+    // What a member given `objects` may move, and the places they leave: a
+    // widget with its parent, a layout with the widgets it lays out and
+    // theirs (a move of either is held where a work holds the one or the
+    // other, as failInWork judges it).
+    static std::vector<QObject*> withPlaces(const std::vector<QObject*>& objects)
+    {
+        std::vector<QObject*> all;
+        const auto widget = [&all](QWidget* w) {
+            all.push_back(w);
+            if (w)
+                all.push_back(w->parentWidget());
+        };
+        const auto walk = [&](QLayout* layout, int depth, const auto& self) -> void {
+            if (!layout || depth > 8 || !toolkitLayout(layout))
+                return;
+            for (int i = 0; i < layout->count(); ++i) {
+                QLayoutItem* item = layout->itemAt(i);
+                if (!item)
+                    continue;
+                if (QWidget* w = item->widget())
+                    widget(w);
+                self(item->layout(), depth + 1, self);
+            }
+        };
+        for (QObject* object : objects) {
+            all.push_back(object);
+            if (object && object->isWidgetType())
+                widget(static_cast<QWidget*>(object));
+            else if (auto* layout = qobject_cast<QLayout*>(object))
+                walk(layout, 0, walk);
+        }
+        return all;
+    }
+
     static void refused(
         const char* message, unsigned long since, const std::vector<QObject*>& objects)
     {
@@ -3345,7 +3379,7 @@ public:
         QByteArray text;
         if (leftFree())
             text = "fuzz: a script was refused a change where the rule leaves it free: ";
-        else if (!objects.empty() && !anyWorkTouches(objects))
+        else if (!objects.empty() && !anyWorkTouches(withPlaces(objects)))
             text = "fuzz: a script was refused a change that no work in progress goes on with: ";
         else
             return;
