@@ -329,7 +329,7 @@ bool placingHolds(const QWidget* laidOut, const QObject* in)
         if (layout == in)
             return true;
         // A layout written in Lua answers its items from script code, which
-        // a check may not run; the toolkit's pass holds it whole.
+        // a check may not run: it is held itself, its items are not walked.
         if (!toolkitLayout(layout))
             return false;
         for (int i = 0; i < layout->count(); ++i) {
