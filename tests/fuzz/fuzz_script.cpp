@@ -3344,9 +3344,11 @@ public:
     static std::vector<QObject*> withPlaces(const std::vector<QObject*>& objects)
     {
         std::vector<QObject*> all;
+        // A widget with no parent leaves no place: a null would read as an
+        // object of no known window, which every work holds.
         const auto widget = [&all](QWidget* w) {
             all.push_back(w);
-            if (w)
+            if (w && w->parentWidget())
                 all.push_back(w->parentWidget());
         };
         const auto walk = [&](QLayout* layout, int depth, const auto& self) -> void {
@@ -4051,6 +4053,9 @@ QObject* objectOf(lua_State* L, int index)
         const luabind::object value(luabind::from_stack(L, index));
         if (auto object = luabind::object_cast_nothrow<QObject*>(value))
             return *object;
+        // Layouts are bound as a class of their own, not as objects.
+        if (auto layout = luabind::object_cast_nothrow<QLayout*>(value))
+            return *layout;
         if (auto item = luabind::object_cast_nothrow<QListWidgetItem*>(value))
             return *item ? (*item)->listWidget() : nullptr;
         if (auto item = luabind::object_cast_nothrow<QTreeWidgetItem*>(value))
