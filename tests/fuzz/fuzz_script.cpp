@@ -3418,6 +3418,12 @@ private:
         Work work = Work::none;
         // The stacked layout whose pages switch, for Work::switchingPages.
         QPointer<QStackedLayout> stack;
+        // For Work::activating, the windows of the switch this delivery is
+        // part of, as it began: the one left and the active one. A switch
+        // that code inside it sets off (a window it shows, the events it
+        // lets run) is over before that code goes on, and its windows are
+        // none of this one's.
+        QPointer<QWidget> switchFrom, switchTo;
         // The event loops running as the delivery began: a loop begun inside
         // it runs at a deeper level.
         int loopLevel = 0;
@@ -3623,8 +3629,9 @@ private:
         case Work::activating:
             // Both windows as windows, and their focus widgets (which may
             // move, but not go); the windows being switched are the
-            // receiver's and the active one.
-            for (QWidget* w : { window, QApplication::activeWindow(), switchedFrom.data() }) {
+            // receiver's, and the one left and the active one as the
+            // delivery began.
+            for (QWidget* w : { window, frame.switchTo.data(), frame.switchFrom.data() }) {
                 if (!w)
                     continue;
                 scope.push_back(w);
@@ -4002,6 +4009,10 @@ private:
         if (frame.work == Work::activating
             && (type == QEvent::WindowDeactivate || type == QEvent::FocusOut))
             switchedFrom = window;
+        if (frame.work == Work::activating) {
+            frame.switchFrom = switchedFrom;
+            frame.switchTo = QApplication::activeWindow();
+        }
         // The toolkit changes a layout's items itself as a child comes or
         // goes.
         const bool childEvent = type == QEvent::ChildAdded || type == QEvent::ChildRemoved
