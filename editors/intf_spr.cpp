@@ -814,11 +814,16 @@ void QSpritesEditor::updateOnionRange()
 
 // ---------------------------------------------------------------- commands
 
+// Through the archive, not its stack: a step holding thousands of changes
+// (a batch tool, layers saved back) then runs the archive's checks and tells
+// the views once, not once for each change it takes back. With nothing to
+// take back the archive is left as it is, not counted as modified.
 void QSpritesEditor::undo()
 {
     if (!sprites)
         return;
-    sprites->undoStack()->undo();
+    if (sprites->undoStack()->canUndo())
+        sprites->undo();
     updateRange();
 }
 
@@ -826,6 +831,7 @@ void QSpritesEditor::redo()
 {
     if (!sprites)
         return;
-    sprites->undoStack()->redo();
+    if (sprites->undoStack()->canRedo())
+        sprites->redo();
     updateRange();
 }

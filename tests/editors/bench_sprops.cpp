@@ -7,6 +7,10 @@
 // "Yes to All": each image looks for a free number, and the time per image
 // must stay about flat (it grew with the archive when each number asked was
 // searched for through it).
+// And the undo and redo, from the editor, of one step that replaced the
+// images of 1,000 and 4,000 sprites (a batch tool, layers saved back): the
+// time per image must stay about flat (it grew with the archive when each
+// image taken back ran the archive's checks and refreshed the issues).
 
 #include "benchstats.h"
 #include "dialogrecorder.h"
@@ -130,6 +134,54 @@ private slots:
             qInfo("sheet of %d images into a group of %d: %.1f ms, %.1f us per image (%.1fx "
                   "the 1,000-image figure)",
                 n, n, double(ns) / 1e6, perImage, perImage / firstPerImage);
+        }
+    }
+
+    void undoAndRedoABatchOfImages()
+    {
+        double firstPerImage = 0;
+        for (const int n : { 1000, 4000 }) {
+            QList<QSubItem> items;
+            for (int i = 0; i < n; ++i)
+                items << QSubItem(i / 100, i % 100);
+            Editor e(items);
+            QSprites* s = e.sprites();
+            // Each sprite a distinct 16 x 16 picture, then the batch: every
+            // image replaced by another, one undo step.
+            {
+                QSprites::BusyGuard busy(s);
+                QSprites::ChangeBracket once(s);
+                for (int i = 0; i < n; ++i)
+                    s->at(uint(i))->setImage(
+                        indexed(16, 16, 1 + i % 200, i % 7), NoShare, false, Ignore, QSubItem());
+            }
+            s->undoStack()->clear();
+            {
+                QSprites::ChangeBracket batch(s, QStringLiteral("replace"));
+                for (int i = 0; i < n; ++i)
+                    s->at(uint(i))->setImage(indexed(16, 16, 1 + (i + 1) % 200, (i + 3) % 7),
+                        NoShare, false, Ignore, QSubItem());
+            }
+            QCOMPARE(s->undoStack()->count(), 1);
+            const QImage before = indexed(16, 16, 1, 0);
+            const QImage after = indexed(16, 16, 2, 3);
+            std::vector<qint64> undos;
+            std::vector<qint64> redos;
+            for (int round = 0; round < 3; ++round) {
+                undos.push_back(timeRuns(1, [&] { e.ed->undo(); }).front());
+                QCOMPARE(s->at(0)->image().convertToFormat(QImage::Format_ARGB32),
+                    before.convertToFormat(QImage::Format_ARGB32));
+                redos.push_back(timeRuns(1, [&] { e.ed->redo(); }).front());
+                QCOMPARE(s->at(0)->image().convertToFormat(QImage::Format_ARGB32),
+                    after.convertToFormat(QImage::Format_ARGB32));
+            }
+            const double perImage = double(*std::min_element(undos.begin(), undos.end())) / 1e3 / n;
+            if (firstPerImage == 0)
+                firstPerImage = perImage;
+            qInfo("undo of the images of %d sprites from the editor: %s, %.1f us per image "
+                  "(%.1fx the 1,000-image figure); redo: %s",
+                n, qPrintable(minMedianMax(undos, 1)), perImage, perImage / firstPerImage,
+                qPrintable(minMedianMax(redos, 1)));
         }
     }
 

@@ -7,9 +7,14 @@
 #include "spreditfixture.h"
 
 #include "foundation/configman.h"
+#include "foundation/msgs.h"
 #include "foundation/trunit.h"
 #include "imgedit/imgedit.h"
+#include "render/clklabel.h"
+#include "render/panwidget.h"
 
+#include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +37,59 @@ QStringList pngs(const QTemporaryDir& dir, int n)
 void invoke(QObject* o, const char* slot)
 {
     QVERIFY(QMetaObject::invokeMethod(o, slot));
+}
+
+// A w x h picture: indexed (kind 'i') or true colour (kind 'r'), the
+// colours drawn from seed.
+QImage picture(QChar kind, int w, int h, int seed)
+{
+    if (kind == QLatin1Char('i'))
+        return indexed(w, h, 1 + seed % 200, seed % 3);
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(qRgb(seed * 37 % 256, seed * 11 % 256, 90));
+    return img;
+}
+
+// Each sprite's numbers, axis, palette and picture, one line each.
+QStringList archiveState(const QSprites* s)
+{
+    QStringList out;
+    for (int i = 0; i < s->count(); ++i) {
+        const QSprite* sp = s->at(uint(i));
+        const QImage img = sp->image().convertToFormat(QImage::Format_ARGB32);
+        out << QStringLiteral("%1,%2 %3,%4 pal %5 %6x%7 %8 %9")
+                   .arg(sp->itemGroup())
+                   .arg(sp->itemIndex())
+                   .arg(sp->offsetX())
+                   .arg(sp->offsetY())
+                   .arg(sp->palette() ? int(sp->palette()->index()) : -1)
+                   .arg(img.width())
+                   .arg(img.height())
+                   .arg(int(sp->imageInfo().format))
+                   .arg(qChecksum(QByteArrayView(img.constBits(), img.sizeInBytes())));
+    }
+    return out;
+}
+
+// What the user sees of the archive and its issues in the editor: every
+// sprite, every row of the issues window, the issues indicator's tip and the
+// current sprite's line.
+QStringList seen(const Editor& e)
+{
+    QStringList out = archiveState(e.sprites());
+    QMessageList* issues = e.project->messages();
+    for (int row = 0; row < issues->rowCount(); ++row)
+        out << QStringLiteral("issue: ") + issues->data(issues->index(row)).toString();
+    out << QStringLiteral("tip: ") + e.shell.controller->issuesIndicator()->toolTip();
+    const auto* info
+        = qobject_cast<QLabel*>(e.shell.controller->control(QStringLiteral("spr_info_lb"), 0));
+    out << QStringLiteral("current: ") + (info ? info->text() : QString());
+    return out;
+}
+
+int formatErrors(const QStringList& seen)
+{
+    return int(seen.filter(QStringLiteral("Image format not supported")).size());
 }
 
 } // namespace
@@ -404,6 +462,104 @@ private slots:
         invoke(e.ed, "duplicate");
         QCOMPARE(e.sprites()->count(), 0);
         QCOMPARE(prompts.count(), boxes);
+    }
+
+    // One step that changed the pictures of many sprites, undone and redone
+    // from the editor: the sprites and the issues come back as they were
+    // (the issues the step added gone, those it removed back), the step keeps
+    // its name, and the views and the archive's checks are told once for the
+    // whole step, not once for each picture it changed, which grew as the
+    // square of the step's size.
+    void undoRedoOfAStepOfManyImages_data()
+    {
+        // The kind of each sprite's picture before and after the step: 'i'
+        // indexed, 'r' true colour, which a 2.00 archive cannot hold.
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("issues added") << "iiiiiiiiiiii"
+                                      << "rrrrrrrrrrrr";
+        QTest::newRow("issues removed") << "rrrrrrrrrrrr"
+                                        << "iiiiiiiiiiii";
+        QTest::newRow("some of each") << "iirrirririri"
+                                      << "rrirrriiiirr";
+        QTest::newRow("none either way") << "iiiiiiiiiiii"
+                                         << "iiiiiiiiiiii";
+    }
+    void undoRedoOfAStepOfManyImages()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const int n = int(before.size());
+        Items items;
+        for (int i = 0; i < n; ++i)
+            items << QSubItem(i / 5, i % 5);
+        Editor e(items);
+        QSprites* s = e.sprites();
+        // A 2.00 archive warns of every true-colour picture it is given.
+        PromptRecorder prompts;
+        s->setVersion(SFFVersion200);
+        {
+            QSprites::BusyGuard busy(s);
+            QSprites::ChangeBracket once(s);
+            for (int i = 0; i < n; ++i)
+                s->at(uint(i))->setImage(
+                    picture(before.at(i), 6 + i, 4, i), NoShare, false, Ignore, QSubItem());
+        }
+        s->undoStack()->clear();
+        e.select(2);
+        const QStringList first = seen(e);
+        QCOMPARE(formatErrors(first), int(before.count(QLatin1Char('r'))));
+        {
+            QSprites::ChangeBracket step(s, QStringLiteral("replace"));
+            for (int i = 0; i < n; ++i)
+                s->at(uint(i))->setImage(
+                    picture(after.at(i), 9 + i, 5, 50 + i), NoShare, false, Ignore, QSubItem());
+        }
+        e.select(2);
+        const QStringList second = seen(e);
+        QCOMPARE(formatErrors(second), int(after.count(QLatin1Char('r'))));
+        QVERIFY(archiveState(s) != first.mid(0, n));
+        QCOMPARE(e.undo()->count(), 1);
+        // As if saved: the undo marks the archive changed again.
+        s->setModified(false);
+
+        QSignalSpy changed(s, &QSprites::changed);
+        QSignalSpy checked(e.project->messages(), &QMessageList::updated);
+        for (int round = 0; round < 2; ++round) {
+            e.ed->undo();
+            QCOMPARE(seen(e), first);
+            QCOMPARE(e.undo()->index(), 0);
+            QCOMPARE(e.undo()->redoText(), QStringLiteral("replace"));
+            QVERIFY(s->isModified());
+            QVERIFY(e.shell.controller->leftPanel()->title().endsWith(QLatin1Char('*')));
+            QCOMPARE(changed.count(), 2 * round + 1);
+            QCOMPARE(checked.count(), 2 * round + 1);
+
+            e.ed->redo();
+            QCOMPARE(seen(e), second);
+            QCOMPARE(e.undo()->index(), 1);
+            QCOMPARE(e.undo()->undoText(), QStringLiteral("replace"));
+            QCOMPARE(changed.count(), 2 * round + 2);
+            QCOMPARE(checked.count(), 2 * round + 2);
+        }
+
+        // Past either end of the history nothing happens: the archive is
+        // not marked changed and nobody is told.
+        for (const bool atEnd : { true, false }) {
+            if (!atEnd)
+                e.ed->undo();
+            s->setModified(false);
+            changed.clear();
+            checked.clear();
+            if (atEnd)
+                e.ed->redo();
+            else
+                e.ed->undo();
+            QCOMPARE(seen(e), atEnd ? second : first);
+            QVERIFY(!s->isModified());
+            QCOMPARE(changed.count(), 0);
+            QCOMPARE(checked.count(), 0);
+        }
     }
 
     void cropAndGroups()
