@@ -297,6 +297,39 @@ void TestLuaRoutes::viewDropsNoWidgetInALayoutPassByAnyRoute_data()
         << treeKept;
     QTest::newRow("tree: takeTopLevelItem")
         << tree << "v:takeTopLevelItem(0)" << placeRefusal << treeKept;
+    // An item taken from its parent goes with the widgets shown on it and on
+    // the items under it, as a top-level item taken does.
+    const QString branch = "v = TreeWidget() top = TreeWidgetItem({'top'}) v:addTopLevelItem(top)\n"
+                           "ch = TreeWidgetItem({'c'}) top:addChild(ch) g = TreeWidgetItem({'g'})\n"
+                           "ch:addChild(g) top:addChild(TreeWidgetItem({'s'})) v:expandItem(top)\n"
+                           "v:expandItem(ch) v:setItemWidget(%1, 0, cw)";
+    const QString branchKept = "v:itemWidget(%1, 0) == cw and top:child(0) == ch and ch:child(0) == g\n"
+                               "and top:childCount() == 2";
+    for (const char* on : { "ch", "g" }) {
+        const QString shown = branch.arg(on);
+        const QString kept = branchKept.arg(on);
+        const QString row = QString("tree, a widget on %1: ").arg(on);
+        QTest::newRow(qPrintable(row + "removeItemWidget"))
+            << shown << QString("v:removeItemWidget(%1, 0)").arg(on) << placeRefusal << kept;
+        QTest::newRow(qPrintable(row + "takeTopLevelItem"))
+            << shown << "v:takeTopLevelItem(0)" << placeRefusal << kept;
+        QTest::newRow(qPrintable(row + "takeChild"))
+            << shown << "top:takeChild(0)" << placeRefusal << kept;
+        QTest::newRow(qPrintable(row + "takeChildren"))
+            << shown << "top:takeChildren()" << placeRefusal << kept;
+    }
+    QTest::newRow("tree, a widget on g: takeChild of its parent")
+        << branch.arg("g") << "ch:takeChild(0)" << placeRefusal << branchKept.arg("g");
+    QTest::newRow("tree, a widget on g: takeChildren of its parent")
+        << branch.arg("g") << "ch:takeChildren()" << placeRefusal << branchKept.arg("g");
+    // A child with no widget on it or under it goes by every route.
+    QTest::newRow("tree, a widget on ch: another child taken")
+        << branch.arg("ch") << "top:takeChild(1)" << ""
+        << "v:itemWidget(ch, 0) == cw and top:childCount() == 1";
+    QTest::newRow("tree, a widget on ch: the children of another item taken")
+        << branch.arg("ch") + " top:child(1):addChild(TreeWidgetItem({'t'}))"
+        << "top:child(1):takeChildren()" << ""
+        << "v:itemWidget(ch, 0) == cw and top:child(1):childCount() == 0";
 
     const QString list = "v = ListWidget() li = ListWidgetItem('a') v:addItem(li)\n"
                          "v:setItemWidget(li, cw)";
@@ -306,6 +339,36 @@ void TestLuaRoutes::viewDropsNoWidgetInALayoutPassByAnyRoute_data()
         << list + " connect(b, 'toggled(bool)', v, 'clear()')" << "b.checked = not b.checked" << placeRefusal
         << listKept;
     QTest::newRow("list: takeItem") << list << "v:takeItem(0)" << placeRefusal << listKept;
+
+    // A sort, and an item set on a cell, keep every widget: the view finds
+    // its widgets by persistent indexes, which follow the rows the model
+    // moves, and a cell's item replaced tells only of a change of its data.
+    const QString unsorted = "v = TableWidget(2, 2) v:setItem(0, 0, TableWidgetItem('c'))\n"
+                             "v:setItem(1, 0, TableWidgetItem('a')) it = v:item(0, 0)\n"
+                             "v:setCellWidget(0, 1, cw)";
+    QTest::newRow("table: sortItems")
+        << unsorted << "v:sortItems(0, 0)" << ""
+        << "v:row(it) == 1 and v:cellWidget(1, 1) == cw and v:cellWidget(0, 1) == nil";
+    QTest::newRow("table: setItem on the widget's cell")
+        << unsorted << "v:setItem(0, 1, TableWidgetItem('z'))" << ""
+        << "v:cellWidget(0, 1) == cw and v:item(0, 1).text == 'z'";
+    QTest::newRow("table: setItem replacing the item of the widget's row")
+        << unsorted << "v:setItem(0, 0, TableWidgetItem('z'))" << ""
+        << "v:cellWidget(0, 1) == cw and v:item(0, 0).text == 'z'";
+    // Sorting, the table moves the row of the item set to its place.
+    QTest::newRow("table, sorting: setItem moves the widget's row")
+        << unsorted + " v:setProperty('sortingEnabled', 1) v:sortItems(0, 0)"
+        << "x = TableWidgetItem('d') v:setItem(v:row(it), 0, x)" << ""
+        << "v:row(x) == 1 and v:cellWidget(1, 1) == cw and v:cellWidget(0, 1) == nil";
+    QTest::newRow("tree: sortItems")
+        << "v = TreeWidget() top = TreeWidgetItem({'c'}) v:addTopLevelItem(top)\n"
+           "v:addTopLevelItem(TreeWidgetItem({'a'})) v:setItemWidget(top, 0, cw)"
+        << "v:sortItems(0, 0)" << ""
+        << "v:indexOfTopLevelItem(top) == 1 and v:itemWidget(top, 0) == cw";
+    QTest::newRow("list: sortItems")
+        << "v = ListWidget() li = ListWidgetItem('c') v:addItem(li) v:addItem(ListWidgetItem('a'))\n"
+           "v:setItemWidget(li, cw)"
+        << "v:sortItems()" << "" << "v:row(li) == 1 and v:itemWidget(li) == cw";
 }
 
 // A layout pass goes on with the widgets its window holds: a member that
