@@ -469,6 +469,12 @@ void TestLuaRoutes::pageSwitchIsMarkedByEveryRoute_data()
     QTest::newRow("setCurrentId, connection")
         << "assert(connect(sp, 'valueChanged(int)', wz, 'setCurrentId(int)'))" << "sp.value = 1";
     QTest::newRow("currentId, setProperty") << "" << "wz:setProperty('currentId', 1)";
+    // The page shown removed, the wizard starts again from the page that is
+    // its first now, page 1.
+    QTest::newRow("removePage of the page shown") << "" << "wz:removePage(0)";
+    QTest::newRow("the page shown moved out") << "" << "p0.parent = nil";
+    QTest::newRow("the page shown moved into a layout")
+        << "other = Widget() other.layout = VBoxLayout()" << "other.layout:addWidget(p0)";
 }
 
 // The old page's focused field tells of its edit's end as the switch hides
@@ -490,7 +496,7 @@ void TestLuaRoutes::pageSwitchIsMarkedByEveryRoute()
     const QString got = s.run(switchPage + raisePending);
     QCOMPARE(s.shown("ran"), QString("true"));
     const QString mismatch = answerMismatch(got, placeRefusal);
-    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch + ", on page " + s.shown("wz.currentId")));
     QCoreApplication::processEvents();
     QCOMPARE(s.shown("wz.currentId"), QString("1"));
     QCOMPARE(s.run("wz:close()"), QString());
