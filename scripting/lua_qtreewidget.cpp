@@ -288,43 +288,37 @@ luabind::object lqtreewidget_takeTopLevelItem(lua_State* L, QTreeWidget* tree, i
 }
 
 // The same header twice changes nothing (the toolkit would free it); an
-// item held elsewhere cannot become the header.
-void lqtreewidget_setHeaderItem(lua_State* L, QTreeWidget* tree, QTreeWidgetItem* item)
+// item held elsewhere cannot become the header. A header item gives the
+// tree its own number of columns: it does what columnCount does, by that
+// member's check (fewer columns drop the widgets shown on the columns that
+// go).
+void replaceHeader(QTreeWidget* tree, QTreeWidgetItem* item, const char* what)
 {
     if (!item || item == tree->headerItem())
         return;
     // The header in place is deleted.
     const QTreeWidgetItem* header = tree->headerItem();
     checkKeeps<QTreeWidgetItem>(
-        tree, "setHeaderItem", [&](const QTreeWidgetItem* held) { return held == header; });
+        tree, what, [&](const QTreeWidgetItem* held) { return held == header; });
     if (heldByToolkit(item) || item->treeWidget() || item->parent())
         placedElsewhere();
-    {
-        const ViewChange change(tree);
-        tree->setHeaderItem(item);
-    }
+    lq_run_member(
+        tree, "columnCount", what, { item->columnCount() }, [=] { tree->setHeaderItem(item); });
     if (tree->headerItem() == item)
         handOver(item);
+}
+
+void lqtreewidget_setHeaderItem(lua_State* L, QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    replaceHeader(tree, item, "setHeaderItem");
     lq_raise_pending(L);
 }
 
 void lqtreewidget_setHeaderItemP(QTreeWidget* tree, QTreeWidgetItem* item)
 {
-    if (!item || item == tree->headerItem())
-        return;
-    // The header in place is deleted.
-    const QTreeWidgetItem* header = tree->headerItem();
-    checkKeeps<QTreeWidgetItem>(
-        tree, "headerItem", [&](const QTreeWidgetItem* held) { return held == header; });
-    if (heldByToolkit(item) || item->treeWidget() || item->parent())
-        placedElsewhere();
-    {
-        const ViewChange change(tree);
-        tree->setHeaderItem(item);
-    }
-    if (tree->headerItem() == item)
-        handOver(item);
-    raiseFor(item);
+    replaceHeader(tree, item, "headerItem");
+    if (item)
+        raiseFor(item);
 }
 
 void lqtreewidget_setHeaderLabels(lua_State* L, QTreeWidget* tree, const QStringList& labels)

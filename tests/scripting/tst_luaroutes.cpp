@@ -331,6 +331,24 @@ void TestLuaRoutes::viewDropsNoWidgetInALayoutPassByAnyRoute_data()
         << "top:child(1):takeChildren()" << ""
         << "v:itemWidget(ch, 0) == cw and top:child(1):childCount() == 0";
 
+    // A header item with fewer columns takes the columns it lacks away, as
+    // fewer columns do.
+    const QString columns = "v = TreeWidget() v.columnCount = 2 top = TreeWidgetItem({'a', 'b'})\n"
+                            "v:addTopLevelItem(top) v:setItemWidget(top, %1, cw)";
+    const QString columnsKept = "v:itemWidget(top, 1) == cw and v.columnCount == 2";
+    QTest::newRow("tree, a widget in a column: columnCount")
+        << columns.arg(1) << "v.columnCount = 1" << placeRefusal << columnsKept;
+    QTest::newRow("tree, a widget in a column: columnCount, setProperty")
+        << columns.arg(1) << "v:setProperty('columnCount', 1)" << placeRefusal << columnsKept;
+    QTest::newRow("tree, a widget in a column: setHeaderItem")
+        << columns.arg(1) << "v:setHeaderItem(TreeWidgetItem({'h'}))" << placeRefusal
+        << columnsKept;
+    QTest::newRow("tree, a widget in a column: headerItem")
+        << columns.arg(1) << "v.headerItem = TreeWidgetItem({'h'})" << placeRefusal << columnsKept;
+    QTest::newRow("tree, a widget in a column that stays: setHeaderItem")
+        << columns.arg(0) << "v:setHeaderItem(TreeWidgetItem({'h'}))" << ""
+        << "v:itemWidget(top, 0) == cw and v.columnCount == 1";
+
     const QString list = "v = ListWidget() li = ListWidgetItem('a') v:addItem(li)\n"
                          "v:setItemWidget(li, cw)";
     const QString listKept = "v:itemWidget(li) == cw and v:item(0) == li";
