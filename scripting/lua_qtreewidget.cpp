@@ -420,11 +420,8 @@ void lqtreewidget_removeItemWidget(QTreeWidget* tree, QTreeWidgetItem* item, int
 }
 void lqtreewidget_sortItems(lua_State* L, QTreeWidget* tree, int column, int order)
 {
-    lq_check_view_settled(tree, "sortItems");
-    {
-        const ViewChange change(tree);
-        tree->sortItems(column, lq_enum<Qt::SortOrder>(order));
-    }
+    lq_run_member(tree, "sortItems", "sortItems", { column, order },
+        [=] { tree->sortItems(column, lq_enum<Qt::SortOrder>(order)); });
     lq_raise_pending(L);
 }
 void lqtreewidget_clear(lua_State* L, QTreeWidget* tree)
@@ -819,9 +816,11 @@ luabind::scope lqtreewidget()
         .kinds(lq_kind::items,
             { "columnCount", "headerItem", "header", "addTopLevelItem", "insertTopLevelItem",
                 "addTopLevelItems", "insertTopLevelItems", "takeTopLevelItem", "clear",
-                "setHeaderItem", "setHeaderLabel", "setHeaderLabels", "sortItems" })
+                "setHeaderItem", "setHeaderLabel", "setHeaderLabels", "sortItems",
+                "sortingEnabled", "sortByColumn" })
         .kinds(lq_kind::places, { "setItemWidget", "removeItemWidget" })
         .checks({ "columnCount" }, &checkTreeColumnCount)
+        .checks({ "sortItems", "sortingEnabled", "sortByColumn" }, &checkSorts)
         .checks({ "clear" }, &checkDropsAll)
         .def("__init", &tree_new)
         .def("__init", &tree_newParent)

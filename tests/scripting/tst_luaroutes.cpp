@@ -24,6 +24,7 @@ namespace {
 
 const char* const itemsRefusal = "cannot change its items";
 const char* const placeRefusal = "cannot change where widgets live";
+const char* const sortingRefusal = "cannot change while it sorts its items";
 
 using Host = HostState;
 
@@ -148,6 +149,22 @@ void TestLuaRoutes::viewKeepsItsItemsByEveryRoute_data()
     QTest::newRow("tree item disabled, a child taken: connection")
         << branch << "assert(connect(tr, 'itemChanged(QTreeWidgetItem*,int)', tr, 'clear()'))"
         << disable << itemsRefusal << branchKept;
+
+    // A view that sorts its items sorts again as one changes: a sort asked
+    // meanwhile is refused by every route that sorts.
+    const QString sortingTable = table + " t:setProperty('sortingEnabled', 1)";
+    QTest::newRow("sorting table sortItems: binding")
+        << sortingTable << changed.arg("t:sortItems(0, 0)") << edit << sortingRefusal << tableKept;
+    QTest::newRow("sorting table sortingEnabled: setProperty")
+        << sortingTable << changed.arg("t:setProperty('sortingEnabled', 1)") << edit
+        << sortingRefusal << tableKept;
+    const QString sortingTree = tree + " tr:setProperty('sortingEnabled', 1)";
+    QTest::newRow("sorting tree sortItems: binding")
+        << sortingTree << "tr.itemChanged = function() tr:sortItems(0, 0) end" << tick
+        << sortingRefusal << treeKept;
+    QTest::newRow("sorting tree sortingEnabled: setProperty")
+        << sortingTree << "tr.itemChanged = function() tr:setProperty('sortingEnabled', 1) end"
+        << tick << sortingRefusal << treeKept;
 
     const QString list = "l = ListWidget() li = ListWidgetItem('a') l:addItem(li) l:show()";
     QTest::newRow("list clear: binding")
@@ -378,6 +395,9 @@ void TestLuaRoutes::viewDropsNoWidgetInALayoutPassByAnyRoute_data()
         << unsorted + " v:setProperty('sortingEnabled', 1) v:sortItems(0, 0)"
         << "x = TableWidgetItem('d') v:setItem(v:row(it), 0, x)" << ""
         << "v:row(x) == 1 and v:cellWidget(1, 1) == cw and v:cellWidget(0, 1) == nil";
+    QTest::newRow("table: sortingEnabled, setProperty")
+        << unsorted << "v:setProperty('sortingEnabled', 1) v:sortItems(0, 0)" << ""
+        << "v:row(it) == 1 and v:cellWidget(1, 1) == cw and v:cellWidget(0, 1) == nil";
     QTest::newRow("tree: sortItems")
         << "v = TreeWidget() top = TreeWidgetItem({'c'}) v:addTopLevelItem(top)\n"
            "v:addTopLevelItem(TreeWidgetItem({'a'})) v:setItemWidget(top, 0, cw)"
