@@ -220,6 +220,16 @@ bool mayTake(QWizard* wizard, int id, QWizardPage* page)
     return true;
 }
 
+// Every route that removes a page runs the member's check
+// (lq_run_member): the binding, and a page leaving the wizard (moved out,
+// or deleted). The toolkit keeps the page a child of the wizard and only
+// takes it out of its layout, but the page shown removed switches the
+// wizard to another (back, or a restart from its first page now).
+void removePage(QWizard* wizard, int id)
+{
+    lq_run_member(wizard, "removePage", "removePage", { id }, [=] { wizard->removePage(id); });
+}
+
 // The wizard holds its pages as every holder does (lua_qheld.h): a page it
 // took is the wizard's until a script moves it out (`page.parent = nil`) or
 // the toolkit is about to delete it (a page closed with the delete-on-close
@@ -233,7 +243,7 @@ void take(QWizard* wizard, int id, QWizardPage* page)
         const QList<int> ids = wizard->pageIds();
         for (int id : ids) {
             if (wizard->page(id) == w)
-                wizard->removePage(id);
+                removePage(wizard, id);
         }
         return false;
     });
@@ -265,10 +275,7 @@ void lqwizard_removePage(QWizard* wizard, int id)
     QWizardPage* page = wizard->page(id);
     if (page)
         lq_check_placement(wizard, "removePage");
-    {
-        const lq_toolkit_work switching(lq_work::switching_pages, wizard);
-        wizard->removePage(id);
-    }
+    removePage(wizard, id);
     if (page && !wizard->pageIds().contains(id))
         lq_give_back(page);
 }
@@ -295,7 +302,7 @@ void lqwizard_setField(QWizard* wizard, const QString& name, const QVariant& val
 
 // The checks of the members that switch the wizard's page, run by every
 // route to them (lq_run_member): the switch is marked until the wizard
-// tells of its new page (or, for a restart, to its end).
+// tells of its new page (or, for a restart and a page removed, to its end).
 void checkSwitch(
     QObject* object, const char*, const QVariantList&, const std::function<void()>& call)
 {
@@ -449,7 +456,7 @@ luabind::scope lqwizard()
             { "addPage", "setPage", "removePage", "back", "next", "restart", "currentId",
                 "options", "wizardStyle" })
         .checks({ "next", "back", "currentId" }, &checkSwitch)
-        .checks({ "restart" }, &checkRestart)
+        .checks({ "restart", "removePage" }, &checkRestart)
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def(constructor<QWidget*, Qt::WindowFlags>())

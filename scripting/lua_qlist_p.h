@@ -269,6 +269,11 @@ void checkDropsIndexWidgets(const QAbstractItemView* view, const char* what);
 // table's clear), run by every route to them (lq_run_member).
 void checkDropsAll(
     QObject* view, const char* what, const QVariantList& args, const std::function<void()>& call);
+// The check of a view's members that sort its items (its sortItems, its
+// sorting turned on, which sorts at once, the view's sortByColumn), run by
+// every route to them.
+void checkSorts(
+    QObject* view, const char* what, const QVariantList& args, const std::function<void()>& call);
 
 // While a script's call changes the rows, columns or order of a view, the
 // toolkit tells of it (the current item moving, the selection shrinking)

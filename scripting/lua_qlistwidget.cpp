@@ -102,35 +102,16 @@ void lqlistwidget_insertItem(lua_State* L, QListWidget* list, int row, QListWidg
     placeInList(L, list, std::max(row, 0), item);
 }
 
-void lqlistwidget_sortItems(lua_State* L, QListWidget* list)
-{
-    lq_check_view_settled(list, "sortItems");
-    {
-        const ViewChange change(list);
-        list->sortItems(Qt::AscendingOrder);
-    }
-    lq_raise_pending(L);
-}
-
 void lqlistwidget_sortItems2(lua_State* L, QListWidget* list, int order)
 {
-    lq_check_view_settled(list, "sortItems");
-    {
-        const ViewChange change(list);
-        list->sortItems(lq_enum<Qt::SortOrder>(order));
-    }
+    lq_run_member(list, "sortItems", "sortItems", { order },
+        [=] { list->sortItems(lq_enum<Qt::SortOrder>(order)); });
     lq_raise_pending(L);
 }
 
-// The check of the member that reorders the list, run by every route to it
-// (lq_run_member).
-void checkSorting(
-    QObject* object, const char* what, const QVariantList&, const std::function<void()>& call)
+void lqlistwidget_sortItems(lua_State* L, QListWidget* list)
 {
-    auto* list = static_cast<QListWidget*>(object);
-    lq_check_view_settled(list, what);
-    const ViewChange change(list);
-    call();
+    lqlistwidget_sortItems2(L, list, Qt::AscendingOrder);
 }
 
 void lqlistwidget_setSorting(QListWidget* list, bool on)
@@ -294,7 +275,7 @@ luabind::scope lqlistwidget()
             { "sortingEnabled", "addItem", "addItems", "insertItem", "insertItems", "sortItems",
                 "takeItem", "clear" })
         .kinds(lq_kind::places, { "setItemWidget" })
-        .checks({ "sortingEnabled" }, &checkSorting)
+        .checks({ "sortingEnabled", "sortItems" }, &checkSorts)
         .checks({ "clear" }, &checkDropsAll)
         .def(constructor<>())
         .def(constructor<QWidget*>())

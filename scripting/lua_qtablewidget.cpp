@@ -454,11 +454,8 @@ void lqtablewidget_removeColumn(lua_State* L, QTableWidget* table, int column)
 }
 void lqtablewidget_sortItems(lua_State* L, QTableWidget* table, int column, int order)
 {
-    lq_check_view_settled(table, "sortItems");
-    {
-        const ViewChange change(table);
-        table->sortItems(column, lq_enum<Qt::SortOrder>(order));
-    }
+    lq_run_member(table, "sortItems", "sortItems", { column, order },
+        [=] { table->sortItems(column, lq_enum<Qt::SortOrder>(order)); });
     lq_raise_pending(L);
 }
 
@@ -565,7 +562,8 @@ luabind::scope lqtablewidget()
                 "verticalHeader", "vHeader", "setItem", "takeItem", "setHorizontalHeaderItem",
                 "setVerticalHeaderItem", "takeHorizontalHeaderItem", "takeVerticalHeaderItem",
                 "setHorizontalHeaderLabels", "setVerticalHeaderLabels", "clear", "clearContents",
-                "insertRow", "insertColumn", "removeRow", "removeColumn", "sortItems" })
+                "insertRow", "insertColumn", "removeRow", "removeColumn", "sortItems",
+                "sortingEnabled", "sortByColumn" })
         .kinds(lq_kind::places, { "setCellWidget", "removeCellWidget" })
         .checks({ "rowCount" }, &checkRowCount)
         .checks({ "columnCount" }, &checkColumnCount)
@@ -574,6 +572,7 @@ luabind::scope lqtablewidget()
         .checks({ "removeRow" }, &checkRemoveRow)
         .checks({ "removeColumn" }, &checkRemoveColumn)
         .checks({ "clear", "clearContents" }, &checkDropsAll)
+        .checks({ "sortItems", "sortingEnabled", "sortByColumn" }, &checkSorts)
         .def("__init", &table_new)
         .def("__init", &table_newParent)
         .def("__init", &table_newSize)

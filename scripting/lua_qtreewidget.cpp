@@ -45,22 +45,6 @@ void checkColumnCount(int count)
         throw std::runtime_error("a column count of " + std::to_string(count) + " is out of range");
 }
 
-// Whether `item` is `other` or one of its parents.
-bool isAncestorOrSelf(const QTreeWidgetItem* item, const QTreeWidgetItem* other)
-{
-    for (const QTreeWidgetItem* p = other; p; p = p->parent())
-        if (p == item)
-            return true;
-    return false;
-}
-
-// A tree item goes with its children: taking `item` takes `held` when the
-// one is in the other's branch.
-bool sameBranch(const QTreeWidgetItem* item, const QTreeWidgetItem* held)
-{
-    return item && (isAncestorOrSelf(item, held) || isAncestorOrSelf(held, item));
-}
-
 // Item members used as properties take no state: they raise the pending
 // error of the item's own state.
 template<class T> void raiseFor(const T* item)
@@ -267,14 +251,32 @@ void lqtreewidget_addTopLevelItems(lua_State* L, QTreeWidget* tree, const QList<
     lqtreewidget_insertTopLevelItems(L, tree, tree->topLevelItemCount(), items);
 }
 
+// The check of every member that takes the children `first` to `last` of
+// `parent` (the invisible root for the top-level items) out of `tree`
+// (null: an item of no tree): each goes with the items under it, and the
+// view drops the widgets it shows on all of them, as removeItemWidget does.
+// `parent` and its own parents stay.
+void checkTakes(const QTreeWidget* tree, const QTreeWidgetItem* parent, int first, int last,
+    const char* what)
+{
+    if (!tree || first > last)
+        return;
+    checkKeeps<QTreeWidgetItem>(tree, what, [&](const QTreeWidgetItem* held) {
+        for (const QTreeWidgetItem* p = held; p; p = p->parent()) {
+            if (p->parent() == parent || (!p->parent() && parent == tree->invisibleRootItem())) {
+                const int at = parent->indexOfChild(const_cast<QTreeWidgetItem*>(p));
+                return at >= first && at <= last;
+            }
+        }
+        return false;
+    });
+    checkDropsIndexWidgets(tree, what, TreeIndex::of(tree, parent, 0), false, first, last);
+}
+
 luabind::object lqtreewidget_takeTopLevelItem(lua_State* L, QTreeWidget* tree, int index)
 {
-    const QTreeWidgetItem* taken = tree->topLevelItem(index);
-    checkKeeps<QTreeWidgetItem>(tree, "takeTopLevelItem",
-        [&](const QTreeWidgetItem* held) { return sameBranch(taken, held); });
-    // The widgets shown on the item and under it go with it.
-    if (taken)
-        checkDropsIndexWidgets(tree, "takeTopLevelItem", QModelIndex(), false, index, index);
+    if (tree->topLevelItem(index))
+        checkTakes(tree, tree->invisibleRootItem(), index, index, "takeTopLevelItem");
     QTreeWidgetItem* item = nullptr;
     {
         const ViewChange change(tree);
@@ -286,43 +288,37 @@ luabind::object lqtreewidget_takeTopLevelItem(lua_State* L, QTreeWidget* tree, i
 }
 
 // The same header twice changes nothing (the toolkit would free it); an
-// item held elsewhere cannot become the header.
-void lqtreewidget_setHeaderItem(lua_State* L, QTreeWidget* tree, QTreeWidgetItem* item)
+// item held elsewhere cannot become the header. A header item gives the
+// tree its own number of columns: it does what columnCount does, by that
+// member's check (fewer columns drop the widgets shown on the columns that
+// go).
+void replaceHeader(QTreeWidget* tree, QTreeWidgetItem* item, const char* what)
 {
     if (!item || item == tree->headerItem())
         return;
     // The header in place is deleted.
     const QTreeWidgetItem* header = tree->headerItem();
     checkKeeps<QTreeWidgetItem>(
-        tree, "setHeaderItem", [&](const QTreeWidgetItem* held) { return held == header; });
+        tree, what, [&](const QTreeWidgetItem* held) { return held == header; });
     if (heldByToolkit(item) || item->treeWidget() || item->parent())
         placedElsewhere();
-    {
-        const ViewChange change(tree);
-        tree->setHeaderItem(item);
-    }
+    lq_run_member(
+        tree, "columnCount", what, { item->columnCount() }, [=] { tree->setHeaderItem(item); });
     if (tree->headerItem() == item)
         handOver(item);
+}
+
+void lqtreewidget_setHeaderItem(lua_State* L, QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    replaceHeader(tree, item, "setHeaderItem");
     lq_raise_pending(L);
 }
 
 void lqtreewidget_setHeaderItemP(QTreeWidget* tree, QTreeWidgetItem* item)
 {
-    if (!item || item == tree->headerItem())
-        return;
-    // The header in place is deleted.
-    const QTreeWidgetItem* header = tree->headerItem();
-    checkKeeps<QTreeWidgetItem>(
-        tree, "headerItem", [&](const QTreeWidgetItem* held) { return held == header; });
-    if (heldByToolkit(item) || item->treeWidget() || item->parent())
-        placedElsewhere();
-    {
-        const ViewChange change(tree);
-        tree->setHeaderItem(item);
-    }
-    if (tree->headerItem() == item)
-        handOver(item);
-    raiseFor(item);
+    replaceHeader(tree, item, "headerItem");
+    if (item)
+        raiseFor(item);
 }
 
 void lqtreewidget_setHeaderLabels(lua_State* L, QTreeWidget* tree, const QStringList& labels)
@@ -424,11 +420,8 @@ void lqtreewidget_removeItemWidget(QTreeWidget* tree, QTreeWidgetItem* item, int
 }
 void lqtreewidget_sortItems(lua_State* L, QTreeWidget* tree, int column, int order)
 {
-    lq_check_view_settled(tree, "sortItems");
-    {
-        const ViewChange change(tree);
-        tree->sortItems(column, lq_enum<Qt::SortOrder>(order));
-    }
+    lq_run_member(tree, "sortItems", "sortItems", { column, order },
+        [=] { tree->sortItems(column, lq_enum<Qt::SortOrder>(order)); });
     lq_raise_pending(L);
 }
 void lqtreewidget_clear(lua_State* L, QTreeWidget* tree)
@@ -750,10 +743,8 @@ void lqtreewidgetitem_insertChildren(TI* item, int index, const luabind::object&
 }
 luabind::object ti_takeChild(lua_State* L, TI* item, int index)
 {
-    // The child goes with its own children; `item` and its parents stay.
-    const TI* taken = item->child(index);
-    checkKeeps<TI>(item->treeWidget(), "takeChild",
-        [&](const TI* held) { return taken && isAncestorOrSelf(taken, held); });
+    if (item->child(index))
+        checkTakes(item->treeWidget(), item, index, index, "takeChild");
     TI* child = nullptr;
     {
         const ViewChange change(item->treeWidget());
@@ -766,9 +757,7 @@ luabind::object ti_takeChild(lua_State* L, TI* item, int index)
 // Built in the calling state; every child goes back to a Lua value.
 luabind::object lqtreewidgetitem_takeChildren(lua_State* L, TI* item)
 {
-    // The children go with their own children; `item` and its parents stay.
-    checkKeeps<TI>(item->treeWidget(), "takeChildren",
-        [&](const TI* held) { return held != item && isAncestorOrSelf(item, held); });
+    checkTakes(item->treeWidget(), item, 0, item->childCount() - 1, "takeChildren");
     QList<TI*> children;
     {
         const ViewChange change(item->treeWidget());
@@ -827,9 +816,11 @@ luabind::scope lqtreewidget()
         .kinds(lq_kind::items,
             { "columnCount", "headerItem", "header", "addTopLevelItem", "insertTopLevelItem",
                 "addTopLevelItems", "insertTopLevelItems", "takeTopLevelItem", "clear",
-                "setHeaderItem", "setHeaderLabel", "setHeaderLabels", "sortItems" })
+                "setHeaderItem", "setHeaderLabel", "setHeaderLabels", "sortItems",
+                "sortingEnabled", "sortByColumn" })
         .kinds(lq_kind::places, { "setItemWidget", "removeItemWidget" })
         .checks({ "columnCount" }, &checkTreeColumnCount)
+        .checks({ "sortItems", "sortingEnabled", "sortByColumn" }, &checkSorts)
         .checks({ "clear" }, &checkDropsAll)
         .def("__init", &tree_new)
         .def("__init", &tree_newParent)

@@ -121,6 +121,14 @@ void checkDropsAll(
     call();
 }
 
+void checkSorts(
+    QObject* view, const char* what, const QVariantList&, const std::function<void()>& call)
+{
+    lq_check_view_settled(view, what);
+    const ViewChange change(view);
+    call();
+}
+
 } // namespace lq_views
 
 // ---------------------------------------------------------------------------

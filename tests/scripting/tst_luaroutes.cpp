@@ -24,6 +24,7 @@ namespace {
 
 const char* const itemsRefusal = "cannot change its items";
 const char* const placeRefusal = "cannot change where widgets live";
+const char* const sortingRefusal = "cannot change while it sorts its items";
 
 using Host = HostState;
 
@@ -148,6 +149,22 @@ void TestLuaRoutes::viewKeepsItsItemsByEveryRoute_data()
     QTest::newRow("tree item disabled, a child taken: connection")
         << branch << "assert(connect(tr, 'itemChanged(QTreeWidgetItem*,int)', tr, 'clear()'))"
         << disable << itemsRefusal << branchKept;
+
+    // A view that sorts its items sorts again as one changes: a sort asked
+    // meanwhile is refused by every route that sorts.
+    const QString sortingTable = table + " t:setProperty('sortingEnabled', 1)";
+    QTest::newRow("sorting table sortItems: binding")
+        << sortingTable << changed.arg("t:sortItems(0, 0)") << edit << sortingRefusal << tableKept;
+    QTest::newRow("sorting table sortingEnabled: setProperty")
+        << sortingTable << changed.arg("t:setProperty('sortingEnabled', 1)") << edit
+        << sortingRefusal << tableKept;
+    const QString sortingTree = tree + " tr:setProperty('sortingEnabled', 1)";
+    QTest::newRow("sorting tree sortItems: binding")
+        << sortingTree << "tr.itemChanged = function() tr:sortItems(0, 0) end" << tick
+        << sortingRefusal << treeKept;
+    QTest::newRow("sorting tree sortingEnabled: setProperty")
+        << sortingTree << "tr.itemChanged = function() tr:setProperty('sortingEnabled', 1) end"
+        << tick << sortingRefusal << treeKept;
 
     const QString list = "l = ListWidget() li = ListWidgetItem('a') l:addItem(li) l:show()";
     QTest::newRow("list clear: binding")
@@ -297,6 +314,57 @@ void TestLuaRoutes::viewDropsNoWidgetInALayoutPassByAnyRoute_data()
         << treeKept;
     QTest::newRow("tree: takeTopLevelItem")
         << tree << "v:takeTopLevelItem(0)" << placeRefusal << treeKept;
+    // An item taken from its parent goes with the widgets shown on it and on
+    // the items under it, as a top-level item taken does.
+    const QString branch = "v = TreeWidget() top = TreeWidgetItem({'top'}) v:addTopLevelItem(top)\n"
+                           "ch = TreeWidgetItem({'c'}) top:addChild(ch) g = TreeWidgetItem({'g'})\n"
+                           "ch:addChild(g) top:addChild(TreeWidgetItem({'s'})) v:expandItem(top)\n"
+                           "v:expandItem(ch) v:setItemWidget(%1, 0, cw)";
+    const QString branchKept = "v:itemWidget(%1, 0) == cw and top:child(0) == ch and ch:child(0) == g\n"
+                               "and top:childCount() == 2";
+    for (const char* on : { "ch", "g" }) {
+        const QString shown = branch.arg(on);
+        const QString kept = branchKept.arg(on);
+        const QString row = QString("tree, a widget on %1: ").arg(on);
+        QTest::newRow(qPrintable(row + "removeItemWidget"))
+            << shown << QString("v:removeItemWidget(%1, 0)").arg(on) << placeRefusal << kept;
+        QTest::newRow(qPrintable(row + "takeTopLevelItem"))
+            << shown << "v:takeTopLevelItem(0)" << placeRefusal << kept;
+        QTest::newRow(qPrintable(row + "takeChild"))
+            << shown << "top:takeChild(0)" << placeRefusal << kept;
+        QTest::newRow(qPrintable(row + "takeChildren"))
+            << shown << "top:takeChildren()" << placeRefusal << kept;
+    }
+    QTest::newRow("tree, a widget on g: takeChild of its parent")
+        << branch.arg("g") << "ch:takeChild(0)" << placeRefusal << branchKept.arg("g");
+    QTest::newRow("tree, a widget on g: takeChildren of its parent")
+        << branch.arg("g") << "ch:takeChildren()" << placeRefusal << branchKept.arg("g");
+    // A child with no widget on it or under it goes by every route.
+    QTest::newRow("tree, a widget on ch: another child taken")
+        << branch.arg("ch") << "top:takeChild(1)" << ""
+        << "v:itemWidget(ch, 0) == cw and top:childCount() == 1";
+    QTest::newRow("tree, a widget on ch: the children of another item taken")
+        << branch.arg("ch") + " top:child(1):addChild(TreeWidgetItem({'t'}))"
+        << "top:child(1):takeChildren()" << ""
+        << "v:itemWidget(ch, 0) == cw and top:child(1):childCount() == 0";
+
+    // A header item with fewer columns takes the columns it lacks away, as
+    // fewer columns do.
+    const QString columns = "v = TreeWidget() v.columnCount = 2 top = TreeWidgetItem({'a', 'b'})\n"
+                            "v:addTopLevelItem(top) v:setItemWidget(top, %1, cw)";
+    const QString columnsKept = "v:itemWidget(top, 1) == cw and v.columnCount == 2";
+    QTest::newRow("tree, a widget in a column: columnCount")
+        << columns.arg(1) << "v.columnCount = 1" << placeRefusal << columnsKept;
+    QTest::newRow("tree, a widget in a column: columnCount, setProperty")
+        << columns.arg(1) << "v:setProperty('columnCount', 1)" << placeRefusal << columnsKept;
+    QTest::newRow("tree, a widget in a column: setHeaderItem")
+        << columns.arg(1) << "v:setHeaderItem(TreeWidgetItem({'h'}))" << placeRefusal
+        << columnsKept;
+    QTest::newRow("tree, a widget in a column: headerItem")
+        << columns.arg(1) << "v.headerItem = TreeWidgetItem({'h'})" << placeRefusal << columnsKept;
+    QTest::newRow("tree, a widget in a column that stays: setHeaderItem")
+        << columns.arg(0) << "v:setHeaderItem(TreeWidgetItem({'h'}))" << ""
+        << "v:itemWidget(top, 0) == cw and v.columnCount == 1";
 
     const QString list = "v = ListWidget() li = ListWidgetItem('a') v:addItem(li)\n"
                          "v:setItemWidget(li, cw)";
@@ -306,6 +374,39 @@ void TestLuaRoutes::viewDropsNoWidgetInALayoutPassByAnyRoute_data()
         << list + " connect(b, 'toggled(bool)', v, 'clear()')" << "b.checked = not b.checked" << placeRefusal
         << listKept;
     QTest::newRow("list: takeItem") << list << "v:takeItem(0)" << placeRefusal << listKept;
+
+    // A sort, and an item set on a cell, keep every widget: the view finds
+    // its widgets by persistent indexes, which follow the rows the model
+    // moves, and a cell's item replaced tells only of a change of its data.
+    const QString unsorted = "v = TableWidget(2, 2) v:setItem(0, 0, TableWidgetItem('c'))\n"
+                             "v:setItem(1, 0, TableWidgetItem('a')) it = v:item(0, 0)\n"
+                             "v:setCellWidget(0, 1, cw)";
+    QTest::newRow("table: sortItems")
+        << unsorted << "v:sortItems(0, 0)" << ""
+        << "v:row(it) == 1 and v:cellWidget(1, 1) == cw and v:cellWidget(0, 1) == nil";
+    QTest::newRow("table: setItem on the widget's cell")
+        << unsorted << "v:setItem(0, 1, TableWidgetItem('z'))" << ""
+        << "v:cellWidget(0, 1) == cw and v:item(0, 1).text == 'z'";
+    QTest::newRow("table: setItem replacing the item of the widget's row")
+        << unsorted << "v:setItem(0, 0, TableWidgetItem('z'))" << ""
+        << "v:cellWidget(0, 1) == cw and v:item(0, 0).text == 'z'";
+    // Sorting, the table moves the row of the item set to its place.
+    QTest::newRow("table, sorting: setItem moves the widget's row")
+        << unsorted + " v:setProperty('sortingEnabled', 1) v:sortItems(0, 0)"
+        << "x = TableWidgetItem('d') v:setItem(v:row(it), 0, x)" << ""
+        << "v:row(x) == 1 and v:cellWidget(1, 1) == cw and v:cellWidget(0, 1) == nil";
+    QTest::newRow("table: sortingEnabled, setProperty")
+        << unsorted << "v:setProperty('sortingEnabled', 1) v:sortItems(0, 0)" << ""
+        << "v:row(it) == 1 and v:cellWidget(1, 1) == cw and v:cellWidget(0, 1) == nil";
+    QTest::newRow("tree: sortItems")
+        << "v = TreeWidget() top = TreeWidgetItem({'c'}) v:addTopLevelItem(top)\n"
+           "v:addTopLevelItem(TreeWidgetItem({'a'})) v:setItemWidget(top, 0, cw)"
+        << "v:sortItems(0, 0)" << ""
+        << "v:indexOfTopLevelItem(top) == 1 and v:itemWidget(top, 0) == cw";
+    QTest::newRow("list: sortItems")
+        << "v = ListWidget() li = ListWidgetItem('c') v:addItem(li) v:addItem(ListWidgetItem('a'))\n"
+           "v:setItemWidget(li, cw)"
+        << "v:sortItems()" << "" << "v:row(li) == 1 and v:itemWidget(li) == cw";
 }
 
 // A layout pass goes on with the widgets its window holds: a member that
@@ -406,6 +507,12 @@ void TestLuaRoutes::pageSwitchIsMarkedByEveryRoute_data()
     QTest::newRow("setCurrentId, connection")
         << "assert(connect(sp, 'valueChanged(int)', wz, 'setCurrentId(int)'))" << "sp.value = 1";
     QTest::newRow("currentId, setProperty") << "" << "wz:setProperty('currentId', 1)";
+    // The page shown removed, the wizard starts again from the page that is
+    // its first now, page 1.
+    QTest::newRow("removePage of the page shown") << "" << "wz:removePage(0)";
+    QTest::newRow("the page shown moved out") << "" << "p0.parent = nil";
+    QTest::newRow("the page shown moved into a layout")
+        << "other = Widget() other.layout = VBoxLayout()" << "other.layout:addWidget(p0)";
 }
 
 // The old page's focused field tells of its edit's end as the switch hides
@@ -427,7 +534,7 @@ void TestLuaRoutes::pageSwitchIsMarkedByEveryRoute()
     const QString got = s.run(switchPage + raisePending);
     QCOMPARE(s.shown("ran"), QString("true"));
     const QString mismatch = answerMismatch(got, placeRefusal);
-    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch + ", on page " + s.shown("wz.currentId")));
     QCoreApplication::processEvents();
     QCOMPARE(s.shown("wz.currentId"), QString("1"));
     QCOMPARE(s.run("wz:close()"), QString());
