@@ -45,12 +45,16 @@
 //    with what it goes on with and what marks it:
 //
 //      work                         goes on with         marked by
-//      a layout places its items    the widget laid      the delivery of a
-//                                   out, its layout, the resize or a layout
-//                                   layouts in it, the   request to a widget
-//                                   widgets they lay     with a layout
-//                                   out and their
-//                                   layouts
+//      a layout places its items    the lists of items   the delivery of a
+//                                   it walks by index    resize or a layout
+//                                   (the widget's        request to a widget
+//                                   layout, the layouts  with a layout
+//                                   among its items; a
+//                                   stacked layout
+//                                   showing one page
+//                                   walks none) and the
+//                                   widgets in them as
+//                                   their items
 //      a window resized or moved    the window as a      the delivery of the
 //                                   window (its          resize or move
 //                                   platform window)
@@ -61,10 +65,11 @@
 //      a paint                      the whole window:    the delivery of a
 //                                   its buffer and       paint, update or
 //                                   repaint manager      expose; a render
-//      a show or hide               the widget and the   the delivery of a
-//                                   children it walks,   show, a hide, a
-//                                   the surface it       surface built or
-//                                   builds or takes down taken down
+//      a show or hide               nothing a script     the delivery of a
+//                                   changes: it walks a  show, a hide, a
+//                                   copy of the          surface built or
+//                                   children, and a      taken down
+//                                   deletion waits
 //      a destruction                the object and what  part 4 (lq_made,
 //                                   is in it             lq_dying_scope)
 //      a widget deleting its        its list of them,    a handler of the
@@ -685,6 +690,9 @@ public:
     // lives, and its items or parts (a layout's items, a widget's layout, a
     // holder's parts, a stack's pages).
     bool holds(const QObject* in) const;
+    // Whether the work goes on with the list of items `widget` is in (a
+    // layout pass walking it): taken out, the widget leaves it.
+    bool holds_as_item(const QWidget* widget) const;
     // Whether the work goes on with the window `widget` as a window: its
     // parent, its being a window (what is in it stays free).
     bool holds_as_window(const QWidget* widget) const;
@@ -755,7 +763,10 @@ void lq_check_placement(const QObject* in, const char* what);
 // whole of its window, or a work in progress goes on with where it lives
 // (lq_toolkit_working::holds_place: a layout's item, a page switched, a
 // window the toolkit switches to or resizes, the widget moved).
-void lq_check_own_place(const QWidget* widget, const char* what);
+// `leavesItsLayout` is false for a change that keeps the widget in the
+// layout that lays it out (made a window, it stays an item there, which the
+// layout passes over).
+void lq_check_own_place(const QWidget* widget, const char* what, bool leavesItsLayout = true);
 
 // Raises as lq_check_placement does when a widget may not join `into` (null:
 // none) now: a mark keeps the whole of its window. No other work goes on

@@ -316,34 +316,60 @@ bool toolkitLayout(const QLayout* layout)
             || qobject_cast<const QGridLayout*>(layout) || qobject_cast<const QStackedLayout*>(layout));
 }
 
-// Whether a layout pass of `laidOut` goes on with `in`: the widget, its
-// layout, the layouts in it, the widgets they lay out and the layouts of
-// those, down the widgets laid out (each pass of theirs nested in this one).
-bool placingHolds(const QWidget* laidOut, const QObject* in)
+// Whether a layout of the toolkit's places its items by walking their list
+// by index, with its length taken before the walk: a stacked layout showing
+// one page gives that page its geometry and walks nothing.
+bool walksItems(const QLayout* layout)
 {
-    if (laidOut == in)
-        return true;
-    const auto walk = [in](const QLayout* layout, int depth, const auto& self) -> bool {
-        if (!layout || depth > 8)
+    const auto* stack = qobject_cast<const QStackedLayout*>(layout);
+    return !stack || stack->stackingMode() == QStackedLayout::StackAll;
+}
+
+// Walks the layouts a layout pass of `laidOut` places items of: its layout
+// and the layouts among that one's items, placed inside the same pass (a
+// widget's own layout places its items in a pass of its own, marked as that
+// widget's new size is delivered). `visit` answers whether to stop.
+template<class Visit> bool walkPlaced(const QWidget* laidOut, Visit visit)
+{
+    const auto walk = [&visit](const QLayout* layout, int depth, const auto& self) -> bool {
+        if (!layout || depth > 8 || !walksItems(layout))
             return false;
-        if (layout == in)
+        if (visit(layout))
             return true;
         // A layout written in Lua answers its items from script code, which
         // a check may not run: it is held itself, its items are not walked.
         if (!toolkitLayout(layout))
             return false;
         for (int i = 0; i < layout->count(); ++i) {
-            QLayoutItem* item = layout->itemAt(i);
-            if (!item)
-                continue;
-            if (const QWidget* w = item->widget(); w && (w == in || self(w->layout(), depth + 1, self)))
-                return true;
-            if (self(item->layout(), depth + 1, self))
+            if (QLayoutItem* item = layout->itemAt(i); item && self(item->layout(), depth + 1, self))
                 return true;
         }
         return false;
     };
     return walk(laidOut->layout(), 0, walk);
+}
+
+// Whether a layout pass of `laidOut` goes on with `in`: a layout whose list
+// of items it walks. What the widgets laid out hold, their own layouts, and
+// the widget laid out itself stay free.
+bool placingHolds(const QWidget* laidOut, const QObject* in)
+{
+    return walkPlaced(laidOut, [in](const QLayout* layout) { return layout == in; });
+}
+
+// Whether `widget` is an item of a list a layout pass of `laidOut` walks:
+// taken out, it takes an item from under the walk.
+bool placingHoldsItem(const QWidget* laidOut, const QWidget* widget)
+{
+    return walkPlaced(laidOut, [widget](const QLayout* layout) {
+        if (!toolkitLayout(layout))
+            return false;
+        for (int i = 0; i < layout->count(); ++i) {
+            if (QLayoutItem* item = layout->itemAt(i); item && item->widget() == widget)
+                return true;
+        }
+        return false;
+    });
 }
 
 // Whether a page switch of `on` (a stacked layout or a wizard) goes on with
@@ -384,12 +410,6 @@ bool lq_toolkit_working::holds(const QObject* in) const
     }
     case lq_work::switching_pages:
         return on && switchHolds(on, in);
-    case lq_work::showing: {
-        // The widget shown or hidden and the children it walks.
-        const auto* shown = qobject_cast<const QWidget*>(on);
-        const QWidget* widget = widgetOf(in);
-        return shown && widget && (widget == shown || shown->isAncestorOf(widget));
-    }
     case lq_work::walking_modal:
         // Its list of every window.
         return true;
@@ -400,10 +420,21 @@ bool lq_toolkit_working::holds(const QObject* in) const
         return on && (in == on || in->parent() == on);
     case lq_work::painting: // kept whole, its own window only
     case lq_work::resizing:
+    // A show or hide walks a copy of the list of children, and a deletion
+    // waits: a child moved or made meanwhile is shown or hidden where it is.
+    case lq_work::showing:
     case lq_work::activating:
         return false;
     }
     return false;
+}
+
+bool lq_toolkit_working::holds_as_item(const QWidget* widget) const
+{
+    if (!widget || !m_work || *m_work != lq_work::placing)
+        return false;
+    const auto* laidOut = qobject_cast<const QWidget*>(m_on.data());
+    return laidOut && placingHoldsItem(laidOut, widget);
 }
 
 bool lq_toolkit_working::holds_as_window(const QWidget* widget) const
@@ -513,14 +544,15 @@ void lq_check_placement(const QObject* in, const char* what)
         checkWorks(what, [in](const lq_toolkit_working* mark) { return mark->holds(in); });
 }
 
-void lq_check_own_place(const QWidget* widget, const char* what)
+void lq_check_own_place(const QWidget* widget, const char* what, bool leavesItsLayout)
 {
     if (!widget)
         return;
     checkWhole(widget, what);
     const QWidget* parent = widget->parentWidget();
-    checkWorks(what, [widget, parent](const lq_toolkit_working* mark) {
-        return mark->holds_as_window(widget) || mark->holds(widget) || mark->holds(parent);
+    checkWorks(what, [widget, parent, leavesItsLayout](const lq_toolkit_working* mark) {
+        return mark->holds_as_window(widget) || mark->holds(widget) || mark->holds(parent)
+            || (leavesItsLayout && mark->holds_as_item(widget));
     });
 }
 

@@ -1764,7 +1764,7 @@ void QWidget_setWindowFlags(QWidget* w, int v)
     if (flags != old && ((flags | old) & Qt::Window)) {
         if ((flags ^ old) & Qt::Window) {
             lq_check_movable(w, "windowFlags");
-            lq_check_own_place(w, "windowFlags");
+            lq_check_own_place(w, "windowFlags", false);
         } else {
             // Rebuilt a window as it was, it keeps its place.
             lq_check_placement(w, "windowFlags");

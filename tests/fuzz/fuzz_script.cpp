@@ -3105,12 +3105,13 @@ QList<FixtureFile> makeFixture()
 // the bindings' answers: a work the bindings fail to see stays in its view.
 //
 //   work (the delivery)                  goes on with
-//   a layout places its items (a layout  the layout, the layouts in it, the
-//   request or resize of a widget with   widgets they hold and those widgets'
-//   a layout)                            layouts
+//   a layout places its items (a layout  the lists of items it walks (the
+//   request or resize of a widget with   layout, the layouts among its items,
+//   a layout)                            not a stacked layout showing one
+//                                        page) and the widgets in them
 //   a window resized or moved            the window as a window
 //   a paint (paint, update, expose)      the window, whole
-//   a show or hide, a surface            the widget and what is inside it
+//   a show or hide, a surface            nothing (a copy of the children)
 //   a stacked layout's switch (a page    the layout, its widget, its pages
 //   shown or hidden, a focus moved off   and what is inside them
 //   a page for no reason of the user's)
@@ -3192,10 +3193,10 @@ public:
     // the receiver's window whole.
     enum class Work {
         none,
-        placing, // a layout places its items: those items and their layouts
+        placing, // a layout places its items: the lists it walks and their widgets
         resizing, // a window resized or moved: the window as a window
         painting, // the window painted, whole
-        showing, // a show or hide: the widget and the children it walks
+        showing, // a show or hide: nothing (it walks a copy of the children)
         walkingModal, // the walk over the windows: every window, whole
         activating, // the active window's switch: windows as windows, focus widgets
         switchingPages, // a stacked layout's switch: its pages and the layout
@@ -3606,7 +3607,7 @@ private:
     // What `frame`'s work goes on with holds one of `objects` (widgets,
     // layouts, platform windows; nulls skipped): a change of them may be
     // refused there, and a move of them fails the run.
-    static bool touches(const Frame& frame, const std::vector<QObject*>& objects, bool moving = false)
+    static bool touches(const Frame& frame, std::vector<QObject*> objects, bool moving = false)
     {
         QWidget* window = frame.window;
         // A platform window's delivery is its widget's.
@@ -3620,6 +3621,20 @@ private:
         case Work::placing:
             if (receiver)
                 placingScope(receiver, scope);
+            {
+                // The place a widget leaves is no item of a pass's lists:
+                // the widget is, when it is one.
+                const std::vector<QObject*> given = objects;
+                objects.clear();
+                for (QObject* object : given) {
+                    const bool place = object && object->isWidgetType()
+                        && std::any_of(given.begin(), given.end(), [object](QObject* o) {
+                               return o && o != object && o->isWidgetType() && o->parent() == object;
+                           });
+                    if (!place)
+                        objects.push_back(object);
+                }
+            }
             break;
         case Work::resizing:
             scope = { window, frame.receiver.data() };
@@ -3670,10 +3685,6 @@ private:
                 if (!widget || widget->window() == window || frame.work == Work::walkingModal)
                     return true;
                 break;
-            case Work::showing:
-                if (!receiver || (widget && (widget == receiver || receiver->isAncestorOf(widget))))
-                    return true;
-                break;
             case Work::switchingPages:
                 // A page holds what it shows and hides.
                 for (int i = 0; frame.stack && widget && i < frame.stack->count(); ++i) {
@@ -3688,14 +3699,18 @@ private:
         return false;
     }
 
-    // A layout pass on `widget` goes on with its layout, the layouts inside
-    // it, the widgets they hold, and the layouts of those, down the widgets
-    // laid out (each pass of theirs nested inside this one).
+    // A layout pass on `widget` goes on with the lists of items it walks by
+    // index: its layout's and those of the layouts among its items (a
+    // stacked layout showing one page walks none), and the widgets in them,
+    // whose move takes an item out. A widget laid out has a pass of its own
+    // for its layout, delivered with its new size.
     static void placingScope(QWidget* widget, std::vector<const QObject*>& scope)
     {
-        scope.push_back(widget);
         const auto walk = [&scope](QLayout* layout, int depth, const auto& self) -> void {
             if (!layout || depth > 8)
+                return;
+            if (auto* stack = qobject_cast<QStackedLayout*>(layout);
+                stack && stack->stackingMode() == QStackedLayout::StackOne)
                 return;
             scope.push_back(layout);
             if (!toolkitLayout(layout))
@@ -3704,10 +3719,8 @@ private:
                 QLayoutItem* item = layout->itemAt(i);
                 if (!item)
                     continue;
-                if (QWidget* w = item->widget()) {
+                if (QWidget* w = item->widget())
                     scope.push_back(w);
-                    self(w->layout(), depth + 1, self);
-                }
                 if (QLayout* inner = item->layout())
                     self(inner, depth + 1, self);
             }
@@ -3731,10 +3744,8 @@ private:
             shoot(frame.stack, frame.shots);
         } else if (frame.work == Work::showing || frame.work == Work::activating
             || frame.work == Work::resizing) {
-            // What a show walks is the receiver's; a switch and a resize
-            // hold no layout.
-            if (frame.work == Work::showing && frame.receiver && frame.receiver->isWidgetType())
-                shoot(static_cast<QWidget*>(frame.receiver.data())->layout(), frame.shots);
+            // A show or hide walks a copy of the children, a switch and a
+            // resize hold no layout.
         } else {
             shootAround(frame.receiver, frame.shots);
         }
@@ -3924,22 +3935,26 @@ private:
 
     // A widget is about to leave its window, or has joined one, or its
     // window is made a child: the toolkit may not be working on that window.
-    static void placeChanges(QWidget* widget, const char* what)
+    static void placeChanges(QWidget* widget, const char* what, bool joined = false)
     {
         if (!scriptRuns || lq_dying(widget))
             return;
-        failInWork(widget->window(), widget, widget->parentWidget(), what);
+        failInWork(widget->window(), widget, widget->parentWidget(), what, joined);
     }
 
-    // `object` leaves `place` or joins it (null: none): the run fails where
-    // a work in progress goes on with either (a window's own place only
-    // where the work holds windows as windows), or held code runs for the
-    // window, or the bindings keep it.
-    static void failInWork(
-        const QWidget* window, QObject* object, QObject* place, const char* what)
+    // `object` leaves `place` or has `joined` it (null: none): the run fails
+    // where a work in progress goes on with either (a window's own place
+    // only where the work holds windows as windows), or held code runs for
+    // the window, or the bindings keep it. A layout pass judges a widget as
+    // it leaves: one that has joined a place and is an item of a list the
+    // pass walks stayed in it (made a window there), and one that joins a
+    // layout is not its item yet.
+    static void failInWork(const QWidget* window, QObject* object, QObject* place,
+        const char* what, bool joined = false)
     {
         for (const Frame& frame : frames()) {
-            if (frame.work == Work::none || !scriptInside(frame))
+            if (frame.work == Work::none || !scriptInside(frame)
+                || (joined && frame.work == Work::placing))
                 continue;
             const bool asWindows = frame.work == Work::resizing || frame.work == Work::activating;
             if (touches(frame,
@@ -3972,7 +3987,8 @@ private:
                 // inside its own construction (its type is still the
                 // toolkit's base then): it is made there, nothing moves.
                 if (!(lq_making_object() && typeid(*widget) == typeid(QWidget)))
-                    placeChanges(widget, "a widget joined a window while the toolkit worked on it");
+                    placeChanges(
+                        widget, "a widget joined a window while the toolkit worked on it", true);
             } else if (type == QEvent::ChildRemoved) {
                 // A widget the toolkit has not made its platform parts for
                 // yet is told nothing before it leaves (no

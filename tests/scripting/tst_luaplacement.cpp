@@ -866,6 +866,7 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
         const char* name;
         QString code;
         QString check;
+        bool free = false; // a change of what the work is on that it lets be
     };
     // Changes of what is in a window.
     const Change inside[] = {
@@ -1024,6 +1025,9 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
         QString held; // empty: nothing in it can hold the window's things
         QString beside; // empty: nothing in its window is beside it
         std::vector<Change> own;
+        // What is built in `held` is beside what the work goes on with (a
+        // pass walks its layouts' items only, not what they hold).
+        bool heldFree = false;
     };
     // A window `w` whose layout lays out a box `B`, and more.
     const QString boxed
@@ -1036,7 +1040,8 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
           "t = TextEdit() P.layout:addWidget(t)\n"
         + text + "%3 P:resize(200, 300) w:resize(400, 400) w:show()\n" + onRange;
     const std::vector<Change> panelOwn = {
-        { "the panel laid out given a parent", "P.parent = keep", "P.parent == w" },
+        { "the panel laid out given a parent", "P.parent = keep", "P.parent == keep", true },
+        { "the panel laid out made a window", "P.windowFlags = 1", "P.isWindow", true },
         { "the field told taken out", "t.parent = nil", "t.parent == P" },
         { "the last item taken out", "lv.parent = nil", "lv.parent == P" },
     };
@@ -1065,9 +1070,9 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
     };
     const Route routes[] = {
         { "a panel's layout pass as it is resized", "a layout places its items", panel,
-            { "P:resize(300, 700)" }, "P", "B", panelOwn },
+            { "P:resize(300, 700)" }, "P", "B", panelOwn, true },
         { "a panel's layout pass as its layout asks", "a layout places its items", panel,
-            { "P.layout:setContentsMargins(0, 150, 0, 0)" }, "P", "B", panelOwn },
+            { "P.layout:setContentsMargins(0, 150, 0, 0)" }, "P", "B", panelOwn, true },
         // A window with no layout: its text field's range changes as the
         // window system gives it its new size.
         { "a window resized", "the toolkit resizes or moves a window",
@@ -1088,8 +1093,8 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             "sp = IntEdit() sp.keyboardTracking = false p.layout:addWidget(sp)\n"
             "w.layout:addWidget(p) %3 w:show() sp.valueChanged = once(function() %2 end)",
             { "type sp", "p:hide()" }, QString(), "p",
-            { { "the spin box taken out", "sp.parent = nil", "sp.parent == p" },
-                { "the spin box made a window", "sp.windowFlags = 1", "not sp.isWindow" } } },
+            { { "the spin box taken out", "sp.parent = nil", "sp.parent == nil", true },
+                { "the spin box made a window", "sp.windowFlags = 1", "sp.isWindow", true } } },
         // The toolkit hides a focused field it moves: the focus leaves it.
         { "a field moved by a layout", "moves a widget to another parent", moved,
             { "type f", "other.layout:addWidget(f)" }, QString(), "B", movedOwn },
@@ -1135,16 +1140,82 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             // A deletion waits for the event loop, as in every script call;
             // a list's item holds no widget.
             const bool waits = change.code.contains(":close()") || change.code.contains("takeItem");
+            const bool free = waits || route.heldFree;
             if (!route.held.isEmpty())
                 row(route.held, QString(change.name) + ", held", change.code,
-                    waits ? QString() : route.work, waits ? change.check : "true");
+                    free ? QString() : route.work, free ? change.check : "true");
             if (!route.beside.isEmpty())
                 row(route.beside, QString(change.name) + ", beside", change.code, QString(),
                     change.check);
         }
         for (const Change& change : route.own)
-            row(route.held, change.name, change.code, route.work, change.check);
+            row(route.held, change.name, change.code, change.free ? QString() : route.work,
+                change.check);
     }
+
+    // A layout places its items walking their list by index, its length
+    // taken before the walk: an item taken out of the list while one before
+    // it is resized (the window shrinking, the text field `t` first) leaves
+    // the walk reading the freed item; a grid given a row past its rows
+    // frees the heights it reads. What stays in the list (an item made a
+    // window, which the walk passes over) and a stacked layout showing one
+    // page (which walks nothing) stay free, as does the widget laid out.
+    const QString range = "connect(t.verticalScrollBar, 'rangeChanged(int,int)',\n"
+                          "  once(function() %1 end))\n";
+    const QString placing = "a layout places its items";
+    const struct {
+        const char* name;
+        QString setUp; // %1: the handler's code
+        QString code;
+        QString work;
+        QString check;
+    } passes[] = {
+        { "a box's pass: its last item taken out", "w = Widget() w.layout = VBoxLayout()\n"
+            "t = TextEdit() w.layout:addWidget(t) a = Label('a') w.layout:addWidget(a)\n"
+            "last = Label('z') w.layout:addWidget(last)\n",
+            "last.parent = nil", placing, "last.parent == w" },
+        { "a box's pass: its last item given another parent", "w = Widget() w.layout = VBoxLayout()\n"
+            "t = TextEdit() w.layout:addWidget(t) a = Label('a') w.layout:addWidget(a)\n"
+            "last = Label('z') w.layout:addWidget(last)\n",
+            "last.parent = keep", placing, "last.parent == w" },
+        { "a box's pass: its last item made a window", "w = Widget() w.layout = VBoxLayout()\n"
+            "t = TextEdit() w.layout:addWidget(t) a = Label('a') w.layout:addWidget(a)\n"
+            "last = Label('z') w.layout:addWidget(last)\n",
+            "last.windowFlags = 1", QString(), "last.isWindow and last.parent == w" },
+        { "a grid's pass: its last item taken out", "w = Widget() g = GridLayout() w.layout = g\n"
+            "t = TextEdit() g:addWidget(t, 0, 0) a = Label('a') g:addWidget(a, 1, 0)\n"
+            "last = Label('z') g:addWidget(last, 2, 0)\n",
+            "last.parent = nil", placing, "last.parent == w" },
+        { "a grid's pass with a wrapping label: a row added past its rows",
+            "w = Widget() g = GridLayout() w.layout = g\n"
+            "t = TextEdit() g:addWidget(t, 0, 0) a = Label('a label that wraps when narrow')\n"
+            "a.wordWrap = true g:addWidget(a, 1, 0) last = Label('z') g:addWidget(last, 2, 0)\n",
+            "g:addWidget(Label('new'), 40, 0)", placing, "g.count == 3" },
+        { "a form's pass: a row's field taken out as its label is resized",
+            "w = Widget() f = FormLayout() w.layout = f\n"
+            "t = TextEdit() last = Label('z') f:addRow(t, last) f:addRow('a', Label('a'))\n",
+            "last.parent = nil", placing, "last.parent == w" },
+        { "a stacked layout's pass: its pages switched and taken out",
+            "w = Widget() st = StackedLayout() w.layout = st\n"
+            "t = TextEdit() st:addWidget(t) p2 = Label('p2') st:addWidget(p2)\n"
+            "last = Label('p3') st:addWidget(last)\n",
+            "st.currentIndex = 2 last.parent = nil p2.parent = nil", QString(),
+            "last.parent == nil and p2.parent == nil" },
+    };
+    for (const auto& pass : passes) {
+        QTest::addRow("%s", pass.name)
+            << "keep = Widget()\n" + pass.setUp + text + "w:resize(300, 600) w:show()\n"
+                + range.arg(pass.code)
+            << QStringList { "w:resize(300, 300)" } << pass.work << pass.check;
+    }
+    // The window system gives a window its new size (maximised) through its
+    // platform window, which the toolkit goes on with once the window's own
+    // resize is delivered: made a child, the window's platform window is gone.
+    QTest::newRow("a window maximised: the window given a parent")
+        << "keep = Widget() t = TextEdit() " + text + "t:resize(200, 120) t:show()\n"
+            + range.arg("t.parent = keep")
+        << QStringList { "t:showMaximized()" } << "resizes or moves a window"
+        << "t.isWindow";
 }
 
 // Each of the toolkit's works keeps what it goes on with once the code it
