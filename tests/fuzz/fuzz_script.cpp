@@ -3634,9 +3634,9 @@ private:
                 scope.push_back(QApplication::focusWidget());
             break;
         case Work::switchingPages:
+            // Its pages where they are: it reads its list again at the index
+            // it set before hiding the old page.
             if (frame.stack) {
-                scope.push_back(frame.stack);
-                scope.push_back(frame.stack->parentWidget());
                 for (int i = 0; i < frame.stack->count(); ++i)
                     scope.push_back(frame.stack->widget(i));
             }
@@ -3664,13 +3664,6 @@ private:
             case Work::showing:
                 if (!receiver || (widget && (widget == receiver || receiver->isAncestorOf(widget))))
                     return true;
-                break;
-            case Work::switchingPages:
-                // A page holds what it shows and hides.
-                for (int i = 0; frame.stack && widget && i < frame.stack->count(); ++i) {
-                    if (QWidget* page = frame.stack->widget(i); page && page->isAncestorOf(widget))
-                        return true;
-                }
                 break;
             default:
                 break;
@@ -3718,8 +3711,8 @@ private:
                 if (auto* layout = qobject_cast<const QLayout*>(object))
                     shoot(const_cast<QLayout*>(layout), frame.shots);
             }
-        } else if (frame.work == Work::switchingPages && frame.stack) {
-            shoot(frame.stack, frame.shots);
+        } else if (frame.work == Work::switchingPages) {
+            // Its pages' places are judged as they move; a page added is free.
         } else if (frame.work == Work::showing || frame.work == Work::activating
             || frame.work == Work::resizing) {
             // What a show walks is the receiver's; a switch and a resize
@@ -3932,7 +3925,10 @@ private:
         for (const Frame& frame : frames()) {
             if (frame.work == Work::none || !scriptInside(frame))
                 continue;
-            const bool asWindows = frame.work == Work::resizing || frame.work == Work::activating;
+            // Works that go on with a widget where it is, not with what is in
+            // it: a window as a window, a stack's page.
+            const bool asWindows = frame.work == Work::resizing || frame.work == Work::activating
+                || frame.work == Work::switchingPages;
             if (touches(frame,
                     asWindows ? std::vector<QObject*> { object }
                               : std::vector<QObject*> { object, place },
