@@ -58,10 +58,10 @@
 //      a window resized or moved    the window as a      the delivery of the
 //                                   window (its          resize or move
 //                                   platform window)
-//      a stacked layout or a        the stack, its       the binding that
-//      wizard shows another page    widget, its pages    switches, until the
-//                                   and what is in them  switch tells of the
-//                                                        new page
+//      a stacked layout or a        a stacked layout's   the binding that
+//      wizard shows another page    pages, where they    switches, until the
+//                                   are (a wizard looks  switch tells of the
+//                                   its pages up anew)   new page
 //      a paint                      the whole window:    the delivery of a
 //                                   its buffer and       paint, update or
 //                                   repaint manager      expose; a render
@@ -72,9 +72,9 @@
 //                                   deletion waits
 //      a destruction                the object and what  part 4 (lq_made,
 //                                   is in it             lq_dying_scope)
-//      a widget deleting its        its list of them,    a handler of the
-//      children                     half gone, and its   destroyed() of one
-//                                   window as a window   of them
+//      a widget deleting its        its window as a      a handler of the
+//      children                     window (it skips a   destroyed() of one
+//                                   child moved out)     of them
 //      a sort                       the rows it orders   the views' guard
 //                                                        (lq_view_sorting)
 //      the walk over the modal      its list of every    the delivery of a
@@ -88,8 +88,9 @@
 //                                   deletion) and their
 //                                   focus widgets'
 //                                   deletion
-//      a widget moved to another    the widget moved     the binding's move
-//      parent                                            (lq_moving)
+//      a widget moved to another    the widget moved,    the binding's move
+//      parent                       when a window (its   (lq_moving)
+//                                   platform window)
 //
 //    Nothing else is the toolkit's work on a window: a focus change, a
 //    close, a key, a click, a value the user sets, a timer. One rule per
@@ -696,6 +697,9 @@ public:
     // Whether the work goes on with the window `widget` as a window: its
     // parent, its being a window (what is in it stays free).
     bool holds_as_window(const QWidget* widget) const;
+    // Whether the work goes on with `widget` where it is, not with what is in
+    // it: a stacked layout's page, as the layout switches to another.
+    bool holds_place(const QWidget* widget) const;
 
     // The kind of the marks that keep what is in a window.
     struct whole_window;

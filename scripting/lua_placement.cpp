@@ -19,7 +19,6 @@
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QWizard>
 #include <QWidget>
 #include <QWindow>
 
@@ -372,28 +371,15 @@ bool placingHoldsItem(const QWidget* laidOut, const QWidget* widget)
     });
 }
 
-// Whether a page switch of `on` (a stacked layout or a wizard) goes on with
-// `in`: the stack, its widget, its pages and what they show and hide.
-bool switchHolds(const QObject* on, const QObject* in)
+// Whether a page switch of `on` goes on with `page` where it is: a stacked
+// layout's page, as the layout reads its list again at the index it set
+// before hiding the old page (a page taken out meanwhile leaves that index
+// past the list). What is on the pages is not, nor the stack's widget, nor
+// a wizard's pages: a wizard looks its pages up by id at each step.
+bool switchHolds(const QObject* on, const QWidget* page)
 {
-    QList<const QWidget*> pages;
-    const QWidget* owner = nullptr;
-    if (const auto* stack = qobject_cast<const QStackedLayout*>(on)) {
-        owner = stack->parentWidget();
-        for (int i = 0; i < stack->count(); ++i)
-            pages.append(stack->widget(i));
-    } else if (const auto* wizard = qobject_cast<const QWizard*>(on)) {
-        owner = wizard;
-        const QList<int> ids = wizard->pageIds();
-        for (int id : ids)
-            pages.append(wizard->page(id));
-    }
-    if (in == on || (owner && in == owner))
-        return true;
-    const QWidget* widget = widgetOf(in);
-    return widget && std::any_of(pages.cbegin(), pages.cend(), [widget](const QWidget* page) {
-        return page && (page == widget || page->isAncestorOf(widget));
-    });
+    const auto* stack = qobject_cast<const QStackedLayout*>(on);
+    return stack && stack->indexOf(const_cast<QWidget*>(page)) >= 0;
 }
 
 } // namespace
@@ -408,22 +394,23 @@ bool lq_toolkit_working::holds(const QObject* in) const
         const auto* laidOut = qobject_cast<const QWidget*>(on);
         return laidOut && placingHolds(laidOut, in);
     }
-    case lq_work::switching_pages:
-        return on && switchHolds(on, in);
     case lq_work::walking_modal:
         // Its list of every window.
         return true;
     case lq_work::moving:
-        return in == m_moved;
-    case lq_work::destroying:
-        // Its list of children, half gone.
-        return on && (in == on || in->parent() == on);
+        // A window made a child hides its platform window first, and goes
+        // on with it: a move of it meanwhile takes that window down. A
+        // child's move hides no platform window.
+        return in == m_moved && m_moved && m_moved->isWindow();
     case lq_work::painting: // kept whole, its own window only
     case lq_work::resizing:
     // A show or hide walks a copy of the list of children, and a deletion
     // waits: a child moved or made meanwhile is shown or hidden where it is.
     case lq_work::showing:
     case lq_work::activating:
+    case lq_work::switching_pages: // its pages' own places only
+    case lq_work::destroying: // its window as a window only: the children
+        // it has yet to delete are dead to scripts already
         return false;
     }
     return false;
@@ -445,6 +432,12 @@ bool lq_toolkit_working::holds_as_window(const QWidget* widget) const
     // out of, as it goes on with its platform window or its focus chain.
     return *m_work == lq_work::resizing || *m_work == lq_work::activating
         || *m_work == lq_work::destroying;
+}
+
+bool lq_toolkit_working::holds_place(const QWidget* widget) const
+{
+    return widget && m_work && *m_work == lq_work::switching_pages
+        && switchHolds(m_on.data(), widget);
 }
 
 lq_toolkit_working::lq_toolkit_working(lq_every_window_t)
@@ -551,8 +544,8 @@ void lq_check_own_place(const QWidget* widget, const char* what, bool leavesItsL
     checkWhole(widget, what);
     const QWidget* parent = widget->parentWidget();
     checkWorks(what, [widget, parent, leavesItsLayout](const lq_toolkit_working* mark) {
-        return mark->holds_as_window(widget) || mark->holds(widget) || mark->holds(parent)
-            || (leavesItsLayout && mark->holds_as_item(widget));
+        return mark->holds_as_window(widget) || mark->holds_place(widget) || mark->holds(widget)
+            || mark->holds(parent) || (leavesItsLayout && mark->holds_as_item(widget));
     });
 }
 

@@ -3658,9 +3658,9 @@ private:
                 scope.push_back(QApplication::focusWidget());
             break;
         case Work::switchingPages:
+            // Its pages where they are: it reads its list again at the index
+            // it set before hiding the old page.
             if (frame.stack) {
-                scope.push_back(frame.stack);
-                scope.push_back(frame.stack->parentWidget());
                 for (int i = 0; i < frame.stack->count(); ++i)
                     scope.push_back(frame.stack->widget(i));
             }
@@ -3684,13 +3684,6 @@ private:
                 // The whole window; a window of its own goes with the list.
                 if (!widget || widget->window() == window || frame.work == Work::walkingModal)
                     return true;
-                break;
-            case Work::switchingPages:
-                // A page holds what it shows and hides.
-                for (int i = 0; frame.stack && widget && i < frame.stack->count(); ++i) {
-                    if (QWidget* page = frame.stack->widget(i); page && page->isAncestorOf(widget))
-                        return true;
-                }
                 break;
             default:
                 break;
@@ -3740,8 +3733,8 @@ private:
                 if (auto* layout = qobject_cast<const QLayout*>(object))
                     shoot(const_cast<QLayout*>(layout), frame.shots);
             }
-        } else if (frame.work == Work::switchingPages && frame.stack) {
-            shoot(frame.stack, frame.shots);
+        } else if (frame.work == Work::switchingPages) {
+            // Its pages' places are judged as they move; a page added is free.
         } else if (frame.work == Work::showing || frame.work == Work::activating
             || frame.work == Work::resizing) {
             // A show or hide walks a copy of the children, a switch and a
@@ -3956,7 +3949,10 @@ private:
             if (frame.work == Work::none || !scriptInside(frame)
                 || (joined && frame.work == Work::placing))
                 continue;
-            const bool asWindows = frame.work == Work::resizing || frame.work == Work::activating;
+            // Works that go on with a widget where it is, not with what is in
+            // it: a window as a window, a stack's page.
+            const bool asWindows = frame.work == Work::resizing || frame.work == Work::activating
+                || frame.work == Work::switchingPages;
             if (touches(frame,
                     asWindows ? std::vector<QObject*> { object }
                               : std::vector<QObject*> { object, place },

@@ -38,6 +38,7 @@ namespace {
 const char* const refusal = "cannot change where widgets live";
 // What the views' guard says of a change of the items the toolkit holds.
 const char* const viewRefusal = "the view cannot change its items";
+const char* const deadRefusal = "has been deleted or is being deleted";
 
 using Host = HostState;
 
@@ -777,14 +778,17 @@ void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data()
                            "f = LineEdit() p1.layout:addWidget(f) p2 = WizardPage()\n"
                            "p3 = WizardPage() wz:addPage(p1) wz:addPage(p2) wz:addPage(p3)\n"
                            "wz:show()\n";
+    // A wizard looks its pages up by id at each step of its switch: a
+    // handler inside it is free, as in any program (both switches go on; a
+    // page taken out leaves the wizard, which falls back to its first).
     QTest::newRow("a wizard's switch: on again from the page it hides")
         << wizard + "f.editingFinished = once(function() wz:next() end)"
-        << QStringList { "type f", "wz:next()" } << "shows another page"
-        << "wz.currentPage == p2 and not p3.visible";
+        << QStringList { "type f", "wz:next()" } << ""
+        << "wz.currentPage == p3 and p3.visible";
     QTest::newRow("a wizard's switch: the next page moved out")
         << wizard + "f.editingFinished = once(function() p2.parent = nil end)"
-        << QStringList { "type f", "wz:next()" } << "shows another page"
-        << "wz.currentPage == p2 and p2.visible";
+        << QStringList { "type f", "wz:next()" } << ""
+        << "p2.parent == nil and wz:page(1) == nil and wz.currentId == 0";
     // A view lays its items out anew when it comes to paint them, if that
     // waits, and gives an item's widget its new size from inside the paint.
     QTest::newRow("a paint: an item's widget resized")
@@ -830,7 +834,7 @@ void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks()
     const QString err = s.shown("err");
     if (work.isEmpty())
         QCOMPARE(err, QString("nil:"));
-    else if (work == viewRefusal)
+    else if (work == viewRefusal || work == deadRefusal)
         QVERIFY2(err.contains(work), qPrintable(err));
     else
         QVERIFY2(err.contains(refusal) && err.contains(work) && err.contains("do it from a timer"),
@@ -866,7 +870,9 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
         const char* name;
         QString code;
         QString check;
-        bool free = false; // a change of what the work is on that it lets be
+        // What the change meets: the work's refusal, nothing (the work is
+        // on it yet does not go on with it), or another rule's answer.
+        QString answer = "work";
     };
     // Changes of what is in a window.
     const Change inside[] = {
@@ -1025,6 +1031,7 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
         QString held; // empty: nothing in it can hold the window's things
         QString beside; // empty: nothing in its window is beside it
         std::vector<Change> own;
+        QString on = {}; // what it is on, yet goes on with nothing in
         // What is built in `held` is beside what the work goes on with (a
         // pass walks its layouts' items only, not what they hold).
         bool heldFree = false;
@@ -1040,8 +1047,8 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
           "t = TextEdit() P.layout:addWidget(t)\n"
         + text + "%3 P:resize(200, 300) w:resize(400, 400) w:show()\n" + onRange;
     const std::vector<Change> panelOwn = {
-        { "the panel laid out given a parent", "P.parent = keep", "P.parent == keep", true },
-        { "the panel laid out made a window", "P.windowFlags = 1", "P.isWindow", true },
+        { "the panel laid out given a parent", "P.parent = keep", "P.parent == keep", "" },
+        { "the panel laid out made a window", "P.windowFlags = 1", "P.isWindow", "" },
         { "the field told taken out", "t.parent = nil", "t.parent == P" },
         { "the last item taken out", "lv.parent = nil", "lv.parent == P" },
     };
@@ -1056,23 +1063,39 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
           "p1.layout:addWidget(f) p2 = WizardPage() p2.layout = VBoxLayout()\n"
           "wz:addPage(p1) wz:addPage(p2) wz:addPage(WizardPage()) %3 wz:show()\n"
           "f.editingFinished = once(function() %2 end)";
-    const std::vector<Change> pagesOwn = {
+    // A stacked layout reads its list of pages again at the index it set
+    // before hiding the old page: a page taken out meanwhile left that index
+    // past the list, read as the stack is laid out.
+    const std::vector<Change> stackOwn = {
         { "the page it shows taken out", "p2.parent = nil", "p2.parent ~= nil" },
+        { "the page it hides taken out", "p1.parent = nil", "p1.parent ~= nil" },
+    };
+    // A wizard looks its pages up by id at each step of its switch.
+    const std::vector<Change> wizardOwn = {
+        { "the page it shows taken out", "p2.parent = nil", "p2.parent == nil", "" },
     };
     const QString moved = boxed
         + "f = LineEdit() w.layout:addWidget(f)\n"
           "other = Widget() other.layout = VBoxLayout() %3 w:show() other:show()\n"
           "f.editingFinished = once(function() %2 end)";
+    // A child's move hides no platform window: the toolkit goes on with
+    // nothing of it, and the later move wins.
     const std::vector<Change> movedOwn = {
-        { "the moved field given another parent", "f.parent = keep", "f.parent == other" },
-        { "the moved field laid out where it was", "B.layout:addWidget(f)", "f.parent == other" },
-        { "the moved field made a window", "f.windowFlags = 1", "f.parent == other" },
+        { "the moved field given another parent", "f.parent = keep", "f.parent == other", "" },
+        { "the moved field laid out where it was", "B.layout:addWidget(f)", "f.parent == other",
+            "" },
+        { "the moved field made a window", "f.windowFlags = 1", "f.parent == other", "" },
     };
+    // A window made a child hides its platform window first and goes on
+    // with it.
+    std::vector<Change> windowMovedOwn = movedOwn;
+    for (Change& change : windowMovedOwn)
+        change.answer = "work";
     const Route routes[] = {
         { "a panel's layout pass as it is resized", "a layout places its items", panel,
-            { "P:resize(300, 700)" }, "P", "B", panelOwn, true },
+            { "P:resize(300, 700)" }, "P", "B", panelOwn, QString(), true },
         { "a panel's layout pass as its layout asks", "a layout places its items", panel,
-            { "P.layout:setContentsMargins(0, 150, 0, 0)" }, "P", "B", panelOwn, true },
+            { "P.layout:setContentsMargins(0, 150, 0, 0)" }, "P", "B", panelOwn, QString(), true },
         // A window with no layout: its text field's range changes as the
         // window system gives it its new size.
         { "a window resized", "the toolkit resizes or moves a window",
@@ -1083,9 +1106,10 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             { "t:resize(300, 700)" }, QString(), "inner",
             { { "the window given a parent", "t.parent = keep", "t.isWindow" } } },
         { "a stacked layout's switch", "shows another page", stack,
-            { "type f", "sw.currentIndex = 1" }, "p1", "B", pagesOwn },
+            { "type f", "sw.currentIndex = 1", "pw:resize(310, 310)" }, QString(), "B", stackOwn,
+            "p1" },
         { "a wizard's switch by the script", "shows another page", wizard,
-            { "type f", "wz:next()" }, "p2", QString(), pagesOwn },
+            { "type f", "wz:next()" }, QString(), QString(), wizardOwn, "p2" },
         // A spin box that tells of a typed value only once it is done tells
         // of it as it is hidden with the panel it is on.
         { "a spin box told of its value as its panel hides", "shows or hides a widget",
@@ -1093,8 +1117,8 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             "sp = IntEdit() sp.keyboardTracking = false p.layout:addWidget(sp)\n"
             "w.layout:addWidget(p) %3 w:show() sp.valueChanged = once(function() %2 end)",
             { "type sp", "p:hide()" }, QString(), "p",
-            { { "the spin box taken out", "sp.parent = nil", "sp.parent == nil", true },
-                { "the spin box made a window", "sp.windowFlags = 1", "sp.isWindow", true } } },
+            { { "the spin box taken out", "sp.parent = nil", "sp.parent == nil", "" },
+                { "the spin box made a window", "sp.windowFlags = 1", "sp.isWindow", "" } } },
         // The toolkit hides a focused field it moves: the focus leaves it.
         { "a field moved by a layout", "moves a widget to another parent", moved,
             { "type f", "other.layout:addWidget(f)" }, QString(), "B", movedOwn },
@@ -1106,14 +1130,20 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             boxed
                 + "f = LineEdit() other = Widget() other.layout = VBoxLayout() %3\n"
                   "w:show() other:show() f:show() f.editingFinished = once(function() %2 end)",
-            { "type f", "other.layout:addWidget(f)" }, QString(), "B", movedOwn },
+            { "type f", "other.layout:addWidget(f)" }, QString(), "B", windowMovedOwn },
         { "a box deleting its children", "deletes its children",
             boxed
-                + "box = Frame() box.layout = VBoxLayout() field = LineEdit()\n"
-                  "box.layout:addWidget(field) w.layout:addWidget(box) %3 w:show()\n"
-                  "connect(field, 'destroyed()', once(function() %2 end))",
+                + "box = Frame() box.layout = VBoxLayout() field = LineEdit() f2 = LineEdit()\n"
+                  "box.layout:addWidget(field) box.layout:addWidget(f2) w.layout:addWidget(box)\n"
+                  "%3 w:show() connect(field, 'destroyed()', once(function() %2 end))",
             { "box:setAttribute(55, true) box:close()" }, QString(), "B",
-            { { "its window given a parent", "w.parent = keep", "w.isWindow" } } },
+            // A child it has yet to delete is dead to scripts already.
+            { { "its window given a parent", "w.parent = keep", "w.isWindow" },
+                { "a child it has yet to delete taken out", "f2.parent = nil", "true", deadRefusal },
+                { "a child it has yet to delete laid out in its window", "w.layout:addWidget(f2)",
+                    "true", deadRefusal },
+                { "a child it has yet to delete made a window", "f2.windowFlags = 1", "true",
+                    deadRefusal } } },
         // A view lays its items out anew as it comes to paint them, and
         // gives an item's widget its new size from inside the paint; the
         // handler is connected once the window is shown. A paint keeps its
@@ -1123,12 +1153,17 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             "v:addItem(it) t = TextEdit() v:setItemWidget(it, t) w.layout:addWidget(v)\n"
             "%3 w:resize(300, 300) w:show()\n"
                 + text,
-            { "v.font = Font('Sans', 40)\n" + onRange, "repaint v" }, "w", QString(), {} },
+            { "v.font = Font('Sans', 40)\n" + onRange, "repaint v" }, "w", QString(),
+            // The toolkit goes on with the window's platform parts, the
+            // view it paints and the view's item widgets.
+            { { "the window painted given a parent", "w.parent = keep", "w.isWindow" },
+                { "the view painted made a window", "v.parent = nil", "v.parent == w" },
+                { "the view painted cleared", "v:clear()", "v.count == 1" } } },
     };
     for (const Route& route : routes) {
         const auto row = [&](const QString& where, const QString& change, const QString& code,
                              const QString& refusal, const QString& check) {
-            const QString fixture = holds.arg(where.isEmpty() ? route.beside : where);
+            const QString fixture = holds.arg(where);
             QStringList actions = route.actions;
             for (QString& action : actions)
                 action.replace("%2", code);
@@ -1144,12 +1179,18 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             if (!route.held.isEmpty())
                 row(route.held, QString(change.name) + ", held", change.code,
                     free ? QString() : route.work, free ? change.check : "true");
+            if (!route.on.isEmpty())
+                row(route.on, QString(change.name) + ", on what it is on", change.code, QString(),
+                    change.check);
             if (!route.beside.isEmpty())
                 row(route.beside, QString(change.name) + ", beside", change.code, QString(),
                     change.check);
         }
+        const QString home = !route.held.isEmpty() ? route.held
+            : !route.on.isEmpty()                  ? route.on
+                                                   : route.beside;
         for (const Change& change : route.own)
-            row(route.held, change.name, change.code, change.free ? QString() : route.work,
+            row(home, change.name, change.code, change.answer == "work" ? route.work : change.answer,
                 change.check);
     }
 

@@ -499,45 +499,69 @@ void TestLuaRoutes::wizardStartsByNoRouteInAFinaliser()
 
 void TestLuaRoutes::pageSwitchIsMarkedByEveryRoute_data()
 {
-    QTest::addColumn<QString>("setUp"); // connections to the wizard `wz`
-    QTest::addColumn<QString>("switchPage"); // switches `wz` to its page 1
-    QTest::newRow("next") << "" << "wz:next()";
-    QTest::newRow("next, connection")
-        << "assert(connect(b, 'toggled(bool)', wz, 'next()'))" << "b.checked = not b.checked";
-    QTest::newRow("setCurrentId, connection")
-        << "assert(connect(sp, 'valueChanged(int)', wz, 'setCurrentId(int)'))" << "sp.value = 1";
-    QTest::newRow("currentId, setProperty") << "" << "wz:setProperty('currentId', 1)";
-    // The page shown removed, the wizard starts again from the page that is
-    // its first now, page 1.
-    QTest::newRow("removePage of the page shown") << "" << "wz:removePage(0)";
-    QTest::newRow("the page shown moved out") << "" << "p0.parent = nil";
-    QTest::newRow("the page shown moved into a layout")
-        << "other = Widget() other.layout = VBoxLayout()" << "other.layout:addWidget(p0)";
+    QTest::addColumn<QString>("setUp"); // builds `le` on the page switched from, connections
+    QTest::addColumn<QString>("switchPage"); // switches to page 1
+    QTest::addColumn<QString>("refusal"); // what `le`'s handler meets; empty: it runs
+    QTest::addColumn<QString>("check"); // true once the events are processed
+    // A wizard looks its pages up by id at each step of its switch: a
+    // restart asked in the middle runs, as in any program, and the switch
+    // then ends where the restart left it, by every route.
+    const QString wizard = "wz = Wizard() p0 = WizardPage() p0.layout = VBoxLayout()\n"
+                           "le = LineEdit() p0.layout:addWidget(le) wz:addPage(p0)\n"
+                           "wz:addPage(WizardPage()) wz:addPage(WizardPage()) wz:show()\n"
+                           "le.editingFinished = function() ran = true wz:restart() end\n";
+    const QString restarted = "wz.currentId == 0";
+    QTest::newRow("wizard: next") << wizard << "wz:next()" << "" << restarted;
+    QTest::newRow("wizard: next, connection")
+        << wizard + "assert(connect(b, 'toggled(bool)', wz, 'next()'))"
+        << "b.checked = not b.checked" << "" << restarted;
+    QTest::newRow("wizard: setCurrentId, connection")
+        << wizard + "assert(connect(sp, 'valueChanged(int)', wz, 'setCurrentId(int)'))"
+        << "sp.value = 1" << "" << restarted;
+    QTest::newRow("wizard: currentId, setProperty")
+        << wizard << "wz:setProperty('currentId', 1)" << "" << restarted;
+    // The page shown removed by any route: the wizard starts again from the
+    // page that is its first now, page 1, and the restart asked in the
+    // middle of that switch runs there as well.
+    const QString first = "wz.currentId == 1";
+    QTest::newRow("wizard: removePage of the page shown") << wizard << "wz:removePage(0)" << ""
+                                                          << first;
+    QTest::newRow("wizard: the page shown moved out") << wizard << "p0.parent = nil" << "" << first;
+    QTest::newRow("wizard: the page shown moved into a layout")
+        << wizard + "other = Widget() other.layout = VBoxLayout()" << "other.layout:addWidget(p0)"
+        << "" << first;
+    // A stacked layout reads its list of pages again at the index it set
+    // before it hid the old page: the page it shows taken out meanwhile
+    // would leave that index past the list.
+    const QString stack = "w = Widget() st = StackedLayout() w.layout = st\n"
+                          "p0 = Widget() p0.layout = VBoxLayout() le = LineEdit()\n"
+                          "p0.layout:addWidget(le) p1 = Widget() st:addWidget(p0) st:addWidget(p1)\n"
+                          "w:show() le.editingFinished = function() ran = true p1.parent = nil end\n";
+    const QString kept = "st.currentWidget == p1 and p1.parent == w";
+    QTest::newRow("stack: currentIndex") << stack << "st.currentIndex = 1" << placeRefusal << kept;
+    QTest::newRow("stack: currentWidget") << stack << "st.currentWidget = p1" << placeRefusal
+                                          << kept;
 }
 
 // The old page's focused field tells of its edit's end as the switch hides
-// the page, in the middle of the switch: a restart there would leave the
-// wizard on its first page once the switch ends, by any route asking it.
+// the page, in the middle of the switch: its handler meets the same answer
+// by every route that asks the switch.
 void TestLuaRoutes::pageSwitchIsMarkedByEveryRoute()
 {
     QFETCH(QString, setUp);
     QFETCH(QString, switchPage);
+    QFETCH(QString, refusal);
+    QFETCH(QString, check);
     Host s;
-    QCOMPARE(s.run("wz = Wizard() p0 = WizardPage() p0.layout = VBoxLayout()\n"
-                   "le = LineEdit() p0.layout:addWidget(le) wz:addPage(p0)\n"
-                   "wz:addPage(WizardPage()) wz:addPage(WizardPage())\n"
-                   "b = PushButton() b.checkable = true sp = IntEdit() sp.maximum = 5 wz:show()\n"
-                   "le.editingFinished = function() ran = true wz:restart() end\n"
-                   + setUp),
+    QCOMPARE(s.run("b = PushButton() b.checkable = true sp = IntEdit() sp.maximum = 5\n" + setUp),
         QString());
     QVERIFY(typeInto(s.widget("le")));
     const QString got = s.run(switchPage + raisePending);
     QCOMPARE(s.shown("ran"), QString("true"));
-    const QString mismatch = answerMismatch(got, placeRefusal);
-    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch + ", on page " + s.shown("wz.currentId")));
+    const QString mismatch = answerMismatch(got, refusal);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QCoreApplication::processEvents();
-    QCOMPARE(s.shown("wz.currentId"), QString("1"));
-    QCOMPARE(s.run("wz:close()"), QString());
+    QCOMPARE(s.run("assert(" + check + ")"), QString());
     s.close();
 }
 
