@@ -294,18 +294,6 @@ lq_toolkit_working::lq_toolkit_working(lq_work work, const QObject* on, const QW
 
 namespace {
 
-// The widget whose items `in` is or holds: a widget, or a layout's widget.
-const QWidget* widgetOf(const QObject* in)
-{
-    if (!in)
-        return nullptr;
-    if (in->isWidgetType())
-        return static_cast<const QWidget*>(in);
-    if (const auto* layout = qobject_cast<const QLayout*>(in))
-        return layout->parentWidget();
-    return nullptr;
-}
-
 // Whether `layout` is one of the toolkit's own, whose items a walk reads
 // without running script code.
 bool toolkitLayout(const QLayout* layout)
