@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 #include <QSet>
 
 #include <algorithm>
@@ -535,6 +536,18 @@ void QSprites::pushCommand(QUndoCommand* cmd)
 {
     DropHold hold;
     m_undoStack.push(cmd);
+}
+
+void QSprites::undo()
+{
+    const QScopedValueRollback<ImageWarning> once(imageWarning, ImageWarning::FirstOfStep);
+    QUndoChangeNest::undo();
+}
+
+void QSprites::redo()
+{
+    const QScopedValueRollback<ImageWarning> once(imageWarning, ImageWarning::FirstOfStep);
+    QUndoChangeNest::redo();
 }
 
 QSprites::~QSprites()

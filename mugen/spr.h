@@ -400,6 +400,11 @@ public:
     // Where the undo steps of every archive keep their images.
     static QStreamCache& undoCache();
 
+    // Takes one step back or forward. A step that puts back many pictures
+    // the archive's version cannot store warns of them once, not once each.
+    void undo();
+    void redo();
+
     // Raises the undo-busy counter for its lifetime.
     // Sprite list.
     int count() const { return int(sprites.size()); }
@@ -510,6 +515,11 @@ private:
     int currentPalette = 0;
     uint paletteGeneration = 0;
     mutable quint64 m_sharersRead = 0;
+    // How QSprite::setImage warns of a picture the version cannot store:
+    // each time for the user's own changes; at the first picture of an undo
+    // or redo step, which may put back thousands, and then no more.
+    enum class ImageWarning { Each, FirstOfStep, ShownInStep };
+    ImageWarning imageWarning = ImageWarning::Each;
     QList<QSprite*> sprites;
     QPaletteObject paletteList;
 };

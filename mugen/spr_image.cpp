@@ -74,8 +74,13 @@ void QSprite::setImage(QImage img, QSpriteShareMode share, bool invert,
     const uint pos = index();
 
     // 1. Archives below 2.01 store indexed sprites only; say so, then go on.
+    // An undo or redo step says so at its first such picture only: one modal
+    // box per picture would hold the user for as many clicks as the step is
+    // large.
     if (!img.isNull() && img.format() != QImage::Format_Indexed8 && paletteMode != AdaptImage
-        && o->version < SFFVersion201) {
+        && o->version < SFFVersion201 && o->imageWarning != QSprites::ImageWarning::ShownInStep) {
+        if (o->imageWarning == QSprites::ImageWarning::FirstOfStep)
+            o->imageWarning = QSprites::ImageWarning::ShownInStep;
         QPrompt::warning(nullptr, tr("Warning!"),
             tr("The image to be set to the sprite %1, %2 (#%3) isn't color "
                "indexed.\nFor the current SFF version, the image will be converted "

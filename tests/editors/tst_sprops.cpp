@@ -525,8 +525,15 @@ private slots:
 
         QSignalSpy changed(s, &QSprites::changed);
         QSignalSpy checked(e.project->messages(), &QMessageList::updated);
+        // Each step warns at most once of the true-colour pictures it puts
+        // back, however many there are.
+        const auto warnsOf = [](const QString& kinds) {
+            return kinds.contains(QLatin1Char('r')) ? 1 : 0;
+        };
         for (int round = 0; round < 2; ++round) {
+            int boxes = prompts.count();
             e.ed->undo();
+            QCOMPARE(prompts.count() - boxes, warnsOf(before));
             QCOMPARE(seen(e), first);
             QCOMPARE(e.undo()->index(), 0);
             QCOMPARE(e.undo()->redoText(), QStringLiteral("replace"));
@@ -535,7 +542,9 @@ private slots:
             QCOMPARE(changed.count(), 2 * round + 1);
             QCOMPARE(checked.count(), 2 * round + 1);
 
+            boxes = prompts.count();
             e.ed->redo();
+            QCOMPARE(prompts.count() - boxes, warnsOf(after));
             QCOMPARE(seen(e), second);
             QCOMPARE(e.undo()->index(), 1);
             QCOMPARE(e.undo()->undoText(), QStringLiteral("replace"));

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -158,6 +159,8 @@ private slots:
     void droppedStepsCutTheUndoFileOnce_data();
     void droppedStepsCutTheUndoFileOnce();
     void steppedBatchMovesTheUndoFileRarely();
+    void stepWarnsOnceOfPicturesTheVersionCannotStore_data();
+    void stepWarnsOnceOfPicturesTheVersionCannotStore();
 };
 
 void TestSpriteUndo::undoRestoresExactlyAndRedoRepeats_data()
@@ -688,6 +691,105 @@ void TestSpriteUndo::steppedBatchMovesTheUndoFileRarely()
     s.undoStack()->clear();
     QCOMPARE(cache.count(), start);
     QVERIFY(compactFile(cache));
+}
+
+// An archive below 2.01 warns of each true-colour picture the user sets. A
+// step taken back or done again puts back every picture it changed at once:
+// it warns at most once, not once for each picture, which for a batch meant
+// as many modal boxes as pictures. The boxes shown as the pictures are first
+// set stay one each.
+void TestSpriteUndo::stepWarnsOnceOfPicturesTheVersionCannotStore_data()
+{
+    // The kind of each sprite's picture before and after the step: 'i'
+    // indexed, 'r' true colour; no "after" means the step removes the sprites.
+    QTest::addColumn<uint>("version");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("undoWarnings");
+    QTest::addColumn<int>("redoWarnings");
+    const QString rgb12(12, QLatin1Char('r'));
+    const QString indexed12(12, QLatin1Char('i'));
+    QTest::newRow("undo puts true colour back") << 0x02000000u << rgb12 << indexed12 << 1 << 0;
+    QTest::newRow("redo puts true colour back") << 0x02000000u << indexed12 << rgb12 << 0 << 1;
+    QTest::newRow("some of each") << 0x02000000u << QStringLiteral("iirrirririri")
+                                  << QStringLiteral("rrirrriiiirr") << 1 << 1;
+    QTest::newRow("removed sprites come back") << 0x02000000u << rgb12 << QString() << 1 << 0;
+    QTest::newRow("a batch of 1,000, 1.01")
+        << 0x01000100u << QString(1000, QLatin1Char('r')) << QString(1000, QLatin1Char('i')) << 1
+        << 0;
+    QTest::newRow("a single picture") << 0x02000000u << QStringLiteral("r")
+                                      << QStringLiteral("i") << 1 << 0;
+    QTest::newRow("2.01 holds true colour") << 0x02000100u << rgb12 << rgb12 << 0 << 0;
+}
+
+void TestSpriteUndo::stepWarnsOnceOfPicturesTheVersionCannotStore()
+{
+    QFETCH(uint, version);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, undoWarnings);
+    QFETCH(int, redoWarnings);
+    const bool old = version < 0x02000100u;
+    const auto picture = [](QChar kind, int seed) {
+        return kind == QLatin1Char('r') ? rgbImage(2 + seed % 3, 2, 0xff000000u | uint(seed) * 7919u)
+                                        : indexedImage(2 + seed % 3, 2, seed);
+    };
+    const auto warningsFor = [&](const QString& kinds) {
+        return old ? int(kinds.count(QLatin1Char('r'))) : 0;
+    };
+    PromptRecorder prompts;
+    QSprites s(nullptr, QStreamCacheMemory, false, -1);
+    s.setVersion(version);
+    const int n = int(before.size());
+    for (int i = 0; i < n; ++i) {
+        QSprite* sp = s.add();
+        sp->setItem(QSubItem(i / 10, i % 10));
+        sp->setImage(picture(before.at(i), i), NoShare, false, Ignore, QSubItem());
+    }
+    QCOMPARE(prompts.count(), warningsFor(before));
+    QSet<QString> beforeTexts;
+    for (const PromptRecorder::Box& box : prompts.boxes())
+        beforeTexts.insert(box.text);
+    s.undoStack()->clear();
+    const QStringList first = snapshot(s);
+
+    prompts.clear();
+    {
+        QSprites::ChangeBracket step(&s, QStringLiteral("step"));
+        for (int i = n - 1; i >= 0; --i) {
+            if (after.isEmpty())
+                s.remove(uint(i));
+            else
+                s.at(uint(i))->setImage(
+                    picture(after.at(i), 5000 + i), NoShare, false, Ignore, QSubItem());
+        }
+    }
+    QCOMPARE(prompts.count(), warningsFor(after));
+    QSet<QString> afterTexts;
+    for (const PromptRecorder::Box& box : prompts.boxes())
+        afterTexts.insert(box.text);
+    const QStringList second = snapshot(s);
+    QCOMPARE(s.undoStack()->count(), 1);
+
+    // Twice: each step warns anew, not only the first after the change.
+    for (int round = 0; round < 2; ++round) {
+        for (const bool undo : { true, false }) {
+            prompts.clear();
+            if (undo)
+                s.undo();
+            else
+                s.redo();
+            QCOMPARE(snapshot(s), undo ? first : second);
+            QCOMPARE(prompts.count(), undo ? undoWarnings : redoWarnings);
+            // The box is the one the user saw as one of those pictures was
+            // first set.
+            for (const PromptRecorder::Box& box : prompts.boxes()) {
+                QCOMPARE(box.kind, QPrompt::Warning);
+                QCOMPARE(box.title, QStringLiteral("Warning!"));
+                QVERIFY2((undo ? beforeTexts : afterTexts).contains(box.text), qPrintable(box.text));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestSpriteUndo)
