@@ -72,6 +72,16 @@
 // signals the toolkit sends inside works the user does not see: a dialog's
 // list taking the focus as the dialog activates, a field's editing finished
 // as the user switches windows or as the field is moved, a tree's expansion.
+// A member that may change where widgets live is called by one of its
+// routes (its binding, setProperty, a connection to its slot that a new
+// button, slider or object sets off at once), from the code of every place
+// and often from any handler; a view's own signals are connected to its own
+// slots before the user ticks, clicks or the script changes an item; the
+// windows the code runs in hold views with widgets on their items, stacked
+// pages, and a wizard never shown; and pages switch by every route (a
+// wizard's next, back, restart and current id among them) while a page's
+// filter, its focused field's editingFinished and the holder's own handler
+// call members of the holder.
 //
 // A Lua error is a pass. A sanitizer report, a hang (each input has an
 // instruction budget; libFuzzer's -timeout catches a hang in the toolkit) or
@@ -276,7 +286,7 @@ local paints, paintBudget = 0, 64
 local settingFilters = setmetatable({}, { __mode = 'k' })
 -- The operation after which the collector runs as usual again.
 local eagerUntil
-local run, placeWhileWorking
+local run, placeWhileWorking, connectSlot
 local note = fuzz_note
 
 local function member(list, b)
@@ -362,7 +372,7 @@ local weak = { __mode = 'v' }
 -- The member the driver is calling itself, and on what: a script class's
 -- member called so runs as the caller's code.
 local direct, directOn
-local memberCall
+local memberCall, memberByRoute
 local function handler(body, owner, first, how)
   local held = owner ~= nil and setmetatable({ owner }, weak) or nil
   how = how or {}
@@ -381,9 +391,19 @@ local function handler(body, owner, first, how)
     local answer = r.byte()
     if first then pcall(first, args) end
     -- Code the generator put somewhere on purpose begins with one to three
-    -- calls of bound members; any other now and then with one.
+    -- calls of bound members; any other now and then with one. Half of them
+    -- call a member by one of its routes, on one of the objects the code has.
     local lead = how.lead and 1 + answer % 3 or answer % 4 == 3 and 1 or 0
-    for i = 1, lead do pcall(memberCall, r, held and held[1] or args[1], args) end
+    for i = 1, lead do
+      local b = r.byte()
+      local own = held and held[1] or args[1]
+      if b % 2 == 0 then
+        local target = ({ own, args[1], args.same, args.other, own })[floor(b / 2) % 5 + 1]
+        pcall(memberByRoute, r, target or own, args)
+      else
+        pcall(memberCall, r, own, args)
+      end
+    end
     pcall(run, r, args)
     depth = depth - 1
     if answer < 64 then return nil end
@@ -1009,9 +1029,10 @@ local itemViews = {
 }
 
 -- A view's handler takes its items away (clears it, or takes one: often
--- the changed item itself) or replaces another cell's item, while the
--- toolkit signals a change of an item (its text, its check state, its
--- selection, a parent's state), then runs operations.
+-- the changed item itself) or replaces another cell's item, or a view's own
+-- slot connected to its own signal runs, while the toolkit signals a change
+-- of an item (its text, its check state, its selection, a parent's state),
+-- then runs operations.
 local function changeItemsWhileSignalled(r, self)
   local kind = itemViews[r.byte() % #itemViews + 1]
   local v = kind.make(self)
@@ -1020,10 +1041,13 @@ local function changeItemsWhileSignalled(r, self)
   -- A sorting view goes on with the changed item once the handlers
   -- returned, to put it in its place.
   pcall(function() v.sortingEnabled = r.byte() % 2 == 0 end)
-  local inner = handler(r.take(r.byte() % 32), v, nil, { kind = 'signal' })
+  local inner = handler(r.take(r.byte() % 32), v, nil, { kind = 'signal', lead = true })
   local held = setmetatable({ v }, weak)
   local signal = member(kind.signals, r.byte())
   trace('items', v, signal, row, col, take)
+  -- Besides, one of the view's own signals connected to one of its own
+  -- slots (half the time one that may take its items).
+  if r.byte() % 2 == 0 then pcall(connectSlot, r, v, v) end
   -- Counted as a handler's depth: a replaced item signals a change
   -- again, from inside the replacement.
   v[signal] = entered('signal', held, function(...)
@@ -1485,7 +1509,7 @@ end
 -- class binds as a method is twinned: a handler connected before it calls
 -- the binding in the same moment, and one connected after it takes what the
 -- slot left to raise; the two must answer alike. Answers the signal.
-local function connectSlot(r, sender, receiver)
+connectSlot = function(r, sender, receiver)
   local okS, slots = rawpcall(fuzz_slots, receiver)
   local sb = r.byte()
   if okS and sb % 2 == 1 then
@@ -1583,7 +1607,13 @@ local function memberRoutes(target, info)
     end
   end
   sort(names)
-  cached = { routes = routes, names = placing(names) }
+  -- Half the time among the names with a route besides their binding.
+  local several = {}
+  for _, n in ipairs(names) do
+    local x = routes[n]
+    if (x.method or x.attribute) and (x.property or x.slots) then several[#several + 1] = n end
+  end
+  cached = { routes = routes, names = placing(names), several = placing(several) }
   routesOf[info.name] = cached
   return cached
 end
@@ -1601,18 +1631,22 @@ local triggers = {
 -- toolkit's property of that name (both routes, answering alike), or a
 -- connection to its slot of that name (twinned with its binding when it
 -- takes nothing) that a new button, slider or object sets off at once.
-local function memberByRoute(r, target, args)
+memberByRoute = function(r, target, args)
   local info = infoOf(target)
   if not info then return end
   local all = memberRoutes(target, info)
-  local name = member(all.names, r.byte())
+  local nb = r.byte()
+  local name = member(nb % 2 == 0 and #all.several > 0 and all.several or all.names, floor(nb / 2))
   if not name then return end
   local routes = all.routes[name]
-  local list = {}
+  -- A third of the time its binding, else another route when it has one.
+  local list, others = {}, {}
   for _, k in ipairs({ 'method', 'attribute', 'property', 'slots' }) do
     if routes[k] then list[#list + 1] = k end
+    if routes[k] and (k == 'property' or k == 'slots') then others[#others + 1] = k end
   end
-  local route = member(list, r.byte())
+  local rb = r.byte()
+  local route = rb % 3 ~= 0 and member(others, floor(rb / 3)) or member(list, floor(rb / 3))
   trace('member by route', target, name, route)
   if route == 'method' then
     local n = r.byte() % 3
@@ -1850,8 +1884,21 @@ local function scene(r, dialog)
   s.same = parts[r.byte() % #parts + 1]
   local ob = r.byte()
   s.other = ob % 2 == 0 and s.ob or s.o
-  -- Or the window never shown, or one of its pages.
-  if s.wizard and ob % 4 >= 2 then s.other = ob % 8 >= 4 and s.wizard or s.held[1] end
+  -- Or, half the time, a window never shown (a wizard with pages, or a
+  -- dialog), or one of the wizard's pages.
+  if ob % 4 >= 2 then
+    if not s.wizard and ob % 8 >= 4 then
+      local ok, h, held = rawpcall(holderOf, 4)
+      if ok then s.wizard, s.held = h, held end
+    end
+    if s.wizard then
+      s.other = ob % 16 >= 8 and s.held[1] or s.wizard
+    else
+      s.other = Dialog()
+      s.other.layout = VBoxLayout{ LineEdit() }
+    end
+    store(r.byte(), s.other)
+  end
   return s
 end
 
@@ -4091,10 +4138,9 @@ private:
                 return true;
             if (!code.free && !code.held)
                 return true;
-            for (const QPointer<QWidget>& kept : code.kept) {
-                if (kept && inWindow(kept))
-                    return true;
-            }
+            // What the bindings' own marks keep (code.kept) is no work of the
+            // oracle's table: a refusal they make there is judged by the
+            // frames, or a mark kept too wide would pass for a work.
         }
         for (const Frame& frame : frames()) {
             if (frame.free)
