@@ -398,7 +398,7 @@ local function handler(body, owner, first, how)
       local b = r.byte()
       local own = held and held[1] or args[1]
       if b % 2 == 0 then
-        local target = ({ own, args[1], args.same, args.other, own })[floor(b / 2) % 5 + 1]
+        local target = ({ own, args[1], args.same, args.other, args.other })[floor(b / 2) % 5 + 1]
         pcall(memberByRoute, r, target or own, args)
       else
         pcall(memberCall, r, own, args)
@@ -1045,9 +1045,9 @@ local function changeItemsWhileSignalled(r, self)
   local held = setmetatable({ v }, weak)
   local signal = member(kind.signals, r.byte())
   trace('items', v, signal, row, col, take)
-  -- Besides, one of the view's own signals connected to one of its own
-  -- slots (half the time one that may take its items).
-  if r.byte() % 2 == 0 then pcall(connectSlot, r, v, v) end
+  -- Besides, one of the view's own signals connected to one of its slots
+  -- (half the time one that may take its items).
+  pcall(connectSlot, r, v, v, true)
   -- Counted as a handler's depth: a replaced item signals a change
   -- again, from inside the replacement.
   v[signal] = entered('signal', held, function(...)
@@ -1508,8 +1508,9 @@ end
 -- class's, the toolkit's among them). A slot without arguments that the
 -- class binds as a method is twinned: a handler connected before it calls
 -- the binding in the same moment, and one connected after it takes what the
--- slot left to raise; the two must answer alike. Answers the signal.
-connectSlot = function(r, sender, receiver)
+-- slot left to raise; the two must answer alike. With `own`, the signal is
+-- one the sender's class adds to a plain widget's. Answers the signal.
+connectSlot = function(r, sender, receiver, own)
   local okS, slots = rawpcall(fuzz_slots, receiver)
   local sb = r.byte()
   if okS and sb % 2 == 1 then
@@ -1530,7 +1531,7 @@ connectSlot = function(r, sender, receiver)
   local slot = okS and member(slots, r.byte())
   if not slot then return nil end
   local signals = {}
-  local okG, all = rawpcall(sb % 4 >= 2 and fuzz_own_signals or fuzz_signals, sender)
+  local okG, all = rawpcall((own or sb % 4 >= 2) and fuzz_own_signals or fuzz_signals, sender)
   for _, sg in ipairs(okG and all or {}) do
     if gives(sg, slot) then signals[#signals + 1] = sg end
   end
@@ -1884,20 +1885,17 @@ local function scene(r, dialog)
   s.same = parts[r.byte() % #parts + 1]
   local ob = r.byte()
   s.other = ob % 2 == 0 and s.ob or s.o
-  -- Or, half the time, a window never shown (a wizard with pages, or a
-  -- dialog), or one of the wizard's pages.
+  -- Or, half the time, a window never shown (a wizard with pages), or one
+  -- of its pages.
   if ob % 4 >= 2 then
-    if not s.wizard and ob % 8 >= 4 then
+    if not s.wizard then
       local ok, h, held = rawpcall(holderOf, 4)
       if ok then s.wizard, s.held = h, held end
     end
     if s.wizard then
-      s.other = ob % 16 >= 8 and s.held[1] or s.wizard
-    else
-      s.other = Dialog()
-      s.other.layout = VBoxLayout{ LineEdit() }
+      s.other = ob % 16 >= 12 and s.held[1] or s.wizard
+      store(r.byte(), s.other)
     end
-    store(r.byte(), s.other)
   end
   return s
 end
@@ -2465,7 +2463,7 @@ local function heldCode(r, self, args)
       s.w.layout:addWidget(v)
     end
     store(r.byte(), v)
-    for i = 1, 1 + r.byte() % 3 do connectSlot(r, v, v) end
+    for i = 1, 1 + r.byte() % 3 do connectSlot(r, v, v, true) end
     local signal = member(fuzz_own_signals(v), r.byte())
     if signal then connect(v, signal, code('signal', v)) end
     s.w:show()
