@@ -72,6 +72,16 @@
 // signals the toolkit sends inside works the user does not see: a dialog's
 // list taking the focus as the dialog activates, a field's editing finished
 // as the user switches windows or as the field is moved, a tree's expansion.
+// A member that may change where widgets live is called by one of its
+// routes (its binding, setProperty, a connection to its slot that a new
+// button, slider or object sets off at once), from the code of every place
+// and often from any handler; a view's own signals are connected to its own
+// slots before the user ticks, clicks or the script changes an item; the
+// windows the code runs in hold views with widgets on their items, stacked
+// pages, and a wizard never shown; and pages switch by every route (a
+// wizard's next, back, restart and current id among them) while a page's
+// filter, its focused field's editingFinished and the holder's own handler
+// call members of the holder.
 //
 // A Lua error is a pass. A sanitizer report, a hang (each input has an
 // instruction budget; libFuzzer's -timeout catches a hang in the toolkit) or
@@ -112,6 +122,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAbstractItemView>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -275,7 +286,7 @@ local paints, paintBudget = 0, 64
 local settingFilters = setmetatable({}, { __mode = 'k' })
 -- The operation after which the collector runs as usual again.
 local eagerUntil
-local run, placeWhileWorking
+local run, placeWhileWorking, connectSlot
 local note = fuzz_note
 
 local function member(list, b)
@@ -361,7 +372,7 @@ local weak = { __mode = 'v' }
 -- The member the driver is calling itself, and on what: a script class's
 -- member called so runs as the caller's code.
 local direct, directOn
-local memberCall
+local memberCall, memberByRoute
 local function handler(body, owner, first, how)
   local held = owner ~= nil and setmetatable({ owner }, weak) or nil
   how = how or {}
@@ -379,7 +390,20 @@ local function handler(body, owner, first, how)
     local r = reader(body)
     local answer = r.byte()
     if first then pcall(first, args) end
-    if how.lead then pcall(memberCall, r, held and held[1] or args[1], args) end
+    -- Code the generator put somewhere on purpose begins with one to three
+    -- calls of bound members; any other now and then with one. Half of them
+    -- call a member by one of its routes, on one of the objects the code has.
+    local lead = how.lead and 1 + answer % 3 or answer % 4 == 3 and 1 or 0
+    for i = 1, lead do
+      local b = r.byte()
+      local own = held and held[1] or args[1]
+      if b % 2 == 0 then
+        local target = ({ own, args[1], args.same, args.other, args.other })[floor(b / 2) % 5 + 1]
+        pcall(memberByRoute, r, target or own, args)
+      else
+        pcall(memberCall, r, own, args)
+      end
+    end
     pcall(run, r, args)
     depth = depth - 1
     if answer < 64 then return nil end
@@ -1005,9 +1029,10 @@ local itemViews = {
 }
 
 -- A view's handler takes its items away (clears it, or takes one: often
--- the changed item itself) or replaces another cell's item, while the
--- toolkit signals a change of an item (its text, its check state, its
--- selection, a parent's state), then runs operations.
+-- the changed item itself) or replaces another cell's item, or a view's own
+-- slot connected to its own signal runs, while the toolkit signals a change
+-- of an item (its text, its check state, its selection, a parent's state),
+-- then runs operations.
 local function changeItemsWhileSignalled(r, self)
   local kind = itemViews[r.byte() % #itemViews + 1]
   local v = kind.make(self)
@@ -1016,10 +1041,13 @@ local function changeItemsWhileSignalled(r, self)
   -- A sorting view goes on with the changed item once the handlers
   -- returned, to put it in its place.
   pcall(function() v.sortingEnabled = r.byte() % 2 == 0 end)
-  local inner = handler(r.take(r.byte() % 32), v, nil, { kind = 'signal' })
+  local inner = handler(r.take(r.byte() % 32), v, nil, { kind = 'signal', lead = true })
   local held = setmetatable({ v }, weak)
   local signal = member(kind.signals, r.byte())
   trace('items', v, signal, row, col, take)
+  -- Besides, one of the view's own signals connected to one of its slots
+  -- (half the time one that may take its items).
+  pcall(connectSlot, r, v, v, true)
   -- Counted as a handler's depth: a replaced item signals a change
   -- again, from inside the replacement.
   v[signal] = entered('signal', held, function(...)
@@ -1363,13 +1391,17 @@ end
 
 -- The members of a class whose names say they may change where widgets
 -- live (add, insert, take or remove parts, give a parent, a layout, a
--- widget, a page, flags; switch, close, run a loop): half the time a member
--- is drawn from these, so that the rare ones are tried often.
+-- widget, a page, flags, a count of rows; switch, show, start, close, run a
+-- loop): half the time a member is drawn from these, so that the rare ones
+-- are tried often.
 local placingNames = { '^add', '^insert', '^remove', '^take', '^clear', '^set%u%w*Widget$',
   '^setLineEdit$', '^setParent$', '^setPage$', '^setCurrent', '^setItem$', '^setAttribute$',
   '^next$', '^back$', '^restart$', '^close$', '^exec$', '^open$', '^done$', '^parent$',
   '^layout$', 'Widget$', 'ScrollBar$', '^viewport$', '^lineEdit$', '^editable$',
-  '^sizeGripEnabled$', '^windowFlags$', '^current', '^title$', '^subTitle$', '^focusProxy$' }
+  '^sizeGripEnabled$', '^windowFlags$', '^current', '^title$', '^subTitle$', '^focusProxy$',
+  '^show', '^hide$', '^setVisible$', '^visible$', '^setHidden$', '^hidden$', '^rowCount$',
+  '^columnCount$', '^setRowCount$', '^setColumnCount$', '^setTitle$', '^setSubTitle$',
+  '^expand', '^collapse' }
 
 local function placing(names)
   local list = {}
@@ -1449,6 +1481,13 @@ end
 -- meta-object) set through setProperty with a value that converts.
 local function setAnyProperty(r, target, args)
   local ok, props = rawpcall(fuzz_properties, target)
+  if ok and r.byte() % 2 == 0 then
+    local names, byProp = {}, {}
+    for _, p in ipairs(props) do names[#names + 1] = p.name byProp[p.name] = p end
+    local placed = {}
+    for _, n in ipairs(placing(names)) do placed[#placed + 1] = byProp[n] end
+    props = placed
+  end
   local p = ok and member(props, r.byte())
   if not p then return end
   local v = convertible(r, target, args, p.type)
@@ -1469,13 +1508,30 @@ end
 -- class's, the toolkit's among them). A slot without arguments that the
 -- class binds as a method is twinned: a handler connected before it calls
 -- the binding in the same moment, and one connected after it takes what the
--- slot left to raise; the two must answer alike. Answers the signal.
-local function connectSlot(r, sender, receiver)
+-- slot left to raise; the two must answer alike. With `own`, the signal is
+-- one the sender's class adds to a plain widget's. Answers the signal.
+connectSlot = function(r, sender, receiver, own)
   local okS, slots = rawpcall(fuzz_slots, receiver)
+  local sb = r.byte()
+  if okS and sb % 2 == 1 then
+    -- Among the slots whose names say they may change where widgets live
+    -- (a view's clear, a wizard's next or show), by their bare names.
+    local names, byName = {}, {}
+    for _, x in ipairs(slots) do
+      local n = x:match('^([%w_]+)')
+      if n and not byName[n] then names[#names + 1] = n byName[n] = {} end
+      if n then local l = byName[n] l[#l + 1] = x end
+    end
+    local placed = {}
+    for _, n in ipairs(placing(names)) do
+      for _, x in ipairs(byName[n]) do placed[#placed + 1] = x end
+    end
+    slots = placed
+  end
   local slot = okS and member(slots, r.byte())
   if not slot then return nil end
   local signals = {}
-  local okG, all = rawpcall(fuzz_signals, sender)
+  local okG, all = rawpcall((own or sb % 4 >= 2) and fuzz_own_signals or fuzz_signals, sender)
   for _, sg in ipairs(okG and all or {}) do
     if gives(sg, slot) then signals[#signals + 1] = sg end
   end
@@ -1523,6 +1579,106 @@ local function connectSlot(r, sender, receiver)
   return signal
 end
 
+-- The members of an object's class that may change where widgets live, by
+-- name, with their routes: its binding (a method, a property), the
+-- toolkit's property of that name (its type) and the slots of that name.
+local routesOf = {}
+local function memberRoutes(target, info)
+  local cached = routesOf[info.name]
+  if cached then return cached end
+  local routes, names = {}, {}
+  local function add(name, route, v)
+    if not routes[name] then
+      routes[name] = {}
+      names[#names + 1] = name
+    end
+    routes[name][route] = v
+  end
+  for _, m in ipairs(info.methods) do add(m, 'method', true) end
+  for _, a in ipairs(info.attributes) do add(a, 'attribute', true) end
+  local okP, props = rawpcall(fuzz_properties, target)
+  for _, p in ipairs(okP and props or {}) do add(p.name, 'property', p.type) end
+  local okS, slots = rawpcall(fuzz_slots, target)
+  for _, x in ipairs(okS and slots or {}) do
+    local n = x:match('^([%w_]+)')
+    if n then
+      add(n, 'slots', routes[n] and routes[n].slots or {})
+      local l = routes[n].slots
+      l[#l + 1] = x
+    end
+  end
+  sort(names)
+  -- Half the time among the names with a route besides their binding.
+  local several = {}
+  for _, n in ipairs(names) do
+    local x = routes[n]
+    if (x.method or x.attribute) and (x.property or x.slots) then several[#several + 1] = n end
+  end
+  cached = { routes = routes, names = placing(names), several = placing(several) }
+  routesOf[info.name] = cached
+  return cached
+end
+
+-- The signal a new object of the driver's sends at once with what a slot
+-- taking `params` takes: a checkable button's toggle, a slider's move, a
+-- rename.
+local triggers = {
+  [''] = { 'PushButton', 'toggled(bool)' }, bool = { 'PushButton', 'toggled(bool)' },
+  int = { 'Slider', 'valueChanged(int)' }, QString = { 'Object', 'objectNameChanged(QString)' },
+}
+
+-- A member of `target` that may change where widgets live, by one of its
+-- routes: its binding (a method called, a property set), setProperty of the
+-- toolkit's property of that name (both routes, answering alike), or a
+-- connection to its slot of that name (twinned with its binding when it
+-- takes nothing) that a new button, slider or object sets off at once.
+memberByRoute = function(r, target, args)
+  local info = infoOf(target)
+  if not info then return end
+  local all = memberRoutes(target, info)
+  local nb = r.byte()
+  local name = member(nb % 2 == 0 and #all.several > 0 and all.several or all.names, floor(nb / 2))
+  if not name then return end
+  local routes = all.routes[name]
+  -- A third of the time its binding, else another route when it has one.
+  local list, others = {}, {}
+  for _, k in ipairs({ 'method', 'attribute', 'property', 'slots' }) do
+    if routes[k] then list[#list + 1] = k end
+    if routes[k] and (k == 'property' or k == 'slots') then others[#others + 1] = k end
+  end
+  local rb = r.byte()
+  local route = rb % 3 ~= 0 and member(others, floor(rb / 3)) or member(list, floor(rb / 3))
+  trace('member by route', target, name, route)
+  if route == 'method' then
+    local n = r.byte() % 3
+    local values = {}
+    for i = 1, n do values[i] = edge(r, target, args) end
+    actingOn(target, values, n, function() return invoke(target, name, unpack(values, 1, n)) end)
+  elseif route == 'property' then
+    local type = routes.property
+    setPropertyRoutes(target, name, convertible(r, target, args, type),
+      routes.attribute ~= nil, type)
+  elseif route == 'attribute' then
+    local v = edge(r, target, args)
+    actingOn(target, { v }, 1, function() target[name] = v end)
+  elseif route == 'slots' then
+    local slot = member(routes.slots, r.byte())
+    local trigger = triggers[params(slot)]
+    if not trigger then return end
+    local sender = _G[trigger[1]]()
+    if trigger[1] == 'PushButton' then sender.checkable = true end
+    fuzz_connect_slot(sender, trigger[2], target, slot)
+    actingOn(target, {}, 0, function()
+      if trigger[1] == 'PushButton' then sender.checked = true
+      elseif trigger[1] == 'Slider' then sender.value = 1 + r.byte() % 3
+      else sender.objectName = 'set off ' .. ops end
+      -- What the slot left to raise, raised here as the next call would.
+      local e = fuzz_take_failure()
+      if e then error(e, 0) end
+    end)
+  end
+end
+
 -- A bound member of an object (the object the code runs for, what it was
 -- given, an object of the same window or of another, a pooled value) with
 -- edge arguments: a method called, a property set directly or through
@@ -1552,10 +1708,17 @@ memberCall = function(r, self, args)
   if target == nil then target = self end
   local info = infoOf(target)
   if not info then return end
-  local how = r.byte() % 11
+  local how = r.byte() % 13
   local choice = (r.byte() % 2 == 0 or placing) and placingOf(info) or info
-  local edge = placing and placingArgument or edge
-  if how < 4 then
+  -- Where the member may change where widgets live, its arguments are
+  -- objects there half the time, edge values (an index, a count) else.
+  local edge = placing and function(r, target, args)
+    if r.byte() % 2 == 0 then return placingArgument(r, target, args) end
+    return edge(r, target, args)
+  end or edge
+  if how >= 11 then
+    memberByRoute(r, target, args)
+  elseif how < 4 then
     local m = member(choice.methods, r.byte())
     local n = r.byte() % 4
     local list = {}
@@ -1584,12 +1747,23 @@ memberCall = function(r, self, args)
     setAnyProperty(r, target, args)
   elseif how == 10 then
     -- The connection's signal is the sender's own, or the target's rename,
-    -- set off now; the sender is the target or what the code was given.
-    local sender = r.byte() % 2 == 0 and target or edge(r, target, args)
+    -- set off now; the sender is the target, what the code was given, or a
+    -- new checkable button or slider, toggled or moved now (a signal of a
+    -- bool or an int).
+    local sb = r.byte() % 4
+    local sender
+    if sb == 0 then sender = target
+    elseif sb == 1 then sender = edge(r, target, args)
+    elseif sb == 2 then sender = PushButton{ checkable = true }
+    else sender = Slider() end
     if type(sender) ~= 'userdata' then sender = target end
     local signal = connectSlot(r, sender, target)
     if signal and signal:find('^objectNameChanged') then
       pcall(function() sender.objectName = 'renamed ' .. ops end)
+    elseif signal and sb >= 2 then
+      pcall(function()
+        if sb == 2 then sender.checked = not sender.checked else sender.value = 1 + ops % 2 end
+      end)
     end
   elseif how == 8 then
     local cls = byName[info.name] or member(classes, r.byte())
@@ -1617,6 +1791,62 @@ end
 -- another window with a button of its own; one part of the first window
 -- (`same`) and one of the other (`other`), which the code run there is
 -- given. The first window is a dialog when `dialog` is true.
+-- A holder of the kind `k` with parts of its own: a view (table, tree,
+-- list) with checkable items and a widget shown on one of them, a frame
+-- whose stacked layout holds pages with a field each, or a wizard (a window
+-- of its own, never shown) with a field on each page. Answers the holder,
+-- its parts (the widget on an item, the pages), the pages' fields and what
+-- switches its pages.
+local function holderOf(k)
+  local h, parts, fields, switch = nil, {}, {}, nil
+  if k == 0 then
+    h = TableWidget(3, 2)
+    for i = 0, 2 do
+      local it = TableWidgetItem('t' .. i)
+      it.checkState = 0
+      h:setItem(i, 0, it)
+    end
+    parts[1] = LineEdit()
+    h:setCellWidget(1, 1, parts[1])
+    h:setCurrentCell(0, 0)
+  elseif k == 1 then
+    h = TreeWidget()
+    local top = TreeWidgetItem(h, { 'p' })
+    top:setCheckState(0, 0)
+    for i = 1, 2 do TreeWidgetItem(top, { 'c' .. i }):setCheckState(0, 0) end
+    h:expandItem(top)
+    parts[1] = LineEdit()
+    h:setItemWidget(top:child(1), 0, parts[1])
+    h:setCurrentItem(top:child(0))
+  elseif k == 2 then
+    h = ListWidget()
+    for i = 1, 3 do
+      h:addItem('e' .. i)
+      h:item(i - 1).checkState = 0
+    end
+    parts[1] = LineEdit()
+    h:setItemWidget(h:item(1), parts[1])
+    h.currentRow = 0
+  else
+    if k == 3 then
+      h = Frame()
+      switch = StackedLayout()
+      h.layout = switch
+    else
+      h = Wizard()
+      switch = h
+    end
+    for i = 1, 3 do
+      local page = k == 4 and WizardPage() or Widget()
+      local field = LineEdit()
+      page.layout = VBoxLayout{ field }
+      if k == 3 then switch:addWidget(page) else h:addPage(page) end
+      parts[i], fields[i] = page, field
+    end
+  end
+  return h, parts, fields, switch
+end
+
 local function scene(r, dialog)
   local s = {}
   s.w, s.o = dialog and Dialog() or Widget(), Widget()
@@ -1634,8 +1864,39 @@ local function scene(r, dialog)
   s.o.layout = VBoxLayout{ s.ob }
   s.o:show()
   local parts = { s.field, s.edit, s.button, s.box, s.field2 }
+  -- Half the time a holder with parts of its own lies in the window's
+  -- layout or in the box's, or stands apart as a window never shown.
+  local hb = r.byte()
+  if hb % 2 == 0 then
+    local ok, h, held, fields = rawpcall(holderOf, floor(hb / 2) % 5)
+    if ok then
+      s.holder, s.held, s.fields = h, held, fields
+      store(r.byte(), h)
+      if has(h, 'addPage') then
+        s.wizard = h
+      else
+        if hb % 8 < 4 then s.w.layout:addWidget(h) else s.box.layout:addWidget(h) end
+        parts[#parts + 1] = h
+        for _, x in ipairs(held) do parts[#parts + 1] = x end
+      end
+    end
+  end
+  s.parts = parts
   s.same = parts[r.byte() % #parts + 1]
-  s.other = r.byte() % 2 == 0 and s.ob or s.o
+  local ob = r.byte()
+  s.other = ob % 2 == 0 and s.ob or s.o
+  -- Or, half the time, a window never shown (a wizard with pages), or one
+  -- of its pages.
+  if ob % 4 >= 2 then
+    if not s.wizard then
+      local ok, h, held = rawpcall(holderOf, 4)
+      if ok then s.wizard, s.held = h, held end
+    end
+    if s.wizard then
+      s.other = ob % 16 >= 12 and s.held[1] or s.wizard
+      store(r.byte(), s.other)
+    end
+  end
   return s
 end
 
@@ -1724,7 +1985,7 @@ local places = 0
 local function heldCode(r, self, args)
   if places >= 16 then return end
   places = places + 1
-  local place = r.byte() % 21
+  local place = r.byte() % 22
   local body = r.take(r.byte() % 64)
   -- The code the user's close of a dialog runs works on the dialog's parts.
   local s = scene(r, place == 13 or place == 14 or place == 18)
@@ -1744,7 +2005,9 @@ local function heldCode(r, self, args)
   if place == 0 then
     -- An event filter of a part of the window.
     local t = filteredTypes[r.byte() % #filteredTypes + 1]
-    local target = ({ s.w, s.field, s.edit, s.button, s.box, s.field2 })[r.byte() % 6 + 1]
+    local targets = { s.w }
+    for _, x in ipairs(s.parts) do targets[#targets + 1] = x end
+    local target = targets[r.byte() % #targets + 1]
     local f = code('filter')
     trace('filter of', target, t)
     target.eventFilter = function(o, e) if e.type == t then return f(o, e) end end
@@ -1826,29 +2089,62 @@ local function heldCode(r, self, args)
     if signal then connect(s.same, signal, code('signal', s.same)) end
     provoke(s, r.byte())
   elseif place == 6 then
-    -- A stacked layout's page switch: the page's hide filter, the handler of
-    -- a field on it that loses the focus, the layout's own handler.
-    local x = Frame()
-    s.w.layout:addWidget(x)
-    local st = StackedLayout()
-    x.layout = st
-    local pages = {}
-    for i = 1, 3 do
-      pages[i] = Widget()
-      st:addWidget(pages[i])
+    -- A page switch: of a stacked layout (in the window's layout or in the
+    -- box's) or a wizard (a window of its own), by its member, its property
+    -- directly or through setProperty, a connection to its slot, or the
+    -- user's Return in the wizard's field (its Next). A page's filter (its
+    -- hide, its show, ...), the handler of the field on the page that loses
+    -- the focus and the holder's own handler run the code, given the holder.
+    local hk = r.byte() % 3
+    local x, pages, fields, holder = holderOf(3 + floor(hk / 2))
+    store(r.byte(), x)
+    if hk < 2 then (hk == 0 and s.w.layout or s.box.layout):addWidget(x) end
+    local function given(kind, owner)
+      return handler(body, owner, nil,
+        { kind = kind, same = holder, other = s.other, lead = true })
     end
-    local field = LineEdit(pages[1])
-    s.w:show()
+    local wizard = hk == 2
+    local shown = wizard and holder or s.w
+    shown:show()
     fuzz_events(1)
+    fuzz_input(shown, 5)
+    fuzz_events(1)
+    local field = fields[1]
     field:setFocus()
-    connect(field, 'editingFinished()', code('signal', field))
-    local f = code('filter')
-    pages[1].eventFilter = function(o, e) if e.type == 18 then return f(o, e) end end
-    pcall(function() st.currentChanged = code('signal', st) end)
-    local how = r.byte() % 3
-    if how == 0 then st:setCurrentIndex(1 + r.byte() % 2)
-    elseif how == 1 then st.currentWidget = pages[3]
-    else st.currentIndex = 2 end
+    fuzz_input(field, 3)
+    connect(field, 'editingFinished()', given('signal', field))
+    local f = given('filter')
+    local t = ({ 18, 17, 14, 12, 8, 9, 13, 24 })[r.byte() % 8 + 1]
+    local page = pages[r.byte() % #pages + 1]
+    trace('page switch of', holder, 'filter', page, t)
+    page.eventFilter = function(o, e) if e.type == t then return f(o, e) end end
+    pcall(function()
+      if wizard then holder.currentIdChanged = given('signal', holder)
+      else holder.currentChanged = given('signal', holder) end
+    end)
+    local how = r.byte() % 6
+    local to = 1 + r.byte() % 2
+    trace('switch', how, to)
+    if how == 0 then
+      if wizard then holder:next() else holder:setCurrentIndex(to) end
+    elseif how == 1 then
+      if wizard then holder:next() holder:back() else holder.currentIndex = to end
+    elseif how == 2 then
+      holder:setProperty(wizard and 'currentId' or 'currentIndex', to)
+    elseif how == 3 then
+      local slider = Slider()
+      connect(slider, 'valueChanged(int)', holder, wizard and 'setCurrentId(int)' or 'setCurrentIndex(int)')
+      slider.value = to
+    elseif how == 4 and wizard then
+      local b = PushButton{ checkable = true }
+      connect(b, 'toggled(bool)', holder, to == 1 and 'next()' or 'restart()')
+      b.checked = true
+      if to == 2 then connect(b, 'toggled(bool)', holder, 'back()') b.checked = false end
+    elseif wizard then
+      fuzz_input(field, 1)
+    else
+      holder.currentWidget = pages[3]
+    end
     fuzz_events(1)
   elseif place == 7 then
     -- A paint: its filter sets a field's text, whose handler runs inside it.
@@ -2152,6 +2448,48 @@ local function heldCode(r, self, args)
       fuzz_events(1)
       fuzz_input(t, 3)
       top.expanded = true
+    end
+    fuzz_events(1)
+  elseif place == 21 then
+    -- A view's own signals connected to its own slots (any of its class's,
+    -- half the time those that may take its items or widgets) and to the
+    -- code; the view, in the window, has checkable items and a widget on
+    -- one of them. Then an item changes: by the user (Space on its check
+    -- box, a click on it, Return) or by the script (its check state, its
+    -- text, the current item).
+    local v = s.holder
+    if not (v and has(v, 'currentItem')) then
+      v = holderOf(r.byte() % 3)
+      s.w.layout:addWidget(v)
+    end
+    store(r.byte(), v)
+    for i = 1, 1 + r.byte() % 3 do connectSlot(r, v, v, true) end
+    local signal = member(fuzz_own_signals(v), r.byte())
+    if signal then connect(v, signal, code('signal', v)) end
+    s.w:show()
+    fuzz_events(1)
+    fuzz_input(s.w, 5)
+    v:setFocus()
+    fuzz_events(1)
+    local how = r.byte() % 6
+    trace('view item changed', v, signal, how)
+    if how < 3 then
+      fuzz_input(v, ({ 6, 7, 1 })[how + 1])
+    else
+      local tree = has(v, 'topLevelItem')
+      local it = tree and v:topLevelItem(0):child(0) or has(v, 'setItem') and v:item(0, 0)
+        or v:item(0)
+      if how == 3 then
+        if tree then it:setCheckState(0, 2) else it.checkState = 2 end
+      elseif how == 4 then
+        if tree then it:setText(0, 'z') else it.text = 'z' end
+      elseif tree then
+        v:setCurrentItem(v:topLevelItem(0))
+      elseif has(v, 'setItem') then
+        v:setCurrentCell(2, 0)
+      else
+        v.currentRow = 2
+      end
     end
     fuzz_events(1)
   else
@@ -2811,13 +3149,14 @@ fuzz_acting = function(target, f, ...)
 end
 fuzz_set_property = setPropertyRoutes
 fuzz_connect_slot = function(sender, signal, receiver, slot)
+  -- Every slot and every signal, twinned.
   local picks = { 0, 0, 0, 0 }
   local okS, slots = rawpcall(fuzz_slots, receiver)
   local okG, signals = rawpcall(fuzz_signals, sender)
-  for i, x in ipairs(okS and slots or {}) do if x == slot then picks[1] = i - 1 end end
+  for i, x in ipairs(okS and slots or {}) do if x == slot then picks[2] = i - 1 end end
   local given = {}
   for _, x in ipairs(okG and signals or {}) do if gives(x, slot) then given[#given + 1] = x end end
-  for i, x in ipairs(given) do if x == signal then picks[2] = i - 1 end end
+  for i, x in ipairs(given) do if x == signal then picks[3] = i - 1 end end
   local at = 0
   return connectSlot({ byte = function() at = at + 1 return picks[at] or 0 end }, sender, receiver)
 end
@@ -3801,10 +4140,9 @@ private:
                 return true;
             if (!code.free && !code.held)
                 return true;
-            for (const QPointer<QWidget>& kept : code.kept) {
-                if (kept && inWindow(kept))
-                    return true;
-            }
+            // What the bindings' own marks keep (code.kept) is no work of the
+            // oracle's table: a refusal they make there is judged by the
+            // frames, or a mark kept too wide would pass for a work.
         }
         for (const Frame& frame : frames()) {
             if (frame.free)
@@ -4269,8 +4607,9 @@ int routesDiffer(lua_State* L)
 
 // fuzz_input(widget, how): the window system queues the user's input on
 // `widget`'s window, delivered by the next event processing: a click on the
-// widget, Return, Tab or a letter typed, the window's close button, or the
-// window made the active one.
+// widget, Return, Tab or a letter typed, the window's close button, the
+// window made the active one, Space (a focused view's check box ticked), or
+// a click on a view's current item.
 int userInput(lua_State* L)
 {
     auto* widget = qobject_cast<QWidget*>(objectOf(L, 1));
@@ -4280,15 +4619,23 @@ int userInput(lua_State* L)
     QWindow* window = top->windowHandle();
     if (!window)
         return 0;
-    const QPointF local = widget->mapTo(top, widget->rect().center());
+    const int how = int(luaL_optinteger(L, 2, 0) % 8);
+    QPoint at = widget->rect().center();
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && how == 7) {
+        const QRect item = view->visualRect(view->currentIndex());
+        if (item.isValid())
+            at = view->viewport()->mapTo(widget, item.center());
+    }
+    const QPointF local = widget->mapTo(top, at);
     const QPointF global = window->mapToGlobal(local.toPoint());
     const auto key = [window](int code, const char* text) {
         for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
             QWindowSystemInterface::handleKeyEvent(
                 window, type, code, Qt::NoModifier, QString::fromLatin1(text));
     };
-    switch (luaL_optinteger(L, 2, 0) % 6) {
+    switch (how) {
     case 0:
+    case 7:
         QWindowSystemInterface::handleMouseEvent(window, local, global, Qt::LeftButton,
             Qt::LeftButton, QEvent::MouseButtonPress);
         QWindowSystemInterface::handleMouseEvent(window, local, global, Qt::NoButton,
@@ -4305,6 +4652,9 @@ int userInput(lua_State* L)
         break;
     case 4:
         QWindowSystemInterface::handleCloseEvent(window);
+        break;
+    case 6:
+        key(Qt::Key_Space, " ");
         break;
     default:
         QWindowSystemInterface::handleWindowActivated(window, Qt::ActiveWindowFocusReason);

@@ -625,7 +625,7 @@ void scriptSeeds()
 
     // Script code in each place the rule names: the generator's operation 24
     // at the top level (the next bytes pick the place and its operations).
-    for (quint32 place = 0; place < 21; ++place) {
+    for (quint32 place = 0; place < 22; ++place) {
         QByteArray bytes("\x18\x00\x00", 3);
         bytes += char(place);
         quint32 x = 0x85EBCA6Bu * (place + 1);
