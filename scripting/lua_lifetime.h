@@ -700,6 +700,8 @@ public:
     // Whether the work goes on with `widget` where it is, not with what is in
     // it: a stacked layout's page, as the layout switches to another.
     bool holds_place(const QWidget* widget) const;
+    // Whether a show of `widget` walks down to what this work goes on with.
+    bool holds_shown(const QWidget* widget) const;
 
     // The kind of the marks that keep what is in a window.
     struct whole_window;
@@ -771,6 +773,10 @@ void lq_check_placement(const QObject* in, const char* what);
 // layout that lays it out (made a window, it stays an item there, which the
 // layout passes over).
 void lq_check_own_place(const QWidget* widget, const char* what, bool leavesItsLayout = true);
+// Raises where showing `widget` would walk down to what a work in progress
+// goes on with: a widget deleting its children, its list of them half gone,
+// which a show's polish and its platform window's making read.
+void lq_check_shown(const QWidget* widget, const char* what);
 
 // Raises as lq_check_placement does when a widget may not join `into` (null:
 // none) now: a mark keeps the whole of its window. No other work goes on

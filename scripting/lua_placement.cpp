@@ -422,6 +422,15 @@ bool lq_toolkit_working::holds_as_window(const QWidget* widget) const
         || *m_work == lq_work::destroying;
 }
 
+bool lq_toolkit_working::holds_shown(const QWidget* widget) const
+{
+    // A widget deleting its children: a show of it or of what holds it
+    // polishes and makes what is inside, its half-gone list too.
+    const auto* dying = qobject_cast<const QWidget*>(m_on.data());
+    return widget && dying && m_work && *m_work == lq_work::destroying
+        && (widget == dying || widget->isAncestorOf(dying));
+}
+
 bool lq_toolkit_working::holds_place(const QWidget* widget) const
 {
     return widget && m_work && *m_work == lq_work::switching_pages
@@ -535,6 +544,12 @@ void lq_check_own_place(const QWidget* widget, const char* what, bool leavesItsL
         return mark->holds_as_window(widget) || mark->holds_place(widget) || mark->holds(widget)
             || mark->holds(parent) || (leavesItsLayout && mark->holds_as_item(widget));
     });
+}
+
+void lq_check_shown(const QWidget* widget, const char* what)
+{
+    if (widget)
+        checkWorks(what, [widget](const lq_toolkit_working* mark) { return mark->holds_shown(widget); });
 }
 
 void lq_check_joins(const QObject* into, const char* what)

@@ -311,6 +311,7 @@ void lq_check_shows(QWidget* widget, const char* what)
 {
     if (!widget)
         return;
+    lq_check_shown(widget, what);
     // Shown again, a widget shows nothing new, but a wizard that has no
     // current page starts whenever it is shown, visible already or not.
     if (widget->isVisible()) {

@@ -1461,17 +1461,29 @@ void TestLuaPlacement::childrenDestroyedWithTheirParentKeepItsWindow_data()
     QTest::addColumn<QString>("deleted"); // deleted later: `box` (holding `field`) or `field` alone
     QTest::addColumn<QString>("during"); // run from `field`'s destroyed() handler
     QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("shown"); // `w` shown before
     QTest::newRow("the window moved into a new one, shown")
-        << "box" << "x = Widget() w.parent = x x:show()" << true;
+        << "box" << "x = Widget() w.parent = x x:show()" << true << true;
     QTest::newRow("the window laid out in another one")
-        << "box" << "other.layout:addWidget(w) other:show()" << true;
+        << "box" << "other.layout:addWidget(w) other:show()" << true << true;
     // The box's list of children is its own: its window's layout is free.
     QTest::newRow("a widget added beside the box") << "box" << "w.layout:addWidget(PushButton('new'))"
-                                                   << false;
+                                                   << false << true;
     // A widget deleted alone leaves its parent whole: its handler may
     // rearrange the window.
     QTest::newRow("a field deleted alone: a new one in its place")
-        << "field" << "box.layout:addWidget(LineEdit()) w.parent = other" << false;
+        << "field" << "box.layout:addWidget(LineEdit()) w.parent = other" << false << true;
+    // A window shown polishes and, the first time, makes its platform
+    // window, walking every list of children inside it, the box's half gone
+    // among them; a window beside it walks none of them.
+    QTest::newRow("the window never shown, shown") << "box" << "w:show()" << true << false;
+    QTest::newRow("the window never shown, made visible")
+        << "box" << "w:setProperty('visible', 1)" << true << false;
+    QTest::newRow("a window never shown beside it, shown") << "box" << "other:show()" << false
+                                                           << false;
+    // A show walks down to the box, polishing what it has not polished.
+    QTest::newRow("the window shown again") << "box" << "w:hide() w:show()" << true << true;
+    QTest::newRow("another window shown") << "box" << "w:hide() other:show()" << false << true;
 }
 
 // A handler of the destroyed() of a widget deleted with its parent runs
@@ -1483,12 +1495,13 @@ void TestLuaPlacement::childrenDestroyedWithTheirParentKeepItsWindow()
     QFETCH(QString, deleted);
     QFETCH(QString, during);
     QFETCH(bool, refused);
+    QFETCH(bool, shown);
     Host s;
     QCOMPARE(s.run(QString(once)
                    + "w = Widget() box = Frame() field = LineEdit(box) box.layout = VBoxLayout{ field }\n"
                      "w.layout = VBoxLayout{ box } other = Widget() other.layout = VBoxLayout()\n"
-                     "w:show()\n"
-                     "connect(field, 'destroyed()', once(function() "
+                   + (shown ? "w:show()\n" : "")
+                   + "connect(field, 'destroyed()', once(function() "
                    + during + " end))\n"
                      "connect(other, 'objectNameChanged(QString)', " + deleted + ", 'deleteLater()')\n"
                      "other.objectName = 'go'"),
