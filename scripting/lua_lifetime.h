@@ -74,7 +74,11 @@
 //                                   is in it             lq_dying_scope)
 //      a widget deleting its        its window as a      a handler of the
 //      children                     window (it skips a   destroyed() of one
-//                                   child moved out)     of them
+//                                   child moved out),    of them
+//                                   and its half-gone
+//                                   list, which a show
+//                                   of it or of what
+//                                   holds it walks
 //      a sort                       the rows it orders   the views' guard
 //                                                        (lq_view_sorting)
 //      the walk over the modal      its list of every    the delivery of a
