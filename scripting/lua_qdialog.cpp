@@ -67,9 +67,8 @@ bool onScreenAsWindow(const QDialog* dialog)
     return dialog->isVisible() && dialog->isWindow() && window && window->isVisible();
 }
 
-} // namespace
-
-// The dialog's own loop ends only when the dialog hides while the loop
+// exec, as every route to it runs it (the binding, a connection to its
+// slot). The dialog's own loop ends only when the dialog hides while the loop
 // runs. A dialog that is not on screen as a window once shown (a script's
 // filter hid or closed it as it showed, or it sits inside another widget,
 // shown there or not) could be closed by no one, and its loop would never
@@ -77,23 +76,22 @@ bool onScreenAsWindow(const QDialog* dialog)
 // loop only when it is then a window on screen; otherwise exec ends at
 // once, as the user's Escape would end it (unless the dialog was answered
 // as it showed).
-int lqdialog_exec(QDialog* dialog, lua_State* L)
+int execDialog(QDialog* dialog)
 {
     QPointer<QDialog> guard(dialog);
     const bool wasShowModal = dialog->testAttribute(Qt::WA_ShowModal);
     bool answered = false;
+    // Shown already, a wizard with no page yet still starts as exec shows it.
+    lq_check_shows(dialog, "exec");
     if (!dialog->isVisible()) {
-        lq_check_shows(dialog, "exec");
         const QMetaObject::Connection watch
             = QObject::connect(dialog, &QDialog::finished, [&answered] { answered = true; });
         dialog->setAttribute(Qt::WA_ShowModal, true);
         dialog->setResult(0);
         dialog->show();
         QObject::disconnect(watch);
-        if (!guard) {
-            lq_raise_pending(L);
+        if (!guard)
             return 0;
-        }
         // Hidden by a filter of its Show event, the dialog still has its
         // window put on screen (the toolkit does that after the event),
         // modal, and no close reaches it: it is hidden once more as a
@@ -125,7 +123,6 @@ int lqdialog_exec(QDialog* dialog, lua_State* L)
                 },
                 Qt::QueuedConnection);
             dialog->setAttribute(Qt::WA_ShowModal, wasShowModal);
-            lq_raise_pending(L);
             return QDialog::Rejected;
         }
         if (!answered)
@@ -137,12 +134,26 @@ int lqdialog_exec(QDialog* dialog, lua_State* L)
         const int result = guard ? dialog->result() : 0;
         if (guard)
             dialog->setAttribute(Qt::WA_ShowModal, wasShowModal);
-        lq_raise_pending(L);
         return result;
     }
     const int result = dialog->exec();
     if (guard)
         dialog->setAttribute(Qt::WA_ShowModal, wasShowModal);
+    return result;
+}
+
+// A connection to the slot runs the binding's exec, not the toolkit's own:
+// a loop asked for where no one could end it would never return.
+void checkDialogExec(QObject* object, const char*, const QVariantList&, const std::function<void()>&)
+{
+    execDialog(static_cast<QDialog*>(object));
+}
+
+} // namespace
+
+int lqdialog_exec(QDialog* dialog, lua_State* L)
+{
+    const int result = execDialog(dialog);
     lq_raise_pending(L);
     return result;
 }
@@ -373,7 +384,8 @@ luabind::scope lqdialog()
         // The size grip is a widget the dialog makes or drops; a modal
         // dialog joins the toolkit's list of modal windows.
         .kinds(lq_kind::places, { "sizeGripEnabled", "modal" })
-        .checks({ "open", "exec" }, &checkDialogShows)
+        .checks({ "open" }, &checkDialogShows)
+        .checks({ "exec" }, &checkDialogExec)
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def(constructor<QWidget*, Qt::WindowFlags>())

@@ -53,16 +53,17 @@ public:
 
 // Ends a loop no answer reached (with `end`) once a test has waited long
 // enough, so that a fault fails the test rather than hang it; says whether
-// it had to.
+// it had to. Once it had to, it goes on ending loops at short intervals: a
+// loop may wait under the one it ended.
 class HangGuard
 {
 public:
     explicit HangGuard(std::function<void()> end)
         : m_end(std::move(end))
     {
-        m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             m_forced = true;
+            m_timer.setInterval(200);
             m_end();
         });
         m_timer.start(tq::hangMs);
@@ -91,6 +92,7 @@ private slots:
     void execReturnsTheResultCode();
     void execOfADialogNoOneCanReachEnds_data();
     void execOfADialogNoOneCanReachEnds();
+    void execFromItsOwnShowEndsAtOnce_data();
     void execFromItsOwnShowEndsAtOnce();
     void loopInsideTheToolkitsWorkOnAWindowEnds_data();
     void loopInsideTheToolkitsWorkOnAWindowEnds();
@@ -374,21 +376,37 @@ void TestLuaDialog::execOfADialogNoOneCanReachEnds()
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
+// A dialog's exec is asked for by the binding or by a connection to its
+// slot (a button toggled): both routes run the same exec.
+void TestLuaDialog::execFromItsOwnShowEndsAtOnce_data()
+{
+    QTest::addColumn<QString>("ask"); // asks for d's exec; sets `inner` to what it returned
+    QTest::newRow("the binding") << "inner = o:exec()";
+    QTest::newRow("a connection to its slot")
+        << "b = GroupBox{ checkable = true } assert(connect(b, 'toggled(bool)', o, 'exec()'))\n"
+           "b.checked = true inner = o.result";
+}
+
 // The toolkit counts a window visible before it tells it of its show, and
 // puts it on screen only afterwards: a loop run from a filter of that show
 // would wait for an answer to a window no one sees.
 void TestLuaDialog::execFromItsOwnShowEndsAtOnce()
 {
+    QFETCH(QString, ask);
     Script s;
     QCOMPARE(s.run("d = Dialog() rejections = 0 d.rejected = function() rejections = rejections + 1 end\n"
                    "d.eventFilter = function(o, e)\n"
-                   "  if e.type == 17 and not inner then inner = o:exec() end\n"
+                   "  if e.type == 17 and not asked then asked = true " + ask + " end\n"
                    "end"),
         QString());
     QPointer<QDialog> dialog = s.object<QDialog>("d");
+    // A loop left waiting on the dialog hidden ends only as it is shown
+    // and answered again.
     const HangGuard guard([&] {
-        if (dialog)
+        if (dialog) {
+            dialog->show();
             dialog->reject();
+        }
     });
     QCOMPARE(s.run("d:show()"), QString());
     QVERIFY2(!guard.forced(), "exec ran a loop no one could end");
@@ -407,6 +425,15 @@ void TestLuaDialog::loopInsideTheToolkitsWorkOnAWindowEnds_data()
     QTest::newRow("exec from every event of its show")
         << "if e.type == 17 then o:hide() end if not busy then busy = true o:exec() busy = false end"
         << false;
+    // The same by a connection to its slot, from a resize of it as exec
+    // shows it: a loop there would leave the outer exec waiting on a
+    // dialog already answered and hidden.
+    QTest::newRow("exec by a connection from every resize of it")
+        << "if e.type == 14 and not busy then busy = true b.checked = not b.checked busy = false end"
+        << false;
+    QTest::newRow("exec by a connection from every event of its show")
+        << "if e.type == 17 then o:hide() end if not busy then busy = true b.checked = not b.checked busy = false end"
+        << false;
     // Another dialog's loop under the first one's show: its own window is
     // not the one worked on, and a timer ends it.
     QTest::newRow("another dialog's exec from its show")
@@ -423,12 +450,16 @@ void TestLuaDialog::loopInsideTheToolkitsWorkOnAWindowEnds()
     QFETCH(QString, filter);
     QFETCH(bool, ownLoop);
     Script s;
-    QCOMPARE(s.run("d = Dialog() d.eventFilter = function(o, e) " + filter + " end"), QString());
+    QCOMPARE(s.run("d = Dialog() d.eventFilter = function(o, e) " + filter + " end\n"
+                   "b = GroupBox{ checkable = true } assert(connect(b, 'toggled(bool)', d, 'exec()'))"),
+        QString());
     QPointer<QDialog> dialog = s.object<QDialog>("d");
     const HangGuard guard([] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<QDialog*>(w))
+            if (auto* d = qobject_cast<QDialog*>(w)) {
+                d->show();
                 d->reject();
+            }
         }
     });
     // The user ends the other dialog's loop.
