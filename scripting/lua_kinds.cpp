@@ -46,8 +46,10 @@ QHash<const QMetaObject*, const ClassKinds*>& byMeta()
 
 bool freeAtTheMember(lq_kind kind)
 {
-    return kind != lq_kind::places;
+    return kind != lq_kind::places && kind != lq_kind::joins;
 }
+
+void checkAtTheMember(const QObject* object, const char* name, const char* what);
 
 // Whether `object` lives in a window: only the members of widgets and
 // layouts are held to the kinds.
@@ -91,7 +93,8 @@ int heldMember(lua_State* L)
     if (const QObject* object = placedAt(L, 1)) {
         bool failed = false;
         try {
-            lq_check_placement(object, lua_tostring(L, lua_upvalueindex(4)));
+            const char* name = lua_tostring(L, lua_upvalueindex(4));
+            checkAtTheMember(object, name, name);
         } catch (...) {
             luabind::detail::handle_exception_aux(L);
             failed = true;
@@ -340,12 +343,25 @@ std::optional<lq_kind> lq_kind_of(const QObject* object, const char* name)
     return object ? declaredKind(object, name) : std::nullopt;
 }
 
+namespace {
+
+// The check of a member held code may not call freely, by its kind: the
+// same for its binding and every member that does the same.
+void checkAtTheMember(const QObject* object, const char* name, const char* what)
+{
+    const lq_kind kind = declaredKind(object, name).value_or(lq_kind::places);
+    if (kind == lq_kind::joins)
+        lq_check_joins(object, what);
+    else if (!freeAtTheMember(kind))
+        lq_check_placement(object, what);
+}
+
+} // namespace
+
 void lq_check_member(const QObject* object, const char* name, const char* what)
 {
-    if (!placed(object) || !lq_toolkit_keeps(object))
-        return;
-    if (!freeAtTheMember(declaredKind(object, name).value_or(lq_kind::places)))
-        lq_check_placement(object, what);
+    if (placed(object) && lq_toolkit_keeps(object))
+        checkAtTheMember(object, name, what);
 }
 
 void lq_check_property(const QObject* object, const char* name)

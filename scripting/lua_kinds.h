@@ -42,6 +42,10 @@ enum class lq_kind {
     // constructor's table (each key by its own kind), setProperty (the
     // property's), an attribute, a dialog's loop.
     checks,
+    // Adds a widget or a row to a layout: refused where a work in progress
+    // goes on with the layout as something joins it (lq_check_joins), as
+    // the kind below otherwise.
+    joins,
     // Changes where widgets live, or anything else not of a kind above:
     // refused from code the toolkit runs in the middle of its work on the
     // window. Every member bound with no kind is of this kind.

@@ -54,7 +54,10 @@
 //                                   showing one page
 //                                   walks none) and the
 //                                   widgets in them as
-//                                   their items
+//                                   their items (a box
+//                                   or a form given a
+//                                   new item walks on
+//                                   without it)
 //      a window resized or moved    the window as a      the delivery of the
 //                                   window (its          resize or move
 //                                   platform window)
@@ -706,6 +709,10 @@ public:
     bool holds_place(const QWidget* widget) const;
     // Whether a show of `widget` walks down to what this work goes on with.
     bool holds_shown(const QWidget* widget) const;
+    // Whether the work goes on with `into` (a widget or a layout) as a
+    // widget joins it: as holds, but a layout pass walking a box or a form
+    // frees nothing it reads as an item is added there.
+    bool holds_joined(const QObject* into) const;
 
     // The kind of the marks that keep what is in a window.
     struct whole_window;
@@ -782,9 +789,10 @@ void lq_check_own_place(const QWidget* widget, const char* what, bool leavesItsL
 // which a show's polish and its platform window's making read.
 void lq_check_shown(const QWidget* widget, const char* what);
 
-// Raises as lq_check_placement does when a widget may not join `into` (null:
-// none) now: a mark keeps the whole of its window. No other work goes on
-// with what a widget's children are.
+// Raises as lq_check_placement does when a widget may not join `into` (a
+// widget or a layout; null: none) now: a mark keeps the whole of its
+// window, or a work in progress goes on with it as something joins it
+// (lq_toolkit_working::holds_joined: a grid's pass).
 void lq_check_joins(const QObject* into, const char* what);
 
 // Whether a mark keeps the window of `in`, as a window or whole: its close

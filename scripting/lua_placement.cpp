@@ -431,6 +431,18 @@ bool lq_toolkit_working::holds_shown(const QWidget* widget) const
         && (widget == dying || widget->isAncestorOf(dying));
 }
 
+bool lq_toolkit_working::holds_joined(const QObject* into) const
+{
+    // A box's pass walks a copy of its items' sizes and a form's reads its
+    // rows again: an item added meanwhile is placed in the next pass. A
+    // grid's frees the table of rows and columns it reads as one is added.
+    const auto* layout = qobject_cast<const QLayout*>(into);
+    if (m_work && *m_work == lq_work::placing && layout && toolkitLayout(layout)
+        && (qobject_cast<const QBoxLayout*>(layout) || qobject_cast<const QFormLayout*>(layout)))
+        return false;
+    return holds(into);
+}
+
 bool lq_toolkit_working::holds_place(const QWidget* widget) const
 {
     return widget && m_work && *m_work == lq_work::switching_pages
@@ -554,7 +566,9 @@ void lq_check_shown(const QWidget* widget, const char* what)
 
 void lq_check_joins(const QObject* into, const char* what)
 {
-    lq_check_placement(into, what);
+    checkWhole(into, what);
+    if (into)
+        checkWorks(what, [into](const lq_toolkit_working* mark) { return mark->holds_joined(into); });
 }
 
 const char* lq_work_text(lq_work work)

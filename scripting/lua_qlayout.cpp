@@ -158,7 +158,7 @@ void lq_check_widget_into(QLayout* layout, QWidget* widget)
     // Laying it out moves it out of its owner, even when that is the
     // layout's widget already (a dialog's own button laid out again).
     lq_check_movable(widget, "a layout");
-    lq_check_placement(layout, "a layout");
+    lq_check_joins(layout, "a layout");
     if (widget->parent() != owner)
         lq_check_stays(widget, "a layout");
     if (owner && isSelfOrAncestor(widget, owner))
@@ -679,7 +679,10 @@ luabind::scope lqboxlayout()
     return myclass_<B, bases<QLayout>, lq_ptr<B>>("BoxLayout", nullptr)
         .kinds(lq_kind::reads, { "stretch" })
         .kinds(lq_kind::looks, { "setStretch", "layoutStrech" })
-        .kinds(lq_kind::places, { "addLayout", "addWidget" })
+        // A box's pass walks a copy of its items' sizes: a widget added
+        // meanwhile waits for the next.
+        .kinds(lq_kind::joins, { "addWidget" })
+        .kinds(lq_kind::places, { "addLayout" })
         .def("__init", &lqboxlayout_init_general)
         .def(constructor<B::Direction>())
         .def(constructor<B::Direction, QWidget*>())
@@ -1400,7 +1403,10 @@ luabind::scope lqformlayout()
     return myclass_<F, bases<QLayout>, lq_ptr<F>>("FormLayout", &lqformlayout_set_map)
         .kinds(lq_kind::reads, { "labelForField", "rowCount" })
         .kinds(lq_kind::looks, { "rowWrapPolicy", "labelAlignment", "spacing", "verticalSpacing" })
-        .kinds(lq_kind::places, { "addRow", "insertRow", "setItem" })
+        // A form's pass reads its rows again: a row added meanwhile waits
+        // for the next.
+        .kinds(lq_kind::joins, { "addRow", "insertRow" })
+        .kinds(lq_kind::places, { "setItem" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &table_init_general<F, &lqformlayout_init>)

@@ -1232,6 +1232,19 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             "t = TextEdit() g:addWidget(t, 0, 0) a = Label('a label that wraps when narrow')\n"
             "a.wordWrap = true g:addWidget(a, 1, 0) last = Label('z') g:addWidget(last, 2, 0)\n",
             "g:addWidget(Label('new'), 40, 0)", placing, "g.count == 3" },
+        // Added to the list, an item is walked or not, but frees nothing
+        // the walk reads: the box walks a copy of its sizes, the form
+        // reads its rows again.
+        { "a box's pass: a widget added", "w = Widget() w.layout = VBoxLayout()\n"
+            "t = TextEdit() w.layout:addWidget(t) a = Label('a') w.layout:addWidget(a)\n"
+            "last = Label('z') w.layout:addWidget(last)\n",
+            "n = Label('new') w.layout:addWidget(n)", QString(), "n.parent == w" },
+        { "a form's pass: a row added", "w = Widget() f = FormLayout() w.layout = f\n"
+            "t = TextEdit() last = Label('z') f:addRow(t, last) f:addRow('a', Label('a'))\n",
+            "f:addRow('n', Label('new'))", QString(), "f.rowCount == 3" },
+        { "a form's pass: a row put first", "w = Widget() f = FormLayout() w.layout = f\n"
+            "t = TextEdit() last = Label('z') f:addRow(t, last) f:addRow('a', Label('a'))\n",
+            "f:insertRow(0, 'n', Label('new'))", QString(), "f.rowCount == 3" },
         { "a form's pass: a row's field taken out as its label is resized",
             "w = Widget() f = FormLayout() w.layout = f\n"
             "t = TextEdit() last = Label('z') f:addRow(t, last) f:addRow('a', Label('a'))\n",
