@@ -3748,6 +3748,10 @@ private:
     struct Shot {
         QPointer<QLayout> layout;
         std::vector<const void*> items;
+        // A box's or a form's pass may be given new items meanwhile (it
+        // walks a copy of its sizes, or reads its rows again); its own list
+        // alone is taken, and may only grow.
+        bool grows = false;
     };
     struct Frame {
         QPointer<QWidget> window;
@@ -4070,7 +4074,7 @@ private:
             placingScope(static_cast<QWidget*>(frame.receiver.data()), scope);
             for (const QObject* object : scope) {
                 if (auto* layout = qobject_cast<const QLayout*>(object))
-                    shoot(const_cast<QLayout*>(layout), frame.shots);
+                    shoot(const_cast<QLayout*>(layout), frame.shots, true);
             }
         } else if (frame.work == Work::switchingPages) {
             // Its pages' places are judged as they move; a page added is free.
@@ -4181,7 +4185,26 @@ private:
                 || qobject_cast<const QStackedLayout*>(layout));
     }
 
-    static void itemsOf(QLayout* layout, std::vector<const void*>& items, int depth = 0)
+    // The items a shot takes: with those of the layouts among them, or its
+    // own list alone (a depth past the walk's).
+    static void itemsOf(const Shot& shot, std::vector<const void*>& items)
+    {
+        itemsOf(shot.layout, items, shot.grows ? 8 : 0);
+    }
+
+    static bool isSubsequence(const std::vector<const void*>& part, const std::vector<const void*>& whole)
+    {
+        auto at = whole.begin();
+        for (const void* item : part) {
+            at = std::find(at, whole.end(), item);
+            if (at == whole.end())
+                return false;
+            ++at;
+        }
+        return true;
+    }
+
+    static void itemsOf(QLayout* layout, std::vector<const void*>& items, int depth)
     {
         if (auto* stack = qobject_cast<QStackedLayout*>(layout))
             items.push_back(reinterpret_cast<const void*>(quintptr(stack->currentIndex() + 1)));
@@ -4197,7 +4220,7 @@ private:
         }
     }
 
-    static void shoot(QLayout* layout, std::vector<Shot>& shots)
+    static void shoot(QLayout* layout, std::vector<Shot>& shots, bool placing = false)
     {
         if (!toolkitLayout(layout))
             return;
@@ -4205,8 +4228,9 @@ private:
             if (shot.layout == layout)
                 return;
         }
-        Shot shot { layout, {} };
-        itemsOf(layout, shot.items);
+        Shot shot { layout, {},
+            placing && (qobject_cast<QBoxLayout*>(layout) || qobject_cast<QFormLayout*>(layout)) };
+        itemsOf(shot, shot.items);
         shots.push_back(std::move(shot));
     }
 
@@ -4234,8 +4258,10 @@ private:
             if (!shot.layout)
                 continue;
             std::vector<const void*> now;
-            itemsOf(shot.layout, now);
-            if (now != shot.items)
+            itemsOf(shot, now);
+            // Grown, it still holds what it held, in the same order.
+            const bool kept = shot.grows ? isSubsequence(shot.items, now) : now == shot.items;
+            if (!kept)
                 fail("a layout's items changed while the toolkit worked on its window",
                     shot.layout, in, why);
         }
