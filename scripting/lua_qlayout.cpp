@@ -517,6 +517,18 @@ void lqlayout_setGeometry(QLayout* layout, const QRect& rect)
     layout->setGeometry(lq_checked_rect(rect, "geometry"));
 }
 
+// A layout's properties are read and set as any object's, each following
+// its kind and its member's own check (a stacked layout's page switch).
+QVariant lqlayout_property(QLayout* layout, const luabind::object& name)
+{
+    return lqobject_property(layout, name);
+}
+
+bool lqlayout_setProperty(QLayout* layout, const luabind::object& name, const QVariant& value)
+{
+    return lqobject_setProperty(layout, name, value);
+}
+
 } // namespace
 
 luabind::scope lqlayout()
@@ -526,11 +538,16 @@ luabind::scope lqlayout()
         .kinds(lq_kind::looks, { "setContentsMargins", "contentsMargins", "spacing" })
         // Its items, and the places it gives them.
         .kinds(lq_kind::places, { "addWidget", "geometry" })
+        .kinds(lq_kind::reads, { "property" })
+        // Each property by its own kind and check.
+        .kinds(lq_kind::checks, { "setProperty" })
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__call", &lqlayout_init, return_reference_to(_1))
         .def("setContentsMargins", &lqlayout_setContentsMargins)
         .def("addWidget", &lqlayout_addWidget)
+        .def("property", &lqlayout_property)
+        .def("setProperty", &lqlayout_setProperty)
         ._property("contentsMargins", &QLayout::contentsMargins,
             static_cast<void (QLayout::*)(const QMargins&)>(&QLayout::setContentsMargins))
         ._property("spacing", &QLayout::spacing, &QLayout::setSpacing)

@@ -1264,14 +1264,14 @@ QStringList lqobject_dynamicPropertyNames(QObject* object)
     return names;
 }
 
-namespace {
-
 QVariant lqobject_property(QObject* object, const luabind::object& name)
 {
     if (luabind::type(name) != LUA_TSTRING)
         return QVariant();
     return object->property(lq_detail::name_bytes(luabind::object_cast<QString>(name)).constData());
 }
+
+namespace {
 
 // A number for a declared integer property is read as every integer argument
 // is: the toolkit's own conversion would keep the low bits of a wide one.
@@ -1296,6 +1296,8 @@ QVariant declaredValue(const QObject* object, const QByteArray& name, const QVar
         return value;
     }
 }
+
+} // namespace
 
 // A declared property follows its kind (lq_check_property): one that makes
 // or drops widgets the object holds (a dialog's size grip, a line edit's
@@ -1331,6 +1333,8 @@ bool lqobject_setProperty(QObject* object, const luabind::object& name, const QV
     lq_run_member(object, key.constData(), "setProperty", { converted }, [&] { done = set(); });
     return done;
 }
+
+namespace {
 
 // The toolkit forbids the object-level reparenting of a widget: a widget
 // takes a widget or nothing as its parent. Nor does it see a cycle of

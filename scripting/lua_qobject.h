@@ -319,6 +319,10 @@ void installEventFilter_x(QObject* object, QObject* filter);
 void lqobject_set_filter(QObject* object, const luabind::object& value);
 QObject* lqobject_get_filter(QObject* object);
 QStringList lqobject_dynamicPropertyNames(QObject* object);
+// Object's property and setProperty, also those of the layouts, which are
+// bound apart from the other objects.
+QVariant lqobject_property(QObject* object, const luabind::object& name);
+bool lqobject_setProperty(QObject* object, const luabind::object& name, const QVariant& value);
 
 QWidget* lqwidget_init(QWidget* widget, const luabind::object& table);
 bool lqwidget_eq(QWidget* a, QWidget* b);

@@ -179,12 +179,17 @@ QLuaSlot* store(QObject* obj, const QByteArray& key, QLuaSlot* slot)
     return slot;
 }
 
+// The toolkit object of a bound value: any object, a layout among them
+// (bound apart from the other objects), so that its signals and slots are
+// reached as a widget's are.
 QObject* objectOf(const luabind::object& value, int position)
 {
     QObject* object = nullptr;
     if (luabind::type(value) == LUA_TUSERDATA) {
         if (auto cast = luabind::object_cast_nothrow<QObject*>(value))
             object = *cast;
+        else if (auto layout = luabind::object_cast_nothrow<QLayout*>(value))
+            object = *layout;
     }
     if (!object)
         throw std::runtime_error(

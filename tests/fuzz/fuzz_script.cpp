@@ -3249,6 +3249,29 @@ QString picturePath()
     return path;
 }
 
+// The toolkit object of a bound value: an object, or a layout, which is
+// bound as a class of its own (null: anything else).
+QObject* boundObject(const luabind::object& value)
+{
+    if (auto object = luabind::object_cast_nothrow<QObject*>(value))
+        return *object;
+    if (auto layout = luabind::object_cast_nothrow<QLayout*>(value))
+        return *layout;
+    return nullptr;
+}
+
+// The object an operation's helper is given: nil for none, as the binding
+// library passes it; anything else no object raises, as a call matching no
+// overload does.
+QObject* objectArgument(const luabind::object& value)
+{
+    if (luabind::type(value) == LUA_TNIL)
+        return nullptr;
+    if (QObject* object = boundObject(value))
+        return object;
+    throw std::runtime_error("no object");
+}
+
 // The signal signatures of an object's class; with `own`, only those its
 // class adds to a plain widget's or object's (a view's, a slider's), or all
 // when it adds none.
@@ -3272,14 +3295,14 @@ luabind::object classSignals(lua_State* L, QObject* object, bool own)
     return list;
 }
 
-luabind::object signalsOf(lua_State* L, QObject* object)
+luabind::object signalsOf(lua_State* L, const luabind::object& object)
 {
-    return classSignals(L, object, false);
+    return classSignals(L, objectArgument(object), false);
 }
 
-luabind::object ownSignalsOf(lua_State* L, QObject* object)
+luabind::object ownSignalsOf(lua_State* L, const luabind::object& object)
 {
-    return classSignals(L, object, true);
+    return classSignals(L, objectArgument(object), true);
 }
 
 bool loopInsideShow(const QObject* window);
@@ -4438,11 +4461,8 @@ QObject* objectOf(lua_State* L, int index)
         return nullptr;
     try {
         const luabind::object value(luabind::from_stack(L, index));
-        if (auto object = luabind::object_cast_nothrow<QObject*>(value))
-            return *object;
-        // Layouts are bound as a class of their own, not as objects.
-        if (auto layout = luabind::object_cast_nothrow<QLayout*>(value))
-            return *layout;
+        if (QObject* object = boundObject(value))
+            return object;
         if (auto item = luabind::object_cast_nothrow<QListWidgetItem*>(value))
             return *item ? (*item)->listWidget() : nullptr;
         if (auto item = luabind::object_cast_nothrow<QTreeWidgetItem*>(value))
@@ -4518,8 +4538,9 @@ int refusedChange(lua_State* L)
 
 // fuzz_slots(object): the signatures of the slots of the object's class, the
 // toolkit's own among them, as its meta-object lists them.
-luabind::object slotsOf(lua_State* L, QObject* object)
+luabind::object slotsOf(lua_State* L, const luabind::object& value)
 {
+    QObject* object = objectArgument(value);
     luabind::object list = luabind::newtable(L);
     if (!object)
         return list;
@@ -4536,8 +4557,9 @@ luabind::object slotsOf(lua_State* L, QObject* object)
 // fuzz_properties(object): every property of the object's class that can be
 // written, bound or the toolkit's only, as { name, type }: "bool", "int",
 // "uint", "double", "string", "enum" (flags too) or "other".
-luabind::object propertiesOf(lua_State* L, QObject* object)
+luabind::object propertiesOf(lua_State* L, const luabind::object& value)
 {
+    QObject* object = objectArgument(value);
     luabind::object list = luabind::newtable(L);
     if (!object)
         return list;

@@ -158,6 +158,7 @@ private slots:
     void stackGridFormTables_data();
     void stackGridFormTables();
     void stackedSignalsAndProperties();
+    void layoutsConnectAndSetPropertiesAsObjects();
 
     void scriptLayoutSizesAShownWidget();
     void scriptLayoutFailuresReachTheScript_data();
@@ -507,6 +508,40 @@ void TestLuaLayout::stackedSignalsAndProperties()
     QCOMPARE(s.run("s:addWidget(named'p3') s.currentIndex = 1"), QString());
     QCOMPARE(s.text("log"), QString("b0b0b1"));
     QCOMPARE(s.text("type(s.currentChanged)"), QString("function"));
+}
+
+// A layout's signals and slots are connected, and its properties read and
+// set, as any object's: a layout the script made may be deleted by a
+// connection, one it was lent may not.
+void TestLuaLayout::layoutsConnectAndSetPropertiesAsObjects()
+{
+    Script s;
+    QWidget host;
+    new QVBoxLayout(&host);
+    s.setGlobal("host", &host);
+    QCOMPARE(s.run(scriptLayout), QString());
+    QCOMPARE(s.run("a, b = StackedLayout(), StackedLayout()\n"
+                   "for i = 1, 3 do a:addWidget(Widget()) b:addWidget(Widget()) end\n"
+                   "assert(connect(a, 'currentChanged(int)', b, 'setCurrentIndex(int)'))\n"
+                   "assert(connect(b, 'currentChanged(int)', function(i) got = i end))\n"
+                   "a.currentIndex = 2"),
+        QString());
+    QCOMPARE(s.text("b.currentIndex .. got"), QString("22"));
+    QCOMPARE(s.text("tostring(a:setProperty('currentIndex', 1)) .. b:property('currentIndex')"),
+        QString("true1"));
+    // A box layout's spacing, and a property of no class, on a layout of
+    // the toolkit's and on one written in Lua.
+    QCOMPARE(s.run("v = VBoxLayout() v:setProperty('spacing', 7) l = SizedLayout()\n"
+                   "kept = tostring(v:setProperty('note', 'x')) .. tostring(l:setProperty('note', 3))"),
+        QString());
+    QCOMPARE(s.text("v.spacing .. kept .. v:property('note') .. l:property('note')"),
+        QString("7falsefalsex3"));
+    QVERIFY(s.run("connect(a, 'currentChanged(int)', host.layout, 'deleteLater()')")
+                .contains("belongs to the program"));
+    QCOMPARE(s.run("assert(connect(a, 'currentChanged(int)', v, 'deleteLater()')) a.currentIndex = 0"),
+        QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(s.run("return v.spacing").contains("deleted"));
 }
 
 // ---------------------------------------------------------------------------

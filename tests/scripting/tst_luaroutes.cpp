@@ -541,6 +541,22 @@ void TestLuaRoutes::pageSwitchIsMarkedByEveryRoute_data()
     QTest::newRow("stack: currentIndex") << stack << "st.currentIndex = 1" << placeRefusal << kept;
     QTest::newRow("stack: currentWidget") << stack << "st.currentWidget = p1" << placeRefusal
                                           << kept;
+    QTest::newRow("stack: currentIndex, connection")
+        << stack + "assert(connect(sp, 'valueChanged(int)', st, 'setCurrentIndex(int)'))"
+        << "sp.value = 1" << placeRefusal << kept;
+    QTest::newRow("stack: currentIndex, setProperty")
+        << stack << "st:setProperty('currentIndex', 1)" << placeRefusal << kept;
+    // A handler that changes nothing the switch goes on with runs, and
+    // every route switches the page.
+    const QString freeStack = QString(stack).replace("p1.parent = nil", "p1.enabled = false");
+    const QString switched = "st.currentIndex == 1 and st.currentWidget == p1";
+    QTest::newRow("stack, a free handler: currentIndex")
+        << freeStack << "st.currentIndex = 1" << "" << switched;
+    QTest::newRow("stack, a free handler: currentIndex, connection")
+        << freeStack + "assert(connect(sp, 'valueChanged(int)', st, 'setCurrentIndex(int)'))"
+        << "sp.value = 1" << "" << switched;
+    QTest::newRow("stack, a free handler: currentIndex, setProperty")
+        << freeStack << "st:setProperty('currentIndex', 1)" << "" << switched;
 }
 
 // The old page's focused field tells of its edit's end as the switch hides
