@@ -65,9 +65,15 @@
 //      wizard shows another page    pages, where they    switches, until the
 //                                   are (a wizard looks  switch tells of the
 //                                   its pages up anew)   new page
-//      a paint                      the whole window:    the delivery of a
-//                                   its buffer and       paint, update or
-//                                   repaint manager      expose; a render
+//      a paint                      each widget painted  the delivery of a
+//                                   where it is (the     paint, update or
+//                                   window: its buffer   expose; a render
+//                                   and repaint
+//                                   manager), and a
+//                                   view's items and
+//                                   parts while it or
+//                                   its viewport is
+//                                   painted
 //      a show or hide               nothing a script     the delivery of a
 //                                   changes: it walks a  show, a hide, a
 //                                   copy of the          surface built or
@@ -680,8 +686,7 @@ public:
     explicit lq_toolkit_working(const QObject* on, const QPaintDevice* device = nullptr);
     // The code a script call runs inside the work `work` on `on` (a page
     // switch: on the stack or wizard; a move: `moved`): it keeps what that
-    // work goes on with (holds, holds_as_window) and no more; a paint keeps
-    // its whole window.
+    // work goes on with (holds, holds_as_window, holds_place) and no more.
     lq_toolkit_working(lq_work work, const QObject* on, const QWidget* moved = nullptr);
     explicit lq_toolkit_working(lq_every_window_t);
     ~lq_toolkit_working();
@@ -691,8 +696,8 @@ public:
     // The work this mark keeps its window for (none: the code's own entry).
     std::optional<lq_work> work() const { return m_work; }
     const QWidget* window() const { return m_window.key(); }
-    // Whether it keeps everything in its window: the code's own entry, and a
-    // paint; every other work keeps what it goes on with.
+    // Whether it keeps everything in its window: the code's own entry; a
+    // work keeps what it goes on with.
     bool whole() const { return m_whole.key(); }
     // Whether the work goes on with `in` (a widget or a layout): where it
     // lives, and its items or parts (a layout's items, a widget's layout, a
@@ -705,7 +710,8 @@ public:
     // parent, its being a window (what is in it stays free).
     bool holds_as_window(const QWidget* widget) const;
     // Whether the work goes on with `widget` where it is, not with what is in
-    // it: a stacked layout's page, as the layout switches to another.
+    // it: a stacked layout's page, as the layout switches to another; the
+    // widget painted.
     bool holds_place(const QWidget* widget) const;
     // Whether a show of `widget` walks down to what this work goes on with.
     bool holds_shown(const QWidget* widget) const;
@@ -769,7 +775,7 @@ void lq_keep_modal_list();
 
 // Raises (thrown, `what` naming the member) when the items or parts of `in`
 // (a widget, or a layout; null: none) may not change now: a mark keeps the
-// whole of its window (a paint, the code's own entry), or a work in progress
+// whole of its window (the code's own entry), or a work in progress
 // goes on with them (lq_toolkit_working::holds_items): what every binding
 // that changes a layout's items, the page a stacked layout shows or a
 // holder's parts calls first.
@@ -779,7 +785,8 @@ void lq_check_placement(const QObject* in, const char* what);
 // change its own place (its parent, its being a window): a mark keeps the
 // whole of its window, or a work in progress goes on with where it lives
 // (lq_toolkit_working::holds_place: a layout's item, a page switched, a
-// window the toolkit switches to or resizes, the widget moved).
+// window the toolkit switches to or resizes, a widget painted, the widget
+// moved).
 // `leavesItsLayout` is false for a change that keeps the widget in the
 // layout that lays it out (made a window, it stays an item there, which the
 // layout passes over).

@@ -6,6 +6,7 @@
 #include "foundation/deliveries.h"
 #include "lua_qheld.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -34,8 +35,8 @@ namespace {
 // The windows the toolkit works on now while script code runs, and the
 // devices it renders into.
 using KeptWindows = QScopedKeyMark<lq_toolkit_working, const QWidget*>;
-// Of those, the windows kept with what is in them; the others are kept as
-// windows only (the switch of the active window).
+// Of those, the windows kept with what is in them (the code's own entry);
+// a work keeps only what it goes on with.
 using WholeWindows = QScopedKeyMark<lq_toolkit_working::whole_window, const QWidget*>;
 using RenderedDevices = QScopedKeyMark<lq_toolkit_working, const QPaintDevice*>;
 // Marks that keep every window: a finaliser, which runs at whatever
@@ -280,7 +281,7 @@ lq_toolkit_working::lq_toolkit_working(const QObject* on, const QPaintDevice* de
 
 lq_toolkit_working::lq_toolkit_working(lq_work work, const QObject* on, const QWidget* moved)
     : m_window(windowOf(on))
-    , m_whole(work == lq_work::painting ? m_window.key() : nullptr)
+    , m_whole(nullptr)
     , m_device(nullptr)
     , m_on(on)
     , m_moved(moved)
@@ -370,6 +371,17 @@ bool switchHolds(const QObject* on, const QWidget* page)
     return stack && stack->indexOf(const_cast<QWidget*>(page)) >= 0;
 }
 
+// The list, tree or table a paint of `painted` is in the middle of (null:
+// none): as it comes to paint, it lays its items out anew if that waits,
+// and walks its item widgets as it gives each its geometry.
+const QAbstractItemView* paintedView(const QObject* painted)
+{
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(painted))
+        return view;
+    const auto* view = painted ? qobject_cast<const QAbstractItemView*>(painted->parent()) : nullptr;
+    return view && view->viewport() == painted ? view : nullptr;
+}
+
 } // namespace
 
 bool lq_toolkit_working::holds(const QObject* in) const
@@ -390,7 +402,12 @@ bool lq_toolkit_working::holds(const QObject* in) const
         // on with it: a move of it meanwhile takes that window down. A
         // child's move hides no platform window.
         return in == m_moved && m_moved && m_moved->isWindow();
-    case lq_work::painting: // kept whole, its own window only
+    case lq_work::painting: {
+        // A view's items and parts, while it or its viewport is painted; the
+        // widget painted where it is (holds_place).
+        const QAbstractItemView* view = paintedView(on);
+        return view && in == view;
+    }
     case lq_work::resizing:
     // A show or hide walks a copy of the list of children, and a deletion
     // waits: a child moved or made meanwhile is shown or hidden where it is.
@@ -445,8 +462,15 @@ bool lq_toolkit_working::holds_joined(const QObject* into) const
 
 bool lq_toolkit_working::holds_place(const QWidget* widget) const
 {
-    return widget && m_work && *m_work == lq_work::switching_pages
-        && switchHolds(m_on.data(), widget);
+    if (!widget || !m_work)
+        return false;
+    // A widget painted goes on painting into its window's buffer once the
+    // code returns, and is flushed there: made a window, or moved into
+    // another, it is mapped up to a window it is no longer in. What holds it
+    // has been painted to the point of it, and may move.
+    if (*m_work == lq_work::painting)
+        return widget == m_on.data();
+    return *m_work == lq_work::switching_pages && switchHolds(m_on.data(), widget);
 }
 
 lq_toolkit_working::lq_toolkit_working(lq_every_window_t)

@@ -3472,7 +3472,10 @@ QList<FixtureFile> makeFixture()
 //   a layout)                            not a stacked layout showing one
 //                                        page) and the widgets in them
 //   a window resized or moved            the window as a window
-//   a paint (paint, update, expose)      the window, whole
+//   a paint (paint, update, expose)      the widget painted where it is
+//                                        (the window: its platform window),
+//                                        a list, tree or table painted (its
+//                                        own delivery or its viewport's)
 //   a show or hide, a surface            nothing (a copy of the children)
 //   a stacked layout's switch (a page    the layout, its widget, its pages
 //   shown or hidden, a focus moved off   and what is inside them
@@ -3557,7 +3560,7 @@ public:
         none,
         placing, // a layout places its items: the lists it walks and their widgets
         resizing, // a window resized or moved: the window as a window
-        painting, // the window painted, whole
+        painting, // a paint: the widget painted where it is, a view painted
         showing, // a show or hide: nothing (it walks a copy of the children)
         walkingModal, // the walk over the windows: every window, whole
         activating, // the active window's switch: windows as windows, focus widgets
@@ -3600,8 +3603,8 @@ public:
     // Script code of `kind` begins, for `on` (a handler's sender, a filter's
     // or an overridden event's receiver, an item's view, a layout; null:
     // none known). Answers the depth to end it at (endCode).
-    // Whether the bindings' own marks keep what is in `window` (a paint, held
-    // code, a finaliser): the works they narrow to what each goes on with,
+    // Whether the bindings' own marks keep what is in `window` (held code, a
+    // finaliser): the works they narrow to what each goes on with,
     // and the windows they keep only as windows, keep nothing whole; the
     // frames judge those.
     static bool bindingsKeepWhole(const QWidget* window)
@@ -4031,29 +4034,37 @@ private:
                     scope.push_back(frame.stack->widget(i));
             }
             break;
-        case Work::showing:
         case Work::painting:
+            // The widget painted where it is (a window with its platform
+            // window): it is painted on into the window's buffer and flushed
+            // there. A list, tree or table lays its items out as it comes to
+            // paint them, walking its item widgets: the view, as what its
+            // items and parts change through.
+            if (receiver) {
+                scope.push_back(receiver);
+                if (receiver->isWindow())
+                    scope.push_back(receiver->windowHandle());
+                auto* view = qobject_cast<QAbstractItemView*>(receiver);
+                if (!view && receiver->parentWidget()) {
+                    view = qobject_cast<QAbstractItemView*>(receiver->parentWidget());
+                    if (view && view->viewport() != receiver)
+                        view = nullptr;
+                }
+                if (view)
+                    scope.push_back(view);
+            }
+            break;
+        case Work::showing:
         case Work::walkingModal:
             break;
         }
         for (QObject* object : objects) {
             if (!object)
                 continue;
-            if (std::find(scope.begin(), scope.end(), object) != scope.end())
+            // The walk over the windows goes on with every window, whole.
+            if (frame.work == Work::walkingModal
+                || std::find(scope.begin(), scope.end(), object) != scope.end())
                 return true;
-            QWidget* widget = object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
-            if (auto* layout = qobject_cast<QLayout*>(object))
-                widget = layout->parentWidget();
-            switch (frame.work) {
-            case Work::painting:
-            case Work::walkingModal:
-                // The whole window; a window of its own goes with the list.
-                if (!widget || widget->window() == window || frame.work == Work::walkingModal)
-                    return true;
-                break;
-            default:
-                break;
-            }
         }
         return false;
     }
@@ -4102,9 +4113,9 @@ private:
         } else if (frame.work == Work::switchingPages) {
             // Its pages' places are judged as they move; a page added is free.
         } else if (frame.work == Work::showing || frame.work == Work::activating
-            || frame.work == Work::resizing) {
-            // A show or hide walks a copy of the children, a switch and a
-            // resize hold no layout.
+            || frame.work == Work::resizing || frame.work == Work::painting) {
+            // A show or hide walks a copy of the children, a switch, a resize
+            // and a paint hold no layout.
         } else {
             shootAround(frame.receiver, frame.shots);
         }
@@ -4337,9 +4348,9 @@ private:
                 || (joined && frame.work == Work::placing))
                 continue;
             // Works that go on with a widget where it is, not with what is in
-            // it: a window as a window, a stack's page.
+            // it: a window as a window, a stack's page, a widget painted.
             const bool asWindows = frame.work == Work::resizing || frame.work == Work::activating
-                || frame.work == Work::switchingPages;
+                || frame.work == Work::switchingPages || frame.work == Work::painting;
             if (touches(frame,
                     asWindows ? std::vector<QObject*> { object }
                               : std::vector<QObject*> { object, place },

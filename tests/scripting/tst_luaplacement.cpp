@@ -790,7 +790,8 @@ void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data()
         << QStringList { "type f", "wz:next()" } << ""
         << "p2.parent == nil and wz:page(1) == nil and wz.currentId == 0";
     // A view lays its items out anew when it comes to paint them, if that
-    // waits, and gives an item's widget its new size from inside the paint.
+    // waits, and gives an item's widget its new size from inside the paint,
+    // which goes on with nothing beside the view.
     QTest::newRow("a paint: an item's widget resized")
         << layOut
             + "v = ListWidget() it = ListWidgetItem('a') v:addItem(it)\n"
@@ -798,8 +799,7 @@ void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data()
               "w.layout:addWidget(c) w:resize(300, 300) w:show()\n"
             + text
         << QStringList { "v.font = Font('Sans', 40)\n" + onRange("c.parent = nil"), "repaint v" }
-        << "paints a window"
-        << "c.parent == w";
+        << "" << "c.parent == nil";
     // A spin box that tells of a typed value only once it is done tells of
     // it as it is hidden, from inside the hide of the panel it is on: the
     // hide walks the panel's children, and goes on with nothing beside it.
@@ -1146,19 +1146,34 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
                     deadRefusal } } },
         // A view lays its items out anew as it comes to paint them, and
         // gives an item's widget its new size from inside the paint; the
-        // handler is connected once the window is shown. A paint keeps its
-        // whole window.
+        // handler is connected once the window is shown. The view is in a
+        // panel `A`, below a label `s`.
         { "a paint", "paints a window",
-            "w = Widget() w.layout = VBoxLayout() v = ListWidget() it = ListWidgetItem('a')\n"
-            "v:addItem(it) t = TextEdit() v:setItemWidget(it, t) w.layout:addWidget(v)\n"
+            "w = Widget() w.layout = VBoxLayout() A = Widget() A.layout = VBoxLayout()\n"
+            "w.layout:addWidget(A) s = Label('s') A.layout:addWidget(s)\n"
+            "v = ListWidget() it = ListWidgetItem('a')\n"
+            "v:addItem(it) t = TextEdit() v:setItemWidget(it, t) A.layout:addWidget(v)\n"
             "%3 w:resize(300, 300) w:show()\n"
                 + text,
-            { "v.font = Font('Sans', 40)\n" + onRange, "repaint v" }, "w", QString(),
+            { "v.font = Font('Sans', 40)\n" + onRange, "repaint v" }, QString(), "w",
             // The toolkit goes on with the window's platform parts, the
-            // view it paints and the view's item widgets.
+            // view it paints where it is, and the view's item widgets; what
+            // holds the view has been painted down to it, and is free.
             { { "the window painted given a parent", "w.parent = keep", "w.isWindow" },
-                { "the view painted made a window", "v.parent = nil", "v.parent == w" },
-                { "the view painted cleared", "v:clear()", "v.count == 1" } } },
+                { "the view painted made a window", "v.parent = nil", "v.parent == A" },
+                { "the view painted cleared", "v:clear()", "v.count == 1" },
+                { "the panel holding the view painted given a parent", "A.parent = keep",
+                    "A.parent == keep", "" },
+                { "the panel holding the view painted made a window", "A.windowFlags = 1",
+                    "A.isWindow", "" },
+                { "a widget laid out beside the view painted",
+                    "n = Label('n') A.layout:addWidget(n)", "n.parent == A", "" },
+                { "the label beside the view painted taken out", "s.parent = nil",
+                    "s.parent == nil", "" },
+                { "the window painted given other flags", "w.windowFlags = 0x801",
+                    "w.windowFlags == 0x801", "" },
+                { "the item widget of the view painted given another parent", "t.parent = keep",
+                    "t.parent == keep", "" } } },
     };
     for (const Route& route : routes) {
         const auto row = [&](const QString& where, const QString& change, const QString& code,
