@@ -3779,6 +3779,9 @@ private:
     struct Shot {
         QPointer<QLayout> layout;
         std::vector<const void*> items;
+        // A layout pass walks these items by index: each counts, a wizard's
+        // own parts too (otherwise laid in and out as how it looks).
+        bool walked = false;
     };
     struct Frame {
         QPointer<QWidget> window;
@@ -4121,7 +4124,7 @@ private:
             placingScope(static_cast<QWidget*>(frame.receiver.data()), scope);
             for (const QObject* object : scope) {
                 if (auto* layout = qobject_cast<const QLayout*>(object))
-                    shoot(const_cast<QLayout*>(layout), frame.shots);
+                    shoot(const_cast<QLayout*>(layout), frame.shots, true);
             }
         } else if (frame.work == Work::switchingPages) {
             // Its pages' places are judged as they move; a page added is free.
@@ -4232,15 +4235,17 @@ private:
                 || qobject_cast<const QStackedLayout*>(layout));
     }
 
-    static void itemsOf(QLayout* layout, std::vector<const void*>& items, int depth = 0)
+    static void itemsOf(
+        QLayout* layout, std::vector<const void*>& items, bool walked, int depth = 0)
     {
         if (auto* stack = qobject_cast<QStackedLayout*>(layout))
             items.push_back(reinterpret_cast<const void*>(quintptr(stack->currentIndex() + 1)));
         for (int i = 0; i < layout->count(); ++i) {
             QLayoutItem* item = layout->itemAt(i);
             // A wizard lays its own parts in and out of its page frame's
-            // layout as its titles change: how it looks.
-            if (item && item->widget() && wizardsOwnPart(item->widget()))
+            // layout as its titles change: how it looks, unless a pass
+            // walks the list.
+            if (!walked && item && item->widget() && wizardsOwnPart(item->widget()))
                 continue;
             items.push_back(item);
             if (!item)
@@ -4248,11 +4253,11 @@ private:
             items.push_back(item->widget());
             QLayout* inner = item->layout();
             if (inner && depth < 8 && toolkitLayout(inner))
-                itemsOf(inner, items, depth + 1);
+                itemsOf(inner, items, walked, depth + 1);
         }
     }
 
-    static void shoot(QLayout* layout, std::vector<Shot>& shots)
+    static void shoot(QLayout* layout, std::vector<Shot>& shots, bool walked = false)
     {
         if (!toolkitLayout(layout))
             return;
@@ -4260,8 +4265,8 @@ private:
             if (shot.layout == layout)
                 return;
         }
-        Shot shot { layout, {} };
-        itemsOf(layout, shot.items);
+        Shot shot { layout, {}, walked };
+        itemsOf(layout, shot.items, walked);
         shots.push_back(std::move(shot));
     }
 
@@ -4289,7 +4294,7 @@ private:
             if (!shot.layout)
                 continue;
             std::vector<const void*> now;
-            itemsOf(shot.layout, now);
+            itemsOf(shot.layout, now, shot.walked);
             if (now != shot.items)
                 fail("a layout's items changed while the toolkit worked on its window",
                     shot.layout, in, why);
