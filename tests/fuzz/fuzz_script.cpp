@@ -122,6 +122,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QListView>
 #include <QMainWindow>
@@ -129,8 +130,10 @@
 #include <QEventLoop>
 #include <QBoxLayout>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QImage>
+#include <QLabel>
 #include <QLayout>
 #include <QListWidget>
 #include <QStackedLayout>
@@ -150,6 +153,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/luabind.hpp>
 
@@ -3493,7 +3497,10 @@ QList<FixtureFile> makeFixture()
 //   event loop delivers to run code and the user's input, a script class's
 //   overridden event, an item's or a layout's member; a finaliser, for
 //   every window), or the bindings' own marks kept it as the running code
-//   began (the works they mark themselves, a move among them);
+//   began (the works they mark themselves, a move among them); the parts a
+//   wizard makes for itself and lays in or out as its pages' titles change
+//   are how it looks, not a place any script's widget leaves or joins (a
+//   widget the toolkit is making is judged once made, by what it is);
 // - the items of a layout (or the page a stacked layout shows) that a work
 //   goes on with differ when the frame or the held code ends;
 // - a widget a script made changes its parent while no binding's move check
@@ -3504,7 +3511,9 @@ QList<FixtureFile> makeFixture()
 //   loop makes to run code (a timer, a posted call, a deferred deletion),
 //   the user's input, a close, or the focus change a user's click or key
 //   makes; or is refused a change of what no work in progress goes on with
-//   (the member's object and the objects it was given all outside it);
+//   (the member's object and the objects it was given all outside it); or
+//   is refused a change of how widgets look, which the rule leaves free
+//   everywhere (a title: looksOnly);
 // - two routes to one member answer unlike in the same moment (the driver's
 //   setProperty of a bound property and its binding, a connection to a
 //   slot and the bound method of that name: one refused, the other run),
@@ -3690,6 +3699,7 @@ public:
             codes().pop_back();
             compare(code.shots, nullptr, "held code ran for it");
         }
+        settleJoins();
     }
 
     // Frames and script code begun so far: a refusal seen after any began
@@ -3739,13 +3749,30 @@ public:
         return all;
     }
 
+    // Whether the member a refusal names (its message begins with it) only
+    // changes how widgets look, which the rule leaves free to all code: a
+    // title or a subtitle (a wizard page's, a group box's). A page's lays
+    // the wizard's own parts in or out (wizardsOwnPart), which no work goes
+    // on with and no script holds.
+    static bool looksOnly(const char* message)
+    {
+        QByteArray member(message);
+        if (member.startsWith("std::"))
+            member = member.mid(member.indexOf('\'') + 1);
+        const qsizetype colon = member.indexOf(':');
+        if (colon < 0)
+            return false;
+        member.truncate(colon);
+        return member == "title" || member == "subTitle";
+    }
+
     static void refused(
         const char* message, unsigned long since, const std::vector<QObject*>& objects)
     {
         if (since != opened || !scriptRuns)
             return;
         QByteArray text;
-        if (leftFree())
+        if (leftFree() || looksOnly(message))
             text = "fuzz: a script was refused a change where the rule leaves it free: ";
         else if (!objects.empty() && !anyWorkTouches(withPlaces(objects)))
             text = "fuzz: a script was refused a change that no work in progress goes on with: ";
@@ -3768,12 +3795,19 @@ public:
 
     // Forgets every entry, once the input is over (an entry the instruction
     // budget cut short is never ended).
-    static void reset() { codes().clear(); }
+    static void reset()
+    {
+        codes().clear();
+        settleJoins(true);
+    }
 
 private:
     struct Shot {
         QPointer<QLayout> layout;
         std::vector<const void*> items;
+        // A layout pass walks these items by index: each counts, a wizard's
+        // own parts too (otherwise laid in and out as how it looks).
+        bool walked = false;
         // A box's or a form's pass may be given new items meanwhile (it
         // walks a copy of its sizes, or reads its rows again); its own list
         // alone is taken, and may only grow.
@@ -3821,6 +3855,26 @@ private:
         std::vector<QPointer<QWidget>> kept;
         std::vector<Shot> shots;
     };
+
+    // A widget that joined a window where that fails the run as the toolkit
+    // made it, into `place`: what it is, and so whether the toolkit made it
+    // as a part of its own for how a widget looks (madeForLooks), is told
+    // only once its making is over, which the frame or the code it began in
+    // outlasts. Its failures wait until then.
+    struct Joined {
+        QPointer<QWidget> widget;
+        QPointer<QWidget> place;
+        std::size_t frames = 0, codes = 0;
+        std::vector<QByteArray> texts;
+    };
+    static std::vector<Joined>& joins()
+    {
+        static std::vector<Joined> pending;
+        return pending;
+    }
+    // Where fail() puts its texts while a join waits to be told (null: it
+    // ends the run).
+    static inline std::vector<QByteArray>* deferred = nullptr;
 
     static inline unsigned long opened = 0;
     // The window the last switch of the active window left (deactivated, or
@@ -4223,7 +4277,7 @@ private:
     // own list alone (a depth past the walk's).
     static void itemsOf(const Shot& shot, std::vector<const void*>& items)
     {
-        itemsOf(shot.layout, items, shot.grows ? 8 : 0);
+        itemsOf(shot.layout, items, shot.walked, shot.grows ? 8 : 0);
     }
 
     static bool isSubsequence(const std::vector<const void*>& part, const std::vector<const void*>& whole)
@@ -4238,23 +4292,29 @@ private:
         return true;
     }
 
-    static void itemsOf(QLayout* layout, std::vector<const void*>& items, int depth)
+    static void itemsOf(
+        QLayout* layout, std::vector<const void*>& items, bool walked, int depth = 0)
     {
         if (auto* stack = qobject_cast<QStackedLayout*>(layout))
             items.push_back(reinterpret_cast<const void*>(quintptr(stack->currentIndex() + 1)));
         for (int i = 0; i < layout->count(); ++i) {
             QLayoutItem* item = layout->itemAt(i);
+            // A wizard lays its own parts in and out of its page frame's
+            // layout as its titles change: how it looks, unless a pass
+            // walks the list.
+            if (!walked && item && item->widget() && wizardsOwnPart(item->widget()))
+                continue;
             items.push_back(item);
             if (!item)
                 continue;
             items.push_back(item->widget());
             QLayout* inner = item->layout();
             if (inner && depth < 8 && toolkitLayout(inner))
-                itemsOf(inner, items, depth + 1);
+                itemsOf(inner, items, walked, depth + 1);
         }
     }
 
-    static void shoot(QLayout* layout, std::vector<Shot>& shots, bool placing = false)
+    static void shoot(QLayout* layout, std::vector<Shot>& shots, bool walked = false)
     {
         if (!toolkitLayout(layout))
             return;
@@ -4262,8 +4322,8 @@ private:
             if (shot.layout == layout)
                 return;
         }
-        Shot shot { layout, {},
-            placing && (qobject_cast<QBoxLayout*>(layout) || qobject_cast<QFormLayout*>(layout)) };
+        Shot shot { layout, {}, walked,
+            walked && (qobject_cast<QBoxLayout*>(layout) || qobject_cast<QFormLayout*>(layout)) };
         itemsOf(shot, shot.items);
         shots.push_back(std::move(shot));
     }
@@ -4313,7 +4373,90 @@ private:
         }
         if (why)
             text += QByteArray(", while ") + why;
-        oracleFailed(text + '\n');
+        if (deferred)
+            deferred->push_back(text + '\n');
+        else
+            oracleFailed(text + '\n');
+    }
+
+    // The class the toolkit gave `widget`, without the length the ABI puts
+    // before it (the toolkit's own classes of parts have no meta-object).
+    static const char* classOf(const QWidget* widget)
+    {
+        const char* name = typeid(*widget).name();
+        while (*name >= '0' && *name <= '9')
+            ++name;
+        return name;
+    }
+
+    // A widget the toolkit is making joins its parent inside its
+    // constructor, before the toolkit marks its move and resize as due and
+    // long before it is polished; a widget already made (the toolkit's,
+    // lent to a script, or a script's) has one of these.
+    static bool beingMade(const QWidget* widget)
+    {
+        return typeid(*widget) == typeid(QWidget) && !widget->testAttribute(Qt::WA_WState_Polished)
+            && !widget->testAttribute(Qt::WA_PendingMoveEvent)
+            && !widget->testAttribute(Qt::WA_PendingResizeEvent);
+    }
+
+    // Whether `widget` is one of a wizard's own parts, which the toolkit
+    // makes for itself, hands to no script, and lays in or out as the pages'
+    // titles, subtitles and pixmaps change how the wizard looks: its title
+    // labels and the spacers beside them, its header, rule and watermark,
+    // made into the container the wizard keeps its parts in, into the frame
+    // its pages are laid out in, or into its header. Its buttons are lent
+    // to scripts (`button`), a script's widgets have classes of the
+    // bindings' own, and what the toolkit makes elsewhere (a dialog's size
+    // grip, a combo box's line edit) changes where widgets live as any
+    // move does.
+    static bool wizardsOwnPart(const QWidget* widget)
+    {
+        const QWidget* place = widget->parentWidget();
+        if (!place)
+            return false;
+        const auto isContainer = [](const QWidget* w) {
+            return w && std::strcmp(classOf(w), "QWizardAntiFlickerWidget") == 0;
+        };
+        const bool inWizard = isContainer(place)
+            || (typeid(*place) == typeid(QFrame) && isContainer(place->parentWidget()))
+            || std::strcmp(classOf(place), "QWizardHeader") == 0;
+        if (!inWizard)
+            return false;
+        const char* name = classOf(widget);
+        return typeid(*widget) == typeid(QWidget) || typeid(*widget) == typeid(QLabel)
+            || std::strcmp(name, "QWizardHeader") == 0 || std::strcmp(name, "QWizardRuler") == 0
+            || std::strcmp(name, "QWatermarkLabel") == 0;
+    }
+
+    // Whether the widget of `join`, now made, is one of a wizard's own parts
+    // where it joined.
+    static bool madeForLooks(const Joined& join)
+    {
+        return join.widget && join.place && join.widget->parentWidget() == join.place
+            && wizardsOwnPart(join.widget);
+    }
+
+    // Tells the failures of the joins whose making is over (all: every
+    // one), but for a wizard's parts made for how it looks.
+    static void settleJoins(bool all = false)
+    {
+        std::vector<Joined> over;
+        auto& pending = joins();
+        for (auto join = pending.begin(); join != pending.end();) {
+            if (all || frames().size() < join->frames || codes().size() < join->codes) {
+                over.push_back(std::move(*join));
+                join = pending.erase(join);
+            } else {
+                ++join;
+            }
+        }
+        for (const Joined& join : over) {
+            if (madeForLooks(join))
+                continue;
+            for (const QByteArray& text : join.texts)
+                oracleFailed(text);
+        }
     }
 
     // Script code ran inside the frame: an entry of the driver's began in it,
@@ -4330,6 +4473,15 @@ private:
     {
         if (!scriptRuns || lq_dying(widget))
             return;
+        if (joined && beingMade(widget)) {
+            Joined join { widget, widget->parentWidget(), frames().size(), codes().size(), {} };
+            deferred = &join.texts;
+            failInWork(widget->window(), widget, widget->parentWidget(), what, joined);
+            deferred = nullptr;
+            if (!join.texts.empty())
+                joins().push_back(std::move(join));
+            return;
+        }
         failInWork(widget->window(), widget, widget->parentWidget(), what, joined);
     }
 
@@ -4442,6 +4594,7 @@ private:
         frames().pop_back();
         if (scriptInside(frame))
             compare(frame.shots, &frame);
+        settleJoins();
     }
 };
 
