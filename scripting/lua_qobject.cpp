@@ -41,6 +41,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -780,6 +781,40 @@ private:
     const QObject* m_object;
 };
 
+// A filter called again for the same event of the same object from inside
+// its own call nests as deep as the toolkit re-sends it: a wizard page's
+// Show filter that sets the page's titles has the wizard show the page
+// again inside each set, every level of it holding a show's worth of
+// memory. Past a few such levels the event passes the filter by.
+constexpr int maxNestedFilterCalls = 8;
+
+class NestedFilterCall
+{
+public:
+    NestedFilterCall(const QObject* filter, const QObject* watched, QEvent::Type type)
+        : m_key(filter, watched, int(type))
+    {
+        ++depths()[m_key];
+    }
+    ~NestedFilterCall()
+    {
+        if (--depths()[m_key] <= 0)
+            depths().erase(m_key);
+    }
+    NestedFilterCall(const NestedFilterCall&) = delete;
+    NestedFilterCall& operator=(const NestedFilterCall&) = delete;
+    bool tooDeep() const { return depths().at(m_key) > maxNestedFilterCalls; }
+
+private:
+    using Key = std::tuple<const QObject*, const QObject*, int>;
+    static std::map<Key, int>& depths()
+    {
+        static std::map<Key, int> map;
+        return map;
+    }
+    Key m_key;
+};
+
 // The filters a script installed on an object while the toolkit walked
 // that object's filters, in the order installed.
 struct WaitingFilters {
@@ -881,6 +916,9 @@ bool myFilter::eventFilter(QObject* watched, QEvent* event)
             Qt::QueuedConnection);
         return false;
     }
+    const NestedFilterCall nested(this, watched, type);
+    if (nested.tooDeep())
+        return false;
     return callScript(watched, event);
 }
 

@@ -121,6 +121,8 @@ private slots:
     void everyScriptStateHasTheClasses();
     void pageTitlesSetAsThePageShows_data();
     void pageTitlesSetAsThePageShows();
+    void pageTitledAtEveryShowEnds_data();
+    void pageTitledAtEveryShowEnds();
 };
 
 void TestLuaDialog::constructorForms_data()
@@ -382,9 +384,7 @@ void TestLuaDialog::execFromItsOwnShowEndsAtOnce_data()
 {
     QTest::addColumn<QString>("ask"); // asks for d's exec; sets `inner` to what it returned
     QTest::newRow("the binding") << "inner = o:exec()";
-    QTest::newRow("a connection to its slot")
-        << "b = GroupBox{ checkable = true } assert(connect(b, 'toggled(bool)', o, 'exec()'))\n"
-           "b.checked = true inner = o.result";
+    QTest::newRow("a connection to its slot") << "b.checked = not b.checked inner = o.result";
 }
 
 // The toolkit counts a window visible before it tells it of its show, and
@@ -395,6 +395,7 @@ void TestLuaDialog::execFromItsOwnShowEndsAtOnce()
     QFETCH(QString, ask);
     Script s;
     QCOMPARE(s.run("d = Dialog() rejections = 0 d.rejected = function() rejections = rejections + 1 end\n"
+                   "b = GroupBox{ checkable = true } assert(connect(b, 'toggled(bool)', d, 'exec()'))\n"
                    "d.eventFilter = function(o, e)\n"
                    "  if e.type == 17 and not asked then asked = true " + ask + " end\n"
                    "end"),
@@ -411,8 +412,9 @@ void TestLuaDialog::execFromItsOwnShowEndsAtOnce()
     QCOMPARE(s.run("d:show()"), QString());
     QVERIFY2(!guard.forced(), "exec ran a loop no one could end");
     QCOMPARE(s.number("inner"), 0);
-    // Rejected once it is on screen.
+    // Rejected once it is on screen, by the exec, not by the guard.
     TQ_TRY_VERIFY(dialog && !dialog->isVisible());
+    QVERIFY2(!guard.forced(), "the dialog stayed up until the test ended it");
     QCOMPARE(s.number("rejections"), 1);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
@@ -976,6 +978,47 @@ void TestLuaDialog::pageTitlesSetAsThePageShows()
     QCoreApplication::processEvents();
     QCOMPARE(s.run("wz:next() wz:back() wz:restart() wz:next() wz:resize(400, 300)"), QString());
     QCoreApplication::processEvents();
+    s.close();
+}
+
+void TestLuaDialog::pageTitledAtEveryShowEnds_data()
+{
+    QTest::addColumn<QString>("change"); // what p2's Show filter sets at every Show
+    QTest::newRow("the same titles") << "p2.title = 'Hello' p2.subTitle = 'Hello'";
+    QTest::newRow("new titles") << "p2.title = 'Hello ' .. n p2.subTitle = 'Step ' .. n";
+    QTest::newRow("new titles through setProperty")
+        << "p2:setProperty('title', 'Hello ' .. n) p2:setProperty('subTitle', 'Step ' .. n)";
+}
+
+// Each title set has the wizard show the shown page again inside the set,
+// and with it the page's Show filter: a filter that titles the page at
+// every Show would nest without end, each level holding a show's worth of
+// memory. It nests a few levels deep; the switch ends on the page.
+void TestLuaDialog::pageTitledAtEveryShowEnds()
+{
+    QFETCH(QString, change);
+    WidgetScript s(LuaFixture::Host {});
+    register_classes(s.L);
+    QCOMPARE(s.run("wz = Wizard() p1 = WizardPage() p2 = WizardPage()\n"
+                   "wz:addPage(p1) wz:addPage(p2) wz:show()\n"
+                   "n = 0 deepest = 0 depth = 0\n"
+                   "p2.eventFilter = function(o, e)\n"
+                   "  if e.type == 17 then\n"
+                   "    n = n + 1 depth = depth + 1 deepest = math.max(deepest, depth)\n"
+                   "    " + change + "\n"
+                   "    depth = depth - 1\n"
+                   "  end\n"
+                   "  return false\n"
+                   "end"),
+        QString());
+    QCOMPARE(s.run("wz:next()"), QString());
+    auto* wizard = s.object<QWizard>("wz");
+    QCOMPARE(wizard->currentId(), 1);
+    QVERIFY(s.number("n") >= 1);
+    QVERIFY2(s.number("deepest") <= 8, qPrintable(s.text("deepest")));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("wz:back() wz:next()"), QString());
+    QCOMPARE(wizard->currentId(), 1);
     s.close();
 }
 
