@@ -289,7 +289,7 @@
 //    would end that paint for the toolkit). The text edits' members that change their text
 //    wait for a clear of it (lua_qtextedit.cpp), also when setProperty sets
 //    the text or a script's connection calls such a slot
-//    (lq_set_text_property, lq_connect_text_slot).
+//    (lq_set_text_property, lq_call_text_slot).
 // 4. Dying objects: lq_made marks what scripts made from the start of its
 //    destruction, and from then on lets no deferred deletion reach it
 //    (lq_detail::made_dying); lq_dying, lq_dying_scope and

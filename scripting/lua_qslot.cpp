@@ -610,7 +610,12 @@ private:
         if (!receiver)
             return;
         const QMetaMethod slot = receiver->metaObject()->method(m_slot);
-        if (s_depth >= LUAI_MAXCCALLS) {
+        if (s_depth >= LUAI_MAXCCALLS || s_ending) {
+            // Every delivery nested in the outermost one ends at once from
+            // there: connections that fan out (two of a button's toggled()
+            // to its own toggle()) would otherwise make a number of calls
+            // growing as a power of the depth.
+            s_ending = true;
             if (m_state.callable())
                 lq_keep_error(m_state.state(),
                     slot.name().toStdString()
@@ -633,7 +638,7 @@ private:
         const Deeper deeper;
         // An unchecked slot costs one call more than a direct connection.
         if (!m_checked) {
-            QMetaObject::metacall(receiver, QMetaObject::InvokeMetaMethod, m_slot, args);
+            call(receiver, args);
             return;
         }
         const QByteArray name = slot.name();
@@ -656,20 +661,32 @@ private:
         try {
             if (held)
                 lq_check_placement(receiver, name.constData());
-            lq_run_member(receiver, name.constData(), name.constData(), values, [&] {
-                QMetaObject::metacall(receiver, QMetaObject::InvokeMetaMethod, m_slot, args);
-            });
+            lq_run_member(receiver, name.constData(), name.constData(), values,
+                [&] { call(receiver, args); });
         } catch (...) {
             if (m_state.callable())
                 lq_keep_error(m_state.state(), lq_failure_text(std::current_exception()));
         }
     }
 
+    // A slot that changes a text edit's text runs as the bound members that
+    // change it do: once a clear of that text under way is over.
+    void call(QObject* receiver, void** args)
+    {
+        if (!lq_call_text_slot(receiver, m_slot, args))
+            QMetaObject::metacall(receiver, QMetaObject::InvokeMetaMethod, m_slot, args);
+    }
+
     struct Deeper {
         Deeper() { ++s_depth; }
-        ~Deeper() { --s_depth; }
+        ~Deeper()
+        {
+            if (--s_depth == 0)
+                s_ending = false;
+        }
     };
     static inline int s_depth = 0;
+    static inline bool s_ending = false;
 
     int m_slot;
     lq_kind m_kind;
@@ -736,9 +753,15 @@ bool sigslot_connect(const luabind::object& senderValue, const QString& signalTe
         QLuaSlot* r = get_slot(receiver, receiverValue, slot.constData());
         to = r;
         toText = r->slot();
-    } else if (const std::optional<bool> made
-        = lq_connect_text_slot(from, fromText, receiver, slotIndex)) {
-        return *made;
+    } else if (!signalFound && lq_text_slot(receiver, slotIndex)) {
+        // A signal the script declared, to a slot that changes a text edit's
+        // text: through a relay as every other connection to a toolkit slot.
+        const int fromIndex = from->metaObject()->indexOfSignal(
+            QMetaObject::normalizedSignature(fromText.constData() + 1).constData());
+        if (fromIndex < 0)
+            return false;
+        return connectHeld(
+            from, fromIndex, receiver, slotIndex, slotKind, false, receiverValue.interpreter());
     }
     if (signalFound && slotFound)
         return connectHeld(

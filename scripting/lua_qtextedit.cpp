@@ -14,7 +14,6 @@
 #include <QSize>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QtCore/private/qobject_p.h>
 
 #include <cmath>
 #include <functional>
@@ -266,64 +265,6 @@ bool clearsText(const QMetaMethod& slot, void** args)
         && static_cast<const QString*>(args[1])->isEmpty();
 }
 
-// A script's connection of a signal to a slot of a text edit that changes its
-// text: the slot runs as the bound members do, at once or once a clear of
-// that text is over, with its arguments copied for it meanwhile.
-class TextSlotCall : public QtPrivate::QSlotObjectBase
-{
-public:
-    TextSlotCall(QObject* edit, const QMetaMethod& slot)
-        : QSlotObjectBase(&impl)
-        , m_edit(edit)
-        , m_slot(slot)
-    {
-    }
-
-private:
-    static void impl(int which, QSlotObjectBase* self, QObject*, void** args, bool* ret)
-    {
-        auto* call = static_cast<TextSlotCall*>(self);
-        switch (which) {
-        case Destroy:
-            delete call;
-            break;
-        case Call:
-            call->call(args);
-            break;
-        case Compare:
-            if (ret)
-                *ret = false;
-            break;
-        default:
-            break;
-        }
-    }
-
-    void call(void** args)
-    {
-        if (!m_edit)
-            return;
-        auto values = std::make_shared<std::vector<QVariant>>();
-        for (int i = 0; i < m_slot.parameterCount(); ++i)
-            values->emplace_back(m_slot.parameterMetaType(i), args[i + 1]);
-        auto invoke = [edit = m_edit, index = m_slot.methodIndex(), values] {
-            if (!edit)
-                return;
-            std::vector<void*> argv { nullptr };
-            for (QVariant& value : *values)
-                argv.push_back(value.data());
-            QMetaObject::metacall(edit, QMetaObject::InvokeMetaMethod, index, argv.data());
-        };
-        if (clearsText(m_slot, args))
-            clearText(m_edit, std::move(invoke));
-        else
-            changeText(m_edit, std::move(invoke));
-    }
-
-    QPointer<QObject> m_edit;
-    QMetaMethod m_slot;
-};
-
 // Whether `slot` of `receiver` changes a text edit's text or moves its
 // cursor: every public slot the text edits declare, except the ones that
 // read it or change how it looks.
@@ -503,25 +444,39 @@ std::optional<bool> lq_set_text_property(
     return true;
 }
 
-std::optional<bool> lq_connect_text_slot(
-    QObject* sender, const QByteArray& signal, QObject* receiver, int slot)
+bool lq_text_slot(const QObject* receiver, int slot)
 {
     const QMetaMethod method = receiver->metaObject()->method(slot);
     if (!changesText(receiver, method))
-        return std::nullopt;
+        return false;
     for (int i = 0; i < method.parameterCount(); ++i) {
         if (!method.parameterMetaType(i).isValid())
-            return std::nullopt;
+            return false;
     }
-    const int index = sender->metaObject()->indexOfSignal(
-        QMetaObject::normalizedSignature(signal.constData() + 1).constData());
-    if (index < 0)
+    return true;
+}
+
+bool lq_call_text_slot(QObject* receiver, int slot, void** args)
+{
+    if (!lq_text_slot(receiver, slot))
         return false;
-    const QMetaMethod from = sender->metaObject()->method(index);
-    if (!QMetaObject::checkConnectArgs(from, method))
-        return false;
-    return bool(QObjectPrivate::connect(
-        sender, index, receiver, new TextSlotCall(receiver, method), Qt::AutoConnection));
+    const QMetaMethod method = receiver->metaObject()->method(slot);
+    auto values = std::make_shared<std::vector<QVariant>>();
+    for (int i = 0; i < method.parameterCount(); ++i)
+        values->emplace_back(method.parameterMetaType(i), args[i + 1]);
+    auto invoke = [edit = QPointer<QObject>(receiver), slot, values] {
+        if (!edit)
+            return;
+        std::vector<void*> argv { nullptr };
+        for (QVariant& value : *values)
+            argv.push_back(value.data());
+        QMetaObject::metacall(edit, QMetaObject::InvokeMetaMethod, slot, argv.data());
+    };
+    if (clearsText(method, args))
+        clearText(receiver, std::move(invoke));
+    else
+        changeText(receiver, std::move(invoke));
+    return true;
 }
 
 QLabel* lqlabel_init(QLabel* label, const luabind::object& table)

@@ -33,14 +33,17 @@ QLineEdit* lqlineedit_init(QLineEdit* edit, const luabind::object& table);
 std::optional<bool> lq_set_text_property(
     QObject* object, const QByteArray& name, const QVariant& value);
 
-// Connects the signal `signal` ("2" and its signature) of `sender` to the
-// slot `slot` (a method index) of `receiver` as the bound members that change
-// a text edit's text are made, when it is one of those slots of a text edit:
-// the slot runs at once, or once a clear of that text under way is over. The
-// answer is connect's; empty for every other slot, which the caller connects
-// itself.
-std::optional<bool> lq_connect_text_slot(
-    QObject* sender, const QByteArray& signal, QObject* receiver, int slot);
+// Whether the slot `slot` (a method index) of `receiver` is one of a text
+// edit's slots that change its text, which a script's connection runs as the
+// bound members that change it run (lq_call_text_slot).
+bool lq_text_slot(const QObject* receiver, int slot);
+
+// Calls the slot `slot` of `receiver` with the arguments `args` of a signal
+// as the bound members that change a text edit's text are called, when it is
+// one of those slots (lq_text_slot): at once, or once a clear of that text
+// under way is over, its arguments copied for it meanwhile. False, having
+// called nothing, for every other slot.
+bool lq_call_text_slot(QObject* receiver, int slot, void** args);
 
 // Calls `func(edit, text, Color)` for each run of one text colour, in
 // document order, at least once; neither the edit's cursor nor its selection

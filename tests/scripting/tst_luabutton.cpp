@@ -218,6 +218,9 @@ void TestLuaButton::connectionsCallingOneAnotherStop_data()
         << false;
     QTest::newRow("the user's click") << "b = PushButton('x') connect(b, 'clicked()', b, 'click()')"
                                       << true;
+    // Each toggle sets off both: the calls would double at each level.
+    QTest::newRow("toggled to its own toggle, twice")
+        << one + "connect(b, 'toggled(bool)', b, 'toggle()')\nb.checked = true" << false;
 }
 
 void TestLuaButton::connectionsCallingOneAnotherStop()

@@ -89,6 +89,8 @@ private slots:
     void textEditSignals();
     void textChangedWhileTheToolkitClearsIt_data();
     void textChangedWhileTheToolkitClearsIt();
+    void connectionsToItsOwnSlotsStop_data();
+    void connectionsToItsOwnSlotsStop();
     void handlerReadsItsOwnChange();
 
     void richAndPlainText();
@@ -529,6 +531,33 @@ void TestLuaTextEdit::textChangedWhileTheToolkitClearsIt()
     }
     QCOMPARE(s.shown("e.plainText"), text);
     s.close();
+}
+
+// A slot that changes a text edit's text, connected to a signal its change
+// sends again, runs without end in the toolkit (once the clear it waits for
+// is over, still inside the connection that asked for it). The script's
+// connections stop and raise instead of overflowing the stack, and the edit
+// still answers.
+void TestLuaTextEdit::connectionsToItsOwnSlotsStop_data()
+{
+    QTest::addColumn<QString>("code");
+    const QString own = "e = %1() connect(e, 'cursorPositionChanged()', e, 'clear()') %2";
+    QTest::newRow("rich, its cursor moved to its clear") << own.arg("TextEdit", "e:clear()");
+    QTest::newRow("plain, its cursor moved to its clear")
+        << own.arg("PlainTextEdit", "e.plainText = ''");
+    QTest::newRow("rich, its cursor moved to its clear, twice")
+        << own.arg("TextEdit",
+               "connect(e, 'cursorPositionChanged()', e, 'clear()') e:setProperty('plainText', '')");
+}
+
+void TestLuaTextEdit::connectionsToItsOwnSlotsStop()
+{
+    QFETCH(QString, code);
+    Script s;
+    const QString error = s.run(code);
+    QVERIFY2(error.contains("call one another without end"), qPrintable(error));
+    QCOMPARE(s.run("e.readOnly = true"), QString());
+    QCOMPARE(s.text("tostring(e.readOnly) .. e.plainText"), QStringLiteral("true"));
 }
 
 // A handler's change of the text is made at once, a key's edit around it
