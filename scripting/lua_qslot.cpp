@@ -7,12 +7,90 @@
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 
 #include <luabind/detail/make_instance.hpp>
 #include <optional>
 #include <stdexcept>
 
 namespace {
+
+// How deep the script's connections (its handlers of toolkit signals, its
+// connections to toolkit slots) are nested in one another. Connections that
+// call one another without end would recurse until the stack ran out, and
+// ones that fan out (two handlers of a button's toggled() each toggling it)
+// would make a number of calls growing as a power of the depth: past the
+// limit, every delivery nested in the chain's first ends at once, until that
+// one returns. An event loop run inside a connection starts chains of its
+// own, so what the user does in a dialog run from a handler still works.
+class NestedConnection
+{
+public:
+    NestedConnection()
+    {
+        Chain& c = chain();
+        const int level = QThread::currentThread()->loopLevel();
+        if (c.depth > 0 && level > c.loopLevel) {
+            m_outer = c;
+            c = Chain {};
+        }
+        if (c.depth == 0)
+            c.loopLevel = level;
+        ++c.depth;
+    }
+    ~NestedConnection()
+    {
+        Chain& c = chain();
+        if (--c.depth == 0)
+            c.ending = false;
+        if (m_outer)
+            c = *m_outer;
+    }
+    NestedConnection(const NestedConnection&) = delete;
+    NestedConnection& operator=(const NestedConnection&) = delete;
+
+    // Whether this delivery runs: false past the limit, and inside a chain
+    // that went past it.
+    bool runs() const
+    {
+        Chain& c = chain();
+        if (c.depth > LUAI_MAXCCALLS)
+            c.ending = true;
+        return !c.ending;
+    }
+
+    // A handler stopped by the interpreter's own limit on nested calls, which
+    // handlers nested in one another reach first: the chain ends as past
+    // this one's.
+    static void stopped(const std::string& error)
+    {
+        if (error.find("stack overflow") != std::string::npos && chain().depth > 0)
+            chain().ending = true;
+    }
+
+    static bool ending() { return chain().ending; }
+
+    // Keeps, in `L`, the failure of a delivery dropped so; the first one is
+    // what the script sees, the rest would only cost as many texts.
+    static void keepEndless(lua_State* L, const QByteArray& name)
+    {
+        if (!lq_has_pending(L))
+            lq_keep_error(L, name.toStdString() + ": the script's connections call one another without end");
+    }
+
+private:
+    struct Chain {
+        int depth = 0;
+        bool ending = false;
+        int loopLevel = 0;
+    };
+    static Chain& chain()
+    {
+        static Chain c;
+        return c;
+    }
+    std::optional<Chain> m_outer;
+};
 
 // The text before the first "(" (the whole text without one).
 QByteArray nameOf(const QByteArray& signature)
@@ -281,10 +359,16 @@ template<class... A> void QLuaSlot::invoke(const A&... args)
         // The toolkit emits destroyed() as it starts to take its sender
         // apart: the sender is dead to the handler.
         lq_dying_scope dying(m_signature.startsWith(QLatin1String("destroyed(")) ? sender() : nullptr);
-        try {
-            dispatch(args...);
-        } catch (...) {
-            // An argument with no Lua class: nothing was called.
+        const NestedConnection nested;
+        if (!nested.runs()) {
+            if (lua_State* L = m_target.state())
+                NestedConnection::keepEndless(L, nameOf(m_signature.toLatin1()));
+        } else {
+            try {
+                dispatch(args...);
+            } catch (...) {
+                // An argument with no Lua class: nothing was called.
+            }
         }
     }
     if (!self)
@@ -317,7 +401,9 @@ template<class... A> void QLuaSlot::dispatch(const A&... args)
         // A handler that fails is reported as the script's code called by
         // the toolkit is: raised when the script's own call returns, or in
         // the script messages when no script call runs.
-        lq_keep_error(L, lq_error_text(L, -1, "(error object is not a string)"));
+        const std::string error = lq_error_text(L, -1, "(error object is not a string)");
+        NestedConnection::stopped(error);
+        lq_keep_error(L, error);
     }
 }
 
@@ -574,10 +660,9 @@ lq_signal_items itemsOf(const QMetaMethod& signal, void** args)
 //
 // Every connection of a script's from a toolkit signal to a toolkit slot
 // runs through one, checked or not (`checked`), so that connections calling
-// one another without end (a button's toggled() to its own toggle()) stop:
-// the toolkit would recurse until the stack ran out. A delivery nested
-// deeper than the interpreter lets Lua calls nest is dropped and raised in
-// the script as a handler's failure is.
+// one another without end (a button's toggled() to its own toggle()) stop
+// (NestedConnection): the toolkit would recurse until the stack ran out. A
+// delivery dropped so is raised in the script as a handler's failure is.
 class HeldSlot : public QObject
 {
 public:
@@ -610,16 +695,10 @@ private:
         if (!receiver)
             return;
         const QMetaMethod slot = receiver->metaObject()->method(m_slot);
-        if (s_depth >= LUAI_MAXCCALLS || s_ending) {
-            // Every delivery nested in the outermost one ends at once from
-            // there: connections that fan out (two of a button's toggled()
-            // to its own toggle()) would otherwise make a number of calls
-            // growing as a power of the depth.
-            s_ending = true;
+        const NestedConnection nested;
+        if (!nested.runs()) {
             if (m_state.callable())
-                lq_keep_error(m_state.state(),
-                    slot.name().toStdString()
-                        + ": the script's connections call one another without end");
+                NestedConnection::keepEndless(m_state.state(), slot.name());
             return;
         }
         // A receiver being destroyed (its own destroyed(), its parent
@@ -635,7 +714,6 @@ private:
             }
             return;
         }
-        const Deeper deeper;
         // An unchecked slot costs one call more than a direct connection.
         if (!m_checked) {
             call(receiver, args);
@@ -677,16 +755,6 @@ private:
             QMetaObject::metacall(receiver, QMetaObject::InvokeMetaMethod, m_slot, args);
     }
 
-    struct Deeper {
-        Deeper() { ++s_depth; }
-        ~Deeper()
-        {
-            if (--s_depth == 0)
-                s_ending = false;
-        }
-    };
-    static inline int s_depth = 0;
-    static inline bool s_ending = false;
 
     int m_slot;
     lq_kind m_kind;
@@ -868,4 +936,9 @@ void lq_signal_set(QObject* obj, const luabind::object& value, const char* signa
     const luabind::object self(luabind::from_stack(L, -1));
     lua_pop(L, 1);
     sigfunc_connect(obj, self, signature, value);
+}
+
+bool lq_connections_ending()
+{
+    return NestedConnection::ending();
 }

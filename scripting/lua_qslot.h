@@ -211,6 +211,12 @@ bool checkMember(const luabind::object& value, int position, const char* name);
 // The global functions `connect` and `emit_signal`.
 luabind::scope lqslot_globals();
 
+// Whether the script's connections nested in one another went past their
+// limit, and every delivery nested in the chain's first ends at once: what
+// such a delivery asked to run later (a text edit's change waiting for a
+// clear) is dropped too.
+bool lq_connections_ending();
+
 // The accessor pair of a signal property: reading gives the stored slot's
 // target (nil without a slot); writing replaces the target of the stored
 // slot, whatever the value, or else connects a new one.

@@ -15,8 +15,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <luabind/return_reference_to_policy.hpp>
 #include <memory>
 #include <stdexcept>
@@ -210,16 +212,13 @@ void clearText(QObject* edit, std::function<void()> clear)
         const Clearing clearing(edit);
         clear();
     }
-    std::vector<WaitingChange> mine;
+    // In one pass: connections may have left thousands waiting.
     std::vector<WaitingChange>& waiting = waitingChanges();
-    for (auto it = waiting.begin(); it != waiting.end();) {
-        if (it->edit == edit) {
-            mine.push_back(std::move(*it));
-            it = waiting.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    const auto others = std::stable_partition(waiting.begin(), waiting.end(),
+        [edit](const WaitingChange& w) { return w.edit != edit; });
+    std::vector<WaitingChange> mine(
+        std::make_move_iterator(others), std::make_move_iterator(waiting.end()));
+    waiting.erase(others, waiting.end());
     for (const WaitingChange& w : mine) {
         if (w.edit)
             w.change();
@@ -465,7 +464,7 @@ bool lq_call_text_slot(QObject* receiver, int slot, void** args)
     for (int i = 0; i < method.parameterCount(); ++i)
         values->emplace_back(method.parameterMetaType(i), args[i + 1]);
     auto invoke = [edit = QPointer<QObject>(receiver), slot, values] {
-        if (!edit)
+        if (!edit || lq_connections_ending())
             return;
         std::vector<void*> argv { nullptr };
         for (QVariant& value : *values)
