@@ -25,7 +25,7 @@ enum class lq_kind {
     reads,
     // Changes how widgets look: text, value, range, geometry and sizes,
     // visibility, colours, fonts, styles, icons, tool tips, enabled, the
-    // focus, a repaint asked for.
+    // focus and the input grabs, a repaint asked for.
     looks,
     // Sets the script code a signal or an event of the object calls.
     handlers,

@@ -839,9 +839,11 @@ private:
     lq_moving* m_outer;
 };
 
-// Whether lq_before_move let `widget` through since this was last asked of
-// it (and forgets that it did): what a watcher of the toolkit's moves asks to
-// tell a move the check saw from one made past it. Kept only while watched.
+// Whether lq_before_move let a move of `widget` through that this was not
+// asked of yet (and forgets that one): what a watcher of the toolkit's moves
+// asks, once a move, to tell a move the check saw from one made past it.
+// Each move let through counts: a handler inside a widget's move may move it
+// again, checked, before the outer move tells of it. Kept only while watched.
 bool lq_take_checked_move(const QObject* widget);
 void lq_watch_checked_moves(bool on);
 

@@ -15,7 +15,6 @@
 #include <QLayout>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QSet>
 #include <QStackedLayout>
 #include <QBoxLayout>
 #include <QFormLayout>
@@ -840,12 +839,14 @@ void dropLeftWindow(QWidget* widget)
 }
 
 // The widgets lq_before_move let through and no watcher has asked about
-// yet; kept only while someone watches.
+// yet, each with the number of its moves let through: a handler inside a
+// move may move the same widget again, and each move is told once.
+// Kept only while someone watches.
 bool watchingChecks = false;
 
-QSet<const QObject*>& checkedMoves()
+QHash<const QObject*, int>& checkedMoves()
 {
-    static QSet<const QObject*> moves;
+    static QHash<const QObject*, int> moves;
     return moves;
 }
 
@@ -902,7 +903,7 @@ void lq_before_move(QObject* object, const QObject* to, const char* what)
         lq_check_own_place(widget, what);
         lq_check_joins(into, what);
         if (watchingChecks)
-            checkedMoves().insert(widget);
+            ++checkedMoves()[widget];
         if (innermostMove)
             innermostMove->mark(widget, into);
     }
@@ -913,7 +914,12 @@ void lq_before_move(QObject* object, const QObject* to, const char* what)
 
 bool lq_take_checked_move(const QObject* widget)
 {
-    return checkedMoves().remove(widget);
+    const auto found = checkedMoves().find(widget);
+    if (found == checkedMoves().end())
+        return false;
+    if (--found.value() == 0)
+        checkedMoves().erase(found);
+    return true;
 }
 
 void lq_watch_checked_moves(bool on)

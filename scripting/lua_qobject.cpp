@@ -2169,6 +2169,10 @@ luabind::scope lqwidget()
                 "height", "h", "maximumWidth", "maxWidth", "maxW", "maximumHeight", "maxHeight",
                 "maxH", "minimumWidth", "minWidth", "minW", "minimumHeight", "minHeight", "minH",
                 "windowOpacity", "geometry", "baseSize", "font", "pos", "sizeIncrement" })
+        // The input grabs, as the focus: the toolkit asks who grabs anew
+        // at each event it delivers, and lets go of a grab as the widget
+        // holding it goes, so no work goes on with them.
+        .kinds(lq_kind::looks, { "grabKeyboard", "releaseKeyboard", "grabMouse", "releaseMouse" })
         .kinds(lq_kind::closes, { "close" })
         .kinds(lq_kind::checks, { "setAttribute" })
         .checks({ "show", "showNormal", "showMaximized", "showMinimized", "showFullScreen" },
@@ -2176,12 +2180,11 @@ luabind::scope lqwidget()
         .checks({ "visible" }, &checkVisible)
         .checks({ "hidden" }, &checkHidden)
         // The order of its parent's children, which the toolkit walks as it
-        // paints; the active window and the input grabs; shortcuts; the
-        // focus chain; the list of modal windows.
+        // paints; the active window; shortcuts; the focus chain; the list
+        // of modal windows.
         .kinds(lq_kind::places,
-            { "raise", "lower", "activateWindow", "grabKeyboard", "releaseKeyboard", "grabMouse",
-                "releaseMouse", "grabShortcut", "releaseShortcut", "windowFlags", "windowModality",
-                "layout", "focusProxy", "setTabOrder" })
+            { "raise", "lower", "activateWindow", "grabShortcut", "releaseShortcut", "windowFlags",
+                "windowModality", "layout", "focusProxy", "setTabOrder" })
         .def(constructor<>())
         .def(constructor<W*>())
         .def("__call", &lqwidget_init, return_reference_to(_1))

@@ -170,7 +170,7 @@ const char* const driver = R"lua(
 local input, source = ...
 local unpack, pcall, type, tostring, pairs, ipairs = unpack, pcall, type, tostring, pairs, ipairs
 local collect, sort, floor = collectgarbage, table.sort, math.floor
-local asCode, mark, refused = fuzz_entry, fuzz_mark, fuzz_refused
+local mark, refused = fuzz_mark, fuzz_refused
 
 -- Every protected call watches for a refusal of the rule's (a change of
 -- where widgets live refused): the harness fails the run when the rule
@@ -181,6 +181,20 @@ local asCode, mark, refused = fuzz_entry, fuzz_mark, fuzz_refused
 -- to do instead.
 local rawpcall = pcall
 local acting
+-- Script code of `kind` for `on` (fuzz_entry). What the toolkit runs inside
+-- a member the driver calls (a handler of a signal the member sends, a
+-- filter of an event it makes) is none of that call: a refusal there is
+-- judged against what the code's own calls work on, not the outer member's.
+local function entering(saved, ok, ...)
+  acting = saved
+  if not ok then error((...), 0) end
+  return ...
+end
+local function asCode(kind, on, f, ...)
+  local saved = acting
+  acting = nil
+  return entering(saved, rawpcall(fuzz_entry, kind, on, f, ...))
+end
 local function placementRefusal(e)
   return type(e) == 'string' and (e:find('cannot change where widgets live', 1, true)
     or e:find("do it from a signal's handler or a timer", 1, true)) and true or false

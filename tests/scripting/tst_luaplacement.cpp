@@ -1341,6 +1341,11 @@ void TestLuaPlacement::paintChangesOnlyHowWidgetsLook_data()
     QTest::newRow("a property of how it looks set through setProperty")
         << "" << "k:setProperty('toolTip', 'tip') k:setProperty('tag', 'kept')" << false
         << "k.toolTip == 'tip' and k:property('tag') == 'kept'";
+    // The toolkit asks who grabs the input at each event it delivers.
+    QTest::newRow("the input grabs taken and let go")
+        << "" << "k:grabKeyboard() k:grabMouse() w:grabKeyboard() k:releaseMouse()\n"
+                 "w:releaseKeyboard() grabbed = true"
+        << false << "grabbed";
 }
 
 // Paint code may change how the window's widgets look, nothing else: every
