@@ -2114,13 +2114,18 @@ end
 -- the handler must not keep them alive. Its bytes are its own.
 local function shaping(r, held, beside, into)
   local bytes = r.take(6)
+  trace('shaping', (bytes:gsub('.', function(c) return string.format('%02x', c:byte()) end)))
   local hw, bw = setmetatable({}, weak), setmetatable({}, weak)
   for i, x in ipairs(held) do hw[i] = x end
   for i, x in ipairs(beside) do bw[i] = x end
   local nh, nb = #held, #beside
   local iw = setmetatable({ into }, weak)
+  -- Each call after the first tries another target and another change.
+  local tries = 0
   return function()
-    local q = reader(bytes)
+    local base, shift = reader(bytes), tries * 37
+    tries = tries + 1
+    local q = { byte = function() return (base.byte() + shift) % 256 end }
     local b = q.byte()
     if b % 8 == 0 then return end
     local t
