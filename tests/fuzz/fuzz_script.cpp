@@ -2064,7 +2064,8 @@ local function placeChange(q, t, into)
   if has(t, 'verticalScrollBar') and k % 8 == 7 then
     local bar = ScrollBar()
     return actingOn(t, { bar }, 1, function()
-      if alt then t:setVerticalScrollBar(bar) else t.verticalScrollBar = bar end
+      if alt and has(t, 'setVerticalScrollBar') then t:setVerticalScrollBar(bar)
+      else t.verticalScrollBar = bar end
     end)
   end
   if not has(t, 'show') then
@@ -2131,7 +2132,9 @@ local function shaping(r, held, beside, into)
     local t
     if b % 4 ~= 1 or nb == 0 then t = hw[floor(b / 8) % math.max(nh, 1) + 1]
     else t = bw[floor(b / 8) % nb + 1] end
-    placeChange(q, t, iw[1])
+    local ok, e = placeChange(q, t, iw[1])
+    if type(e) == 'string' then trace('place change answered', ok, e:sub(1, 40), e:sub(41, 80), e:sub(81, 120), e:sub(121, 160), e:sub(161, 200))
+    else trace('place change answered', ok, e) end
   end
 end
 
