@@ -2132,9 +2132,7 @@ local function shaping(r, held, beside, into)
     local t
     if b % 4 ~= 1 or nb == 0 then t = hw[floor(b / 8) % math.max(nh, 1) + 1]
     else t = bw[floor(b / 8) % nb + 1] end
-    local ok, e = placeChange(q, t, iw[1])
-    if type(e) == 'string' then trace('place change answered', ok, e:sub(1, 40), e:sub(41, 80), e:sub(81, 120), e:sub(121, 160), e:sub(161, 200))
-    else trace('place change answered', ok, e) end
+    trace('place change answered', placeChange(q, t, iw[1]))
   end
 end
 
