@@ -1990,6 +1990,206 @@ local function viewOf(vk, cls, n)
   return view
 end
 
+-- A slot of `target` reached through a connection from a new object of the
+-- driver's, set off at once (a button's toggle for a slot that takes
+-- nothing, a slider's value `v` for one that takes an int); what the slot
+-- left to raise, raised here as the next call would.
+local function bySlot(target, slot, v)
+  local sender
+  if v then
+    sender = Slider()
+    fuzz_connect_slot(sender, 'valueChanged(int)', target, slot)
+    sender.value = v
+  else
+    sender = PushButton()
+    sender.checkable = true
+    fuzz_connect_slot(sender, 'toggled(bool)', target, slot)
+    sender.checked = true
+  end
+  local e = fuzz_take_failure()
+  if e then error(e, 0) end
+end
+
+-- One change of where widgets live made to `t` by code running inside a
+-- work, as the driver's own call on `t` (the oracle judges a refusal
+-- against what it touches), half the time by another route where the
+-- member has one (setProperty, a connection to its slot): a stack's or a
+-- wizard's page switched, removed or added; a view's item widget dropped,
+-- an item taken, its scroll bar replaced; a layout given a new widget or an
+-- item taken; a widget laid into another layout, its parent dropped or
+-- another given (`into`, a widget of another place), made a window, made a
+-- child, deleted, hidden and shown again.
+local function placeChange(q, t, into)
+  if t == nil then return end
+  if rawequal(into, t) then into = nil end
+  local k, alt = q.byte(), q.byte() % 2 == 1
+  local kk = floor(k / 8)
+  trace('place change', t, k % 8, alt)
+  local wizard = has(t, 'addPage')
+  if wizard or (has(t, 'setCurrentIndex') and not has(t, 'show')) then
+    local how = k % 4
+    if how == 0 then
+      local to = 1 + kk % 2
+      if wizard then
+        local slot = to == 1 and 'next()' or 'back()'
+        return actingOn(t, {}, 0, function()
+          if alt then bySlot(t, slot) elseif to == 1 then t:next() else t:back() end
+        end)
+      end
+      if alt and kk % 4 < 2 then return setPropertyRoutes(t, 'currentIndex', to, true, 'int') end
+      return actingOn(t, {}, 0, function()
+        if alt then bySlot(t, 'setCurrentIndex(int)', to) else t:setCurrentIndex(to) end
+      end)
+    elseif how == 1 and wizard then
+      local id = kk % 3
+      return actingOn(t, {}, 0, function() t:removePage(id) end)
+    elseif how == 2 then
+      local page = wizard and WizardPage() or Widget()
+      return actingOn(t, { page }, 1, function()
+        if wizard then t:addPage(page) else t:addWidget(page) end
+      end)
+    end
+    -- A page given another parent, made a window or deleted.
+    local ok, page = rawpcall(function()
+      if wizard then return t:page(t:pageIds()[1 + kk % 3]) end
+      return t:widget(kk % 3)
+    end)
+    if ok and page then return placeChange(q, page, into) end
+    return
+  end
+  if has(t, 'setCellWidget') or has(t, 'setItemWidget') then
+    local how = k % 4
+    local tree, table = has(t, 'topLevelItem'), has(t, 'setCellWidget')
+    if how == 0 then
+      return actingOn(t, {}, 0, function()
+        if table then
+          if alt then t:setCellWidget(1, 1, nil) else t:removeCellWidget(1, 1) end
+        elseif tree then t:removeItemWidget(t:topLevelItem(0):child(1), 0)
+        else t:setItemWidget(t:item(1), nil) end
+      end)
+    elseif how == 1 then
+      return actingOn(t, {}, 0, function()
+        if table then t:takeItem(0, 0) elseif tree then t:takeTopLevelItem(0) else t:takeItem(0) end
+      end)
+    elseif how == 2 then
+      return actingOn(t, {}, 0, function() if alt then bySlot(t, 'clear()') else t:clear() end end)
+    end
+  end
+  if has(t, 'verticalScrollBar') and k % 8 == 7 then
+    local bar = ScrollBar()
+    return actingOn(t, { bar }, 1, function()
+      if alt and has(t, 'setVerticalScrollBar') then t:setVerticalScrollBar(bar)
+      else t.verticalScrollBar = bar end
+    end)
+  end
+  if not has(t, 'show') then
+    -- A layout: a new widget laid in, or an item taken.
+    if has(t, 'addWidget') and k % 2 == 0 then
+      local w = LineEdit()
+      return actingOn(t, { w }, 1, function()
+        if alt and has(t, 'insertWidget') then t:insertWidget(0, w) else t:addWidget(w) end
+      end)
+    end
+    return actingOn(t, {}, 0, function() return t:takeAt(kk % 3) end)
+  end
+  local how = k % 8
+  if how == 0 and into then
+    local layout = into.layout
+    if layout then return actingOn(layout, { t }, 1, function() layout:addWidget(t) end) end
+    how = 2
+  end
+  if how <= 1 then
+    return actingOn(t, { nil }, 1, function() if alt then t:setParent(nil) else t.parent = nil end end)
+  elseif how == 2 then
+    return actingOn(t, { into }, 1, function() if alt then t:setParent(into) else t.parent = into end end)
+  elseif how == 3 then
+    -- Made a window, or a window made a child.
+    local flags = t.isWindow and 0 or 1
+    return actingOn(t, {}, 0, function() t.windowFlags = flags end)
+  elseif how == 4 then
+    return actingOn(t, {}, 0, function() if alt then bySlot(t, 'deleteLater()') else t:deleteLater() end end)
+  elseif how == 5 then
+    return actingOn(t, {}, 0, function()
+      t:setAttribute(55, true)
+      if alt then bySlot(t, 'close()') else t:close() end
+    end)
+  end
+  -- Hidden and shown again: a show polishes what it holds.
+  return actingOn(t, {}, 0, function()
+    t:hide()
+    if alt and kk % 2 == 0 then t:setProperty('visible', true)
+    elseif alt then bySlot(t, 'show()') else t:show() end
+  end)
+end
+
+-- A `first` for a handler run inside a work: now and then nothing, else one
+-- change of where widgets live (placeChange), most often to one of what the
+-- work goes on with (`held`), else to an object beside it, which must run
+-- free; `into`, another place to move into. The objects are held weakly:
+-- the handler must not keep them alive. Its bytes are its own.
+local function shaping(r, held, beside, into)
+  local bytes = r.take(6)
+  trace('shaping', (bytes:gsub('.', function(c) return string.format('%02x', c:byte()) end)))
+  local hw, bw = setmetatable({}, weak), setmetatable({}, weak)
+  for i, x in ipairs(held) do hw[i] = x end
+  for i, x in ipairs(beside) do bw[i] = x end
+  local nh, nb = #held, #beside
+  local iw = setmetatable({ into }, weak)
+  -- Each call after the first tries another target and another change.
+  local tries = 0
+  return function()
+    local base, shift = reader(bytes), tries * 37
+    tries = tries + 1
+    local q = { byte = function() return (base.byte() + shift) % 256 end }
+    local b = q.byte()
+    if b % 8 == 0 then return end
+    local t
+    if b % 4 ~= 1 or nb == 0 then t = hw[floor(b / 8) % math.max(nh, 1) + 1]
+    else t = bw[floor(b / 8) % nb + 1] end
+    trace('place change answered', placeChange(q, t, iw[1]))
+  end
+end
+
+-- A `first` that titles one of `pages` (held weakly), as code inside a page
+-- switch may: a wizard page's title or subtitle, a plain page's window
+-- title, by its binding, through setProperty (both, answering alike), or
+-- through a connection to its slot where it has one. How a page looks is
+-- free in any code.
+local function titling(r, pages)
+  local bytes = r.take(2)
+  local pw = setmetatable({}, weak)
+  for i, x in ipairs(pages) do pw[i] = x end
+  local n = #pages
+  return function()
+    local q = reader(bytes)
+    local b, how = q.byte(), q.byte() % 3
+    local page = pw[b % math.max(n, 1) + 1]
+    if page == nil then return end
+    local name = has(page, 'subTitle') and (floor(b / 4) % 2 == 0 and 'title' or 'subTitle')
+      or 'windowTitle'
+    local v = 'titled ' .. ops
+    trace('page titled', page, name, how)
+    if how == 0 then
+      actingOn(page, { v }, 1, function() page[name] = v end)
+    elseif how == 1 or name ~= 'windowTitle' then
+      setPropertyRoutes(page, name, v, true, 'string')
+    else
+      actingOn(page, {}, 0, function()
+        local o = Object()
+        fuzz_connect_slot(o, 'objectNameChanged(QString)', page, 'setWindowTitle(QString)')
+        o.objectName = v
+        local e = fuzz_take_failure()
+        if e then error(e, 0) end
+      end)
+    end
+  end
+end
+
+-- `a` then `b`, each in its own protected call.
+local function both(a, b)
+  return function(...) pcall(a, ...) pcall(b, ...) end
+end
+
 -- Script code in each place the rule names, whose operations begin with a
 -- bound member called on the objects there (the code's own, a part of its
 -- window, one of another window) with edge arguments: each kind of held
@@ -2007,8 +2207,8 @@ local function heldCode(r, self, args)
   local body = r.take(r.byte() % 64)
   -- The code the user's close of a dialog runs works on the dialog's parts.
   local s = scene(r, place == 13 or place == 14 or place == 18)
-  local function code(kind, owner, name)
-    return handler(body, owner, nil,
+  local function code(kind, owner, name, first)
+    return handler(body, owner, first,
       { kind = kind, member = name, same = s.same, other = s.other, lead = true })
   end
   -- The scene's dialog on screen, its finished() handler running the code.
@@ -2071,11 +2271,12 @@ local function heldCode(r, self, args)
     local cls = subclass(Layout)
     local members = { 'sizeHint', 'minimumSize', 'maximumSize', 'setGeometry', 'count', 'itemAt',
       'widget', 'isEmpty', 'invalidate' }
+    local inner = Frame()
+    local first = shaping(r, { inner, s.w.layout, s.field }, { s.ob, s.o }, s.o)
     for i = 1, 1 + r.byte() % 2 do
       local m = member(members, r.byte())
-      cls[m] = code('layout', nil, m)
+      cls[m] = code('layout', nil, m, first)
     end
-    local inner = Frame()
     s.w.layout:addWidget(inner)
     inner.layout = cls()
     provoke(s, r.byte())
@@ -2098,13 +2299,34 @@ local function heldCode(r, self, args)
       collect('setpause', 200)
       collect('collect')
     end
+  elseif place == 5 and r.byte() % 3 == 2 then
+    -- A window resized: a text edit of its own, whose scroll bar's range
+    -- changes with its height; the handler changes where the window or
+    -- what is beside it lives.
+    local e = TextEdit()
+    store(r.byte(), e)
+    local lines = {}
+    for i = 1, 30 do lines[i] = 'line ' .. i end
+    e.plainText = table.concat(lines, '\n')
+    e:show()
+    fuzz_events(1)
+    local bar = e.verticalScrollBar
+    connect(bar, 'rangeChanged(int,int)',
+      code('signal', bar, nil, shaping(r, { e }, { bar, s.field, s.box, s.w }, s.w)))
+    e:resize(80 + r.byte() % 64, 40 + r.byte() % 40)
+    fuzz_events(1)
+    e:resize(300, 320)
+    fuzz_events(1)
   elseif place == 5 then
     -- Handlers of signals the window's layout sets off as it places its
-    -- items: a text edit's scroll bar, a part's own signal.
+    -- items: a text edit's scroll bar, a part's own signal; they change
+    -- where the layout's items or what is beside them live.
     local bar = s.edit.verticalScrollBar
-    connect(bar, 'rangeChanged(int,int)', code('signal', bar))
+    local first = shaping(r, { s.w.layout, s.field, s.edit, s.button, s.box },
+      { s.field2, s.box.layout, s.ob, s.o }, s.o)
+    connect(bar, 'rangeChanged(int,int)', code('signal', bar, nil, first))
     local signal = member(fuzz_signals(s.same), r.byte())
-    if signal then connect(s.same, signal, code('signal', s.same)) end
+    if signal then connect(s.same, signal, code('signal', s.same, nil, first)) end
     provoke(s, r.byte())
   elseif place == 6 then
     -- A page switch: of a stacked layout (in the window's layout or in the
@@ -2117,10 +2339,19 @@ local function heldCode(r, self, args)
     local x, pages, fields, holder = holderOf(3 + floor(hk / 2))
     store(r.byte(), x)
     if hk < 2 then (hk == 0 and s.w.layout or s.box.layout):addWidget(x) end
-    local function given(kind, owner)
-      return handler(body, owner, nil,
+    local function given(kind, owner, first)
+      return handler(body, owner, first,
         { kind = kind, same = holder, other = s.other, lead = true })
     end
+    -- The field's and the holder's handlers change where the holder or its
+    -- pages live, or what is beside them, and title a page; a page's
+    -- filter titles one.
+    local held = { holder }
+    for _, p in ipairs(pages) do held[#held + 1] = p end
+    local beside = { s.field, s.ob }
+    for _, f in ipairs(fields) do beside[#beside + 1] = f end
+    local moves = shaping(r, held, beside, s.o)
+    local titles = titling(r, pages)
     local wizard = hk == 2
     local shown = wizard and holder or s.w
     shown:show()
@@ -2130,15 +2361,15 @@ local function heldCode(r, self, args)
     local field = fields[1]
     field:setFocus()
     fuzz_input(field, 3)
-    connect(field, 'editingFinished()', given('signal', field))
-    local f = given('filter')
+    connect(field, 'editingFinished()', given('signal', field, both(moves, titles)))
+    local f = given('filter', nil, titles)
     local t = ({ 18, 17, 14, 12, 8, 9, 13, 24 })[r.byte() % 8 + 1]
     local page = pages[r.byte() % #pages + 1]
     trace('page switch of', holder, 'filter', page, t)
     page.eventFilter = function(o, e) if e.type == t then return f(o, e) end end
     pcall(function()
-      if wizard then holder.currentIdChanged = given('signal', holder)
-      else holder.currentChanged = given('signal', holder) end
+      if wizard then holder.currentIdChanged = given('signal', holder, both(moves, titles))
+      else holder.currentChanged = given('signal', holder, both(moves, titles)) end
     end)
     local how = r.byte() % 6
     local to = 1 + r.byte() % 2
@@ -2200,8 +2431,12 @@ local function heldCode(r, self, args)
   elseif place == 9 then
     -- A destruction: the box holding a focused field deleted by the loop,
     -- or closed to be deleted, with handlers of both ends.
-    connect(s.field2, 'destroyed()', code('signal'))
-    connect(s.box, 'destroyed()', code('signal'))
+    -- The handlers change where the window (held as a window, and shown
+    -- with the box's half-gone list of children in it) or what is beside
+    -- the box lives.
+    local first = shaping(r, { s.w }, { s.field, s.edit, s.button, s.ob }, s.o)
+    connect(s.field2, 'destroyed()', code('signal', nil, nil, first))
+    connect(s.box, 'destroyed()', code('signal', nil, nil, first))
     connect(s.field2, 'editingFinished()', code('signal', s.field2))
     s.w:show()
     fuzz_events(1)
@@ -2326,8 +2561,12 @@ local function heldCode(r, self, args)
     s.w:show()
     fuzz_events(1)
     local bar = inner.verticalScrollBar
-    connect(bar, 'rangeChanged(int,int)', code('signal', bar))
-    connect(bar, 'valueChanged(int)', code('signal', bar))
+    -- The bar's handlers change where the box's layout's items or what is
+    -- beside them live.
+    local first = shaping(r, { s.box.layout, s.field2, inner },
+      { s.field, s.edit, s.button, s.box, s.ob }, s.o)
+    connect(bar, 'rangeChanged(int,int)', code('signal', bar, nil, first))
+    connect(bar, 'valueChanged(int)', code('signal', bar, nil, first))
     local f = code('filter')
     local t = ({ 14, 13, 76 })[r.byte() % 3 + 1]
     s.field2.eventFilter = function(o, e) if e.type == t then return f(o, e) end end
@@ -2398,12 +2637,15 @@ local function heldCode(r, self, args)
     fuzz_events(1)
     fuzz_input(s.o, 5)
     fuzz_events(1)
+    -- After what it builds, the handler changes where either window, a
+    -- focus widget or what is beside them lives.
     if how < 3 then
-      list.currentItemChanged = handler(body, list, function()
+      list.currentItemChanged = handler(body, list, both(function()
         local layout = panel.layout
         local field = LineEdit()
         actingOn(layout, { field }, 1, function() layout:addWidget(field) end)
-      end, { kind = 'signal', same = panel, other = s.other, lead = true })
+      end, shaping(r, { d, s.o, list }, { panel, s.button, s.edit, s.ob }, s.o)),
+        { kind = 'signal', same = panel, other = s.other, lead = true })
       list:setFocus()
       if how == 0 then
         d:show()
@@ -2420,10 +2662,11 @@ local function heldCode(r, self, args)
       end
     else
       local box = s.w.layout
-      s.field.editingFinished = handler(body, s.field, function()
+      s.field.editingFinished = handler(body, s.field, both(function()
         local row = Label('history')
         actingOn(box, { row }, 1, function() box:addWidget(row) end)
-      end, { kind = 'signal', same = s.same, other = s.other, lead = true })
+      end, shaping(r, { d, s.o, s.field }, { s.button, s.edit, s.ob }, s.o)),
+        { kind = 'signal', same = s.same, other = s.other, lead = true })
       d:show()
       fuzz_events(1)
       fuzz_input(d, 5)
