@@ -54,9 +54,10 @@
 //                                   showing one page
 //                                   walks none) and the
 //                                   widgets in them as
-//                                   their items (a box
-//                                   or a form given a
-//                                   new item walks on
+//                                   their items (a box,
+//                                   a form or a stacked
+//                                   layout given a new
+//                                   item walks on
 //                                   without it)
 //      a window resized or moved    the window as a      the delivery of the
 //                                   window (its          resize or move
@@ -716,8 +717,8 @@ public:
     // Whether a show of `widget` walks down to what this work goes on with.
     bool holds_shown(const QWidget* widget) const;
     // Whether the work goes on with `into` (a widget or a layout) as a
-    // widget joins it: as holds, but a layout pass walking a box or a form
-    // frees nothing it reads as an item is added there.
+    // widget joins it: as holds, but a layout pass walking a box, a form or
+    // a stacked layout frees nothing it reads as an item is added there.
     bool holds_joined(const QObject* into) const;
 
     // The kind of the marks that keep what is in a window.

@@ -450,12 +450,15 @@ bool lq_toolkit_working::holds_shown(const QWidget* widget) const
 
 bool lq_toolkit_working::holds_joined(const QObject* into) const
 {
-    // A box's pass walks a copy of its items' sizes and a form's reads its
-    // rows again: an item added meanwhile is placed in the next pass. A
-    // grid's frees the table of rows and columns it reads as one is added.
+    // A box's pass walks a copy of its items' sizes, a form's reads its rows
+    // again and a stacked layout showing every page reads each page from its
+    // list, up to the count it took first: an item added meanwhile is placed
+    // in the next pass. A grid's frees the table of rows and columns it reads
+    // as one is added.
     const auto* layout = qobject_cast<const QLayout*>(into);
     if (m_work && *m_work == lq_work::placing && layout && toolkitLayout(layout)
-        && (qobject_cast<const QBoxLayout*>(layout) || qobject_cast<const QFormLayout*>(layout)))
+        && (qobject_cast<const QBoxLayout*>(layout) || qobject_cast<const QFormLayout*>(layout)
+            || qobject_cast<const QStackedLayout*>(layout)))
         return false;
     return holds(into);
 }

@@ -1219,6 +1219,9 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
     const QString range = "connect(t.verticalScrollBar, 'rangeChanged(int,int)',\n"
                           "  once(function() %1 end))\n";
     const QString placing = "a layout places its items";
+    const QString allPages = "w = Widget() st = StackedLayout() st.stackingMode = 1 w.layout = st\n"
+                             "t = TextEdit() st:addWidget(t) p2 = Label('p2') st:addWidget(p2)\n"
+                             "last = Label('p3') st:addWidget(last)\n";
     const struct {
         const char* name;
         QString setUp; // %1: the handler's code
@@ -1264,6 +1267,27 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             "w = Widget() f = FormLayout() w.layout = f\n"
             "t = TextEdit() last = Label('z') f:addRow(t, last) f:addRow('a', Label('a'))\n",
             "last.parent = nil", placing, "last.parent == w" },
+        // A stacked layout showing every page walks them all by index, its
+        // count taken before the walk: a page taken out while one before it
+        // is resized leaves the walk reading the freed item of the last.
+        { "a stacked layout's pass over every page: its last page taken out", allPages,
+            "last.parent = nil", placing, "last.parent == w" },
+        { "a stacked layout's pass over every page: its last page given another parent",
+            allPages, "last.parent = keep", placing, "last.parent == w" },
+        { "a stacked layout's pass over every page: its last page laid out elsewhere", allPages,
+            "local o = Widget() o.layout = VBoxLayout() o.layout:addWidget(last)", placing,
+            "last.parent == w" },
+        { "a stacked layout's pass over every page: the page resized taken out", allPages,
+            "t.parent = nil", placing, "t.parent == w" },
+        { "a stacked layout's pass over every page: its last page deleted", allPages,
+            "last:setAttribute(55, true) last:close()", QString(),
+            "not pcall(function() return last.text end)" },
+        // A page added is walked or not, and frees nothing the walk reads.
+        { "a stacked layout's pass over every page: a page added", allPages,
+            "n = Label('new') st:addWidget(n)", QString(), "n.parent == w and st:widget(3) == n" },
+        { "a stacked layout's pass over every page: a page put first", allPages,
+            "n = Label('new') st:insertWidget(0, n)", QString(),
+            "n.parent == w and st:widget(0) == n" },
         { "a stacked layout's pass: its pages switched and taken out",
             "w = Widget() st = StackedLayout() w.layout = st\n"
             "t = TextEdit() st:addWidget(t) p2 = Label('p2') st:addWidget(p2)\n"
