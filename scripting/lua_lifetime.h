@@ -65,7 +65,9 @@
 //      a stacked layout or a        a stacked layout's   the binding that
 //      wizard shows another page    pages, where they    switches, until the
 //                                   are (a wizard looks  switch tells of the
-//                                   its pages up anew)   new page
+//                                   its pages up anew;   new page
+//                                   a switch again
+//                                   leaves them there)
 //      a paint                      each widget painted  the delivery of a
 //                                   where it is (the     paint, update or
 //                                   window: its buffer   expose; a render
@@ -792,6 +794,12 @@ void lq_check_placement(const QObject* in, const char* what);
 // layout that lays it out (made a window, it stays an item there, which the
 // layout passes over).
 void lq_check_own_place(const QWidget* widget, const char* what, bool leavesItsLayout = true);
+// The same for `page`, a page a stacked layout's switch (or a change of what
+// it shows) hides, or shows and raises: the page stays where it is, in its
+// layout and in every stack it is a page of, which is all a switch in
+// progress goes on with. A switch inside another one, of the same stack
+// too, runs as in plain Qt: the stack ends on the page the later one shows.
+void lq_check_page_switched(const QWidget* page, const char* what);
 // Raises where showing `widget` would walk down to what a work in progress
 // goes on with: a widget deleting its children, its list of them half gone,
 // which a show's polish and its platform window's making read.

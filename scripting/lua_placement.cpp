@@ -573,16 +573,37 @@ void lq_check_placement(const QObject* in, const char* what)
         checkWorks(what, [in](const lq_toolkit_working* mark) { return mark->holds(in); });
 }
 
-void lq_check_own_place(const QWidget* widget, const char* what, bool leavesItsLayout)
+namespace {
+
+// Raises when a work in progress goes on with `widget` where it is, or with
+// the window or the layout it is in. `leavesItsLayout`: the change takes it
+// out of the layout that lays it out; `leavesItsStack`: out of the stacked
+// layouts it is a page of, whose switches go on with it there.
+void checkOwnPlace(
+    const QWidget* widget, const char* what, bool leavesItsLayout, bool leavesItsStack)
 {
     if (!widget)
         return;
     checkWhole(widget, what);
     const QWidget* parent = widget->parentWidget();
-    checkWorks(what, [widget, parent, leavesItsLayout](const lq_toolkit_working* mark) {
-        return mark->holds_as_window(widget) || mark->holds_place(widget) || mark->holds(widget)
+    checkWorks(what, [=](const lq_toolkit_working* mark) {
+        const bool place = mark->holds_place(widget)
+            && (leavesItsStack || mark->work() != lq_work::switching_pages);
+        return mark->holds_as_window(widget) || place || mark->holds(widget)
             || mark->holds(parent) || (leavesItsLayout && mark->holds_as_item(widget));
     });
+}
+
+} // namespace
+
+void lq_check_own_place(const QWidget* widget, const char* what, bool leavesItsLayout)
+{
+    checkOwnPlace(widget, what, leavesItsLayout, true);
+}
+
+void lq_check_page_switched(const QWidget* page, const char* what)
+{
+    checkOwnPlace(page, what, false, false);
 }
 
 void lq_check_shown(const QWidget* widget, const char* what)

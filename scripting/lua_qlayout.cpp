@@ -795,7 +795,7 @@ void checkPages(QStackedLayout* s, std::initializer_list<QWidget*> pages, const 
             continue;
         if (lq_dying(page))
             lq_deleted_object();
-        lq_check_own_place(page, what);
+        lq_check_page_switched(page, what);
     }
 }
 

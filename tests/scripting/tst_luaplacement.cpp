@@ -770,10 +770,13 @@ void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data()
         << stack + "f.editingFinished = once(function() p3.parent = nil end)"
         << QStringList { "type f", "st.currentIndex = 2" } << "shows another page"
         << "st.currentWidget == p3 and p3.parent == w";
+    // A switch leaves every page where it is: switched again meanwhile (the
+    // focus leaving the page it hides), the stack ends on the inner switch's
+    // page, as in any program.
     QTest::newRow("a stacked layout's switch: switched again")
         << stack + "f.editingFinished = once(function() st.currentIndex = 1 end)"
-        << QStringList { "type f", "st.currentIndex = 2" } << "shows another page"
-        << "st.currentWidget == p3 and not p2.visible";
+        << QStringList { "type f", "st.currentIndex = 2" } << free
+        << "st.currentWidget == p2 and p2.visible and not p3.visible";
     const QString wizard = "wz = Wizard() p1 = WizardPage() p1.layout = VBoxLayout()\n"
                            "f = LineEdit() p1.layout:addWidget(f) p2 = WizardPage()\n"
                            "p3 = WizardPage() wz:addPage(p1) wz:addPage(p2) wz:addPage(p3)\n"
@@ -1066,9 +1069,21 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
     // A stacked layout reads its list of pages again at the index it set
     // before hiding the old page: a page taken out meanwhile left that index
     // past the list, read as the stack is laid out.
+    // A switch again leaves them where they are, by every route to it.
+    const QString back = "sw.currentIndex == 0 and p1.visible and not p2.visible";
     const std::vector<Change> stackOwn = {
         { "the page it shows taken out", "p2.parent = nil", "p2.parent ~= nil" },
         { "the page it hides taken out", "p1.parent = nil", "p1.parent ~= nil" },
+        { "switched back by its index", "sw.currentIndex = 0", back, "" },
+        { "switched back by setCurrentIndex", "sw:setCurrentIndex(0)", back, "" },
+        { "switched back to the page it hides", "sw.currentWidget = p1", back, "" },
+        { "switched back by setCurrentWidget", "sw:setCurrentWidget(p1)", back, "" },
+        { "switched back through setProperty", "sw:setProperty('currentIndex', 0)", back, "" },
+        { "switched back through a connection",
+            "local sp = IntEdit() sp.value = 1\n"
+            "connect(sp, 'valueChanged(int)', sw, 'setCurrentIndex(int)') sp.value = 0",
+            back, "" },
+        { "made to show every page", "sw.stackingMode = 1", "sw.stackingMode == 1", "" },
     };
     // A wizard looks its pages up by id at each step of its switch.
     const std::vector<Change> wizardOwn = {
