@@ -76,7 +76,10 @@
 //                                   view's items and
 //                                   parts while it or
 //                                   its viewport is
-//                                   painted
+//                                   painted (a widget
+//                                   joining it waits
+//                                   for its next
+//                                   layout)
 //      a show or hide               nothing a script     the delivery of a
 //                                   changes: it walks a  show, a hide, a
 //                                   copy of the          surface built or
@@ -355,10 +358,12 @@ void lq_check_stays(QObject* object, const char* what);
 
 // Raises a Lua error (thrown, `what` naming the member) when `holder` may
 // not take `widget` (null: drop the widget it has): a mark keeps the
-// holder's window (lq_check_placement), or `widget` is the holder or one of
-// its parents, or another holder keeps it (a view, a scroll area, a combo
-// box, the scroll bars and viewport a scroll area has of its own).
-void lq_check_held(QWidget* holder, QWidget* widget, const char* what);
+// holder's window (lq_check_placement; where `drops` is false, the holder
+// only gains a widget and lets go of none, lq_check_joins), or `widget` is
+// the holder or one of its parents, or another holder keeps it (a view, a
+// scroll area, a combo box, the scroll bars and viewport a scroll area has
+// of its own).
+void lq_check_held(QWidget* holder, QWidget* widget, const char* what, bool drops = true);
 
 // Records `name` as the Lua class of the toolkit class `meta`, for the
 // errors that name an object's class (lq_check_movable).
@@ -720,7 +725,8 @@ public:
     bool holds_shown(const QWidget* widget) const;
     // Whether the work goes on with `into` (a widget or a layout) as a
     // widget joins it: as holds, but a layout pass walking a box, a form or
-    // a stacked layout frees nothing it reads as an item is added there.
+    // a stacked layout frees nothing it reads as an item is added there, nor
+    // does a paint as a widget joins the view it paints.
     bool holds_joined(const QObject* into) const;
 
     // The kind of the marks that keep what is in a window.

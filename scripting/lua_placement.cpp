@@ -460,6 +460,10 @@ bool lq_toolkit_working::holds_joined(const QObject* into) const
         && (qobject_cast<const QBoxLayout*>(layout) || qobject_cast<const QFormLayout*>(layout)
             || qobject_cast<const QStackedLayout*>(layout)))
         return false;
+    // A view painted walks on over the item widgets it has, the table of
+    // them grown or not: a widget joining it is placed as it lays out next.
+    if (m_work && *m_work == lq_work::painting)
+        return false;
     return holds(into);
 }
 

@@ -1188,7 +1188,19 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
                 { "the window painted given other flags", "w.windowFlags = 0x801",
                     "w.windowFlags == 0x801", "" },
                 { "the item widget of the view painted given another parent", "t.parent = keep",
-                    "t.parent == keep", "" } } },
+                    "t.parent == keep", "" },
+                // A widget joining the view is placed as it is laid out next:
+                // the paint walks on over the widgets it has, the hash of
+                // them grown or not.
+                { "a widget set on a new item of the view painted",
+                    "nx = ListWidgetItem('b') v:addItem(nx) nw = Label('w') v:setItemWidget(nx, nw)",
+                    "v:itemWidget(nx) == nw", "" },
+                { "widgets set on a hundred new items of the view painted",
+                    "for i = 1, 100 do local x = ListWidgetItem('r' .. i) v:addItem(x)\n"
+                    "  v:setItemWidget(x, Label('w' .. i)) end",
+                    "v.count == 101 and v:itemWidget(v:item(100)) ~= nil", "" },
+                { "a widget given the view painted as its parent", "n = Label('n') n.parent = v",
+                    "n.parent == v", "" } } },
     };
     for (const Route& route : routes) {
         const auto row = [&](const QString& where, const QString& change, const QString& code,
