@@ -92,6 +92,11 @@ std::optional<lq_kind> lq_kind_of(const QObject* object, const char* name);
 // keeps the window of `object`, a widget or a layout, and its member, or
 // table key, `name` is not of a kind held code may call.
 void lq_check_member(const QObject* object, const char* name, const char* what);
+// The check of a member of kind `kind` on `object`, which every route to a
+// member runs (its binding, a table key, a connection to its slot): what
+// joins a layout or a view asks lq_check_joins, what changes where widgets
+// live lq_check_placement, and the rest is free.
+void lq_check_kind(const QObject* object, lq_kind kind, const char* what);
 // The same for the toolkit property `name` written through setProperty:
 // only a property whose kind is to change how the widget looks is free, and
 // a dynamic property (one no class declares) moves nothing.
