@@ -349,14 +349,18 @@ namespace {
 // same for its binding and every member that does the same.
 void checkAtTheMember(const QObject* object, const char* name, const char* what)
 {
-    const lq_kind kind = declaredKind(object, name).value_or(lq_kind::places);
+    lq_check_kind(object, declaredKind(object, name).value_or(lq_kind::places), what);
+}
+
+} // namespace
+
+void lq_check_kind(const QObject* object, lq_kind kind, const char* what)
+{
     if (kind == lq_kind::joins)
         lq_check_joins(object, what);
     else if (!freeAtTheMember(kind))
         lq_check_placement(object, what);
 }
-
-} // namespace
 
 void lq_check_member(const QObject* object, const char* name, const char* what)
 {

@@ -42,9 +42,11 @@ enum class lq_kind {
     // constructor's table (each key by its own kind), setProperty (the
     // property's), an attribute, a dialog's loop.
     checks,
-    // Adds a widget or a row to a layout: refused where a work in progress
-    // goes on with the layout as something joins it (lq_check_joins), as
-    // the kind below otherwise.
+    // Adds a widget or a row to a layout, or gives a view's item a widget:
+    // refused where a work in progress goes on with the layout or the view
+    // as something joins it (lq_check_joins), as the kind below otherwise.
+    // Its binding checks a widget it lets go of meanwhile (the one an item
+    // showed) as a change of the holder's parts.
     joins,
     // Changes where widgets live, or anything else not of a kind above:
     // refused from code the toolkit runs in the middle of its work on the
@@ -90,6 +92,11 @@ std::optional<lq_kind> lq_kind_of(const QObject* object, const char* name);
 // keeps the window of `object`, a widget or a layout, and its member, or
 // table key, `name` is not of a kind held code may call.
 void lq_check_member(const QObject* object, const char* name, const char* what);
+// The check of a member of kind `kind` on `object`, which every route to a
+// member runs (its binding, a table key, a connection to its slot): what
+// joins a layout or a view asks lq_check_joins, what changes where widgets
+// live lq_check_placement, and the rest is free.
+void lq_check_kind(const QObject* object, lq_kind kind, const char* what);
 // The same for the toolkit property `name` written through setProperty:
 // only a property whose kind is to change how the widget looks is free, and
 // a dynamic property (one no class declares) moves nothing.

@@ -54,9 +54,10 @@
 //                                   showing one page
 //                                   walks none) and the
 //                                   widgets in them as
-//                                   their items (a box
-//                                   or a form given a
-//                                   new item walks on
+//                                   their items (a box,
+//                                   a form or a stacked
+//                                   layout given a new
+//                                   item walks on
 //                                   without it)
 //      a window resized or moved    the window as a      the delivery of the
 //                                   window (its          resize or move
@@ -64,7 +65,9 @@
 //      a stacked layout or a        a stacked layout's   the binding that
 //      wizard shows another page    pages, where they    switches, until the
 //                                   are (a wizard looks  switch tells of the
-//                                   its pages up anew)   new page
+//                                   its pages up anew;   new page
+//                                   a switch again
+//                                   leaves them there)
 //      a paint                      each widget painted  the delivery of a
 //                                   where it is (the     paint, update or
 //                                   window: its buffer   expose; a render
@@ -73,7 +76,10 @@
 //                                   view's items and
 //                                   parts while it or
 //                                   its viewport is
-//                                   painted
+//                                   painted (a widget
+//                                   joining it waits
+//                                   for its next
+//                                   layout)
 //      a show or hide               nothing a script     the delivery of a
 //                                   changes: it walks a  show, a hide, a
 //                                   copy of the          surface built or
@@ -352,10 +358,12 @@ void lq_check_stays(QObject* object, const char* what);
 
 // Raises a Lua error (thrown, `what` naming the member) when `holder` may
 // not take `widget` (null: drop the widget it has): a mark keeps the
-// holder's window (lq_check_placement), or `widget` is the holder or one of
-// its parents, or another holder keeps it (a view, a scroll area, a combo
-// box, the scroll bars and viewport a scroll area has of its own).
-void lq_check_held(QWidget* holder, QWidget* widget, const char* what);
+// holder's window (lq_check_placement; where `drops` is false, the holder
+// only gains a widget and lets go of none, lq_check_joins), or `widget` is
+// the holder or one of its parents, or another holder keeps it (a view, a
+// scroll area, a combo box, the scroll bars and viewport a scroll area has
+// of its own).
+void lq_check_held(QWidget* holder, QWidget* widget, const char* what, bool drops = true);
 
 // Records `name` as the Lua class of the toolkit class `meta`, for the
 // errors that name an object's class (lq_check_movable).
@@ -716,8 +724,9 @@ public:
     // Whether a show of `widget` walks down to what this work goes on with.
     bool holds_shown(const QWidget* widget) const;
     // Whether the work goes on with `into` (a widget or a layout) as a
-    // widget joins it: as holds, but a layout pass walking a box or a form
-    // frees nothing it reads as an item is added there.
+    // widget joins it: as holds, but a layout pass walking a box, a form or
+    // a stacked layout frees nothing it reads as an item is added there, nor
+    // does a paint as a widget joins the view it paints.
     bool holds_joined(const QObject* into) const;
 
     // The kind of the marks that keep what is in a window.
@@ -791,6 +800,12 @@ void lq_check_placement(const QObject* in, const char* what);
 // layout that lays it out (made a window, it stays an item there, which the
 // layout passes over).
 void lq_check_own_place(const QWidget* widget, const char* what, bool leavesItsLayout = true);
+// The same for `page`, a page a stacked layout's switch (or a change of what
+// it shows) hides, or shows and raises: the page stays where it is, in its
+// layout and in every stack it is a page of, which is all a switch in
+// progress goes on with. A switch inside another one, of the same stack
+// too, runs as in plain Qt: the stack ends on the page the later one shows.
+void lq_check_page_switched(const QWidget* page, const char* what);
 // Raises where showing `widget` would walk down to what a work in progress
 // goes on with: a widget deleting its children, its list of them half gone,
 // which a show's polish and its platform window's making read.

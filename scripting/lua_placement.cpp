@@ -449,12 +449,19 @@ bool lq_toolkit_working::holds_shown(const QWidget* widget) const
 
 bool lq_toolkit_working::holds_joined(const QObject* into) const
 {
-    // A box's pass walks a copy of its items' sizes and a form's reads its
-    // rows again: an item added meanwhile is placed in the next pass. A
-    // grid's frees the table of rows and columns it reads as one is added.
+    // A box's pass walks a copy of its items' sizes, a form's reads its rows
+    // again and a stacked layout showing every page reads each page from its
+    // list, up to the count it took first: an item added meanwhile is placed
+    // in the next pass. A grid's frees the table of rows and columns it reads
+    // as one is added.
     const auto* layout = qobject_cast<const QLayout*>(into);
     if (m_work && *m_work == lq_work::placing && layout && toolkitLayout(layout)
-        && (qobject_cast<const QBoxLayout*>(layout) || qobject_cast<const QFormLayout*>(layout)))
+        && (qobject_cast<const QBoxLayout*>(layout) || qobject_cast<const QFormLayout*>(layout)
+            || qobject_cast<const QStackedLayout*>(layout)))
+        return false;
+    // A view painted walks on over the item widgets it has, the table of
+    // them grown or not: a widget joining it is placed as it lays out next.
+    if (m_work && *m_work == lq_work::painting)
         return false;
     return holds(into);
 }
@@ -569,16 +576,37 @@ void lq_check_placement(const QObject* in, const char* what)
         checkWorks(what, [in](const lq_toolkit_working* mark) { return mark->holds(in); });
 }
 
-void lq_check_own_place(const QWidget* widget, const char* what, bool leavesItsLayout)
+namespace {
+
+// Raises when a work in progress goes on with `widget` where it is, or with
+// the window or the layout it is in. `leavesItsLayout`: the change takes it
+// out of the layout that lays it out; `leavesItsStack`: out of the stacked
+// layouts it is a page of, whose switches go on with it there.
+void checkOwnPlace(
+    const QWidget* widget, const char* what, bool leavesItsLayout, bool leavesItsStack)
 {
     if (!widget)
         return;
     checkWhole(widget, what);
     const QWidget* parent = widget->parentWidget();
-    checkWorks(what, [widget, parent, leavesItsLayout](const lq_toolkit_working* mark) {
-        return mark->holds_as_window(widget) || mark->holds_place(widget) || mark->holds(widget)
+    checkWorks(what, [=](const lq_toolkit_working* mark) {
+        const bool place = mark->holds_place(widget)
+            && (leavesItsStack || mark->work() != lq_work::switching_pages);
+        return mark->holds_as_window(widget) || place || mark->holds(widget)
             || mark->holds(parent) || (leavesItsLayout && mark->holds_as_item(widget));
     });
+}
+
+} // namespace
+
+void lq_check_own_place(const QWidget* widget, const char* what, bool leavesItsLayout)
+{
+    checkOwnPlace(widget, what, leavesItsLayout, true);
+}
+
+void lq_check_page_switched(const QWidget* page, const char* what)
+{
+    checkOwnPlace(page, what, false, false);
 }
 
 void lq_check_shown(const QWidget* widget, const char* what)

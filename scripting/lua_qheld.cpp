@@ -307,13 +307,17 @@ bool partOfAHolder(const QWidget* widget)
 
 } // namespace
 
-void lq_check_held(QWidget* holder, QWidget* widget, const char* what)
+void lq_check_held(QWidget* holder, QWidget* widget, const char* what, bool drops)
 {
     if (!holder)
         return;
     // Taking a widget or dropping one (which the holder then deletes), the
-    // holder changes its parts.
-    lq_check_placement(holder, what);
+    // holder changes its parts; taking one where it had none, it only gains
+    // one.
+    if (drops || !widget)
+        lq_check_placement(holder, what);
+    else
+        lq_check_joins(holder, what);
     if (!widget)
         return;
     if (widget == holder || widget->isAncestorOf(holder))
@@ -387,7 +391,7 @@ void lq_set_index_widget(
     lq_moving moving;
     if (!index.isValid() || index.model() != view->model() || view->indexWidget(index) == widget)
         return;
-    lq_check_held(view, widget, what);
+    lq_check_held(view, widget, what, view->indexWidget(index) != nullptr);
     view->setIndexWidget(index, widget);
     if (!widget || view->indexWidget(index) != widget)
         return;

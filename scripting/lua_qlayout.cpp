@@ -795,7 +795,7 @@ void checkPages(QStackedLayout* s, std::initializer_list<QWidget*> pages, const 
             continue;
         if (lq_dying(page))
             lq_deleted_object();
-        lq_check_own_place(page, what);
+        lq_check_page_switched(page, what);
     }
 }
 
@@ -922,11 +922,14 @@ luabind::scope lqstatckedlayout()
     return myclass_<S, bases<QLayout>, lq_ptr<S>>("StackedLayout", &lqstacklayout_set_map)
         .kinds(lq_kind::reads, { "widget" })
         .kinds(lq_kind::handlers, { "currentChanged", "widgetRemoved" })
-        // Its pages, and the one it shows; in the mode that shows them all,
-        // it shows and raises each one.
+        // A pass over every page reads each from its list up to the count it
+        // took first: a page added meanwhile waits for the next.
+        .kinds(lq_kind::joins, { "addWidget", "insertWidget" })
+        // The page it shows; in the mode that shows them all, it shows and
+        // raises each one.
         .kinds(lq_kind::places,
-            { "addWidget", "insertWidget", "setCurrentIndex", "setCurrentWidget", "currentIndex",
-                "currentWidget", "stackingMode" })
+            { "setCurrentIndex", "setCurrentWidget", "currentIndex", "currentWidget",
+                "stackingMode" })
         .checks({ "currentIndex" }, &checkCurrentIndex)
         .checks({ "currentWidget" }, &checkCurrentWidget)
         .checks({ "stackingMode" }, &checkStackingMode)

@@ -274,7 +274,9 @@ luabind::scope lqlistwidget()
         .kinds(lq_kind::items,
             { "sortingEnabled", "addItem", "addItems", "insertItem", "insertItems", "sortItems",
                 "takeItem", "clear" })
-        .kinds(lq_kind::places, { "setItemWidget" })
+        // An item given a widget joins the view (lq_set_index_widget checks
+        // the one it replaces as a change of the view's parts).
+        .kinds(lq_kind::joins, { "setItemWidget" })
         .checks({ "sortingEnabled", "sortItems" }, &checkSorts)
         .checks({ "clear" }, &checkDropsAll)
         .def(constructor<>())

@@ -731,14 +731,15 @@ private:
         QVariantList values;
         for (int i = 0; i < slot.parameterCount(); ++i)
             values.append(QVariant(slot.parameterMetaType(i), args[i + 1]));
-        // A slot with a check of its own answers as its binding does, which
-        // is refused only when it changes where widgets live; any other,
-        // with no binding between, unless it is plainly free.
-        const bool held = lq_has_member_check(receiver, name) ? m_kind == lq_kind::places
-                                                               : !lq_slot_free_while_held(m_kind);
+        // A slot with a check of its own answers as its binding does, by its
+        // kind; any other, with no binding between, as one that changes
+        // where widgets live, unless it is plainly free.
+        const lq_kind kind
+            = lq_has_member_check(receiver, name) || lq_slot_free_while_held(m_kind)
+            ? m_kind
+            : lq_kind::places;
         try {
-            if (held)
-                lq_check_placement(receiver, name.constData());
+            lq_check_kind(receiver, kind, name.constData());
             lq_run_member(receiver, name.constData(), name.constData(), values,
                 [&] { call(receiver, args); });
         } catch (...) {
@@ -754,7 +755,6 @@ private:
         if (!lq_call_text_slot(receiver, m_slot, args))
             QMetaObject::metacall(receiver, QMetaObject::InvokeMetaMethod, m_slot, args);
     }
-
 
     int m_slot;
     lq_kind m_kind;

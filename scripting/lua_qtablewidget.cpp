@@ -564,7 +564,10 @@ luabind::scope lqtablewidget()
                 "setHorizontalHeaderLabels", "setVerticalHeaderLabels", "clear", "clearContents",
                 "insertRow", "insertColumn", "removeRow", "removeColumn", "sortItems",
                 "sortingEnabled", "sortByColumn" })
-        .kinds(lq_kind::places, { "setCellWidget", "removeCellWidget" })
+        // A cell given a widget joins the view (lq_set_index_widget checks
+        // the one it replaces as a change of the view's parts).
+        .kinds(lq_kind::joins, { "setCellWidget" })
+        .kinds(lq_kind::places, { "removeCellWidget" })
         .checks({ "rowCount" }, &checkRowCount)
         .checks({ "columnCount" }, &checkColumnCount)
         .checks({ "insertRow" }, &checkInsertRow)

@@ -818,7 +818,10 @@ luabind::scope lqtreewidget()
                 "addTopLevelItems", "insertTopLevelItems", "takeTopLevelItem", "clear",
                 "setHeaderItem", "setHeaderLabel", "setHeaderLabels", "sortItems",
                 "sortingEnabled", "sortByColumn" })
-        .kinds(lq_kind::places, { "setItemWidget", "removeItemWidget" })
+        // An item given a widget joins the view (lq_set_index_widget checks
+        // the one it replaces as a change of the view's parts).
+        .kinds(lq_kind::joins, { "setItemWidget" })
+        .kinds(lq_kind::places, { "removeItemWidget" })
         .checks({ "columnCount" }, &checkTreeColumnCount)
         .checks({ "sortItems", "sortingEnabled", "sortByColumn" }, &checkSorts)
         .checks({ "clear" }, &checkDropsAll)

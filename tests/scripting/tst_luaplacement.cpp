@@ -770,10 +770,13 @@ void TestLuaPlacement::handlersKeepTheirWindowOnlyInsideTheToolkitsWorks_data()
         << stack + "f.editingFinished = once(function() p3.parent = nil end)"
         << QStringList { "type f", "st.currentIndex = 2" } << "shows another page"
         << "st.currentWidget == p3 and p3.parent == w";
+    // A switch leaves every page where it is: switched again meanwhile (the
+    // focus leaving the page it hides), the stack ends on the inner switch's
+    // page, as in any program.
     QTest::newRow("a stacked layout's switch: switched again")
         << stack + "f.editingFinished = once(function() st.currentIndex = 1 end)"
-        << QStringList { "type f", "st.currentIndex = 2" } << "shows another page"
-        << "st.currentWidget == p3 and not p2.visible";
+        << QStringList { "type f", "st.currentIndex = 2" } << free
+        << "st.currentWidget == p2 and p2.visible and not p3.visible";
     const QString wizard = "wz = Wizard() p1 = WizardPage() p1.layout = VBoxLayout()\n"
                            "f = LineEdit() p1.layout:addWidget(f) p2 = WizardPage()\n"
                            "p3 = WizardPage() wz:addPage(p1) wz:addPage(p2) wz:addPage(p3)\n"
@@ -1066,9 +1069,21 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
     // A stacked layout reads its list of pages again at the index it set
     // before hiding the old page: a page taken out meanwhile left that index
     // past the list, read as the stack is laid out.
+    // A switch again leaves them where they are, by every route to it.
+    const QString back = "sw.currentIndex == 0 and p1.visible and not p2.visible";
     const std::vector<Change> stackOwn = {
         { "the page it shows taken out", "p2.parent = nil", "p2.parent ~= nil" },
         { "the page it hides taken out", "p1.parent = nil", "p1.parent ~= nil" },
+        { "switched back by its index", "sw.currentIndex = 0", back, "" },
+        { "switched back by setCurrentIndex", "sw:setCurrentIndex(0)", back, "" },
+        { "switched back to the page it hides", "sw.currentWidget = p1", back, "" },
+        { "switched back by setCurrentWidget", "sw:setCurrentWidget(p1)", back, "" },
+        { "switched back through setProperty", "sw:setProperty('currentIndex', 0)", back, "" },
+        { "switched back through a connection",
+            "local sp = IntEdit() sp.value = 1\n"
+            "connect(sp, 'valueChanged(int)', sw, 'setCurrentIndex(int)') sp.value = 0",
+            back, "" },
+        { "made to show every page", "sw.stackingMode = 1", "sw.stackingMode == 1", "" },
     };
     // A wizard looks its pages up by id at each step of its switch.
     const std::vector<Change> wizardOwn = {
@@ -1173,7 +1188,19 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
                 { "the window painted given other flags", "w.windowFlags = 0x801",
                     "w.windowFlags == 0x801", "" },
                 { "the item widget of the view painted given another parent", "t.parent = keep",
-                    "t.parent == keep", "" } } },
+                    "t.parent == keep", "" },
+                // A widget joining the view is placed as it is laid out next:
+                // the paint walks on over the widgets it has, the hash of
+                // them grown or not.
+                { "a widget set on a new item of the view painted",
+                    "nx = ListWidgetItem('b') v:addItem(nx) nw = Label('w') v:setItemWidget(nx, nw)",
+                    "v:itemWidget(nx) == nw", "" },
+                { "widgets set on a hundred new items of the view painted",
+                    "for i = 1, 100 do local x = ListWidgetItem('r' .. i) v:addItem(x)\n"
+                    "  v:setItemWidget(x, Label('w' .. i)) end",
+                    "v.count == 101 and v:itemWidget(v:item(100)) ~= nil", "" },
+                { "a widget given the view painted as its parent", "n = Label('n') n.parent = v",
+                    "n.parent == v", "" } } },
     };
     for (const Route& route : routes) {
         const auto row = [&](const QString& where, const QString& change, const QString& code,
@@ -1219,6 +1246,9 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
     const QString range = "connect(t.verticalScrollBar, 'rangeChanged(int,int)',\n"
                           "  once(function() %1 end))\n";
     const QString placing = "a layout places its items";
+    const QString allPages = "w = Widget() st = StackedLayout() st.stackingMode = 1 w.layout = st\n"
+                             "t = TextEdit() st:addWidget(t) p2 = Label('p2') st:addWidget(p2)\n"
+                             "last = Label('p3') st:addWidget(last)\n";
     const struct {
         const char* name;
         QString setUp; // %1: the handler's code
@@ -1264,6 +1294,27 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             "w = Widget() f = FormLayout() w.layout = f\n"
             "t = TextEdit() last = Label('z') f:addRow(t, last) f:addRow('a', Label('a'))\n",
             "last.parent = nil", placing, "last.parent == w" },
+        // A stacked layout showing every page walks them all by index, its
+        // count taken before the walk: a page taken out while one before it
+        // is resized leaves the walk reading the freed item of the last.
+        { "a stacked layout's pass over every page: its last page taken out", allPages,
+            "last.parent = nil", placing, "last.parent == w" },
+        { "a stacked layout's pass over every page: its last page given another parent",
+            allPages, "last.parent = keep", placing, "last.parent == w" },
+        { "a stacked layout's pass over every page: its last page laid out elsewhere", allPages,
+            "local o = Widget() o.layout = VBoxLayout() o.layout:addWidget(last)", placing,
+            "last.parent == w" },
+        { "a stacked layout's pass over every page: the page resized taken out", allPages,
+            "t.parent = nil", placing, "t.parent == w" },
+        { "a stacked layout's pass over every page: its last page deleted", allPages,
+            "last:setAttribute(55, true) last:close()", QString(),
+            "not pcall(function() return last.text end)" },
+        // A page added is walked or not, and frees nothing the walk reads.
+        { "a stacked layout's pass over every page: a page added", allPages,
+            "n = Label('new') st:addWidget(n)", QString(), "n.parent == w and st:widget(3) == n" },
+        { "a stacked layout's pass over every page: a page put first", allPages,
+            "n = Label('new') st:insertWidget(0, n)", QString(),
+            "n.parent == w and st:widget(0) == n" },
         { "a stacked layout's pass: its pages switched and taken out",
             "w = Widget() st = StackedLayout() w.layout = st\n"
             "t = TextEdit() st:addWidget(t) p2 = Label('p2') st:addWidget(p2)\n"
