@@ -810,6 +810,13 @@ void lq_check_page_switched(const QWidget* page, const char* what);
 // goes on with: a widget deleting its children, its list of them half gone,
 // which a show's polish and its platform window's making read.
 void lq_check_shown(const QWidget* widget, const char* what);
+// Raises when a show the toolkit posts for `widget` (null: none), delivered
+// by whatever loop runs next, could walk a widget inside it whose
+// destruction began: its destroyed() is handled before it deletes its
+// children, and a loop run meanwhile (a dialog opened by a child's handler)
+// would show it with its list of them half gone. A layout of a shown widget
+// posts such a show for every widget it takes in; a parent set posts none.
+void lq_check_shown_later(const QWidget* widget, const char* what);
 
 // Raises as lq_check_placement does when a widget may not join `into` (a
 // widget or a layout; null: none) now: a mark keeps the whole of its

@@ -522,14 +522,14 @@ namespace {
 
 // Raises for `what`, naming `work` (null: the code's own entry, or every
 // window kept).
-[[noreturn]] void refusePlacement(const lq_toolkit_working* work, const char* what)
+[[noreturn]] void refuseFor(std::optional<lq_work> work, const char* what)
 {
     const bool handler = lq_detail::in_signal_handler();
     std::string text = std::string(what) + ": ";
-    if (work && work->work())
+    if (work)
         text += std::string(handler ? "a handler of a signal the toolkit sends while "
                                     : "code the toolkit runs while ")
-            + lq_work_text(*work->work());
+            + lq_work_text(*work);
     else
         text += "code the toolkit runs in the middle of its work (an event filter, a paint,"
                 " an item's or a layout's member, a finaliser)";
@@ -537,6 +537,11 @@ namespace {
     text += handler ? " cannot change where widgets live; do it from a timer"
                     : " cannot change where widgets live; do it from a signal's handler or a timer";
     throw std::runtime_error(text);
+}
+
+[[noreturn]] void refusePlacement(const lq_toolkit_working* work, const char* what)
+{
+    refuseFor(work ? work->work() : std::nullopt, what);
 }
 
 // The innermost mark keeping the whole of `window` for a work (null: none
@@ -613,6 +618,15 @@ void lq_check_shown(const QWidget* widget, const char* what)
 {
     if (widget)
         checkWorks(what, [widget](const lq_toolkit_working* mark) { return mark->holds_shown(widget); });
+}
+
+void lq_check_shown_later(const QWidget* widget, const char* what)
+{
+    if (!widget || lq_dying(widget))
+        return;
+    const QList<QWidget*> inside = widget->findChildren<QWidget*>();
+    if (std::any_of(inside.begin(), inside.end(), [](const QWidget* w) { return lq_dying(w); }))
+        refuseFor(lq_work::destroying, what);
 }
 
 void lq_check_joins(const QObject* into, const char* what)

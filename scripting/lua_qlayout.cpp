@@ -167,6 +167,12 @@ void lq_check_widget_into(QLayout* layout, QWidget* widget)
     // once, whatever layout it joins: a move out of its window's layout.
     if (laidOutInItsParent(widget))
         lq_check_own_place(widget, "a layout");
+    // The toolkit shows it later when its new owner is on screen, unless it
+    // was hidden on purpose; a stacked layout shows its page at once, or
+    // hides it.
+    if (owner && owner->isVisible() && !qobject_cast<QStackedLayout*>(layout)
+        && !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        lq_check_shown_later(widget, "a layout");
     // A layout no widget holds yet moves it nowhere else now: its widget
     // moves what it holds.
     if (owner)

@@ -175,6 +175,8 @@ private slots:
     void windowPaintedWaitsForItsNewSize_data();
     void childrenDestroyedWithTheirParentKeepItsWindow_data();
     void childrenDestroyedWithTheirParentKeepItsWindow();
+    void windowOfADyingBoxIsNotLaidOutToBeShownLater_data();
+    void windowOfADyingBoxIsNotLaidOutToBeShownLater();
     void widgetBeingPaintedIsNotRenderedAgain_data();
     void widgetBeingPaintedIsNotRenderedAgain();
     void widgetDeletingItsChildrenIsNotRendered_data();
@@ -1590,6 +1592,53 @@ void TestLuaPlacement::childrenDestroyedWithTheirParentKeepItsWindow()
                      "connect(other, 'objectNameChanged(QString)', " + deleted + ", 'deleteLater()')\n"
                      "other.objectName = 'go'"),
         QString());
+    TQ_TRY_VERIFY(s.shown("ran") == "true");
+    const QString mismatch = answerMismatch(s, refused);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCoreApplication::processEvents();
+    s.close();
+}
+
+void TestLuaPlacement::windowOfADyingBoxIsNotLaidOutToBeShownLater_data()
+{
+    QTest::addColumn<QString>("layout"); // the layout of the shown window `other`
+    QTest::addColumn<QString>("move"); // run from the box's destroyed() handler
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("parent") << "VBoxLayout()" << "w.parent = other" << false;
+    QTest::newRow("box layout") << "VBoxLayout()" << "other.layout:addWidget(w)" << true;
+    QTest::newRow("grid layout") << "GridLayout()" << "other.layout:addWidget(w, 0, 0)" << true;
+    QTest::newRow("form layout") << "FormLayout()" << "other.layout:addRow('x', w)" << true;
+    // A stacked layout shows its page at once, the box's list whole, or
+    // hides it: it posts no show.
+    QTest::newRow("stacked layout") << "StackedLayout()" << "other.layout:addWidget(w)" << false;
+    QTest::newRow("stacked layout's second page")
+        << "StackedLayout{ Widget() }" << "other.layout:addWidget(w)" << false;
+    // A window holding nothing that dies is shown later as anywhere else.
+    QTest::newRow("a window beside it laid out")
+        << "VBoxLayout()" << "local x = Widget() x:show() other.layout:addWidget(x)" << false;
+}
+
+// The box's destroyed() is sent before it deletes its children. A layout of
+// a shown window that takes the box's window shows it later, by a call the
+// toolkit posts: a loop run while the box deletes its children (a dialog
+// opened by a child's destroyed() handler) delivers it, and the show walks
+// the box's half-gone list of children. A parent set posts no show.
+void TestLuaPlacement::windowOfADyingBoxIsNotLaidOutToBeShownLater()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, move);
+    QFETCH(bool, refused);
+    Host s;
+    QCOMPARE(s.run(QString(once)
+                   + "w = Widget() box = Frame() field = LineEdit(box) box.layout = VBoxLayout{ field }\n"
+                     "w.layout = VBoxLayout{ LineEdit(), box } other = Widget()\n"
+                     "other.layout = " + layout + " other:show() w:show()\n"
+                     "connect(box, 'destroyed()', once(function() " + move + " end))\n"
+                     "connect(other, 'objectNameChanged(QString)', box, 'deleteLater()')"),
+        QString());
+    QObject::connect(s.widget("field"), &QObject::destroyed,
+        [] { QCoreApplication::processEvents(); });
+    QCOMPARE(s.run("other.objectName = 'go'"), QString());
     TQ_TRY_VERIFY(s.shown("ran") == "true");
     const QString mismatch = answerMismatch(s, refused);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
