@@ -42,9 +42,10 @@ enum class lq_kind {
     // constructor's table (each key by its own kind), setProperty (the
     // property's), an attribute, a dialog's loop.
     checks,
-    // Adds a widget or a row to a layout, or gives a view's item a widget:
-    // refused where a work in progress goes on with the layout or the view
-    // as something joins it (lq_check_joins), as the kind below otherwise.
+    // Adds a widget or a row to a layout, gives a view's item a widget, or
+    // picks the page a stacked layout shows: refused where a work in
+    // progress goes on with the layout or the view as something joins it
+    // or is picked from it (lq_check_joins), as the kind below otherwise.
     // Its binding checks a widget it lets go of meanwhile (the one an item
     // showed) as a change of the holder's parts.
     joins,

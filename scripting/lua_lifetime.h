@@ -58,7 +58,8 @@
 //                                   a form or a stacked
 //                                   layout given a new
 //                                   item walks on
-//                                   without it)
+//                                   without it; one
+//                                   switched walks on)
 //      a window resized or moved    the window as a      the delivery of the
 //                                   window (its          resize or move
 //                                   platform window)
@@ -725,8 +726,9 @@ public:
     bool holds_shown(const QWidget* widget) const;
     // Whether the work goes on with `into` (a widget or a layout) as a
     // widget joins it: as holds, but a layout pass walking a box, a form or
-    // a stacked layout frees nothing it reads as an item is added there, nor
-    // does a paint as a widget joins the view it paints.
+    // a stacked layout frees nothing it reads as an item is added there (or
+    // a stacked layout's page or mode is picked), nor does a paint as a
+    // widget joins the view it paints.
     bool holds_joined(const QObject* into) const;
 
     // The kind of the marks that keep what is in a window.

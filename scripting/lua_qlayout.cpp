@@ -795,7 +795,7 @@ LQ_SIGNAL_PROPERTY(statckedlayout, QStackedLayout, widgetRemoved, "widgetRemoved
 // the toolkit walk a list of children already half gone.
 void checkPages(QStackedLayout* s, std::initializer_list<QWidget*> pages, const char* what)
 {
-    lq_check_placement(s, what);
+    lq_check_joins(s, what);
     for (QWidget* page : pages) {
         if (!page)
             continue;
@@ -929,13 +929,13 @@ luabind::scope lqstatckedlayout()
         .kinds(lq_kind::reads, { "widget" })
         .kinds(lq_kind::handlers, { "currentChanged", "widgetRemoved" })
         // A pass over every page reads each from its list up to the count it
-        // took first: a page added meanwhile waits for the next.
-        .kinds(lq_kind::joins, { "addWidget", "insertWidget" })
-        // The page it shows; in the mode that shows them all, it shows and
-        // raises each one.
-        .kinds(lq_kind::places,
-            { "setCurrentIndex", "setCurrentWidget", "currentIndex", "currentWidget",
-                "stackingMode" })
+        // took first: a page added meanwhile waits for the next. The page it
+        // shows, and the mode that shows them all (each one shown and
+        // raised), are picked from that list, which they leave whole: the
+        // pass walks on over every page.
+        .kinds(lq_kind::joins,
+            { "addWidget", "insertWidget", "setCurrentIndex", "setCurrentWidget", "currentIndex",
+                "currentWidget", "stackingMode" })
         .checks({ "currentIndex" }, &checkCurrentIndex)
         .checks({ "currentWidget" }, &checkCurrentWidget)
         .checks({ "stackingMode" }, &checkStackingMode)

@@ -1323,6 +1323,20 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             "last = Label('p3') st:addWidget(last)\n",
             "st.currentIndex = 2 last.parent = nil p2.parent = nil", QString(),
             "last.parent == nil and p2.parent == nil" },
+        // A switch or a change of mode picks from the list and takes nothing
+        // out of it: the walk goes on over every page, by every route.
+        { "a stacked layout's pass over every page: another page shown", allPages,
+            "st.currentIndex = 2", QString(), "st.currentIndex == 2" },
+        { "a stacked layout's pass over every page: another page shown through setProperty",
+            allPages, "st:setProperty('currentIndex', 2)", QString(), "st.currentIndex == 2" },
+        { "a stacked layout's pass over every page: another page shown through a connection",
+            allPages, "local s = Slider() s.maximum = 5\n"
+            "connect(s, 'valueChanged(int)', st, 'setCurrentIndex(int)') s.value = 2",
+            QString(), "st.currentIndex == 2" },
+        { "a stacked layout's pass over every page: its page made current", allPages,
+            "st:setCurrentWidget(last)", QString(), "st.currentWidget == last" },
+        { "a stacked layout's pass over every page: one page shown at a time", allPages,
+            "st.stackingMode = 0", QString(), "st.stackingMode == 0" },
     };
     for (const auto& pass : passes) {
         QTest::addRow("%s", pass.name)
