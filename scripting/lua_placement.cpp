@@ -620,12 +620,28 @@ void lq_check_shown(const QWidget* widget, const char* what)
         checkWorks(what, [widget](const lq_toolkit_working* mark) { return mark->holds_shown(widget); });
 }
 
+namespace {
+
+// Whether an object inside `object` is being destroyed or deleting its
+// children. The walk is by hand: a widget deleting its children empties each
+// one's place in its list as it deletes it, which the toolkit's own search
+// of children would read as an object.
+bool holdsDying(const QObject* object)
+{
+    for (const QObject* child : object->children()) {
+        if (child && (lq_dying(child) || holdsDying(child)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void lq_check_shown_later(const QWidget* widget, const char* what)
 {
     if (!widget || lq_dying(widget))
         return;
-    const QList<QWidget*> inside = widget->findChildren<QWidget*>();
-    if (std::any_of(inside.begin(), inside.end(), [](const QWidget* w) { return lq_dying(w); }))
+    if (holdsDying(widget))
         refuseFor(lq_work::destroying, what);
 }
 

@@ -1616,20 +1616,27 @@ void TestLuaPlacement::childrenDestroyedWithTheirParentKeepItsWindow()
 void TestLuaPlacement::windowOfADyingBoxIsNotLaidOutToBeShownLater_data()
 {
     QTest::addColumn<QString>("layout"); // the layout of the shown window `other`
-    QTest::addColumn<QString>("move"); // run from the box's destroyed() handler
+    QTest::addColumn<QString>("move"); // run from the destroyed() handler of `dying`
+    QTest::addColumn<QString>("dying"); // the box, or its field
     QTest::addColumn<bool>("refused");
-    QTest::newRow("parent") << "VBoxLayout()" << "w.parent = other" << false;
-    QTest::newRow("box layout") << "VBoxLayout()" << "other.layout:addWidget(w)" << true;
-    QTest::newRow("grid layout") << "GridLayout()" << "other.layout:addWidget(w, 0, 0)" << true;
-    QTest::newRow("form layout") << "FormLayout()" << "other.layout:addRow('x', w)" << true;
+    QTest::newRow("parent") << "VBoxLayout()" << "w.parent = other" << "box" << false;
+    QTest::newRow("box layout") << "VBoxLayout()" << "other.layout:addWidget(w)" << "box" << true;
+    QTest::newRow("grid layout")
+        << "GridLayout()" << "other.layout:addWidget(w, 0, 0)" << "box" << true;
+    QTest::newRow("form layout") << "FormLayout()" << "other.layout:addRow('x', w)" << "box" << true;
     // A stacked layout shows its page at once, the box's list whole, or
     // hides it: it posts no show.
-    QTest::newRow("stacked layout") << "StackedLayout()" << "other.layout:addWidget(w)" << false;
+    QTest::newRow("stacked layout")
+        << "StackedLayout()" << "other.layout:addWidget(w)" << "box" << false;
     QTest::newRow("stacked layout's second page")
-        << "StackedLayout{ Widget() }" << "other.layout:addWidget(w)" << false;
+        << "StackedLayout{ Widget() }" << "other.layout:addWidget(w)" << "box" << false;
     // A window holding nothing that dies is shown later as anywhere else.
-    QTest::newRow("a window beside it laid out")
-        << "VBoxLayout()" << "local x = Widget() x:show() other.layout:addWidget(x)" << false;
+    QTest::newRow("a window beside it laid out") << "VBoxLayout()"
+        << "local x = Widget() x:show() other.layout:addWidget(x)" << "box" << false;
+    // As the box deletes its field, the field's place in the box's list is
+    // already empty: the check walks past it and meets the box.
+    QTest::newRow("box layout, from the field's end")
+        << "VBoxLayout()" << "other.layout:addWidget(w)" << "field" << true;
 }
 
 // The box's destroyed() is sent before it deletes its children. A layout of
@@ -1641,13 +1648,14 @@ void TestLuaPlacement::windowOfADyingBoxIsNotLaidOutToBeShownLater()
 {
     QFETCH(QString, layout);
     QFETCH(QString, move);
+    QFETCH(QString, dying);
     QFETCH(bool, refused);
     Host s;
     QCOMPARE(s.run(QString(once)
                    + "w = Widget() box = Frame() field = LineEdit(box) box.layout = VBoxLayout{ field }\n"
                      "w.layout = VBoxLayout{ LineEdit(), box } other = Widget()\n"
                      "other.layout = " + layout + " other:show() w:show()\n"
-                     "connect(box, 'destroyed()', once(function() " + move + " end))\n"
+                     "connect(" + dying + ", 'destroyed()', once(function() " + move + " end))\n"
                      "connect(other, 'objectNameChanged(QString)', box, 'deleteLater()')"),
         QString());
     QObject::connect(s.widget("field"), &QObject::destroyed,
