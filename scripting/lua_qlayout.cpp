@@ -507,6 +507,28 @@ void lqlayout_addWidget(lua_State* L, QLayout* layout, QWidget* widget)
         forgetWhenDeleted(layout, widget);
 }
 
+// A spacing wider than the largest window a script may have shows nothing
+// more, while the toolkit's share-out of a layout's room takes time as it
+// grows (a spacing of 2^31 pixels in a box of four never ends): refused, by
+// every route to every spacing of a layout.
+void checkSpacing(
+    QObject* /*layout*/, const char* what, const QVariantList& args, const std::function<void()>& call)
+{
+    if (args.value(0).toInt() > lq_window_size_cap)
+        throw std::runtime_error(std::string(what) + ": a layout's spacing is at most "
+            + std::to_string(lq_window_size_cap) + " pixels");
+    call();
+}
+
+template<class L, void (L::*Set)(int)> void setSpacing(L* layout, const char* name, int spacing)
+{
+    lq_run_member(layout, name, name, { spacing }, [=] { (layout->*Set)(spacing); });
+}
+template<class L> void setLayoutSpacing(L* layout, int spacing)
+{
+    setSpacing<QLayout, &QLayout::setSpacing>(layout, "spacing", spacing);
+}
+
 void lqlayout_setContentsMargins(QLayout* layout, int l, int t, int r, int b)
 {
     layout->setContentsMargins(l, t, r, b);
@@ -547,6 +569,7 @@ luabind::scope lqlayout()
         .kinds(lq_kind::reads, { "property" })
         // Each property by its own kind and check.
         .kinds(lq_kind::checks, { "setProperty" })
+        .checks({ "spacing" }, &checkSpacing)
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__call", &lqlayout_init, return_reference_to(_1))
@@ -556,7 +579,7 @@ luabind::scope lqlayout()
         .def("setProperty", &lqlayout_setProperty)
         ._property("contentsMargins", &QLayout::contentsMargins,
             static_cast<void (QLayout::*)(const QMargins&)>(&QLayout::setContentsMargins))
-        ._property("spacing", &QLayout::spacing, &QLayout::setSpacing)
+        ._property("spacing", &QLayout::spacing, &setLayoutSpacing<QLayout>)
         .property("geometry", &lqlayout_geometry, &lqlayout_setGeometry);
 }
 
@@ -1112,6 +1135,19 @@ QGridLayout* lqgridlayout_init(QGridLayout* layout, const luabind::object& table
     return layout;
 }
 
+namespace {
+
+void QGridLayout_setHorizontalSpacing(QGridLayout* grid, int spacing)
+{
+    setSpacing<QGridLayout, &QGridLayout::setHorizontalSpacing>(grid, "horizontalSpacing", spacing);
+}
+void QGridLayout_setVerticalSpacing(QGridLayout* grid, int spacing)
+{
+    setSpacing<QGridLayout, &QGridLayout::setVerticalSpacing>(grid, "verticalSpacing", spacing);
+}
+
+} // namespace
+
 luabind::scope lqgridlayout()
 {
     using namespace luabind;
@@ -1125,6 +1161,7 @@ luabind::scope lqgridlayout()
             { "setColumnMinimumWidth", "setRowMinimumHeight", "setColumnStretch", "setRowStretch",
                 "spacing", "horizontalSpacing", "hSpacing", "verticalSpacing", "vSpacing" })
         .kinds(lq_kind::places, { "addWidget", "addLayout" })
+        .checks({ "horizontalSpacing", "verticalSpacing" }, &checkSpacing)
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &table_init_general<G, &lqgridlayout_init>)
@@ -1150,11 +1187,11 @@ luabind::scope lqgridlayout()
         .property("columnCount", &G::columnCount)
         .property("rowCount", &G::rowCount)
         .property("count", &gridCount)
-        ._property("spacing", &G::spacing, &G::setSpacing)
-        ._property("horizontalSpacing", &G::horizontalSpacing, &G::setHorizontalSpacing)
-        ._property("hSpacing", &G::horizontalSpacing, &G::setHorizontalSpacing)
-        ._property("verticalSpacing", &G::verticalSpacing, &G::setVerticalSpacing)
-        ._property("vSpacing", &G::verticalSpacing, &G::setVerticalSpacing);
+        ._property("spacing", &G::spacing, &setLayoutSpacing<G>)
+        ._property("horizontalSpacing", &G::horizontalSpacing, &QGridLayout_setHorizontalSpacing)
+        ._property("hSpacing", &G::horizontalSpacing, &QGridLayout_setHorizontalSpacing)
+        ._property("verticalSpacing", &G::verticalSpacing, &QGridLayout_setVerticalSpacing)
+        ._property("vSpacing", &G::verticalSpacing, &QGridLayout_setVerticalSpacing);
 }
 
 // ---------------------------------------------------------------------------
@@ -1422,6 +1459,15 @@ QFormLayout* lqformlayout_init(QFormLayout* layout, const luabind::object& table
     return layout;
 }
 
+namespace {
+
+void QFormLayout_setVerticalSpacing(QFormLayout* form, int spacing)
+{
+    setSpacing<QFormLayout, &QFormLayout::setVerticalSpacing>(form, "verticalSpacing", spacing);
+}
+
+} // namespace
+
 luabind::scope lqformlayout()
 {
     using namespace luabind;
@@ -1433,6 +1479,7 @@ luabind::scope lqformlayout()
         // for the next.
         .kinds(lq_kind::joins, { "addRow", "insertRow" })
         .kinds(lq_kind::places, { "setItem" })
+        .checks({ "horizontalSpacing", "verticalSpacing" }, &checkSpacing)
         .def(constructor<>())
         .def(constructor<QWidget*>())
         .def("__init", &table_init_general<F, &lqformlayout_init>)
@@ -1455,6 +1502,6 @@ luabind::scope lqformlayout()
         .property("rowCount", &F::rowCount)
         ._property("rowWrapPolicy", &QFormLayout_rowWrapPolicy, &QFormLayout_setRowWrapPolicy)
         ._property("labelAlignment", &QFormLayout_labelAlignment, &QFormLayout_setLabelAlignment)
-        ._property("spacing", &F::spacing, &F::setSpacing)
-        ._property("verticalSpacing", &F::verticalSpacing, &F::setVerticalSpacing);
+        ._property("spacing", &F::spacing, &setLayoutSpacing<F>)
+        ._property("verticalSpacing", &F::verticalSpacing, &QFormLayout_setVerticalSpacing);
 }

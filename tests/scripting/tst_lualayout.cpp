@@ -3,6 +3,7 @@
 // failures reach the script's own call; and every layout deleted exactly
 // once, whichever of its owners goes first.
 #include "editormain.h"
+#include "hoststate.h"
 #include "luafixture.h"
 #include "scripting/lua_qlayout.h"
 #include "scripting/lua_qobject.h"
@@ -155,6 +156,8 @@ private slots:
     void addWidgetForms();
     void misnamedLayoutFailsTheCast();
     void spacerItemsAndGeometry();
+    void spacingWiderThanAnyWindowIsRefused_data();
+    void spacingWiderThanAnyWindowIsRefused();
     void stackGridFormTables_data();
     void stackGridFormTables();
     void stackedSignalsAndProperties();
@@ -360,6 +363,50 @@ void TestLuaLayout::misnamedLayoutFailsTheCast()
         QVERIFY2(error.contains("unable to make cast"), qPrintable(code + ": " + error));
         QCOMPARE(s.text("itemsOf(l)"), QString("a"));
     }
+}
+
+void TestLuaLayout::spacingWiderThanAnyWindowIsRefused_data()
+{
+    QTest::addColumn<QString>("set"); // %1: the spacing
+    QTest::addColumn<QString>("read");
+    // A box of four shown, the last a frame with a layout of its own: the
+    // toolkit's share-out of its room never ended with a spacing of 2^31
+    // pixels.
+    const QString frame = "f = Frame() f.layout = VBoxLayout{ LineEdit() }\n";
+    const QString box = frame + "l = VBoxLayout{ LineEdit(), TextEdit(), PushButton('b'), f }\n";
+    QTest::newRow("a box's spacing") << box + "l.spacing = %1" << "l.spacing";
+    QTest::newRow("a box's spacing through setProperty")
+        << box + "l:setProperty('spacing', %1)" << "l.spacing";
+    QTest::newRow("a box's spacing as a table key")
+        << frame + "l = BoxLayout(2) for _, x in ipairs({ LineEdit(), TextEdit(), PushButton('b'), f })"
+           " do l:addWidget(x) end\nl{ spacing = %1 }"
+        << "l.spacing";
+    const QString grid = frame + "l = GridLayout{ { LineEdit(), TextEdit() }, { PushButton('b'), f } }\n";
+    QTest::newRow("a grid's spacing") << grid + "l.spacing = %1" << "l.verticalSpacing";
+    QTest::newRow("a grid's columns' spacing") << grid + "l.hSpacing = %1" << "l.horizontalSpacing";
+    QTest::newRow("a grid's rows' spacing") << grid + "l.verticalSpacing = %1" << "l.vSpacing";
+    const QString form = frame + "l = FormLayout{ { 'a', LineEdit() }, { 'b', TextEdit() }, { 'c', f } }\n";
+    QTest::newRow("a form's spacing") << form + "l.spacing = %1" << "l.verticalSpacing";
+    QTest::newRow("a form's rows' spacing") << form + "l.verticalSpacing = %1" << "l.verticalSpacing";
+    QTest::newRow("a form's columns' spacing through setProperty")
+        << form + "l:setProperty('horizontalSpacing', %1)" << "l:property('horizontalSpacing')";
+}
+
+// A spacing no window can show is refused by every route, and the window
+// shows; one as wide as the largest window a script may have is kept.
+void TestLuaLayout::spacingWiderThanAnyWindowIsRefused()
+{
+    QFETCH(QString, set);
+    QFETCH(QString, read);
+    HostState s;
+    const QString refused = s.run(set.arg(2147483647));
+    QCOMPARE(s.run("w = Widget() w.layout = l w:resize(240, 200) w:show()"), QString());
+    QCoreApplication::processEvents();
+    QVERIFY2(refused.contains("spacing is at most 8192 pixels"), qPrintable(refused));
+    QCOMPARE(s.run(set.arg(8192)), QString());
+    QCOMPARE(s.text(read), QString("8192"));
+    QCOMPARE(s.run("w = Widget() w.layout = l w:resize(200, 300) w:show()"), QString());
+    QCoreApplication::processEvents();
 }
 
 void TestLuaLayout::spacerItemsAndGeometry()
