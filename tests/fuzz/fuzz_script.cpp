@@ -4221,6 +4221,15 @@ private:
         return nullptr;
     }
 
+    // The page of `stack` that holds `widget` (a page of it, or inside one).
+    static QWidget* pageOf(QWidget* widget, const QStackedLayout* stack)
+    {
+        QWidget* w = widget;
+        while (w && stack->indexOf(w) < 0)
+            w = w->parentWidget();
+        return w ? w : widget;
+    }
+
     // The stacked layout switching pages around `widget`, if any: the toolkit
     // holds the updates of the layout's widget off for the whole switch.
     static QStackedLayout* switching(QWidget* widget)
@@ -4233,8 +4242,9 @@ private:
     // The work the toolkit does as it delivers `event` to `receiver`, from
     // the event and the receiver's state (none: no work of the table). A
     // page of a stacked layout shown or hidden, or a focus moved off or onto
-    // a widget in one for no reason of the user's, is told as the layout's
-    // switch (`stack`), which goes on with what the show or hide does.
+    // a widget in one for no reason of the user's (or off a page being
+    // hidden, whatever the reason), is told as the layout's switch (`stack`),
+    // which goes on with what the show or hide does.
     static Work workOf(QObject* receiver, const QEvent* event, QPointer<QStackedLayout>& stack)
     {
         auto* w = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
@@ -4277,6 +4287,12 @@ private:
                 return Work::activating;
             if (reason == Qt::OtherFocusReason && w && (stack = switching(w)))
                 return Work::switchingPages;
+            // The page the switch hides hands the focus in it on to the
+            // next widget, as Tab would, from inside the switch.
+            if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && w
+                && (stack = switching(w)) && pageOf(w, stack)->isHidden())
+                return Work::switchingPages;
+            stack = nullptr;
             return Work::none;
         }
         default:
@@ -4825,6 +4841,9 @@ private:
         frame.window = window;
         if (window && !(receiver->isWidgetType() && lq_dying(receiver)))
             frame.work = workOf(receiver, event, frame.stack);
+        // A focus change the switch makes is no user's, whatever its reason.
+        if (frame.work == Work::switchingPages)
+            frame.free = false;
         if (frame.work == Work::activating
             && (type == QEvent::WindowDeactivate || type == QEvent::FocusOut))
             switchedFrom = window;
