@@ -2361,12 +2361,21 @@ local function heldCode(r, self, args)
     local field = fields[1]
     field:setFocus()
     fuzz_input(field, 3)
+    -- The letter lands before the switch: a field the user has not edited
+    -- tells of no edit as the switch takes the focus off its page.
+    fuzz_events(1)
     connect(field, 'editingFinished()', given('signal', field, both(moves, titles)))
     local f = given('filter', nil, titles)
     local t = ({ 18, 17, 14, 12, 8, 9, 13, 24 })[r.byte() % 8 + 1]
     local page = pages[r.byte() % #pages + 1]
     trace('page switch of', holder, 'filter', page, t)
-    page.eventFilter = function(o, e) if e.type == t then return f(o, e) end end
+    -- Every page watched: which one the switch hides or shows, or paints
+    -- once shown, depends on where it goes.
+    local function watched(o, e) if e.type == t then return f(o, e) end end
+    page.eventFilter = watched
+    for _, p in ipairs(pages) do
+      if not rawequal(p, page) then p.eventFilter = watched end
+    end
     pcall(function()
       if wizard then holder.currentIdChanged = given('signal', holder, both(moves, titles))
       else holder.currentChanged = given('signal', holder, both(moves, titles)) end
