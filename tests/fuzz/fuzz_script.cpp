@@ -2647,25 +2647,35 @@ local function heldCode(r, self, args)
     fuzz_input(s.o, 5)
     fuzz_events(1)
     -- After what it builds, the handler changes where either window, a
-    -- focus widget or what is beside them lives.
+    -- focus widget or what is beside them lives: moved into the other
+    -- window, or given a widget of no window as parent (`keep`, which
+    -- either window may join).
+    local keep = Widget()
+    local into = r.byte() % 2 == 0 and keep or s.o
     if how < 3 then
       list.currentItemChanged = handler(body, list, both(function()
         local layout = panel.layout
         local field = LineEdit()
         actingOn(layout, { field }, 1, function() layout:addWidget(field) end)
-      end, shaping(r, { d, s.o, list }, { panel, s.button, s.edit, s.ob }, s.o)),
+      end, shaping(r, { d, s.o, list }, { panel, s.button, s.edit, s.ob }, into)),
         { kind = 'signal', same = panel, other = s.other, lead = true })
-      list:setFocus()
       if how == 0 then
+        -- The dialog's show gives its focus widget the focus it had.
+        list:setFocus()
         d:show()
         fuzz_events(2)
       elseif how == 1 then
+        list:setFocus()
         d:exec()
       else
+        -- Shown, left for the other window, and made the active one
+        -- again, the list its focus widget meanwhile: the switch back
+        -- gives the list the focus.
         d:show()
         fuzz_events(1)
         fuzz_input(s.ob, 5)
         fuzz_events(1)
+        list:setFocus()
         fuzz_input(d, 5)
         fuzz_events(2)
       end
@@ -2674,7 +2684,7 @@ local function heldCode(r, self, args)
       s.field.editingFinished = handler(body, s.field, both(function()
         local row = Label('history')
         actingOn(box, { row }, 1, function() box:addWidget(row) end)
-      end, shaping(r, { d, s.o, s.field }, { s.button, s.edit, s.ob }, s.o)),
+      end, shaping(r, { d, s.o, s.field }, { s.button, s.edit, s.ob }, into)),
         { kind = 'signal', same = s.same, other = s.other, lead = true })
       d:show()
       fuzz_events(1)
