@@ -5,7 +5,9 @@
 
 #include <QPointer>
 #include <QWindow>
+#include <QtWidgets/private/qwidget_p.h>
 
+#include <cstddef>
 #include <luabind/return_reference_to_policy.hpp>
 #include <stdexcept>
 
@@ -231,6 +233,53 @@ bool mayTake(QWizard* wizard, int id, QWizardPage* page)
     return true;
 }
 
+// Where the page's private part keeps the wizard it was given to, past
+// the widget's own part; -1 if it is not found there. Found once by giving
+// a page to two wizards in turn.
+std::ptrdiff_t wizardSlot()
+{
+    static const std::ptrdiff_t slot = [] {
+        QWizard first;
+        QWizard second;
+        auto* page = new QWizardPage; // the wizard holding it deletes it
+        first.setPage(0, page);
+        auto* base = reinterpret_cast<char*>(QWidgetPrivate::get(page));
+        const std::ptrdiff_t from
+            = (sizeof(QWidgetPrivate) + alignof(QWizard*) - 1) / alignof(QWizard*) * alignof(QWizard*);
+        std::ptrdiff_t found = -1;
+        // The wizard, then the page's two titles: the part is longer than that.
+        for (std::ptrdiff_t at = from; found < 0 && at < from + std::ptrdiff_t(3 * sizeof(void*));
+             at += sizeof(void*)) {
+            if (*reinterpret_cast<QWizard**>(base + at) == &first)
+                found = at;
+        }
+        first.removePage(0);
+        second.setPage(0, page);
+        if (found >= 0 && *reinterpret_cast<QWizard**>(base + found) != &second)
+            found = -1;
+        if (found < 0)
+            qWarning("A wizard's page cannot be told that it left its wizard");
+        return found;
+    }();
+    return slot;
+}
+
+// The toolkit's page keeps a plain pointer to the wizard it was last given
+// to, and the wizard leaves it set when the page leaves: a
+// page that outlives the wizard would read it freed in nearly every member
+// (its next page, its titles, whether it is complete or final). Cleared as
+// the page leaves, the page is one never given to a wizard, as the toolkit
+// answers for a page outside any wizard's pages.
+void forgetWizard(QWizardPage* page, const QWizard* left)
+{
+    const std::ptrdiff_t slot = wizardSlot();
+    if (slot < 0)
+        return;
+    auto** field = reinterpret_cast<QWizard**>(reinterpret_cast<char*>(QWidgetPrivate::get(page)) + slot);
+    if (*field == left)
+        *field = nullptr;
+}
+
 // Every route that removes a page runs the member's check
 // (lq_run_member): the binding, and a page leaving the wizard (moved out,
 // or deleted). The toolkit keeps the page a child of the wizard and only
@@ -238,7 +287,12 @@ bool mayTake(QWizard* wizard, int id, QWizardPage* page)
 // wizard to another (back, or a restart from its first page now).
 void removePage(QWizard* wizard, int id)
 {
-    lq_run_member(wizard, "removePage", "removePage", { id }, [=] { wizard->removePage(id); });
+    lq_run_member(wizard, "removePage", "removePage", { id }, [=] {
+        const QPointer<QWizardPage> page = wizard->page(id);
+        wizard->removePage(id);
+        if (page && !wizard->pageIds().contains(id))
+            forgetWizard(page, wizard);
+    });
 }
 
 // The wizard holds its pages as every holder does (lua_qheld.h): a page it

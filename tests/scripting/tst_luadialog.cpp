@@ -117,6 +117,8 @@ private slots:
     void pageOfAGoneOrLeftWizardStaysGuarded_data();
     void pageOfAGoneOrLeftWizardStaysGuarded();
     void wizardOutlivingTheStateKeepsItsPages();
+    void pageOutlivesTheWizardItLeft_data();
+    void pageOutlivesTheWizardItLeft();
     void tableMadeDialogsLiveWithTheirParent();
     void everyScriptStateHasTheClasses();
     void pageTitlesSetAsThePageShows_data();
@@ -827,6 +829,45 @@ void TestLuaDialog::pageOfAGoneOrLeftWizardStaysGuarded()
         QCOMPARE(s.object<QWizard>("z")->pageIds(), QList<int>({ 1 }));
         QCOMPARE(s.text("z:page(1).title"), QStringLiteral("q"));
     }
+    s.close();
+}
+
+void TestLuaDialog::pageOutlivesTheWizardItLeft_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("expected");
+    const QString nextId = "return p:nextId()";
+    const QString titles = "p.title = 'a' p:setProperty('subTitle', 'b') return p.title .. p.subTitle";
+    const QString again = "y = Wizard() y:addPage(p) y:addPage(WizardPage()) y:show()"
+                          " return y.currentId .. p:nextId()";
+    QTest::newRow("moved out, next id") << "p.parent = nil" << nextId << "-1";
+    QTest::newRow("moved out, titles") << "p.parent = nil" << titles << "ab";
+    QTest::newRow("moved into a widget, next id") << "w = Widget() p.parent = w" << nextId << "-1";
+    QTest::newRow("moved into a group box, titles")
+        << "g = GroupBox() p.parent = g" << titles << "ab";
+    QTest::newRow("removed, then moved out") << "z:removePage(0) p.parent = nil" << nextId << "-1";
+    QTest::newRow("the current page removed, then moved out")
+        << "z:show() z:restart() z:removePage(0) p.parent = nil" << titles << "ab";
+    QTest::newRow("moved out, then given to another wizard") << "p.parent = nil" << again << "01";
+}
+
+// The toolkit's page keeps pointing at the wizard it left: a page that
+// outlives that wizard reads nothing of it, as a page never given to one.
+void TestLuaDialog::pageOutlivesTheWizardItLeft()
+{
+    QFETCH(QString, leave);
+    QFETCH(QString, probe);
+    QFETCH(QString, expected);
+    Script s;
+    QCOMPARE(s.run("z = Wizard() p = WizardPage() z:addPage(p) z:addPage(WizardPage()) " + leave),
+        QString());
+    QPointer<QWidget> wizard = s.widget("z");
+    QCOMPARE(s.run("z = nil collectgarbage() collectgarbage()"), QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(wizard.isNull());
+    QCOMPARE(s.run("result = (function() " + probe + " end)()"), QString());
+    QCOMPARE(s.text("result"), expected);
     s.close();
 }
 
