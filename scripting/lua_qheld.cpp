@@ -140,7 +140,10 @@ QHash<const QWidget*, int>& pendingWidgets()
 // Runs a job once control is back at the event loop that was running when
 // it was asked for, as the toolkit's own deferred deletions are: never
 // inside a toolkit call that was under way then, nor in an event loop nested
-// in one. A job still waiting when the program ends is dropped unrun.
+// in one. Nor inside script code (a finaliser may run inside any work of
+// the toolkit, and process events there): it waits as a script's object's
+// deletion does, until the script is over. A job still waiting when the
+// program ends is dropped unrun.
 class LoopJob : public QObject
 {
 public:
@@ -153,6 +156,8 @@ public:
 
     bool event(QEvent* event) override
     {
+        if (m_job && lq_detail::made_deletion_waits(this, event))
+            return true;
         if (event->type() == QEvent::DeferredDelete && m_job) {
             const std::function<void()> job = std::move(m_job);
             m_job = nullptr;

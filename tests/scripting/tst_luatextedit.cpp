@@ -49,6 +49,8 @@ public:
         add(lqtextedit());
         add(lqplaintextedit());
         add(lqlineedit());
+        add(lqdialog());
+        add(lqprogressdialog());
         add(lqslot_globals());
     }
     // Makes `object` the global `name` as a value that does not own it.
@@ -114,6 +116,8 @@ private slots:
     void givenPartStaysGuarded();
     void partReplacedInsideTheToolkitsCall_data();
     void partReplacedInsideTheToolkitsCall();
+    void partLeftIsReplacedOutsideFinalisers_data();
+    void partLeftIsReplacedOutsideFinalisers();
     void partWaitingForItsAreaGoesWithTheState_data();
     void partWaitingForItsAreaGoesWithTheState();
 };
@@ -980,6 +984,48 @@ void TestLuaTextEdit::partReplacedInsideTheToolkitsCall()
     QCOMPARE(s.run("a.toolTip = 'whole' a.verticalScrollBar.value = 1"), QString());
     edit->resize(220, 120);
     QApplication::processEvents();
+    s.close();
+}
+
+void TestLuaTextEdit::partLeftIsReplacedOutsideFinalisers_data()
+{
+    QTest::addColumn<QString>("leave"); // has the part of `a` deleted later
+    QTest::addColumn<QString>("part");
+    QTest::newRow("vertical bar")
+        << "b = ScrollBar() a.verticalScrollBar = b b:setAttribute(55, true) b:close()"
+        << "verticalScrollBar";
+    QTest::newRow("viewport") << "b = Widget() a.viewport = b b:setAttribute(55, true) b:close()"
+                              << "viewport";
+}
+
+// An area lets go of a part about to be deleted by replacing it once
+// control is back at the event loop. A finaliser may run inside any work of the toolkit, and
+// events it processes there (a modal progress dialog's value) are no return
+// to the loop: the part is replaced once the script is over.
+void TestLuaTextEdit::partLeftIsReplacedOutsideFinalisers()
+{
+    QFETCH(QString, leave);
+    QFETCH(QString, part);
+    Script s;
+    QCOMPARE(s.run("a = TextEdit() p = ProgressDialog{ maximum = 100 } p.windowModality = 2"
+                   " p.minimumDuration = 0 p.value = 1 p.value = 2 " + leave),
+        QString());
+    QPointer<QWidget> left = s.widget("b");
+    // The area lets go of it then, to replace it later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(left);
+    QCOMPARE(s.run("class 'F'\nfunction F:__init() end\n"
+                   "function F:__finalize() p.value = 5 inside = a." + part + " == b end\n"
+                   "F() collectgarbage() collectgarbage() after = a." + part + " == b"),
+        QString());
+    QCOMPARE(s.text("inside"), QStringLiteral("true"));
+    QCOMPARE(s.text("after"), QStringLiteral("true"));
+    QCOMPARE(s.run("p:close()"), QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QVERIFY(left.isNull());
+    QVERIFY(s.widget("a." + part));
+    QCOMPARE(s.run("a.toolTip = 'whole' a:show() a.verticalScrollBar.value = 1"), QString());
     s.close();
 }
 
