@@ -2107,7 +2107,8 @@ local function placeChange(q, t, into)
     local flags = t.isWindow and 0 or 1
     return actingOn(t, {}, 0, function() t.windowFlags = flags end)
   elseif how == 4 then
-    return actingOn(t, {}, 0, function() if alt then bySlot(t, 'deleteLater()') else t:deleteLater() end end)
+    -- Scripts reach deleteLater() only as a slot.
+    return actingOn(t, {}, 0, function() bySlot(t, 'deleteLater()') end)
   elseif how == 5 then
     return actingOn(t, {}, 0, function()
       t:setAttribute(55, true)
@@ -2405,9 +2406,11 @@ local function heldCode(r, self, args)
     end
     fuzz_events(1)
   elseif place == 7 then
-    -- A paint: its filter sets a field's text, whose handler runs inside it.
+    -- A paint: its filter sets a field's text, whose handler runs inside it,
+    -- and changes where the painted part (or what is beside it) lives.
     connect(s.field, 'textChanged(QString)', code('signal', s.field))
-    local f = code('filter')
+    local f = code('filter', nil, nil,
+      shaping(r, { s.same }, { s.field, s.button, s.ob }, s.o))
     local n = 0
     s.same.eventFilter = function(o, e)
       -- Counted as paints: the text set there has the window painted again.
