@@ -352,7 +352,7 @@ local function trace(...)
       end
       v = '{' .. table.concat(parts, ', ') .. '}'
     elseif type(v) == 'string' and i > 1 then
-      v = string.format('%q', #v > 40 and v:sub(1, 40) .. '...' or v)
+      v = string.format('%q', #v > 160 and v:sub(1, 160) .. '...' or v)
     end
     t[#t + 1] = tostring(v)
   end
@@ -2404,6 +2404,45 @@ local function heldCode(r, self, args)
     else
       holder.currentWidget = pages[3]
     end
+    fuzz_events(1)
+  elseif place == 7 and r.byte() % 3 == 2 then
+    -- A view's paint: as it comes to paint it lays its items out anew when
+    -- that waits (a new font), and gives the text edit of an item its new
+    -- size, whose scroll bar's range changes; the handler changes where the
+    -- view (painted, walking its item widgets), its window or what is beside
+    -- them lives.
+    local k = r.byte() % 3
+    local view = k == 0 and ListWidget() or k == 1 and TableWidget() or TreeWidget()
+    store(r.byte(), view)
+    local e = TextEdit()
+    local lines = {}
+    for i = 1, 30 do lines[i] = 'line ' .. i end
+    e.plainText = table.concat(lines, '\n')
+    if k == 0 then
+      local it = ListWidgetItem('a')
+      view:addItem(it)
+      view:setItemWidget(it, e)
+    elseif k == 1 then
+      view.rowCount, view.columnCount = 2, 2
+      view:setCellWidget(0, 0, e)
+    else
+      view:setItemWidget(TreeWidgetItem(view, { 'a' }), 0, e)
+    end
+    s.w.layout:addWidget(view)
+    s.w:resize(300, 300)
+    s.w:show()
+    fuzz_events(1)
+    -- The new font gives the text edit its own new range at once; the
+    -- handler is connected after it, for the one in the paint.
+    view.font = Font('Sans', 20 + r.byte() % 40)
+    connect(e.verticalScrollBar, 'rangeChanged(int,int)', code('signal', e.verticalScrollBar, nil,
+      shaping(r, { view, s.w }, { e, s.field, s.box }, s.o)))
+    -- Painted at once or by the loop (a render keeps the whole window).
+    local how = r.byte() % 4
+    if how == 0 then view:repaint()
+    elseif how == 1 then view:update() fuzz_events(1)
+    elseif how == 2 then s.w:repaint()
+    else paint(view, r.byte(), nil) end
     fuzz_events(1)
   elseif place == 7 then
     -- A paint: its filter sets a field's text, whose handler runs inside it,
