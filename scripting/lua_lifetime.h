@@ -110,7 +110,8 @@
 //                                   deletion
 //      a widget moved to another    the widget moved,    the binding's move
 //      parent                       when a window (its   (lq_moving)
-//                                   platform window)
+//                                   platform window),
+//                                   not what is in it
 //
 //    Nothing else is the toolkit's work on a window: a focus change, a
 //    close, a key, a click, a value the user sets, a timer. One rule per
@@ -712,6 +713,10 @@ public:
     // lives, and its items or parts (a layout's items, a widget's layout, a
     // holder's parts, a stack's pages).
     bool holds(const QObject* in) const;
+    // Whether the work goes on with what is in `in`, its children and its
+    // items, as one leaves it or joins it: as holds, but a window made a
+    // child goes on with itself as a window only.
+    bool holds_contents(const QObject* in) const;
     // Whether the work goes on with the list of items `widget` is in (a
     // layout pass walking it): taken out, the widget leaves it.
     bool holds_as_item(const QWidget* widget) const;
@@ -728,7 +733,7 @@ public:
     // widget joins it: as holds, but a layout pass walking a box, a form or
     // a stacked layout frees nothing it reads as an item is added there (or
     // a stacked layout's page or mode is picked), nor does a paint as a
-    // widget joins the view it paints.
+    // widget joins the view it paints (holds_contents otherwise).
     bool holds_joined(const QObject* into) const;
 
     // The kind of the marks that keep what is in a window.

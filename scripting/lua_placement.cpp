@@ -420,6 +420,16 @@ bool lq_toolkit_working::holds(const QObject* in) const
     return false;
 }
 
+bool lq_toolkit_working::holds_contents(const QObject* in) const
+{
+    // The toolkit hides a window it makes a child and takes its platform
+    // window down: a widget leaving it or joining it meanwhile touches
+    // neither.
+    if (m_work && *m_work == lq_work::moving)
+        return false;
+    return holds(in);
+}
+
 bool lq_toolkit_working::holds_as_item(const QWidget* widget) const
 {
     if (!widget || !m_work || *m_work != lq_work::placing)
@@ -463,7 +473,7 @@ bool lq_toolkit_working::holds_joined(const QObject* into) const
     // them grown or not: a widget joining it is placed as it lays out next.
     if (m_work && *m_work == lq_work::painting)
         return false;
-    return holds(into);
+    return holds_contents(into);
 }
 
 bool lq_toolkit_working::holds_place(const QWidget* widget) const
@@ -598,7 +608,7 @@ void checkOwnPlace(
         const bool place = mark->holds_place(widget)
             && (leavesItsStack || mark->work() != lq_work::switching_pages);
         return mark->holds_as_window(widget) || place || mark->holds(widget)
-            || mark->holds(parent) || (leavesItsLayout && mark->holds_as_item(widget));
+            || mark->holds_contents(parent) || (leavesItsLayout && mark->holds_as_item(widget));
     });
 }
 

@@ -1108,6 +1108,11 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
     std::vector<Change> windowMovedOwn = movedOwn;
     for (Change& change : windowMovedOwn)
         change.answer = "work";
+    // It goes on with that window as a window only: what is in it is free.
+    windowMovedOwn.push_back(
+        { "a child of the moved window taken out", "fc.parent = nil", "fc.parent == nil", "" });
+    windowMovedOwn.push_back({ "a widget given the moved window as its parent",
+        "n = Label('n') n.parent = f", "n.parent == f", "" });
     const Route routes[] = {
         { "a panel's layout pass as it is resized", "a layout places its items", panel,
             { "P:resize(300, 700)" }, "P", "B", panelOwn, QString(), true },
@@ -1145,7 +1150,8 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
         // platform window as it makes it a child.
         { "a field that is a window laid into another window", "moves a widget to another parent",
             boxed
-                + "f = LineEdit() other = Widget() other.layout = VBoxLayout() %3\n"
+                + "f = LineEdit() fc = Label('fc') fc.parent = f\n"
+                  "other = Widget() other.layout = VBoxLayout() %3\n"
                   "w:show() other:show() f:show() f.editingFinished = once(function() %2 end)",
             { "type f", "other.layout:addWidget(f)" }, QString(), "B", windowMovedOwn },
         { "a box deleting its children", "deletes its children",
