@@ -3651,8 +3651,11 @@ private:
         // toolkit makes a window modal only as it shows it), which a user
         // closes as any other: while a loop runs inside the input's, a
         // visible dialog is closed too.
-        if (!up && QThread::currentThread()->loopLevel() > 1)
+        bool anyVisible = false;
+        if (!up && QThread::currentThread()->loopLevel() > 1) {
             up = visibleDialog();
+            anyVisible = up != nullptr;
+        }
         if (up != m_seen) {
             m_seen = up;
             m_ticks = 0;
@@ -3665,8 +3668,15 @@ private:
         // that is over) waits on a window no user sees: in the editor
         // nothing would ever end it. A loop begun before that Show, which
         // the Show's code lets run a few rounds, waits on no such window.
-        if (up->isWindow() && (!up->windowHandle() || !up->windowHandle()->isVisible())
-            && loopInsideShow(up)) {
+        const bool notOnScreen = up->isWindow() && (!up->windowHandle() || !up->windowHandle()->isVisible());
+        // A dialog merely visible is no loop's own: the loop may be an
+        // exec whose dialog has been hidden, which ends as the code nested
+        // in it returns. One still in its Show is not closed meanwhile.
+        if (anyVisible && notOnScreen) {
+            m_ticks = 0;
+            return;
+        }
+        if (notOnScreen && loopInsideShow(up)) {
             std::fprintf(stderr, "fuzz: a modal loop waits on a %s that is not on screen\n",
                 up->metaObject()->className());
             std::abort();
@@ -3693,12 +3703,16 @@ private:
             up->hide();
     }
 
+    // A visible dialog, one on screen first.
     static QWidget* visibleDialog()
     {
         QWidget* found = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(w) && w->isVisible())
-                found = w;
+            if (!qobject_cast<QDialog*>(w) || !w->isVisible())
+                continue;
+            if (w->windowHandle() && w->windowHandle()->isVisible())
+                return w;
+            found = w;
         }
         return found;
     }
