@@ -335,6 +335,13 @@ local function traced(v)
   return '<' .. (entry and entry.name or 'userdata') .. '#' .. tracedIds[v] .. '>'
 end
 
+-- A text of `n` lines, enough to scroll a text edit.
+local function lineText(n)
+  local lines = {}
+  for i = 1, n do lines[i] = 'line ' .. i end
+  return table.concat(lines, '\n')
+end
+
 -- With a tracer (TQ_FUZZ_SCRIPT_TRACE), each operation and what it works
 -- on is printed, indented by its handler depth: how an input of bytes reads
 -- as a script.
@@ -1154,9 +1161,7 @@ placeWhileWorking = function(r, self, args)
       -- A handler of what the toolkit signals as it lays out.
       pcall(function()
         local bar = items[2].verticalScrollBar
-        local lines = {}
-        for i = 1, 40 do lines[i] = 'line ' .. i end
-        items[2].plainText = table.concat(lines, '\n')
+        items[2].plainText = lineText(40)
         -- Mostly the handler takes an item out of the layout itself, as a
         -- tool rearranging its panel would.
         local b = r.byte()
@@ -1873,9 +1878,7 @@ local function scene(r, dialog)
   s.field, s.edit, s.button, s.box = LineEdit(), TextEdit(), PushButton('b'), Frame()
   s.field2 = LineEdit(s.box)
   s.box.layout = VBoxLayout{ s.field2 }
-  local lines = {}
-  for i = 1, 30 do lines[i] = 'line ' .. i end
-  s.edit.plainText = table.concat(lines, '\n')
+  s.edit.plainText = lineText(30)
   s.w.layout = VBoxLayout{ s.field, s.edit, s.button, s.box }
   s.w:resize(240, 200)
   s.ob = PushButton('o')
@@ -2306,9 +2309,7 @@ local function heldCode(r, self, args)
     -- what is beside it lives.
     local e = TextEdit()
     store(r.byte(), e)
-    local lines = {}
-    for i = 1, 30 do lines[i] = 'line ' .. i end
-    e.plainText = table.concat(lines, '\n')
+    e.plainText = lineText(30)
     e:show()
     fuzz_events(1)
     local bar = e.verticalScrollBar
@@ -2415,9 +2416,7 @@ local function heldCode(r, self, args)
     local view = k == 0 and ListWidget() or k == 1 and TableWidget() or TreeWidget()
     store(r.byte(), view)
     local e = TextEdit()
-    local lines = {}
-    for i = 1, 30 do lines[i] = 'line ' .. i end
-    e.plainText = table.concat(lines, '\n')
+    e.plainText = lineText(30)
     if k == 0 then
       local it = ListWidgetItem('a')
       view:addItem(it)
@@ -2605,9 +2604,7 @@ local function heldCode(r, self, args)
     -- a layout request delivered to the box alone (sent or posted), or the
     -- box resized inside a window that stays as it is.
     local inner = TextEdit()
-    local lines = {}
-    for i = 1, 30 do lines[i] = 'line ' .. i end
-    inner.plainText = table.concat(lines, '\n')
+    inner.plainText = lineText(30)
     s.box.layout:addWidget(inner)
     s.w:show()
     fuzz_events(1)
