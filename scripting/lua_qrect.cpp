@@ -372,7 +372,8 @@ int lq_int_sum(qint64 a, qint64 b, const char* what)
 
 int lq_far_edge(qint64 start, qint64 size, const char* what, const char* whose)
 {
-    if (!fitsInt(start) || !fitsInt(start + size - 1))
+    // The toolkit takes start + size in an int before it takes one off.
+    if (!fitsInt(start) || !fitsInt(start + size - 1) || !fitsInt(start + size))
         throw std::runtime_error(std::string(what) + ": the " + whose + "'s edge is out of range");
     return int(start);
 }

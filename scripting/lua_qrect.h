@@ -54,8 +54,8 @@ QFont* lqfont_init(QFont* obj, const luabind::object& table);
 // a + b; raises "<what>: out of range" when an int cannot hold it.
 int lq_int_sum(qint64 a, qint64 b, const char* what);
 // The far edge start + size - 1 of a span from `start`, `start` itself
-// returned; raises "<what>: the <whose> edge is out of range" when the start
-// or the far edge does not fit an int.
+// returned; raises "<what>: the <whose> edge is out of range" when the start,
+// the far edge or start + size does not fit an int.
 int lq_far_edge(qint64 start, qint64 size, const char* what, const char* whose);
 // The rectangle at (x, y) of w by h; raises when a far edge does not fit.
 QRect lq_rect(qint64 x, qint64 y, qint64 w, qint64 h, const char* what);

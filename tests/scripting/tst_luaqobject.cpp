@@ -807,6 +807,14 @@ void TestLuaQObject::geometryPastTheIntegerRangeRaises_data()
     QTest::newRow("move point") << "w:move(Point(0, 2^31 - 5))";
     QTest::newRow("resize") << "w.x = 10 w:resize(2^31 - 1, 10)";
     QTest::newRow("resize size") << "w.y = 10 w:resize(Size(10, 2^31 - 1))";
+    // The far edge fits an int, but the toolkit adds the size to the
+    // position before it takes one off.
+    QTest::newRow("height to the last int") << "w.y = 1 w.height = 2^31 - 1";
+    QTest::newRow("width to the last int") << "w.x = 1 w.width = 2^31 - 1";
+    QTest::newRow("setGeometry to the last int") << "w:setGeometry(1, 0, 2^31 - 1, 2)";
+    QTest::newRow("resize to the last int") << "w.x = 1 w:resize(2^31 - 1, 10)";
+    QTest::newRow("move to the last int") << "w:move(2^31 - 30, 0)";
+    QTest::newRow("x to the last int") << "w.x = 2^31 - 30";
 }
 
 // A position or size whose rectangle's far edge would not fit an int.
