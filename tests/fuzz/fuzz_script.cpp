@@ -4919,6 +4919,12 @@ private:
         if (frame.work == Work::activating
             && (type == QEvent::WindowDeactivate || type == QEvent::FocusOut))
             switchedFrom = window;
+        // A switch begins as its new platform window takes the focus; the
+        // widget the toolkit still has for the active window then is the one
+        // it leaves, none when no window is active (an earlier switch's is
+        // no longer any of this one's).
+        if (frame.work == Work::activating && type == QEvent::FocusIn && receiver->isWindowType())
+            switchedFrom = QApplication::activeWindow();
         if (frame.work == Work::activating) {
             frame.switchFrom = switchedFrom;
             frame.switchTo = QApplication::activeWindow();

@@ -951,6 +951,15 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             "not pcall(function() return " + work.left + ".visible end)");
     }
 
+    // A window made a child as it was the active one is active no more: the
+    // switch that follows leaves no window, and goes on with nothing of it.
+    QTest::addRow("the active window's switch, %s: the window active before, made a child since, "
+                  "given another parent",
+        switches[0].name)
+        << QString(switches[0].setUp).replace("%2", "left.parent = keep")
+        << QStringList { "activate left", "holder = Widget() left.parent = holder", "d:open()" }
+        << QString() << "left.parent == keep";
+
     // A tree's expansion goes on with no item once it tells of it; the
     // handler fills the branch, as a tree filled lazily does.
     const QString tree = "v = TreeWidget() a = TreeWidgetItem({'a'}) v:addTopLevelItem(a)\n"
