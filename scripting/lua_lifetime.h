@@ -111,7 +111,11 @@
 //      a widget moved to another    the widget moved,    the binding's move
 //      parent                       when a window (its   (lq_moving)
 //                                   platform window),
-//                                   not what is in it
+//                                   and while its old
+//                                   parent no longer
+//                                   lists it (its
+//                                   parent link), not
+//                                   what is in it
 //
 //    Nothing else is the toolkit's work on a window: a focus change, a
 //    close, a key, a click, a value the user sets, a timer. One rule per

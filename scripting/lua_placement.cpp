@@ -381,6 +381,14 @@ const QAbstractItemView* paintedView(const QObject* painted)
     return view && view->viewport() == painted ? view : nullptr;
 }
 
+// Whether `object` has a parent that no longer lists it: the toolkit is in
+// the middle of moving it to another.
+bool unlisted(const QObject* object)
+{
+    const QObject* parent = object->parent();
+    return parent && !parent->children().contains(const_cast<QObject*>(object));
+}
+
 } // namespace
 
 bool lq_toolkit_working::holds(const QObject* in) const
@@ -399,8 +407,13 @@ bool lq_toolkit_working::holds(const QObject* in) const
     case lq_work::moving:
         // A window made a child hides its platform window first, and goes
         // on with it: a move of it meanwhile takes that window down. A
-        // child's move hides no platform window.
-        return in == m_moved && m_moved && m_moved->isWindow();
+        // child's move hides no platform window, but the toolkit takes the
+        // widget off its old parent's list and tells the parent (whose
+        // layout takes it out and may tell of that) before it lists it
+        // under the new one: moved again meanwhile, it would end up listed
+        // by two parents, and the first to go would leave the other one a
+        // freed child.
+        return in == m_moved && m_moved && (m_moved->isWindow() || unlisted(m_moved));
     case lq_work::painting: {
         // A view's items and parts, while it or its viewport is painted; the
         // widget painted where it is (holds_place).

@@ -1122,6 +1122,26 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
         { "a child of the moved window taken out", "fc.parent = nil", "fc.parent == nil", "" });
     windowMovedOwn.push_back({ "a widget given the moved window as its parent",
         "n = Label('n') n.parent = f", "n.parent == f", "" });
+    // The toolkit takes a moved widget off its old parent's list and tells
+    // the parent before it lists the widget under the new one: a stacked
+    // layout whose shown page leaves takes it out and tells of its new page
+    // then. Moved again meanwhile, the page would be listed by two parents.
+    const std::vector<Change> unlistedOwn = {
+        { "the moved page given another parent", "p1.parent = keep", "p1.parent == other" },
+        { "the moved page laid out where it was", "B.layout:addWidget(p1)", "p1.parent == other" },
+        { "the moved page made a window", "p1.windowFlags = 1", "p1.parent == other" },
+    };
+    // A layout the page joins takes it out of the stacked layout before it
+    // moves it: the layout tells of the new page while the page is still
+    // listed where it was, and the later move wins.
+    std::vector<Change> takenOutOwn = unlistedOwn;
+    for (Change& change : takenOutOwn)
+        change.answer = "";
+    const QString pageOut = boxed
+        + "pw = Widget() sw = StackedLayout() pw.layout = sw p1 = Widget() p2 = Widget()\n"
+          "sw:addWidget(p1) sw:addWidget(p2) B.layout:addWidget(pw)\n"
+          "other = Widget() other.layout = VBoxLayout() %3 w:show() other:show()\n"
+          "sw.currentChanged = once(function() %2 end)";
     const Route routes[] = {
         { "a panel's layout pass as it is resized", "a layout places its items", panel,
             { "P:resize(300, 700)" }, "P", "B", panelOwn, QString(), true },
@@ -1163,6 +1183,11 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
                   "other = Widget() other.layout = VBoxLayout() %3\n"
                   "w:show() other:show() f:show() f.editingFinished = once(function() %2 end)",
             { "type f", "other.layout:addWidget(f)" }, QString(), "B", windowMovedOwn },
+        { "a stacked layout's shown page moved out by a layout", "moves a widget to another parent",
+            pageOut, { "other.layout:addWidget(p1)" }, QString(), "B", takenOutOwn },
+        { "a stacked layout's shown page moved out by its parent",
+            "moves a widget to another parent", pageOut, { "p1.parent = other" }, QString(), "B",
+            unlistedOwn },
         { "a box deleting its children", "deletes its children",
             boxed
                 + "box = Frame() box.layout = VBoxLayout() field = LineEdit() f2 = LineEdit()\n"
