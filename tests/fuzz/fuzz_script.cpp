@@ -3941,18 +3941,22 @@ public:
     // Script code of `kind` begins, for `on` (a handler's sender, a filter's
     // or an overridden event's receiver, an item's view, a layout; null:
     // none known). Answers the depth to end it at (endCode).
-    // Whether the bindings' own marks keep what is in `window` (held code, a
-    // finaliser): the works they narrow to what each goes on with,
-    // and the windows they keep only as windows, keep nothing whole; the
-    // frames judge those.
-    static bool bindingsKeepWhole(const QWidget* window)
+    // The window `widget` is in now when the bindings' own marks keep what
+    // is in it (held code, a finaliser), else null: the works they narrow to
+    // what each goes on with, and the windows they keep only as windows,
+    // keep nothing whole; the frames judge those. A frame's window is the
+    // one its delivery began in, which code may have made a child since:
+    // the marks are asked of the window it is in now, as the bindings ask
+    // them of a widget that moves.
+    static QWidget* bindingsKeepWhole(QWidget* widget)
     {
         using Kept = QScopedKeyMark<lq_toolkit_working, const QWidget*>;
         using KeptWhole = QScopedKeyMark<lq_toolkit_working::whole_window, const QWidget*>;
+        QWidget* window = widget ? widget->window() : nullptr;
         if (window && QScopedMark<lq_toolkit_working>::any())
-            return true;
+            return window;
         const bool notWhole = Kept::marked(window) && !KeptWhole::marked(window);
-        return window && lq_toolkit_keeps(window) && !notWhole;
+        return window && lq_toolkit_keeps(window) && !notWhole ? window : nullptr;
     }
 
     static std::size_t beginCode(Kind kind, QObject* on)
@@ -4001,9 +4005,9 @@ public:
         // it makes while it makes it.)
         // A window kept only as a window (the active window's switch) keeps
         // nothing inside it: only its own place, which the frames judge.
-        const auto keep = [&code](QWidget* window) {
-            if (bindingsKeepWhole(window)
-                && std::find(code.kept.begin(), code.kept.end(), window) == code.kept.end())
+        const auto keep = [&code](QWidget* widget) {
+            QWidget* window = bindingsKeepWhole(widget);
+            if (window && std::find(code.kept.begin(), code.kept.end(), window) == code.kept.end())
                 code.kept.push_back(window);
         };
         keep(window);
