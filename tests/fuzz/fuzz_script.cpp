@@ -3938,9 +3938,6 @@ public:
         return false;
     }
 
-    // Script code of `kind` begins, for `on` (a handler's sender, a filter's
-    // or an overridden event's receiver, an item's view, a layout; null:
-    // none known). Answers the depth to end it at (endCode).
     // The window `widget` is in now when the bindings' own marks keep what
     // is in it (held code, a finaliser), else null: the works they narrow to
     // what each goes on with, and the windows they keep only as windows,
@@ -3959,6 +3956,9 @@ public:
         return window && lq_toolkit_keeps(window) && !notWhole ? window : nullptr;
     }
 
+    // Script code of `kind` begins, for `on` (a handler's sender, a filter's
+    // or an overridden event's receiver, an item's view, a layout; null:
+    // none known). Answers the depth to end it at (endCode).
     static std::size_t beginCode(Kind kind, QObject* on)
     {
         ++opened;
