@@ -800,6 +800,11 @@ void lq_keep_modal_list();
 // that changes a layout's items, the page a stacked layout shows or a
 // holder's parts calls first.
 void lq_check_placement(const QObject* in, const char* what);
+// Raises as lq_check_placement does when a paint in progress goes on with
+// the list, tree or table `view`: it walks the list of the widgets the view
+// shows on its items, which a member that drops every item frees, also
+// when no widget is left on an item by then.
+void lq_check_view_painted(const QObject* view, const char* what);
 
 // Raises as lq_check_placement does when `widget` (null: none) may not
 // change its own place (its parent, its being a window): a mark keeps the

@@ -604,6 +604,14 @@ void lq_check_placement(const QObject* in, const char* what)
         checkWorks(what, [in](const lq_toolkit_working* mark) { return mark->holds(in); });
 }
 
+void lq_check_view_painted(const QObject* view, const char* what)
+{
+    if (view)
+        checkWorks(what, [view](const lq_toolkit_working* mark) {
+            return mark->work() == lq_work::painting && mark->holds(view);
+        });
+}
+
 namespace {
 
 // Raises when a work in progress goes on with `widget` where it is, or with

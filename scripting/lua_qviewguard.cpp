@@ -116,6 +116,7 @@ void checkDropsAll(
     QObject* view, const char* what, const QVariantList&, const std::function<void()>& call)
 {
     lq_check_view_keeps(view, what);
+    lq_check_view_painted(view, what);
     checkDropsIndexWidgets(qobject_cast<const QAbstractItemView*>(view), what);
     const ViewChange change(view);
     call();

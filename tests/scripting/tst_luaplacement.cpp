@@ -1219,6 +1219,10 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             { { "the window painted given a parent", "w.parent = keep", "w.isWindow" },
                 { "the view painted made a window", "v.parent = nil", "v.parent == A" },
                 { "the view painted cleared", "v:clear()", "v.count == 1" },
+                // The paint walks the list of the view's item widgets, which
+                // the clear frees, also when the one it held has left it.
+                { "the view painted cleared once its item widget left it",
+                    "t.parent = keep v:clear()", "v.count == 1 and t.parent == keep" },
                 { "the panel holding the view painted given a parent", "A.parent = keep",
                     "A.parent == keep", "" },
                 { "the panel holding the view painted made a window", "A.windowFlags = 1",
