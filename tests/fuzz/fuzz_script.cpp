@@ -3665,7 +3665,8 @@ private:
         // that is over) waits on a window no user sees: in the editor
         // nothing would ever end it. A loop begun before that Show, which
         // the Show's code lets run a few rounds, waits on no such window.
-        const bool notOnScreen = up->isWindow() && (!up->windowHandle() || !up->windowHandle()->isVisible());
+        const bool notOnScreen
+            = up->isWindow() && (!up->windowHandle() || !up->windowHandle()->isVisible());
         // A dialog merely visible is no loop's own: the loop may be an
         // exec whose dialog has been hidden, which ends as the code nested
         // in it returns. One still in its Show is not closed meanwhile.
