@@ -94,7 +94,10 @@
 //                                   and its half-gone
 //                                   list, which a show
 //                                   of it or of what
-//                                   holds it walks
+//                                   holds it walks, and
+//                                   the making of a
+//                                   platform window for
+//                                   what holds it
 //      a sort                       the rows it orders   the views' guard
 //                                                        (lq_view_sorting)
 //      the walk over the modal      its list of every    the delivery of a
@@ -826,6 +829,10 @@ void lq_check_page_switched(const QWidget* page, const char* what);
 // goes on with: a widget deleting its children, its list of them half gone,
 // which a show's polish and its platform window's making read.
 void lq_check_shown(const QWidget* widget, const char* what);
+// Raises where the toolkit would make a platform window for `widget` now
+// (a widget already made, made a `window` or native) and walk down, as a
+// show does, to what a work in progress goes on with.
+void lq_check_gets_window(const QWidget* widget, const char* what, bool window);
 // Raises when a show the toolkit posts for `widget` (null: none), delivered
 // by whatever loop runs next, could walk a widget inside it whose
 // destruction began: its destroyed() is handled before it deletes its

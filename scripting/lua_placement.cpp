@@ -651,6 +651,26 @@ void lq_check_shown(const QWidget* widget, const char* what)
         checkWorks(what, [widget](const lq_toolkit_working* mark) { return mark->holds_shown(widget); });
 }
 
+void lq_check_gets_window(const QWidget* widget, const char* what, bool window)
+{
+    // A widget not made yet gets its platform window when it is shown; one
+    // with a platform window of its own keeps it.
+    if (!widget || !widget->testAttribute(Qt::WA_WState_Created) || widget->internalWinId())
+        return;
+    lq_check_shown(widget, what);
+    if (!window)
+        return;
+    // Made a window, it has the window it leaves made first, where that has
+    // not been made again since it was last a child.
+    for (const QWidget* up = widget->parentWidget();
+         up && !up->testAttribute(Qt::WA_WState_Created); up = up->parentWidget()) {
+        if (up->isWindow()) {
+            lq_check_shown(up, what);
+            break;
+        }
+    }
+}
+
 namespace {
 
 // Whether an object inside `object` is being destroyed or deleting its

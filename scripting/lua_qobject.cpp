@@ -1736,6 +1736,8 @@ void QWidget_setAttribute(QWidget* w, int attribute, bool on)
         lq_check_movable(w, "setAttribute");
     if (!onlyLooks(a))
         lq_check_placement(w, "setAttribute");
+    if (a == Qt::WA_NativeWindow && on)
+        lq_check_gets_window(w, "setAttribute", false);
     w->setAttribute(a, on);
 }
 
@@ -1799,7 +1801,8 @@ int QWidget_windowFlags(QWidget* w)
 // parent's, or has its window built anew. Leaving or joining is a move,
 // and checked as one; a lent widget may not stop being, or become, a window.
 // A window built anew stays where it was: the switch of the active window,
-// which keeps it as a window, lets it be.
+// which keeps it as a window, lets it be. A shown child made a window gets
+// its platform window at once, as a show makes one.
 void QWidget_setWindowFlags(QWidget* w, int v)
 {
     const Qt::WindowFlags flags(v);
@@ -1813,6 +1816,8 @@ void QWidget_setWindowFlags(QWidget* w, int v)
             lq_check_placement(w, "windowFlags");
         }
         lq_check_placement(w->parentWidget(), "windowFlags");
+        if (flags & Qt::Window)
+            lq_check_gets_window(w, "windowFlags", true);
     }
     enum_filter_set_value<QWidget, Qt::WindowFlags>(w, &QWidget::setWindowFlags, v);
 }

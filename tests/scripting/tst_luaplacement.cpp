@@ -1201,6 +1201,35 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
                     "true", deadRefusal },
                 { "a child it has yet to delete made a window", "f2.windowFlags = 1", "true",
                     deadRefusal } } },
+        // The toolkit makes a platform window for a shown widget made a
+        // window, or made native, at once, walking everything inside it: the
+        // box's half-gone list too, when the widget holds the box. Taken out,
+        // it waits for a show to get one.
+        { "a box in a panel deleting its children", "deletes its children",
+            boxed
+                + "box = Frame() box.layout = VBoxLayout() field = LineEdit()\n"
+                  "box.layout:addWidget(field) B.layout:addWidget(box)\n"
+                  "%3 w:show() connect(field, 'destroyed()', once(function() %2 end))",
+            { "box:setAttribute(55, true) box:close()" }, QString(), "w",
+            { { "the panel holding it made a window", "B.windowFlags = 1", "not B.isWindow" },
+                { "the panel holding it made native", "B:setAttribute(100, true)",
+                    "not B:testAttribute(100)" },
+                { "the panel holding it taken out", "B.parent = nil", "B.parent == nil", "" },
+                { "the panel holding it given other flags as a child", "B.windowFlags = 0x800",
+                    "B.windowFlags == 0x800", "" } } },
+        // A window made a child and a window again has its platform window
+        // made anew only when it is shown; a widget in it made a window gets
+        // its own at once, and its window's first. Made native, it waits.
+        { "a box deleting its children in a window not made again", "deletes its children",
+            boxed
+                + "box = Frame() box.layout = VBoxLayout() field = LineEdit()\n"
+                  "box.layout:addWidget(field) w.layout:addWidget(box)\n"
+                  "%3 w:show() local h = Widget() w.parent = h w.parent = nil\n"
+                  "connect(field, 'destroyed()', once(function() %2 end))",
+            { "box:setAttribute(55, true) box:close()" }, QString(), "w",
+            { { "a panel beside it made a window", "B.windowFlags = 1", "not B.isWindow" },
+                { "a panel beside it made native", "B:setAttribute(100, true)",
+                    "B:testAttribute(100)", "" } } },
         // A view lays its items out anew as it comes to paint them, and
         // gives an item's widget its new size from inside the paint; the
         // handler is connected once the window is shown. The view is in a
