@@ -196,7 +196,9 @@
 //    handling) send anything. From then on no deferred deletion reaches it,
 //    neither one asked before nor one its destruction asks (a shown window
 //    that deletes itself on close is closed by its own destructor), also
-//    when events are processed before the destruction ends.
+//    when events are processed before the destruction ends, and nothing
+//    else that awaited it either (a widget made and deleted before the
+//    event loop came to it awaits its polish, which walks its children).
 //    A lent object is dead from the first of: the start of the destruction
 //    of a script-made object it is in; its ancestors' deletion of their
 //    children; its destroyed() signal, or the Destroy event to its filters.
@@ -306,8 +308,8 @@
 //    the text or a script's connection calls such a slot
 //    (lq_set_text_property, lq_call_text_slot).
 // 4. Dying objects: lq_made marks what scripts made from the start of its
-//    destruction, and from then on lets no deferred deletion reach it
-//    (lq_detail::made_dying); lq_dying, lq_dying_scope and
+//    destruction, drops what awaits it and from then on lets no deferred
+//    deletion reach it (lq_detail::made_dying); lq_dying, lq_dying_scope and
 //    lq_detail::push_scope tell of and mark the rest; lq_deleted_object
 //    raises.
 
@@ -999,7 +1001,8 @@ template<class T, class... A> lq_made<T>* lq_make(A&&... args)
 // goes with a parent that deletes its children, the parent's window is kept
 // too (lq_work::destroying): a walk over the parent's half-emptied list of
 // children (a show building native windows, a layout) would read the
-// children already gone.
+// children already gone. What awaits the object, and a parent deleting its
+// children, is dropped as the handler begins.
 class lq_dying_scope
 {
 public:

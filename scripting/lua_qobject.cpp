@@ -264,6 +264,16 @@ struct ObjectData : QObject {
     static const QObjectData* of(const QObject* object) { return (object->*(&ObjectData::d_ptr)).data(); }
 };
 
+// Drops what awaits an object being taken apart, as the toolkit drops it
+// once the object is gone: a loop run meanwhile would deliver it to the
+// half-destroyed object (a widget made and deleted before the loop came to
+// it still awaits its polish, which walks its children).
+void dropPostedEvents(const QObject* object)
+{
+    if (ObjectData::of(object)->postedEvents.loadRelaxed() > 0)
+        QCoreApplication::removePostedEvents(const_cast<QObject*>(object));
+}
+
 } // namespace
 
 // The toolkit exports its record of a widget (a friend of QWidget) without
@@ -339,10 +349,12 @@ lq_dying_scope::lq_dying_scope(const QObject* object)
 {
     if (!object)
         return;
+    dropPostedEvents(object);
     for (const QObject* p = object->parent(); p; p = p->parent()) {
         if (ObjectData::of(p)->isDeletingChildren) {
-            m_work.emplace(lq_work::destroying, p);
-            return;
+            dropPostedEvents(p);
+            if (!m_work)
+                m_work.emplace(lq_work::destroying, p);
         }
     }
 }
@@ -378,6 +390,7 @@ void lq_detail::made_dying(const QObject* object, const void* storage)
 {
     ++dyingObjects()[object];
     madeDying().insert(storage, object);
+    dropPostedEvents(object);
     // Never deleted: objects may die to the end of the program.
     static QObject* const deletionFilter = new DyingDeletionFilter;
     if (object->thread() == deletionFilter->thread())

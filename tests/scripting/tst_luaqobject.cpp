@@ -216,6 +216,8 @@ private slots:
     void windowsChangeWhileAModalWindowBlocksOthers();
     void objectBeingDestroyedIsDeadToScripts_data();
     void objectBeingDestroyedIsDeadToScripts();
+    void widgetDeletingItsChildrenIsToldNothingMeanwhile_data();
+    void widgetDeletingItsChildrenIsToldNothingMeanwhile();
     void objectIsDeadFromTheStartOfItsDestruction_data();
     void objectIsDeadFromTheStartOfItsDestruction();
     void constructorChecksItsInstance_data();
@@ -1467,6 +1469,42 @@ void TestLuaQObject::objectBeingDestroyedIsDeadToScripts()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QString failed = s.shown("failed");
     QVERIFY2(failed.contains("being deleted"), qPrintable(failed));
+    s.close();
+}
+
+void TestLuaQObject::widgetDeletingItsChildrenIsToldNothingMeanwhile_data()
+{
+    QTest::addColumn<QString>("loop"); // run by the handler of a child's destroyed()
+    QTest::newRow("a modal dialog") << "d:exec()";
+    QTest::newRow("a progress dialog's value") << "p.value = p.value + 1";
+}
+
+// A widget made and deleted before the event loop came to it still awaits
+// the toolkit's request to polish it. A loop a handler runs while the widget
+// deletes its children would deliver the request, and the polish would walk
+// its half-emptied list of children: what awaits a widget being taken apart
+// is dropped, as the toolkit drops it once the widget is gone.
+void TestLuaQObject::widgetDeletingItsChildrenIsToldNothingMeanwhile()
+{
+    QFETCH(QString, loop);
+    Host s;
+    QCOMPARE(s.run("p = ProgressDialog() p.modal = true p.minDuration = 0 p.value = 1 p:show()\n"
+                   "d = Dialog() ran = false"),
+        QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.run("top = Widget() kid = Label('k', top) Label('l', top)\n"
+                   "connect(kid, 'destroyed()', function() ran = true "
+                       + loop
+                       + " end)\n"
+                         "top:setAttribute(55, true) top:close()"),
+        QString());
+    QPointer<QWidget> top = s.widget("top");
+    QVERIFY(top);
+    QPointer<QDialog> answered;
+    answerModal(&answered, [](QDialog* d) { d->reject(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(top.isNull());
+    QCOMPARE(s.shown("ran"), QString("true"));
     s.close();
 }
 
