@@ -4162,6 +4162,10 @@ private:
         // lets run) is over before that code goes on, and its windows are
         // none of this one's.
         QPointer<QWidget> switchFrom, switchTo;
+        // The window the last switch left as the delivery began (after its
+        // own part in a switch): a switch code inside it sets off is over
+        // once it ends, and the switch around it goes on from its own.
+        QPointer<QWidget> switchedFromBefore;
         // The event loops running as the delivery began: a loop begun inside
         // it runs at a deeper level.
         int loopLevel = 0;
@@ -4934,6 +4938,7 @@ private:
             frame.switchFrom = switchedFrom;
             frame.switchTo = QApplication::activeWindow();
         }
+        frame.switchedFromBefore = switchedFrom;
         // The toolkit changes a layout's items itself as a child comes or
         // goes.
         const bool childEvent = type == QEvent::ChildAdded || type == QEvent::ChildRemoved
@@ -4951,6 +4956,7 @@ private:
             return;
         Frame frame = std::move(frames().back());
         frames().pop_back();
+        switchedFrom = frame.switchedFromBefore;
         if (scriptInside(frame))
             compare(frame.shots, &frame);
         settleJoins();
