@@ -1142,6 +1142,18 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
           "sw:addWidget(p1) sw:addWidget(p2) B.layout:addWidget(pw)\n"
           "other = Widget() other.layout = VBoxLayout() %3 w:show() other:show()\n"
           "sw.currentChanged = once(function() %2 end)";
+    // A frame `box` holding a field (and `more`), laid into `into` and
+    // deleted on close; the handler runs as the field goes, once the window
+    // is shown (and `then` has run).
+    const auto boxDeleting = [&boxed](const QString& into, const QString& more,
+                                 const QString& then) {
+        return boxed
+            + "box = Frame() box.layout = VBoxLayout() field = LineEdit()\n"
+              "box.layout:addWidget(field) "
+            + more + into + ".layout:addWidget(box)\n%3 w:show() " + then
+            + "\nconnect(field, 'destroyed()', once(function() %2 end))";
+    };
+    const QStringList boxClosed { "box:setAttribute(55, true) box:close()" };
     const Route routes[] = {
         { "a panel's layout pass as it is resized", "a layout places its items", panel,
             { "P:resize(300, 700)" }, "P", "B", panelOwn, QString(), true },
@@ -1189,11 +1201,8 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
             "moves a widget to another parent", pageOut, { "p1.parent = other" }, QString(), "B",
             unlistedOwn },
         { "a box deleting its children", "deletes its children",
-            boxed
-                + "box = Frame() box.layout = VBoxLayout() field = LineEdit() f2 = LineEdit()\n"
-                  "box.layout:addWidget(field) box.layout:addWidget(f2) w.layout:addWidget(box)\n"
-                  "%3 w:show() connect(field, 'destroyed()', once(function() %2 end))",
-            { "box:setAttribute(55, true) box:close()" }, QString(), "B",
+            boxDeleting("w", "f2 = LineEdit() box.layout:addWidget(f2) ", ""), boxClosed, QString(),
+            "B",
             // A child it has yet to delete is dead to scripts already.
             { { "its window given a parent", "w.parent = keep", "w.isWindow" },
                 { "a child it has yet to delete taken out", "f2.parent = nil", "true", deadRefusal },
@@ -1206,11 +1215,7 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
         // box's half-gone list too, when the widget holds the box. Taken out,
         // it waits for a show to get one.
         { "a box in a panel deleting its children", "deletes its children",
-            boxed
-                + "box = Frame() box.layout = VBoxLayout() field = LineEdit()\n"
-                  "box.layout:addWidget(field) B.layout:addWidget(box)\n"
-                  "%3 w:show() connect(field, 'destroyed()', once(function() %2 end))",
-            { "box:setAttribute(55, true) box:close()" }, QString(), "w",
+            boxDeleting("B", "", ""), boxClosed, QString(), "w",
             { { "the panel holding it made a window", "B.windowFlags = 1", "not B.isWindow" },
                 { "the panel holding it made native", "B:setAttribute(100, true)",
                     "not B:testAttribute(100)" },
@@ -1221,12 +1226,8 @@ void TestLuaPlacement::eachWorkKeepsOnlyWhatItGoesOnWith_data()
         // made anew only when it is shown; a widget in it made a window gets
         // its own at once, and its window's first. Made native, it waits.
         { "a box deleting its children in a window not made again", "deletes its children",
-            boxed
-                + "box = Frame() box.layout = VBoxLayout() field = LineEdit()\n"
-                  "box.layout:addWidget(field) w.layout:addWidget(box)\n"
-                  "%3 w:show() local h = Widget() w.parent = h w.parent = nil\n"
-                  "connect(field, 'destroyed()', once(function() %2 end))",
-            { "box:setAttribute(55, true) box:close()" }, QString(), "w",
+            boxDeleting("w", "", "local h = Widget() w.parent = h w.parent = nil"), boxClosed,
+            QString(), "w",
             { { "a panel beside it made a window", "B.windowFlags = 1", "not B.isWindow" },
                 { "a panel beside it made native", "B:setAttribute(100, true)",
                     "B:testAttribute(100)", "" } } },
