@@ -1475,8 +1475,12 @@ void TestLuaQObject::objectBeingDestroyedIsDeadToScripts()
 void TestLuaQObject::widgetDeletingItsChildrenIsToldNothingMeanwhile_data()
 {
     QTest::addColumn<QString>("loop"); // run by the handler of a child's destroyed()
-    QTest::newRow("a modal dialog") << "d:exec()";
-    QTest::newRow("a progress dialog's value") << "p.value = p.value + 1";
+    QTest::addColumn<bool>("lent"); // the widget is the host's, its children the script's
+    for (const bool lent : { false, true }) {
+        const char* whose = lent ? "lent" : "the script's";
+        QTest::addRow("%s, a modal dialog", whose) << "d:exec()" << lent;
+        QTest::addRow("%s, a progress dialog's value", whose) << "p.value = p.value + 1" << lent;
+    }
 }
 
 // A widget made and deleted before the event loop came to it still awaits
@@ -1487,18 +1491,25 @@ void TestLuaQObject::widgetDeletingItsChildrenIsToldNothingMeanwhile_data()
 void TestLuaQObject::widgetDeletingItsChildrenIsToldNothingMeanwhile()
 {
     QFETCH(QString, loop);
+    QFETCH(bool, lent);
     Host s;
     QCOMPARE(s.run("p = ProgressDialog() p.modal = true p.minDuration = 0 p.value = 1 p:show()\n"
                    "d = Dialog() ran = false"),
         QString());
     QCoreApplication::processEvents();
-    QCOMPARE(s.run("top = Widget() kid = Label('k', top) Label('l', top)\n"
-                   "connect(kid, 'destroyed()', function() ran = true "
-                       + loop
-                       + " end)\n"
-                         "top:setAttribute(55, true) top:close()"),
+    QPointer<QWidget> top = lent ? new QWidget : nullptr;
+    if (lent)
+        s.setGlobal("top", top);
+    QCOMPARE(s.run(QString(lent ? "" : "top = Widget() top:setAttribute(55, true)\n")
+                   + "kid = Label('k', top) Label('l', top)\n"
+                     "connect(kid, 'destroyed()', function() ran = true "
+                   + loop + " end)"),
         QString());
-    QPointer<QWidget> top = s.widget("top");
+    if (lent)
+        top->deleteLater();
+    else
+        QCOMPARE(s.run("top:close()"), QString());
+    top = s.widget("top");
     QVERIFY(top);
     QPointer<QDialog> answered;
     answerModal(&answered, [](QDialog* d) { d->reject(); });
