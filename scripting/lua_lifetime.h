@@ -786,9 +786,10 @@ void lq_keep_activation_switches();
 // The largest width and height a window takes, and what makes every window
 // that scripts have a hand in keep to it from then on (called as a state gets
 // the bindings): a window a script made, or one holding anything a script made
-// or was given (lq_lent_to_script), or belonging to what a script made. A size
-// past it asks the toolkit for a drawing buffer of gigabytes and shows
-// nothing more on any screen. The program's own windows keep their sizes.
+// or was given (lq_lent_to_script), or belonging to what a script made; and
+// every widget a script made, wherever it is. A size past it asks the toolkit
+// for a drawing buffer of gigabytes and shows nothing more on any screen. The
+// program's own windows and widgets keep their sizes.
 inline constexpr int lq_window_size_cap = 8192;
 void lq_cap_window_sizes();
 

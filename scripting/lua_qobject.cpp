@@ -1104,8 +1104,10 @@ bool sizedByScripts(const QWidget* window)
 // pixels (or a layout whose spacing asks as much) would have the toolkit
 // allocate gigabytes as it paints. Such a window resized past the cap is
 // resized to it at once, its minimum and maximum sizes lowered to it, before
-// anything paints it. The program's own windows keep the sizes the program
-// gives them.
+// anything paints it. So is a widget a script made inside any window: the
+// style draws some widgets (a combo box) whole into a buffer of their size
+// at each paint. The program's own windows and widgets keep the sizes the
+// program gives them.
 class WindowSizes : public ApplicationWatch
 {
 protected:
@@ -1120,15 +1122,14 @@ protected:
         auto* window = static_cast<QWidget*>(watched);
         const QSize size
             = type == QEvent::Resize ? static_cast<QResizeEvent*>(event)->size() : window->size();
-        if (!window->isWindow()
-            || (size.width() <= lq_window_size_cap && size.height() <= lq_window_size_cap)
-            || !sizedByScripts(window))
+        if ((size.width() <= lq_window_size_cap && size.height() <= lq_window_size_cap)
+            || !(window->isWindow() ? sizedByScripts(window) : lq_made_by_script(window)))
             return false;
         const auto capped = [](int n) { return std::min(n, lq_window_size_cap); };
         window->setMinimumSize(capped(window->minimumWidth()), capped(window->minimumHeight()));
         window->setMaximumSize(capped(window->maximumWidth()), capped(window->maximumHeight()));
         window->resize(capped(window->width()), capped(window->height()));
-        // Shown, the window was told its capped size meanwhile: the size
+        // Shown, the widget was told its capped size meanwhile: the size
         // this event tells is no longer its own. Its show goes on.
         return type == QEvent::Resize && window->isVisible();
     }

@@ -1284,11 +1284,24 @@ void TestLuaLayout::windowsKeepToASizeAScreenShows_data()
     QTest::newRow("minimum width") << "w.minimumWidth = 2147483647";
     QTest::newRow("resized") << "w:resize(2000000000, 2000000000)";
     QTest::newRow("resized tall") << "w:resize(100, 2147483)";
+    // A style draws some widgets whole into a buffer of their size at each
+    // paint, inside a window of any size.
+    QTest::newRow("a combo box in it, minimum width")
+        << "c = ComboBox(w) c.minimumWidth = 2147483647 c:show() assert(c.width <= " +
+           QString::number(lq_window_size_cap) + ", c.width)";
+    QTest::newRow("a combo box in its layout, minimum width")
+        << "w.layout = VBoxLayout() c = ComboBox() w.layout:addWidget(c)\n"
+           "c.minimumWidth = 2147483647 c:show() assert(c.width <= " +
+           QString::number(lq_window_size_cap) + ", c.width)";
+    QTest::newRow("a button in it, resized")
+        << "b = PushButton('b', w) b:show() b:resize(16777215, 16777215) assert(b.width <= " +
+           QString::number(lq_window_size_cap) + ", b.width)";
 }
 
 // A window as large as a script asks would have the toolkit allocate its
-// drawing buffer of gigabytes at its next paint: it keeps to a size a
-// screen shows, and paints.
+// drawing buffer of gigabytes at its next paint, and so would a widget a
+// script made that the style draws whole: each keeps to a size a screen
+// shows, and paints.
 void TestLuaLayout::windowsKeepToASizeAScreenShows()
 {
     QFETCH(QString, change);
