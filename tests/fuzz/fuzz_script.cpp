@@ -1527,6 +1527,24 @@ local function gives(signal, slot)
   return b == '' or a == b or a:sub(1, #b + 1) == b .. ','
 end
 
+-- `f` called each time `sender` sends `signal`, in the order of the
+-- signal's connections. A script keeps one handler per object and signal (a
+-- function connected to a signal that has one takes its place, and is
+-- called once per connection), so `f` listens to a field of its own, which
+-- the signal clears: clearing a field is a look, free in any code.
+local relays = {}
+local function relayed(sender, signal, f)
+  local field = LineEdit()
+  field.text = 'x'
+  field.textChanged = function(text)
+    if text ~= '' then return end
+    pcall(function() field.text = 'x' end)
+    return f()
+  end
+  relays[#relays + 1] = field
+  connect(sender, signal, field, 'clear()')
+end
+
 -- A signal of `sender` connected to a slot of `receiver` (any of its
 -- class's, the toolkit's among them). A slot without arguments that the
 -- class binds as a method is twinned: a handler connected before it calls
@@ -1570,7 +1588,7 @@ connectSlot = function(r, sender, receiver, own)
   local from = setmetatable({ sender }, weak)
   local to = setmetatable({ receiver }, weak)
   local answer
-  connect(sender, signal, entered('signal', from, function()
+  relayed(sender, signal, entered('signal', from, function()
     local o = to[1]
     answer = nil
     -- The binding's call may set off the same signal again.
@@ -1585,7 +1603,7 @@ connectSlot = function(r, sender, receiver, own)
     end
   end))
   connect(sender, signal, receiver, slot)
-  connect(sender, signal, entered('signal', from, function()
+  relayed(sender, signal, entered('signal', from, function()
     local binding = answer
     answer = nil
     if not binding or to[1] == nil then return end
