@@ -472,9 +472,10 @@ private:
 // cannot wait for the event loop as a toolkit object's does: instead, while
 // the toolkit is inside a call on a view, the view keeps what that call
 // holds. A mark (lq_view_working) tells what that is:
-// - some items only, while a handler of one of the view's item signals runs
-//   (the item changed, clicked or entered; the current and previous item or
-//   cell as the current one moves; the current item as the current row, its
+// - some items only, while a handler of one of the view's item signals runs,
+//   or a slot a script connected to one and what that slot sets off (the
+//   item changed, clicked or entered; the current and previous item or cell
+//   as the current one moves; the current item as the current row, its
 //   text or the selection changes), and while a script's change of one item
 //   runs. In a tree an item is held with its parents, whose take takes it
 //   along; its children are not held, except while a script's change of

@@ -328,6 +328,9 @@ struct lq_signal_items {
     std::vector<int> numbers;
 };
 
+// Whether `object` is a list, tree or table widget.
+bool lq_is_item_view(const QObject* object);
+
 // Marks in `working` what the toolkit holds of `sender` while a handler of
 // its signal `name` runs, when `sender` is a list, tree or table widget: the
 // items the signal names (the cells it names on a table), its current item

@@ -714,20 +714,24 @@ private:
             }
             return;
         }
+        // The items a view's signal names stay held while any receiver of
+        // it runs, checked or not: code the slot sets off (a handler of the
+        // text a field's clear() changes) could delete them before a later
+        // receiver, a script's handler among them, is handed them.
+        QObject* from = sender();
+        const int signal = senderSignalIndex();
+        std::optional<lq_view_working> working;
+        if (from && signal >= 0 && lq_is_item_view(from)) {
+            const QMetaMethod fired = from->metaObject()->method(signal);
+            lq_hold_for_signal(working, from, fired.name(), itemsOf(fired, args));
+        }
         // An unchecked slot costs one call more than a direct connection.
         if (!m_checked) {
             call(receiver, args);
             return;
         }
         const QByteArray name = slot.name();
-        QObject* from = sender();
-        const int signal = senderSignalIndex();
         const lq_script_call inCall(lq_signal_handler_t { from, signal });
-        std::optional<lq_view_working> working;
-        if (from && signal >= 0) {
-            const QMetaMethod fired = from->metaObject()->method(signal);
-            lq_hold_for_signal(working, from, fired.name(), itemsOf(fired, args));
-        }
         QVariantList values;
         for (int i = 0; i < slot.parameterCount(); ++i)
             values.append(QVariant(slot.parameterMetaType(i), args[i + 1]));

@@ -5,18 +5,18 @@
 
 using namespace lq_views;
 
-namespace {
-
-bool isItemView(const QObject* object)
+bool lq_is_item_view(const QObject* object)
 {
     return qobject_cast<const QListWidget*>(object) || qobject_cast<const QTreeWidget*>(object)
         || qobject_cast<const QTableWidget*>(object);
 }
 
+namespace {
+
 // `object` when it is a list, tree or table widget, else null.
 const QObject* itemViewOrNull(const QObject* object)
 {
-    return object && isItemView(object) ? object : nullptr;
+    return object && lq_is_item_view(object) ? object : nullptr;
 }
 
 // The view's signals whose handlers the toolkit runs holding only the items
@@ -211,7 +211,7 @@ void lq_check_view_settled(const QObject* view, const char* what)
 void lq_hold_for_signal(std::optional<lq_view_working>& working, const QObject* sender,
     const QByteArray& name, const lq_signal_items& items)
 {
-    if (!sender || !isItemView(sender))
+    if (!sender || !lq_is_item_view(sender))
         return;
     // An expansion or a collapse goes on with no item once the signal is
     // sent: the handler may take the item or clear the tree, as a tree

@@ -93,6 +93,19 @@ void TestLuaRoutes::viewKeepsItsItemsByEveryRoute_data()
     QTest::newRow("tree clear: connection")
         << tree << "assert(connect(tr, 'itemChanged(QTreeWidgetItem*,int)', tr, 'clear()'))" << tick
         << itemsRefusal << treeKept;
+    // Code a connection's slot runs (a field's handler of the text the
+    // slot clears) is inside the signal too: the toolkit holds the items it
+    // names until the signal's last receiver, a script's handler that is
+    // handed them among the rest.
+    const QString cleared = "le = LineEdit() le.text = 'x'\n"
+                            "le.textChanged = function(s) if s == '' then tr:clear() end end\n"
+                            "assert(connect(tr, '%1', le, 'clear()'))\n"
+                            "tr.%2 = function(a, b) seen = tostring(a) .. tostring(b) end";
+    QTest::newRow("tree clear: a handler of what a connection's slot changes")
+        << tree + " tr:setCurrentItem(top)"
+        << cleared.arg(
+               "currentItemChanged(QTreeWidgetItem*,QTreeWidgetItem*)", "currentItemChanged")
+        << "tr:setCurrentItem(ch)" << itemsRefusal << treeKept + " and tr:currentItem() == ch";
 
     const QString table = "t = TableWidget(2, 2) it = TableWidgetItem('a') t:setItem(0, 0, it)\n"
                           "t:show()";
@@ -173,6 +186,14 @@ void TestLuaRoutes::viewKeepsItsItemsByEveryRoute_data()
     QTest::newRow("list clear: connection")
         << list << "assert(connect(l, 'itemChanged(QListWidgetItem*)', l, 'clear()'))"
         << "li.text = 'b'" << itemsRefusal << "l:item(0) == li";
+    QTest::newRow("list clear: a handler of what a connection's slot changes")
+        << list + " l:addItem('c') l.currentRow = 1"
+        << "le = LineEdit() le.text = 'x'\n"
+           "le.textChanged = function(s) if s == '' then l:clear() end end\n"
+           "assert(connect(l, 'currentItemChanged(QListWidgetItem*,QListWidgetItem*)', le,\n"
+           "  'clear()'))\n"
+           "l.currentItemChanged = function(a, b) seen = tostring(a) .. tostring(b) end"
+        << "l.currentRow = 0" << itemsRefusal << "l:item(0) == li and l.count == 2";
 }
 
 // While a handler of an item's change runs, the toolkit is inside its call
