@@ -424,6 +424,9 @@ local function handler(body, owner, first, how)
       local own = held and held[1] or args[1]
       if b % 2 == 0 then
         local target = ({ own, args[1], args.same, args.other, args.other })[floor(b / 2) % 5 + 1]
+        -- A value with no members (a proxy being collected) gives its turn
+        -- to the other window's part.
+        if infoOf(target) == nil then target = args.other or own end
         pcall(memberByRoute, r, target or own, args)
       else
         pcall(memberCall, r, own, args)
@@ -1649,7 +1652,8 @@ local function memberRoutes(target, info)
     end
   end
   sort(names)
-  -- Half the time among the names with a route besides their binding.
+  -- Three times in four among the names with a route besides their
+  -- binding, where two routes can answer unlike.
   local several = {}
   for _, n in ipairs(names) do
     local x = routes[n]
@@ -1678,7 +1682,7 @@ memberByRoute = function(r, target, args)
   if not info then return end
   local all = memberRoutes(target, info)
   local nb = r.byte()
-  local name = member(nb % 2 == 0 and #all.several > 0 and all.several or all.names, floor(nb / 2))
+  local name = member(nb % 4 ~= 0 and #all.several > 0 and all.several or all.names, floor(nb / 4))
   if not name then return end
   local routes = all.routes[name]
   -- A third of the time its binding, else another route when it has one.
@@ -2304,7 +2308,14 @@ local function heldCode(r, self, args)
     provoke(s, r.byte())
   elseif place == 4 then
     -- A finaliser: a proxy's or a script class's, collected at once or at
-    -- an allocation inside a binding.
+    -- an allocation inside a binding. Its code keeps every window, so three
+    -- times in four it is given a window never shown (a wizard) as the
+    -- other window: a show or a start there is what it may not make.
+    if not s.wizard then
+      local ok, h, held = rawpcall(holderOf, 4)
+      if ok then s.wizard, s.held = h, held end
+    end
+    if s.wizard and r.byte() % 4 ~= 0 then s.other = s.wizard end
     if r.byte() % 2 == 0 then
       local p = newproxy(true)
       getmetatable(p).__gc = code('finaliser')
