@@ -303,7 +303,9 @@
 //    lq_replace_image_data refuses to replace the data of an image the
 //    toolkit renders into, and the render bindings refuse a widget that is
 //    being painted, or holds one (painted again inside its own paint, it
-//    would end that paint for the toolkit). The text edits' members that change their text
+//    would end that paint for the toolkit), and one that holds a widget
+//    deleting its children or, not on screen, is in a window holding one
+//    (the render polishes and lays out that whole window first). The text edits' members that change their text
 //    wait for a clear of it (lua_qtextedit.cpp), also when setProperty sets
 //    the text or a script's connection calls such a slot
 //    (lq_set_text_property, lq_call_text_slot).

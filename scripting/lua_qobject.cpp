@@ -1978,7 +1978,9 @@ constexpr QWidget::RenderFlags renderFlags(3);
 // inner paint ends the outer one for the toolkit, which then paints the rest
 // of the widget with no painter. Nor does the toolkit render a widget
 // deleting its children (from a handler of a child's destroyed()): it would
-// walk their half-emptied list.
+// walk their half-emptied list. A widget not on screen is rendered as it
+// would be shown: the toolkit first polishes and lays out its whole window,
+// walking every list of children there.
 void checkRenderable(const QWidget* w)
 {
     if (anyWidgetIn(w, [](const QWidget* widget) {
@@ -1986,11 +1988,14 @@ void checkRenderable(const QWidget* w)
         }))
         throw std::runtime_error("render: the widget, or one in it, is being painted; render it"
                                  " from a signal's handler or a timer");
-    if (anyWidgetIn(
-            w, [](const QWidget* widget) { return ObjectData::of(widget)->isDeletingChildren; }))
+    const QWidget* walked = w->isVisible() ? w : w->window();
+    if (anyWidgetIn(walked,
+            [](const QWidget* widget) { return ObjectData::of(widget)->isDeletingChildren; }))
         throw std::runtime_error(
-            "render: the widget, or one in it, is deleting its children; render"
-            " it from a timer");
+            walked == w ? "render: the widget, or one in it, is deleting its children; render"
+                          " it from a timer"
+                        : "render: a widget in the window the render lays out is deleting its"
+                          " children; render it from a timer");
 }
 
 // The widget's paint code runs meanwhile, while the toolkit paints on the
